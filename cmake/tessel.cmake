@@ -1,0 +1,60 @@
+# Helpers that keep the top-level CMakeLists a plain list of parts.
+
+set(TESSEL_LIBRARIES "")
+set(TESSEL_PARTS "")
+
+# tessel_library(NAME FOLDER DEPS...): a static library from every .cpp under
+# src/tessel/FOLDER (the files directly in src/tessel for the core part).
+function(tessel_library name folder)
+  if(folder STREQUAL "")
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/tessel/*.cpp)
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/tessel/${folder}/*.cpp)
+  endif()
+  set(target tessel_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  endif()
+  set(TESSEL_LIBRARIES ${TESSEL_LIBRARIES} ${target} PARENT_SCOPE)
+  set(TESSEL_PARTS ${TESSEL_PARTS} ${name} PARENT_SCOPE)
+endfunction()
+
+# tessel_unit_tests(PART): tests/PART/*.cpp as one GoogleTest binary test_PART.
+function(tessel_unit_tests name)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Python tests: every tests/python/test_*.py, run with the built module on the path.
+function(tessel_python_tests)
+  file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
+  set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "PYTHONDONTWRITEBYTECODE=1")
+  if(TESSEL_SANITIZE)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                    OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND env "LD_PRELOAD=${asan}" "ASAN_OPTIONS=detect_leaks=0"
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  endif()
+  foreach(script IN LISTS scripts)
+    get_filename_component(stem ${script} NAME_WE)
+    add_test(NAME python.${stem}
+             COMMAND ${Python3_EXECUTABLE} -m unittest -v ${stem}
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
+    set_tests_properties(python.${stem} PROPERTIES ENVIRONMENT "${env}")
+  endforeach()
+endfunction()

@@ -1,0 +1,239 @@
+#include "python/classes.hpp"
+
+#include "tessel/feature/data_lab_node.hpp"
+
+#include <array>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace tessel::python {
+namespace {
+
+template <typename Value>
+struct Instance {
+  PyObject_HEAD
+  Value value;
+};
+
+using ContextObject = Instance<data_science::CommitCompileContext>;
+using CommitOutputObject = Instance<data_science::CommitCompileOutput>;
+using DataRoomOutputObject = Instance<data_science::DataRoomCompileOutput>;
+using DataLabNodeObject = Instance<long>;
+
+template <typename Object>
+void dealloc(PyObject* self) {
+  PyTypeObject* type = Py_TYPE(self);
+  std::destroy_at(&reinterpret_cast<Object*>(self)->value);
+  type->tp_free(self);
+  Py_DECREF(type);
+}
+
+template <ClassId id>
+PyObject* refuse_construction(PyTypeObject*, PyObject*, PyObject*) {
+  PyErr_SetString(PyExc_TypeError, (std::string("No constructor defined for ") + class_name(id)).c_str());
+  return nullptr;
+}
+
+// Makes an instance of `id` holding `value`, moved in.
+template <typename Object, typename Value>
+PyRef make_instance(ClassId id, Value value) {
+  PyTypeObject* type = class_type(id);
+  if (type == nullptr) {
+    PyErr_Clear();
+    throw std::runtime_error(std::string("An error occurred while initializing class ") + class_name(id));
+  }
+  PyRef object = checked(type->tp_alloc(type, 0));
+  new (&reinterpret_cast<Object*>(object.get())->value) Value(std::move(value));
+  return object;
+}
+
+template <typename Object>
+auto& value_of(PyObject* self) {
+  return reinterpret_cast<Object*>(self)->value;
+}
+
+// Getters: every read makes new Python objects.
+template <typename Body>
+PyObject* getter(Body&& body) noexcept {
+  try {
+    return body().release();
+  } catch (const PythonErrorSet&) {
+    return nullptr;
+  }
+}
+
+PyObject* room_data_room(PyObject* self, void*) {
+  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).data_room); });
+}
+PyObject* room_commits(PyObject* self, void*) {
+  return getter([&] {
+    const auto& commits = value_of<DataRoomOutputObject>(self).commits;
+    PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(commits.size())));
+    for (std::size_t i = 0; i < commits.size(); ++i) {
+      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), make_bytes(commits[i]).release());
+    }
+    return list;
+  });
+}
+PyObject* room_high_level(PyObject* self, void*) {
+  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).high_level); });
+}
+PyObject* room_context(PyObject* self, void*) {
+  return getter([&] { return make_context(value_of<DataRoomOutputObject>(self).context); });
+}
+PyObject* commit_commit(PyObject* self, void*) {
+  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).commit); });
+}
+PyObject* commit_high_level(PyObject* self, void*) {
+  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).high_level); });
+}
+PyObject* commit_context(PyObject* self, void*) {
+  return getter([&] { return make_context(value_of<CommitOutputObject>(self).context); });
+}
+
+char empty_doc[] = "";
+
+PyGetSetDef room_getset[] = {
+    {"data_room", room_data_room, nullptr, empty_doc, nullptr},
+    {"commits", room_commits, nullptr, empty_doc, nullptr},
+    {"high_level", room_high_level, nullptr, empty_doc, nullptr},
+    {"commit_context", room_context, nullptr, empty_doc, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyGetSetDef commit_getset[] = {
+    {"commit", commit_commit, nullptr, empty_doc, nullptr},
+    {"high_level", commit_high_level, nullptr, empty_doc, nullptr},
+    {"commit_context", commit_context, nullptr, empty_doc, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+// DataLabNode: an enumeration with no constructor, repr, int and equality with
+// integers, and no ordering or hash.
+PyObject* node_repr(PyObject* self) {
+  auto node = feature::data_lab_node_from_value(value_of<DataLabNodeObject>(self));
+  return PyUnicode_FromFormat("DataLabNode.%s", feature::data_lab_node_member_name(*node));
+}
+
+PyObject* node_int(PyObject* self) { return PyLong_FromLong(value_of<DataLabNodeObject>(self)); }
+
+PyObject* node_richcompare(PyObject* self, PyObject* other, int op) {
+  if (data_lab_node_value(self) == std::nullopt || (op != Py_EQ && op != Py_NE)) Py_RETURN_NOTIMPLEMENTED;
+  long long mine = value_of<DataLabNodeObject>(self);
+  long long theirs = 0;
+  if (auto node = data_lab_node_value(other)) {
+    theirs = *node;
+  } else {
+    theirs = PyLong_AsLongLong(other);
+    if (theirs == -1 && PyErr_Occurred()) {
+      PyErr_Clear();
+      Py_RETURN_NOTIMPLEMENTED;
+    }
+  }
+  return PyBool_FromLong((mine == theirs) == (op == Py_EQ));
+}
+
+PyType_Slot context_slots[] = {
+    {Py_tp_doc, empty_doc},
+    {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::CommitContext>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<ContextObject>)},
+    {0, nullptr},
+};
+PyType_Slot commit_output_slots[] = {
+    {Py_tp_doc, empty_doc},
+    {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::CommitOutput>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<CommitOutputObject>)},
+    {Py_tp_getset, commit_getset},
+    {0, nullptr},
+};
+PyType_Slot room_output_slots[] = {
+    {Py_tp_doc, empty_doc},
+    {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::DataRoomOutput>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<DataRoomOutputObject>)},
+    {Py_tp_getset, room_getset},
+    {0, nullptr},
+};
+PyType_Slot node_slots[] = {
+    {Py_tp_doc, empty_doc},
+    {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::DataLabNode>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<DataLabNodeObject>)},
+    {Py_tp_repr, reinterpret_cast<void*>(node_repr)},
+    {Py_tp_str, reinterpret_cast<void*>(node_repr)},
+    {Py_nb_int, reinterpret_cast<void*>(node_int)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(node_richcompare)},
+    {Py_tp_hash, reinterpret_cast<void*>(PyObject_HashNotImplemented)},
+    {0, nullptr},
+};
+
+PyType_Spec specs[] = {
+    {"PyCommitCompileContext", sizeof(ContextObject), 0, Py_TPFLAGS_DEFAULT, context_slots},
+    {"DataScienceCommitCompileOutput", sizeof(CommitOutputObject), 0, Py_TPFLAGS_DEFAULT, commit_output_slots},
+    {"DataScienceDataRoomCompileOutput", sizeof(DataRoomOutputObject), 0, Py_TPFLAGS_DEFAULT,
+     room_output_slots},
+    {"DataLabNode", sizeof(DataLabNodeObject), 0, Py_TPFLAGS_DEFAULT, node_slots},
+};
+
+std::array<PyTypeObject*, 4> types{};
+
+// The five members of DataLabNode are made once, with the type, and stored in it.
+bool add_data_lab_node_members(PyTypeObject* type) {
+  for (auto node : feature::all_data_lab_nodes) {
+    PyObject* member = type->tp_alloc(type, 0);
+    if (member == nullptr) return false;
+    value_of<DataLabNodeObject>(member) = static_cast<long>(node);
+    int status = PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), feature::data_lab_node_member_name(node),
+                                        member);
+    Py_DECREF(member);
+    if (status != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* class_name(ClassId id) { return specs[static_cast<int>(id)].name; }
+
+PyTypeObject* class_type(ClassId id) {
+  auto& cell = types[static_cast<int>(id)];
+  if (cell != nullptr) return cell;
+  PyObject* type = PyType_FromSpec(&specs[static_cast<int>(id)]);
+  if (type == nullptr) return nullptr;
+  auto* type_object = reinterpret_cast<PyTypeObject*>(type);
+  // Made without a module name: the class reads as a builtin.
+  PyRef builtins = PyRef::steal(PyUnicode_FromString("builtins"));
+  if (!builtins || PyObject_SetAttrString(type, "__module__", builtins.get()) != 0 ||
+      (id == ClassId::DataLabNode && !add_data_lab_node_members(type_object))) {
+    Py_DECREF(type);
+    return nullptr;
+  }
+  cell = type_object;
+  return cell;
+}
+
+PyRef make_context(data_science::CommitCompileContext context) {
+  return make_instance<ContextObject>(ClassId::CommitContext, std::move(context));
+}
+
+PyRef make_data_room_output(data_science::DataRoomCompileOutput output) {
+  return make_instance<DataRoomOutputObject>(ClassId::DataRoomOutput, std::move(output));
+}
+
+PyRef make_commit_output(data_science::CommitCompileOutput output) {
+  return make_instance<CommitOutputObject>(ClassId::CommitOutput, std::move(output));
+}
+
+const data_science::CommitCompileContext* held_context(PyObject* object) {
+  PyTypeObject* type = types[static_cast<int>(ClassId::CommitContext)];
+  if (type == nullptr || !PyObject_TypeCheck(object, type)) return nullptr;
+  return &value_of<ContextObject>(object);
+}
+
+std::optional<long> data_lab_node_value(PyObject* object) {
+  PyTypeObject* type = types[static_cast<int>(ClassId::DataLabNode)];
+  if (type == nullptr || !PyObject_TypeCheck(object, type)) return std::nullopt;
+  return value_of<DataLabNodeObject>(object);
+}
+
+}  // namespace tessel::python

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "python/py_ref.hpp"
+#include "tessel/data_science/shared/compile_output.hpp"
+
+#include <optional>
+
+namespace tessel::python {
+
+// The four module classes, in registration order. Their type objects are made on first
+// use and kept for the life of the process.
+enum class ClassId { CommitContext, CommitOutput, DataRoomOutput, DataLabNode };
+
+const char* class_name(ClassId id);
+
+// The type object of a class, made on first use; null with an exception set if the
+// host refuses to make it.
+PyTypeObject* class_type(ClassId id);
+
+PyRef make_context(data_science::CommitCompileContext context);
+PyRef make_data_room_output(data_science::DataRoomCompileOutput output);
+PyRef make_commit_output(data_science::CommitCompileOutput output);
+
+// The context held by a PyCommitCompileContext, or null when `object` is not one.
+const data_science::CommitCompileContext* held_context(PyObject* object);
+
+// The integer value of a DataLabNode member, or nothing when `object` is not one.
+std::optional<long> data_lab_node_value(PyObject* object);
+
+}  // namespace tessel::python

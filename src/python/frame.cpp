@@ -1,0 +1,303 @@
+#include "python/frame.hpp"
+
+#include "python/classes.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+
+namespace tessel::python {
+namespace {
+
+// Names of the argument kinds in conversion refusals.
+constexpr const char* text_kind = "str";
+constexpr const char* bytes_kind = "bytes";
+constexpr const char* sequence_kind = "Sequence";
+
+[[noreturn]] void raise_type_error(const std::string& message) {
+  PyErr_SetString(PyExc_TypeError, message.c_str());
+  throw PythonErrorSet{};
+}
+
+[[noreturn]] void refuse(PyObject* object, const char* wanted) {
+  raise_type_error("'" + type_name(object) + "' object cannot be converted to '" + wanted + "'");
+}
+
+// The binding error texts name the function as "name()".
+std::string quoted_list(const std::vector<const char*>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += names.size() == 2 ? " and " : (i + 1 == names.size() ? ", and " : ", ");
+    out += "'";
+    out += names[i];
+    out += "'";
+  }
+  return out;
+}
+
+// Binds positional and keyword arguments to the parameters; all or nothing.
+std::vector<PyObject*> bind(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  const std::size_t count = spec.params.size();
+  const std::string function = std::string(spec.name) + "()";
+  if (static_cast<std::size_t>(nargs) > count) {
+    raise_type_error(function + " takes " + std::to_string(count) + " positional arguments but " +
+                     std::to_string(nargs) + " " + (nargs == 1 ? "was" : "were") + " given");
+  }
+  std::vector<PyObject*> bound(count, nullptr);
+  for (Py_ssize_t i = 0; i < nargs; ++i) bound[i] = args[i];
+  const Py_ssize_t keywords = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
+  for (Py_ssize_t k = 0; k < keywords; ++k) {
+    PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(keyword, &size);
+    if (utf8 == nullptr) throw PythonErrorSet{};
+    const std::string_view name(utf8, static_cast<std::size_t>(size));
+    std::size_t index = 0;
+    for (const Param& param : spec.params) {
+      if (name == param.name) break;
+      ++index;
+    }
+    if (index == count) {
+      raise_type_error(function + " got an unexpected keyword argument '" + std::string(name) + "'");
+    }
+    if (bound[index] != nullptr) {
+      raise_type_error(function + " got multiple values for argument '" + std::string(name) + "'");
+    }
+    bound[index] = args[nargs + k];
+  }
+  std::vector<const char*> missing;
+  std::size_t index = 0;
+  for (const Param& param : spec.params) {
+    if (bound[index++] == nullptr) missing.push_back(param.name);
+  }
+  if (!missing.empty()) {
+    raise_type_error(function + " missing " + std::to_string(missing.size()) + " required positional argument" +
+                     (missing.size() == 1 ? "" : "s") + ": " + quoted_list(missing));
+  }
+  return bound;
+}
+
+std::string to_text(PyObject* object) {
+  if (!PyUnicode_Check(object)) refuse(object, text_kind);
+  Py_ssize_t size = 0;
+  const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
+  if (utf8 == nullptr) throw PythonErrorSet{};
+  return std::string(utf8, static_cast<std::size_t>(size));
+}
+
+std::string to_bytes(PyObject* object) {
+  if (!PyBytes_Check(object)) refuse(object, bytes_kind);
+  return std::string(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
+}
+
+// A sequence other than a str; the item iterator of it.
+PyRef sequence_items(PyObject* object, Py_ssize_t& length) {
+  if (PyUnicode_Check(object)) raise_type_error("a 'str' is not accepted as a sequence");
+  if (!PySequence_Check(object)) refuse(object, sequence_kind);
+  length = PySequence_Size(object);
+  if (length < 0) {
+    PyErr_Clear();
+    length = 0;
+  }
+  return checked(PyObject_GetIter(object));
+}
+
+std::string to_byte_sequence(PyObject* object) {
+  if (PyBytes_Check(object)) return to_bytes(object);
+  if (PyByteArray_Check(object)) {
+    return std::string(PyByteArray_AS_STRING(object), static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
+  }
+  Py_ssize_t length = 0;
+  PyRef items = sequence_items(object, length);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(length));
+  while (PyRef item = PyRef::steal(PyIter_Next(items.get()))) {
+    long value = PyLong_AsLong(item.get());
+    if (value == -1 && PyErr_Occurred()) throw PythonErrorSet{};
+    if (value < 0 || value > 255) {
+      PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+      throw PythonErrorSet{};
+    }
+    out.push_back(static_cast<char>(value));
+  }
+  if (PyErr_Occurred()) throw PythonErrorSet{};
+  return out;
+}
+
+template <typename Convert>
+std::vector<std::string> to_list(PyObject* object, Convert convert) {
+  Py_ssize_t length = 0;
+  PyRef items = sequence_items(object, length);
+  std::vector<std::string> out;
+  out.reserve(static_cast<std::size_t>(length));
+  while (PyRef item = PyRef::steal(PyIter_Next(items.get()))) out.push_back(convert(item.get()));
+  if (PyErr_Occurred()) throw PythonErrorSet{};
+  return out;
+}
+
+Arg convert(PyObject* object, ArgKind kind) {
+  switch (kind) {
+    case ArgKind::Text:
+      return to_text(object);
+    case ArgKind::Bytes:
+      return to_bytes(object);
+    case ArgKind::ByteSequence:
+      return to_byte_sequence(object);
+    case ArgKind::ByteSequenceList:
+      return to_list(object, to_byte_sequence);
+    case ArgKind::TextList:
+      return to_list(object, to_text);
+    case ArgKind::CommitContext:
+      if (const auto* context = held_context(object)) return *context;
+      refuse(object, class_name(ClassId::CommitContext));
+    case ArgKind::DataLabNode:
+      if (auto value = data_lab_node_value(object)) return *value;
+      refuse(object, class_name(ClassId::DataLabNode));
+  }
+  std::abort();
+}
+
+// A TypeError raised while converting `param` is replaced by one that names it, keeping
+// the first error's cause.
+void name_argument_in_type_error(const Param& param) {
+  if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
+  PyRef first = PyRef::steal(PyErr_GetRaisedException());
+  PyRef text = PyRef::steal(PyObject_Str(first.get()));
+  if (!text) return;
+  PyRef message = PyRef::steal(PyUnicode_FromFormat("argument '%s': %U", param.name, text.get()));
+  if (!message) return;
+  PyRef replacement = PyRef::steal(PyObject_CallOneArg(PyExc_TypeError, message.get()));
+  if (!replacement) return;
+  PyException_SetCause(replacement.get(), PyException_GetCause(first.get()));
+  PyErr_SetRaisedException(replacement.release());
+}
+
+std::vector<Arg> convert_all(const FunctionSpec& spec, const std::vector<PyObject*>& bound) {
+  std::vector<Arg> values;
+  values.reserve(bound.size());
+  std::size_t index = 0;
+  for (const Param& param : spec.params) {
+    try {
+      values.push_back(convert(bound[index++], param.kind));
+    } catch (const PythonErrorSet&) {
+      name_argument_in_type_error(param);
+      throw;
+    }
+  }
+  return values;
+}
+
+PyRef text_list(const std::vector<std::string>& texts) {
+  PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(texts.size())));
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), make_str(texts[i]).release());
+  }
+  return list;
+}
+
+PyRef to_python(ResultKind kind, Value value) {
+  switch (kind) {
+    case ResultKind::Bytes:
+      return make_bytes(std::get<std::string>(value));
+    case ResultKind::Text:
+      return make_str(std::get<std::string>(value));
+    case ResultKind::Flag:
+      return PyRef::steal(PyBool_FromLong(std::get<bool>(value)));
+    case ResultKind::TextList:
+      return text_list(std::get<std::vector<std::string>>(value));
+    case ResultKind::DataRoomOutput:
+      return make_data_room_output(std::get<data_science::DataRoomCompileOutput>(std::move(value)));
+    case ResultKind::CommitOutput:
+      return make_commit_output(std::get<data_science::CommitCompileOutput>(std::move(value)));
+  }
+  std::abort();
+}
+
+void raise_os_error(const std::string& message) { PyErr_SetString(PyExc_OSError, message.c_str()); }
+
+// The exception class of internal fatal errors: derived from BaseException so that a
+// handler for Exception does not swallow it.
+PyObject* fatal_error_class() {
+  static PyObject* cls = PyErr_NewException("_tessel_py.TesselFatalError", PyExc_BaseException, nullptr);
+  return cls;
+}
+
+void raise_fatal(const char* message) noexcept {
+  PyObject* cls = fatal_error_class();
+  if (cls == nullptr) {
+    std::fprintf(stderr, "_tessel_py: fatal error: %s\n", message);
+    std::abort();
+  }
+  PyErr_SetString(cls, message);
+}
+
+// A host failure while making the result: the pending exception becomes a fatal error.
+void raise_fatal_from_pending() noexcept {
+  PyRef pending = PyRef::steal(PyErr_GetRaisedException());
+  PyRef text = pending ? PyRef::steal(PyObject_Str(pending.get())) : PyRef();
+  const char* message = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
+  PyErr_Clear();
+  raise_fatal(message != nullptr ? message : "failed to make the result object");
+}
+
+}  // namespace
+
+std::string type_name(PyObject* object) {
+  PyRef name = PyRef::steal(PyType_GetQualName(Py_TYPE(object)));
+  const char* utf8 = name ? PyUnicode_AsUTF8(name.get()) : nullptr;
+  if (utf8 == nullptr) {
+    PyErr_Clear();
+    return Py_TYPE(object)->tp_name;
+  }
+  return utf8;
+}
+
+std::string signature_doc(const FunctionSpec& spec) {
+  std::string doc = std::string(spec.name) + "(";
+  bool first = true;
+  for (const Param& param : spec.params) {
+    if (!first) doc += ", ";
+    doc += param.name;
+    first = false;
+  }
+  return doc + ")\n--\n\n";
+}
+
+PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs,
+                        PyObject* kwnames) noexcept {
+  try {
+    std::vector<Arg> values;
+    try {
+      values = convert_all(spec, bind(spec, args, nargs, kwnames));
+    } catch (const PythonErrorSet&) {
+      return nullptr;
+    }
+    Value value;
+    try {
+      if (spec.operation == nullptr) throw Failure{std::string(spec.prefix) + "not available in this build"};
+      Args call_args(std::move(values));
+      value = spec.operation(call_args);
+    } catch (const Failure& failure) {
+      raise_os_error(failure.message);
+      return nullptr;
+    } catch (const Error& error) {
+      raise_os_error(spec.prefix + error.message());
+      return nullptr;
+    }
+    try {
+      return to_python(spec.result, std::move(value)).release();
+    } catch (const PythonErrorSet&) {
+      raise_fatal_from_pending();
+      return nullptr;
+    }
+  } catch (const std::exception& fatal) {
+    raise_fatal(fatal.what());
+    return nullptr;
+  } catch (...) {
+    raise_fatal("unknown internal error");
+    return nullptr;
+  }
+}
+
+}  // namespace tessel::python

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "python/frame.hpp"
+
+// The family operations behind the module functions, one per function, each taking the
+// converted arguments and returning the value to hand back.
+namespace tessel::python::ops {
+
+Value get_data_lab_node_id(Args& args);
+Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
+
+}  // namespace tessel::python::ops

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessel::data_science {
+
+// The state a data science room leaves for compiling its next commit. Tagged by the
+// document version; the content is read only by that version's compilers.
+struct CommitCompileContext {
+  int version = 0;
+
+  bool operator==(const CommitCompileContext&) const = default;
+};
+
+// What compiling a data science data room yields.
+struct DataRoomCompileOutput {
+  std::string data_room;             // length-delimited DataRoom
+  std::vector<std::string> commits;  // length-delimited ConfigurationCommits, in document order
+  std::string high_level;            // the room document written back as JSON
+  CommitCompileContext context;      // after the room and all its commits
+};
+
+// What compiling one data science commit yields.
+struct CommitCompileOutput {
+  std::string commit;      // length-delimited ConfigurationCommit
+  std::string high_level;  // the commit document written back as JSON
+  CommitCompileContext context;
+};
+
+}  // namespace tessel::data_science

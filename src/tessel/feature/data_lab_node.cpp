@@ -1,0 +1,47 @@
+#include "tessel/feature/data_lab_node.hpp"
+
+#include <algorithm>
+
+namespace tessel::feature {
+namespace {
+
+struct NodeNames {
+  DataLabNode node;
+  const char* member;
+  const char* plain_name;
+  const char* mdcr_name;
+};
+
+constexpr NodeNames node_names[] = {
+    {DataLabNode::Users, "Users", "dataset_users", "matching"},
+    {DataLabNode::Segments, "Segments", "dataset_segments", "segments"},
+    {DataLabNode::Demographics, "Demographics", "dataset_demographics", "demographics"},
+    {DataLabNode::Embeddings, "Embeddings", "dataset_embeddings", "embeddings"},
+    {DataLabNode::Statistics, "Statistics", "publisher_data_statistics", "publisher_data_statistics"},
+};
+
+const NodeNames& names_of(DataLabNode node) { return node_names[static_cast<int>(node) - 1]; }
+
+}  // namespace
+
+std::optional<DataLabNode> data_lab_node_from_value(long value) {
+  if (value < 1 || value > 5) return std::nullopt;
+  return static_cast<DataLabNode>(value);
+}
+
+const char* data_lab_node_member_name(DataLabNode node) { return names_of(node).member; }
+
+std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& features) {
+  bool mdcr_names = std::find(features.begin(), features.end(), mdcr_data_node_names_feature) != features.end();
+  return mdcr_names ? names_of(node).mdcr_name : names_of(node).plain_name;
+}
+
+std::string lookalike_media_node_name_from_data_type(std::string_view flag_name) {
+  if (flag_name == "MATCHING_DATA") return "matching";
+  if (flag_name == "SEGMENTS_DATA") return "segments";
+  if (flag_name == "DEMOGRAPHICS_DATA") return "demographics";
+  if (flag_name == "EMBEDDINGS_DATA") return "embeddings";
+  return "Unknown";
+}
+
+}  // namespace tessel::feature

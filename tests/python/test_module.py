@@ -1,0 +1,211 @@
+"""The module as a Python caller sees it: import, registration, classes."""
+
+import importlib
+import inspect
+import sys
+import unittest
+
+import _tessel_py as m
+
+CLASSES = [
+    "PyCommitCompileContext",
+    "DataScienceCommitCompileOutput",
+    "DataScienceDataRoomCompileOutput",
+    "DataLabNode",
+]
+
+FUNCTIONS = [
+    ("compile_data_science_commit", "(input, context)"),
+    ("compile_data_science_data_room", "(input)"),
+    ("upgrade_data_science_data_room_to_latest", "(input)"),
+    ("verify_configuration_commit", "(low_level, high_level, context)"),
+    ("verify_data_room", "(low_level_data_room, low_level_commits, high_level)"),
+    ("compile_data_lab_serialized", "(input)"),
+    ("get_data_lab_node_id", "(input, flags)"),
+    ("create_data_lab_serialized", "(input)"),
+    ("get_data_lab_features_serialized", "(input)"),
+    ("is_data_lab_compatible_with_lookalike_media_dcr_serialized", "(serialized_data_lab, serialized_lm_dcr)"),
+    ("compile_lookalike_media_data_room_serialized", "(input)"),
+    ("create_lookalike_media_data_room_serialized", "(input)"),
+    ("get_lookalike_media_data_room_features_serialized", "(input)"),
+    ("update_data_lab_enclave_specifications_serialized", "(data_lab, driver_spec, python_spec, root_certificate_pem)"),
+    ("get_lookalike_media_data_room_consumed_datasets_serialized", "(lm_dcr_serialized)"),
+    ("get_lookalike_media_node_names_from_data_lab_data_type", "(input)"),
+    ("compile_lookalike_media_request_serialized", "(input, user_auth_serialized)"),
+    ("decompile_lookalike_media_response_serialized", "(input, gcg_response_serialized)"),
+    ("compile_media_insights_dcr_serialized", "(input)"),
+    ("create_media_insights_dcr_serialized", "(input)"),
+    ("is_data_lab_compatible_with_media_insights_dcr_serialized", "(serialized_data_lab, serialized_mi_dcr)"),
+    ("get_media_insights_dcr_features_serialized", "(input)"),
+    ("compile_media_insights_request_serialized", "(input, user_auth_serialized)"),
+    ("decompile_media_insights_response_serialized", "(input, gcg_response_serialized)"),
+    ("upgrade_media_insights_dcr_to_latest", "(input)"),
+    ("get_media_insights_data_room_requirements_serialized", "(input)"),
+    ("compile_kd_media_dcr_serialized", "(input)"),
+    ("create_kd_media_dcr_serialized", "(input)"),
+    ("is_data_lab_compatible_with_kd_media_dcr_serialized", "(serialized_data_lab, serialized_kd_media_dcr)"),
+    ("get_kd_media_dcr_features_serialized", "(input)"),
+    ("compile_kd_media_request_serialized", "(input, user_auth_serialized)"),
+    ("decompile_kd_media_response_serialized", "(input, gcg_response_serialized)"),
+    ("upgrade_kd_media_dcr_to_latest", "(input)"),
+    ("get_kd_media_data_room_requirements_serialized", "(input)"),
+    ("get_parameter_payloads", "(target_ref, audiences)"),
+    ("does_audience_depend_on_lookalike_audience", "(target_ref, audiences)"),
+    ("get_audience_dependencies", "(target_ref, audiences)"),
+]
+
+
+class ImportTest(unittest.TestCase):
+    def test_reimport_gives_the_same_module(self):
+        self.assertIs(importlib.import_module("_tessel_py"), m)
+        del sys.modules["_tessel_py"]
+        again = importlib.import_module("_tessel_py")
+        self.assertIs(again, m)
+
+    def test_module_attributes(self):
+        self.assertEqual(m.__name__, "_tessel_py")
+        self.assertEqual(m.__doc__, "")
+        self.assertEqual(m.__all__, CLASSES + [name for name, _ in FUNCTIONS])
+        self.assertEqual(len(set(m.__all__)), 41)
+
+    def test_sub_interpreter_is_refused(self):
+        try:
+            import _xxsubinterpreters as interpreters
+        except ImportError:
+            self.skipTest("no sub-interpreter support in this Python")
+        interp = interpreters.create()
+        try:
+            with self.assertRaises(Exception) as caught:
+                interpreters.run_string(interp, "import _tessel_py")
+            self.assertIn("ImportError", str(caught.exception))
+        finally:
+            interpreters.destroy(interp)
+
+
+class FunctionObjectTest(unittest.TestCase):
+    def test_signatures_and_docs(self):
+        for name, signature in FUNCTIONS:
+            with self.subTest(name):
+                function = getattr(m, name)
+                self.assertEqual(function.__text_signature__, signature)
+                self.assertIsNone(function.__doc__)
+                self.assertEqual(function.__module__, "_tessel_py")
+                self.assertIs(function.__self__, m)
+                self.assertEqual(str(inspect.signature(function)), signature)
+
+
+class ClassTraitsTest(unittest.TestCase):
+    def test_common_traits(self):
+        for name in CLASSES:
+            with self.subTest(name):
+                cls = getattr(m, name)
+                self.assertEqual(cls.__name__, name)
+                self.assertEqual(cls.__qualname__, name)
+                self.assertEqual(cls.__module__, "builtins")
+                self.assertEqual(cls.__bases__, (object,))
+                with self.assertRaises(TypeError) as caught:
+                    cls()
+                self.assertEqual(str(caught.exception), "No constructor defined for " + name)
+                with self.assertRaises(TypeError):
+                    type("Derived", (cls,), {})
+
+    def test_instances_take_no_new_attributes(self):
+        node = m.DataLabNode.Users
+        with self.assertRaises(AttributeError):
+            node.extra = 1
+        self.assertFalse(hasattr(node, "__dict__"))
+
+    def test_output_attributes_have_empty_docs(self):
+        for cls, names in [
+            (m.DataScienceDataRoomCompileOutput, ["data_room", "commits", "high_level", "commit_context"]),
+            (m.DataScienceCommitCompileOutput, ["commit", "high_level", "commit_context"]),
+        ]:
+            for name in names:
+                with self.subTest(cls=cls.__name__, attribute=name):
+                    descriptor = cls.__dict__[name]
+                    self.assertEqual(descriptor.__doc__, "")
+
+
+class DataLabNodeTest(unittest.TestCase):
+    MEMBERS = [("Users", 1), ("Segments", 2), ("Demographics", 3), ("Embeddings", 4), ("Statistics", 5)]
+
+    def test_members(self):
+        for name, value in self.MEMBERS:
+            with self.subTest(name):
+                member = getattr(m.DataLabNode, name)
+                self.assertIs(member, getattr(m.DataLabNode, name))
+                self.assertEqual(repr(member), "DataLabNode." + name)
+                self.assertEqual(str(member), "DataLabNode." + name)
+                self.assertEqual(int(member), value)
+                self.assertFalse(hasattr(member, "name") or hasattr(member, "value"))
+
+    def test_equality(self):
+        users = m.DataLabNode.Users
+        cases = [
+            (users, 1, True),
+            (1, users, True),
+            (users, 0, False),
+            (users, True, True),
+            (users, m.DataLabNode.Users, True),
+            (users, m.DataLabNode.Segments, False),
+            (users, 1.0, False),
+            (users, "1", False),
+            (users, 2**70, False),
+        ]
+        for left, right, equal in cases:
+            with self.subTest(left=left, right=right):
+                self.assertIs(left == right, equal)
+                self.assertIs(left != right, not equal)
+
+    def test_no_ordering_no_hash_no_index(self):
+        with self.assertRaises(TypeError):
+            m.DataLabNode.Users < m.DataLabNode.Segments
+        with self.assertRaises(TypeError):
+            hash(m.DataLabNode.Users)
+        with self.assertRaises(TypeError):
+            [0, 1][m.DataLabNode.Users]
+
+
+class NodeNameFunctionsTest(unittest.TestCase):
+    def test_data_lab_node_id(self):
+        node = m.DataLabNode
+        cases = [
+            (node.Users, [], "dataset_users"),
+            (node.Users, ["A", "MDCR_DATA_NODE_NAMES"], "matching"),
+            (node.Users, ["mdcr_data_node_names"], "dataset_users"),
+            (node.Segments, ("MDCR_DATA_NODE_NAMES",), "segments"),
+            (node.Demographics, [], "dataset_demographics"),
+            (node.Embeddings, ["MDCR_DATA_NODE_NAMES", "MDCR_DATA_NODE_NAMES"], "embeddings"),
+            (node.Statistics, [], "publisher_data_statistics"),
+            (node.Statistics, ["MDCR_DATA_NODE_NAMES"], "publisher_data_statistics"),
+        ]
+        for member, flags, expected in cases:
+            with self.subTest(member=member, flags=flags):
+                self.assertEqual(m.get_data_lab_node_id(member, flags), expected)
+
+    def test_data_lab_node_id_refusals(self):
+        with self.assertRaisesRegex(TypeError, r"^argument 'input': 'int' object cannot be converted to 'DataLabNode'$"):
+            m.get_data_lab_node_id(1, [])
+        with self.assertRaisesRegex(TypeError, r"^argument 'flags': "):
+            m.get_data_lab_node_id(m.DataLabNode.Users, "MDCR_DATA_NODE_NAMES")
+        with self.assertRaisesRegex(TypeError, r"^argument 'flags': 'int' object"):
+            m.get_data_lab_node_id(m.DataLabNode.Users, ["MDCR_DATA_NODE_NAMES", 3])
+
+    def test_lookalike_node_names(self):
+        cases = [
+            ("MATCHING_DATA", "matching"),
+            ("SEGMENTS_DATA", "segments"),
+            ("DEMOGRAPHICS_DATA", "demographics"),
+            ("EMBEDDINGS_DATA", "embeddings"),
+            ("segments_data", "Unknown"),
+            (" SEGMENTS_DATA", "Unknown"),
+            ("", "Unknown"),
+            ("MULTIPLE_MATCHING_ID", "Unknown"),
+        ]
+        for flag, expected in cases:
+            with self.subTest(flag=flag):
+                self.assertEqual(m.get_lookalike_media_node_names_from_data_lab_data_type(flag), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
