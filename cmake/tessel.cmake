@@ -47,7 +47,11 @@ function(tessel_python_tests)
   if(TESSEL_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
                     OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
-    list(APPEND env "LD_PRELOAD=${asan}" "ASAN_OPTIONS=detect_leaks=0"
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so.6
+                    OUTPUT_VARIABLE cxx OUTPUT_STRIP_TRAILING_WHITESPACE)
+    # The interpreter is no C++ program: libstdc++ must be loaded with the runtime so that
+    # its exception interceptors find the real functions.
+    list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   foreach(script IN LISTS scripts)
