@@ -62,3 +62,22 @@ function(tessel_python_tests)
     set_tests_properties(python.${stem} PROPERTIES ENVIRONMENT "${env}")
   endforeach()
 endfunction()
+
+# Embeds every file under resources/ into TARGET (see src/tessel/resources/).
+function(tessel_embed_resources target)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/*)
+  list(FILTER files EXCLUDE REGEX "/__pycache__/|\\.pyc$")
+  list(SORT files)
+  set(list_file ${PROJECT_BINARY_DIR}/resources.list)
+  string(REPLACE ";" "\n" lines "${files}")
+  file(WRITE ${list_file}.tmp "${lines}\n")
+  file(COPY_FILE ${list_file}.tmp ${list_file} ONLY_IF_DIFFERENT)
+  set(output ${PROJECT_BINARY_DIR}/embedded_resources.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}/resources -DOUTPUT=${output} -DLIST=${list_file}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
+    DEPENDS ${files} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
+    COMMENT "Embedding resources")
+  target_sources(${target} PRIVATE ${output})
+endfunction()
