@@ -43,6 +43,7 @@ endfunction()
 function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+          "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
           "PYTHONDONTWRITEBYTECODE=1")
   if(TESSEL_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
