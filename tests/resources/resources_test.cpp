@@ -15,7 +15,8 @@ std::string read_source_file(const std::string& relative) {
 }
 
 TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
-  for (const char* path : {"feature/env/env_creation.py", "feature/env/env_activation.sh"}) {
+  for (const char* path : {"feature/env/env_creation.py", "feature/env/env_activation.sh", "data_science/v4/match.py",
+                           "data_science/v4/match_filter.py"}) {
     const std::string expected = read_source_file(path);
     ASSERT_FALSE(expected.empty()) << path;
     EXPECT_EQ(tessel::resources::get(path), expected) << path;

@@ -50,15 +50,18 @@ char32_t next_char(std::string_view text, std::size_t& i) {
   return c;
 }
 
-}  // namespace
-
-void append_debug_quoted(std::string& out, std::string_view text) {
-  out.push_back('"');
+// Writes `text` between two `quote` characters; the quote character itself gets a backslash.
+void append_quoted(std::string& out, std::string_view text, char quote) {
+  out.push_back(quote);
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
     const char32_t c = next_char(text, i);
+    if (c == static_cast<char32_t>(quote)) {
+      out.push_back('\\');
+      out.push_back(quote);
+      continue;
+    }
     switch (c) {
-      case '"': out += "\\\""; continue;
       case '\\': out += "\\\\"; continue;
       case '\t': out += "\\t"; continue;
       case '\n': out += "\\n"; continue;
@@ -74,7 +77,38 @@ void append_debug_quoted(std::string& out, std::string_view text) {
       out.append(text.substr(start, i - start));
     }
   }
-  out.push_back('"');
+  out.push_back(quote);
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  const auto put = [&](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xc0 | (c >> 6));
+    put(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    put(0xe0 | (c >> 12));
+    put(0x80 | ((c >> 6) & 0x3f));
+    put(0x80 | (c & 0x3f));
+  } else {
+    put(0xf0 | (c >> 18));
+    put(0x80 | ((c >> 12) & 0x3f));
+    put(0x80 | ((c >> 6) & 0x3f));
+    put(0x80 | (c & 0x3f));
+  }
+}
+
+}  // namespace
+
+void append_debug_quoted(std::string& out, std::string_view text) { append_quoted(out, text, '"'); }
+
+std::string debug_quoted_char(char32_t c) {
+  std::string utf8;
+  append_utf8(utf8, c > 0x10ffff ? char32_t{0xfffd} : c);
+  std::string out;
+  append_quoted(out, utf8, '\'');
+  return out;
 }
 
 std::string debug_quoted(std::string_view text) {

@@ -15,4 +15,9 @@ std::string debug_quoted(std::string_view text);
 // Appends the same quoted form to `out`.
 void append_debug_quoted(std::string& out, std::string_view text);
 
+// Writes the character `c` as a single-quoted character literal with the same escapes,
+// except that the single quote gets a backslash and the double quote stands as it is
+// ('z', '\'', '"', '\n', '\u{80}').
+std::string debug_quoted_char(char32_t c);
+
 }  // namespace tessel::util
