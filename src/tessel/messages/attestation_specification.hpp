@@ -11,8 +11,8 @@
 namespace tessel::messages {
 
 struct AttestationSpecificationIntelEpid {
-  std::string mrenclave;
-  std::string ias_root_ca_der;
+  std::string mrenclave{};
+  std::string ias_root_ca_der{};
   bool accept_debug = false;
   bool accept_group_out_of_date = false;
   bool accept_configuration_needed = false;
@@ -30,8 +30,8 @@ constexpr auto describe(proto::Of<AttestationSpecificationIntelEpid>) {
 }
 
 struct AttestationSpecificationIntelDcap {
-  std::string mrenclave;
-  std::string dcap_root_ca_der;
+  std::string mrenclave{};
+  std::string dcap_root_ca_der{};
   bool accept_debug = false;
   bool accept_out_of_date = false;
   bool accept_configuration_needed = false;
@@ -51,11 +51,11 @@ constexpr auto describe(proto::Of<AttestationSpecificationIntelDcap>) {
 }
 
 struct AttestationSpecificationAwsNitro {
-  std::string nitro_root_ca_der;
-  std::string pcr0;
-  std::string pcr1;
-  std::string pcr2;
-  std::string pcr8;
+  std::string nitro_root_ca_der{};
+  std::string pcr0{};
+  std::string pcr1{};
+  std::string pcr2{};
+  std::string pcr8{};
   bool operator==(const AttestationSpecificationAwsNitro&) const = default;
 };
 
@@ -70,11 +70,11 @@ constexpr auto describe(proto::Of<AttestationSpecificationAwsNitro>) {
 }
 
 struct AttestationSpecificationAmdSnp {
-  std::string amd_ark_der;
-  std::string measurement;
-  std::string roughtime_pub_key;
-  std::vector<std::string> authorized_chip_ids;
-  std::string quarlex_der;
+  std::string amd_ark_der{};
+  std::string measurement{};
+  std::string roughtime_pub_key{};
+  std::vector<std::string> authorized_chip_ids{};
+  std::string quarlex_der{};
   bool operator==(const AttestationSpecificationAmdSnp&) const = default;
 };
 
@@ -89,14 +89,14 @@ constexpr auto describe(proto::Of<AttestationSpecificationAmdSnp>) {
 }
 
 struct AttestationSpecificationIntelDcapMrsigner {
-  std::string mrsigner;
-  std::string dcap_root_ca_der;
+  std::string mrsigner{};
+  std::string dcap_root_ca_der{};
   bool accept_debug = false;
   bool accept_out_of_date = false;
   bool accept_configuration_needed = false;
   bool accept_revoked = false;
   std::uint32_t isvprodid = 0;
-  std::string sigstore_root_olpc_json;  // bytes: not checked as UTF-8
+  std::string sigstore_root_olpc_json{};  // bytes: not checked as UTF-8
   bool operator==(const AttestationSpecificationIntelDcapMrsigner&) const = default;
 };
 
@@ -116,7 +116,7 @@ constexpr auto describe(proto::Of<AttestationSpecificationIntelDcapMrsigner>) {
 struct AttestationSpecification {
   proto::Oneof<AttestationSpecificationIntelEpid, AttestationSpecificationIntelDcap, AttestationSpecificationAwsNitro,
                AttestationSpecificationAmdSnp, AttestationSpecificationIntelDcapMrsigner>
-      attestation_specification;
+      attestation_specification{};
   bool operator==(const AttestationSpecification&) const = default;
 };
 

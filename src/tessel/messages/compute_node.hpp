@@ -50,11 +50,11 @@ constexpr auto describe(proto::Of<ComputeNodeProtocol>) {
 }
 
 struct ComputeNodeBranch {
-  std::string config;  // a length-delimited worker configuration
-  std::vector<std::string> dependencies;
+  std::string config{};  // a length-delimited worker configuration
+  std::vector<std::string> dependencies{};
   ComputeNodeOutputFormat output_format = ComputeNodeOutputFormat::Raw;
-  std::optional<ComputeNodeProtocol> protocol;
-  std::string attestation_specification_id;
+  std::optional<ComputeNodeProtocol> protocol{};
+  std::string attestation_specification_id{};
   bool operator==(const ComputeNodeBranch&) const = default;
 };
 
@@ -70,7 +70,7 @@ constexpr auto describe(proto::Of<ComputeNodeBranch>) {
 
 struct ComputeNodeAirlock {
   std::uint64_t quota_bytes = 0;
-  std::string airlocked_dependency;
+  std::string airlocked_dependency{};
   bool operator==(const ComputeNodeAirlock&) const = default;
 };
 
@@ -95,7 +95,7 @@ constexpr auto describe(proto::Of<WindowRateLimitingConfig>) {
 }
 
 struct RateLimitingConfig {
-  proto::Oneof<WindowRateLimitingConfig> method;
+  proto::Oneof<WindowRateLimitingConfig> method{};
   bool operator==(const RateLimitingConfig&) const = default;
 };
 
@@ -105,9 +105,9 @@ constexpr auto describe(proto::Of<RateLimitingConfig>) {
 }
 
 struct ComputeNode {
-  std::string node_name;
-  std::optional<RateLimitingConfig> rate_limiting;
-  proto::Oneof<ComputeNodeLeaf, ComputeNodeParameter, ComputeNodeBranch, ComputeNodeAirlock> node;
+  std::string node_name{};
+  std::optional<RateLimitingConfig> rate_limiting{};
+  proto::Oneof<ComputeNodeLeaf, ComputeNodeParameter, ComputeNodeBranch, ComputeNodeAirlock> node{};
   bool operator==(const ComputeNode&) const = default;
 };
 

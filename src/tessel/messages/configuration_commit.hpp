@@ -11,7 +11,7 @@
 namespace tessel::messages {
 
 struct AddModification {
-  std::optional<ConfigurationElement> element;
+  std::optional<ConfigurationElement> element{};
   bool operator==(const AddModification&) const = default;
 };
 
@@ -21,7 +21,7 @@ constexpr auto describe(proto::Of<AddModification>) {
 }
 
 struct ChangeModification {
-  std::optional<ConfigurationElement> element;
+  std::optional<ConfigurationElement> element{};
   bool operator==(const ChangeModification&) const = default;
 };
 
@@ -31,7 +31,7 @@ constexpr auto describe(proto::Of<ChangeModification>) {
 }
 
 struct DeleteModification {
-  std::string id;
+  std::string id{};
   bool operator==(const DeleteModification&) const = default;
 };
 
@@ -41,7 +41,7 @@ constexpr auto describe(proto::Of<DeleteModification>) {
 }
 
 struct ConfigurationModification {
-  proto::Oneof<AddModification, ChangeModification, DeleteModification> modification;
+  proto::Oneof<AddModification, ChangeModification, DeleteModification> modification{};
   bool operator==(const ConfigurationModification&) const = default;
 };
 
@@ -55,11 +55,11 @@ constexpr auto describe(proto::Of<ConfigurationModification>) {
 }
 
 struct ConfigurationCommit {
-  std::string id;
-  std::string name;
-  std::string data_room_id;           // bytes
-  std::string data_room_history_pin;  // bytes
-  std::vector<ConfigurationModification> modifications;
+  std::string id{};
+  std::string name{};
+  std::string data_room_id{};           // bytes
+  std::string data_room_history_pin{};  // bytes
+  std::vector<ConfigurationModification> modifications{};
   bool operator==(const ConfigurationCommit&) const = default;
 };
 

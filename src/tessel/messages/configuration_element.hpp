@@ -11,8 +11,8 @@ namespace tessel::messages {
 
 // One named item of a room's configuration.
 struct ConfigurationElement {
-  std::string id;
-  proto::Oneof<ComputeNode, AttestationSpecification, UserPermission, AuthenticationMethod> element;
+  std::string id{};
+  proto::Oneof<ComputeNode, AttestationSpecification, UserPermission, AuthenticationMethod> element{};
   bool operator==(const ConfigurationElement&) const = default;
 };
 

@@ -23,7 +23,7 @@ constexpr auto describe(proto::Of<AffectedDataOwnersApprovePolicy>) {
 }
 
 struct GovernanceProtocol {
-  proto::Oneof<StaticDataRoomPolicy, AffectedDataOwnersApprovePolicy> policy;
+  proto::Oneof<StaticDataRoomPolicy, AffectedDataOwnersApprovePolicy> policy{};
   bool operator==(const GovernanceProtocol&) const = default;
 };
 
@@ -36,7 +36,7 @@ constexpr auto describe(proto::Of<GovernanceProtocol>) {
 }
 
 struct DataRoomConfiguration {
-  std::vector<ConfigurationElement> elements;
+  std::vector<ConfigurationElement> elements{};
   bool operator==(const DataRoomConfiguration&) const = default;
 };
 
@@ -46,11 +46,11 @@ constexpr auto describe(proto::Of<DataRoomConfiguration>) {
 }
 
 struct DataRoom {
-  std::string id;
-  std::string name;
-  std::string description;
-  std::optional<GovernanceProtocol> governance_protocol;
-  std::optional<DataRoomConfiguration> initial_configuration;
+  std::string id{};
+  std::string name{};
+  std::string description{};
+  std::optional<GovernanceProtocol> governance_protocol{};
+  std::optional<DataRoomConfiguration> initial_configuration{};
   bool operator==(const DataRoom&) const = default;
 };
 

@@ -11,7 +11,7 @@
 namespace tessel::messages {
 
 struct ExecuteComputePermission {
-  std::string compute_node_id;
+  std::string compute_node_id{};
   bool operator==(const ExecuteComputePermission&) const = default;
 };
 
@@ -21,7 +21,7 @@ constexpr auto describe(proto::Of<ExecuteComputePermission>) {
 }
 
 struct LeafCrudPermission {
-  std::string leaf_node_id;
+  std::string leaf_node_id{};
   bool operator==(const LeafCrudPermission&) const = default;
 };
 
@@ -31,7 +31,7 @@ constexpr auto describe(proto::Of<LeafCrudPermission>) {
 }
 
 struct RetrieveComputeResultPermission {
-  std::string compute_node_id;
+  std::string compute_node_id{};
   bool operator==(const RetrieveComputeResultPermission&) const = default;
 };
 
@@ -91,7 +91,7 @@ struct Permission {
                DryRunPermission, GenerateMergeSignaturePermission, ExecuteDevelopmentComputePermission,
                MergeConfigurationCommitPermission, RetrieveComputeResultPermission, CasAuxiliaryStatePermission,
                ReadAuxiliaryStatePermission>
-      permission;
+      permission{};
   bool operator==(const Permission&) const = default;
 };
 
@@ -116,9 +116,9 @@ constexpr auto describe(proto::Of<Permission>) {
 }
 
 struct UserPermission {
-  std::string email;
-  std::vector<Permission> permissions;
-  std::string authentication_method_id;
+  std::string email{};
+  std::vector<Permission> permissions{};
+  std::string authentication_method_id{};
   bool operator==(const UserPermission&) const = default;
 };
 
@@ -131,7 +131,7 @@ constexpr auto describe(proto::Of<UserPermission>) {
 }
 
 struct PkiPolicy {
-  std::string root_certificate_pem;
+  std::string root_certificate_pem{};
   bool operator==(const PkiPolicy&) const = default;
 };
 
@@ -141,7 +141,7 @@ constexpr auto describe(proto::Of<PkiPolicy>) {
 }
 
 struct DcrSecretPolicy {
-  std::string dcr_secret_id;
+  std::string dcr_secret_id{};
   bool operator==(const DcrSecretPolicy&) const = default;
 };
 
@@ -152,9 +152,9 @@ constexpr auto describe(proto::Of<DcrSecretPolicy>) {
 
 // Three independent policies, each present or absent by itself.
 struct AuthenticationMethod {
-  std::optional<PkiPolicy> personal_pki;
-  std::optional<PkiPolicy> lumq_pki;
-  std::optional<DcrSecretPolicy> dcr_secret;
+  std::optional<PkiPolicy> personal_pki{};
+  std::optional<PkiPolicy> lumq_pki{};
+  std::optional<DcrSecretPolicy> dcr_secret{};
   bool operator==(const AuthenticationMethod&) const = default;
 };
 
