@@ -159,6 +159,13 @@ struct Codec<std::unique_ptr<T>> {
   }
 };
 
+// Any JSON value, buffered.
+template <>
+struct Codec<Content> {
+  static void read(Reader& reader, Content& out) { out = reader.read_content(); }
+  static void write(Writer& writer, const Content& value);
+};
+
 // ---- records
 
 template <class T>
