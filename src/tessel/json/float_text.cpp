@@ -14,7 +14,8 @@ struct Decimal {
   int point = 0;
 };
 
-Decimal shortest_decimal(double magnitude) {
+template <class Float>
+Decimal shortest_decimal(Float magnitude) {
   char text[40];
   const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
   Decimal decimal;
@@ -32,9 +33,10 @@ void append_zeros(std::string& out, int count) {
   if (count > 0) out.append(static_cast<std::size_t>(count), '0');
 }
 
-}  // namespace
-
-void append_float(std::string& out, double value) {
+// Plain digits while the decimal point stands at most `max_point` digits after the first
+// digit and no more than `max_zeros` zeros before it; the exponent form beyond.
+template <class Float>
+void append_shortest(std::string& out, Float value, int max_point, int max_zeros) {
   if (std::signbit(value)) out.push_back('-');
   if (value == 0) {
     out += "0.0";
@@ -43,15 +45,15 @@ void append_float(std::string& out, double value) {
   const Decimal d = shortest_decimal(std::fabs(value));
   const int length = d.length;
   const int point = d.point;
-  if (point >= length && point <= 16) {
+  if (point >= length && point <= max_point) {
     out.append(d.digits, length);
     append_zeros(out, point - length);
     out += ".0";
-  } else if (point > 0 && point <= 16) {
+  } else if (point > 0 && point <= max_point) {
     out.append(d.digits, point);
     out.push_back('.');
     out.append(d.digits + point, length - point);
-  } else if (point > -5 && point <= 0) {
+  } else if (point >= -max_zeros && point <= 0) {
     out += "0.";
     append_zeros(out, -point);
     out.append(d.digits, length);
@@ -67,6 +69,12 @@ void append_float(std::string& out, double value) {
     out.append(exponent, result.ptr);
   }
 }
+
+}  // namespace
+
+void append_float(std::string& out, double value) { append_shortest(out, value, 16, 4); }
+
+void append_float(std::string& out, float value) { append_shortest(out, value, 13, 5); }
 
 void append_plain_float(std::string& out, double value) {
   if (std::signbit(value)) out.push_back('-');

@@ -45,6 +45,14 @@ void Writer::floating(double value) {
   append_float(out_, value);
 }
 
+void Writer::floating(float value) {
+  if (!std::isfinite(value)) {
+    null();
+    return;
+  }
+  append_float(out_, value);
+}
+
 void Writer::string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   out_.push_back('"');
