@@ -45,46 +45,57 @@ struct RetrieveDataRoomPermission {
   bool operator==(const RetrieveDataRoomPermission&) const = default;
 };
 constexpr auto describe(proto::Of<RetrieveDataRoomPermission>) { return proto::message("RetrieveDataRoomPermission"); }
+
 struct RetrieveAuditLogPermission {
   bool operator==(const RetrieveAuditLogPermission&) const = default;
 };
 constexpr auto describe(proto::Of<RetrieveAuditLogPermission>) { return proto::message("RetrieveAuditLogPermission"); }
+
 struct RetrieveDataRoomStatusPermission {
   bool operator==(const RetrieveDataRoomStatusPermission&) const = default;
 };
 constexpr auto describe(proto::Of<RetrieveDataRoomStatusPermission>) { return proto::message("RetrieveDataRoomStatusPermission"); }
+
 struct UpdateDataRoomStatusPermission {
   bool operator==(const UpdateDataRoomStatusPermission&) const = default;
 };
 constexpr auto describe(proto::Of<UpdateDataRoomStatusPermission>) { return proto::message("UpdateDataRoomStatusPermission"); }
+
 struct RetrievePublishedDatasetsPermission {
   bool operator==(const RetrievePublishedDatasetsPermission&) const = default;
 };
 constexpr auto describe(proto::Of<RetrievePublishedDatasetsPermission>) { return proto::message("RetrievePublishedDatasetsPermission"); }
+
 struct DryRunPermission {
   bool operator==(const DryRunPermission&) const = default;
 };
 constexpr auto describe(proto::Of<DryRunPermission>) { return proto::message("DryRunPermission"); }
+
 struct GenerateMergeSignaturePermission {
   bool operator==(const GenerateMergeSignaturePermission&) const = default;
 };
 constexpr auto describe(proto::Of<GenerateMergeSignaturePermission>) { return proto::message("GenerateMergeSignaturePermission"); }
+
 struct ExecuteDevelopmentComputePermission {
   bool operator==(const ExecuteDevelopmentComputePermission&) const = default;
 };
 constexpr auto describe(proto::Of<ExecuteDevelopmentComputePermission>) { return proto::message("ExecuteDevelopmentComputePermission"); }
+
 struct MergeConfigurationCommitPermission {
   bool operator==(const MergeConfigurationCommitPermission&) const = default;
 };
 constexpr auto describe(proto::Of<MergeConfigurationCommitPermission>) { return proto::message("MergeConfigurationCommitPermission"); }
+
 struct CasAuxiliaryStatePermission {
   bool operator==(const CasAuxiliaryStatePermission&) const = default;
 };
 constexpr auto describe(proto::Of<CasAuxiliaryStatePermission>) { return proto::message("CasAuxiliaryStatePermission"); }
+
 struct ReadAuxiliaryStatePermission {
   bool operator==(const ReadAuxiliaryStatePermission&) const = default;
 };
 constexpr auto describe(proto::Of<ReadAuxiliaryStatePermission>) { return proto::message("ReadAuxiliaryStatePermission"); }
+
 struct Permission {
   proto::Oneof<ExecuteComputePermission, LeafCrudPermission, RetrieveDataRoomPermission, RetrieveAuditLogPermission,
                RetrieveDataRoomStatusPermission, UpdateDataRoomStatusPermission, RetrievePublishedDatasetsPermission,

@@ -77,8 +77,11 @@ struct DebugValue<E> {
 };
 
 template <Message M>
+void write_message(DebugWriter& out, const M& message);
+
+template <Message M>
 struct DebugValue<M> {
-  static void write(DebugWriter& out, const M& message);
+  static void write(DebugWriter& out, const M& message) { write_message(out, message); }
 };
 
 template <class Kind, class T>
@@ -140,7 +143,7 @@ void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, co
 }
 
 template <Message M>
-void DebugValue<M>::write(DebugWriter& out, const M& message) {
+void write_message(DebugWriter& out, const M& message) {
   constexpr auto& table = schema<M>;
   auto record = out.open_struct(table.name);
   std::apply(
