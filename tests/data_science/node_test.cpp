@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "node_samples.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/json/json.hpp"
 
@@ -12,6 +13,7 @@ namespace {
 
 namespace ds = tessel::data_science;
 namespace json = tessel::json;
+using namespace ds_test;
 
 struct Case {
   std::string text;
@@ -31,32 +33,6 @@ template <int F>
 void expect_nodes(std::initializer_list<Case> cases) {
   for (const Case& c : cases) EXPECT_EQ(outcome<ds::Node<F>>(c.text), c.expected) << "V" << F << ": " << c.text;
 }
-
-// A computation node of the given kind and payload, as written.
-std::string computation(std::string_view kind, std::string_view payload) {
-  return R"({"id":"n","name":"N","kind":{"computation":{"kind":{")" + std::string(kind) + "\":" + std::string(payload) +
-         "}}}}";
-}
-
-std::string leaf(std::string_view kind) {
-  return R"({"id":"l","name":"L","kind":{"leaf":{"isRequired":true,"kind":)" + std::string(kind) + "}}}";
-}
-
-const std::string sql = R"({"specificationId":"s","statement":"SELECT 1","privacyFilter":null,"dependencies":[]})";
-const std::string sqlite =
-    R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"SELECT 1","dependencies":[{"tableName":"t","nodeId":"l"}],"enableLogsOnError":true,"enableLogsOnSuccess":false})";
-const std::string synthetic =
-    R"({"staticContentSpecificationId":"c","synthSpecificationId":"s","columns":[{"index":0,"name":null,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"email"}],"dependency":"l","outputOriginalDataStatistics":false,"epsilon":1.5,"enableLogsOnError":false,"enableLogsOnSuccess":true})";
-const std::string s3_sink =
-    R"({"specificationId":"s","endpoint":"e","region":"eu","credentialsDependencyId":"c","uploadDependencyId":"u","s3Provider":"Gcs"})";
-const std::string match =
-    R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":["a","b"],"config":"not json","enableLogsOnError":true,"enableLogsOnSuccess":true})";
-const std::string post = R"({"specificationId":"s","dependency":"d","useMockBackend":true})";
-const std::string preview = R"({"dependency":"d","quotaBytes":18446744073709551615})";
-const std::string dataset_sink =
-    R"({"input":{"dependency":"d","datasetName":"n","inputDataType":{"zip":{"files":["b","a"]}}},"encryptionKeyDependency":{"dependency":"k","isKeyHexEncoded":true},"specificationId":"s","datasetImportId":null})";
-const std::string scripting_v2 =
-    R"({"staticContentSpecificationId":"c","scriptingSpecificationId":"s","scriptingLanguage":"r","output":"/o","mainScript":{"name":"m.R","content":"x"},"additionalScripts":[{"name":"a","content":""}],"dependencies":["l"],"enableLogsOnError":false,"enableLogsOnSuccess":false})";
 
 TEST(DataScienceNode, LeavesAndTheirValidation) {
   const std::string validation = R"({"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{}})";
