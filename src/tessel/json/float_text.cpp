@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tessel::json {
 namespace {
@@ -23,8 +22,11 @@ Decimal shortest_decimal(double magnitude) {
     if (*p != '.') decimal.digits[decimal.length++] = *p;
   }
   while (decimal.length > 1 && decimal.digits[decimal.length - 1] == '0') --decimal.length;
-  const int exponent = std::atoi(p + 1);  // "e+20", "e-07"
-  decimal.point = exponent + 1;
+  // The exponent: "e+20", "e-07".
+  const bool negative = p[1] == '-';
+  int exponent = 0;
+  std::from_chars(p + 2, result.ptr, exponent);
+  decimal.point = (negative ? -exponent : exponent) + 1;
   return decimal;
 }
 
