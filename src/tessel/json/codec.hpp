@@ -300,8 +300,10 @@ struct VariantCodec {
       return Expected{"struct variant ", desc.name, v.name, static_cast<int>(RecordCodec<Alternative<I>>::size)};
     } else if constexpr (v.kind == VariantKind::tuple) {
       return Expected{"tuple variant ", desc.name, v.name};
-    } else {
+    } else if constexpr (v.kind == VariantKind::unit) {
       return Expected{"unit variant ", desc.name, v.name};
+    } else {
+      return Expected{};  // a newtype variant is named by its content's type
     }
   }();
 

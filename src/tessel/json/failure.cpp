@@ -76,8 +76,8 @@ Failure invalid_length(std::size_t length, std::string_view expected) {
   return {fmt::format("invalid length {}, expected {}", length, expected)};
 }
 
-std::string elements_in(std::size_t count, std::string_view container) {
-  return fmt::format("{} element{} in {}", count, count == 1 ? "" : "s", container);
+std::string elements_in_sequence(std::size_t count) {
+  return fmt::format("{} element{} in sequence", count, count == 1 ? "" : "s");
 }
 
 }  // namespace tessel::json
