@@ -1,6 +1,6 @@
 #include "tessel/feature/data_lab_node.hpp"
 
-#include <algorithm>
+#include "tessel/feature/features.hpp"
 
 namespace tessel::feature {
 namespace {
@@ -32,8 +32,7 @@ std::optional<DataLabNode> data_lab_node_from_value(long value) {
 const char* data_lab_node_member_name(DataLabNode node) { return names_of(node).member; }
 
 std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& features) {
-  bool mdcr_names = std::find(features.begin(), features.end(), mdcr_data_node_names_feature) != features.end();
-  return mdcr_names ? names_of(node).mdcr_name : names_of(node).plain_name;
+  return has_feature(features, mdcr_data_node_names_feature) ? names_of(node).mdcr_name : names_of(node).plain_name;
 }
 
 std::string lookalike_media_node_name_from_data_type(std::string_view flag_name) {
