@@ -1,6 +1,7 @@
 #include "tessel/feature/data_lab_node.hpp"
 
 #include "tessel/feature/features.hpp"
+#include "tessel/feature/requirement_flag.hpp"
 
 namespace tessel::feature {
 namespace {
@@ -36,10 +37,10 @@ std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& f
 }
 
 std::string lookalike_media_node_name_from_data_type(std::string_view flag_name) {
-  if (flag_name == "MATCHING_DATA") return "matching";
-  if (flag_name == "SEGMENTS_DATA") return "segments";
-  if (flag_name == "DEMOGRAPHICS_DATA") return "demographics";
-  if (flag_name == "EMBEDDINGS_DATA") return "embeddings";
+  if (flag_name == matching_data_flag) return "matching";
+  if (flag_name == segments_data_flag) return "segments";
+  if (flag_name == demographics_data_flag) return "demographics";
+  if (flag_name == embeddings_data_flag) return "embeddings";
   return "Unknown";
 }
 
