@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessel::proto {
+
+// Writes the debug text of nested values, on one line (compact) or on indented lines
+// (pretty, four spaces per level). A composite value is opened, gets its entries one
+// by one (entry() or field() before each entry's value) and is closed:
+//   compact  Name { a: 1, b: [1, 2] }      pretty  Name {
+//                                                      a: 1,
+//                                                      b: [
+//                                                          1,
+//                                                          2,
+//                                                      ],
+//                                                  }
+// A struct or tuple without entries is its name alone; an empty list is [], an empty map {}.
+class DebugWriter {
+ public:
+  enum class Layout { compact, pretty };
+
+  struct Group {
+    std::string_view open;
+    std::string_view close;
+    bool padded;  // compact form puts spaces inside the brackets
+    bool named;   // written as the name alone when empty
+    bool empty = true;
+  };
+
+  explicit DebugWriter(Layout layout) : pretty_(layout == Layout::pretty) {}
+
+  Group open_struct(std::string_view name);
+  Group open_tuple(std::string_view name);
+  Group open_list();
+  Group open_map();
+
+  // Starts the next entry of `group`.
+  void entry(Group& group);
+  // Starts the next entry of a struct as "name: ".
+  void field(Group& group, std::string_view name);
+  void close(const Group& group);
+
+  void text(std::string_view text) { out_.append(text); }
+  void quoted(std::string_view text);
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  void indent();
+
+  std::string out_;
+  bool pretty_;
+  int depth_ = 0;
+};
+
+}  // namespace tessel::proto

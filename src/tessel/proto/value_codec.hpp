@@ -1,0 +1,140 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tessel/proto/decode_error.hpp"
+#include "tessel/proto/schema.hpp"
+#include "tessel/proto/wire.hpp"
+#include "tessel/util/utf8.hpp"
+
+// The wire encoding of one value of each kind: its wire type, its default test, the size
+// and bytes it takes after its key, and how an occurrence merges into a held value.
+namespace tessel::proto {
+
+template <Message M>
+std::size_t encoded_length(const M& message);
+template <Message M>
+char* write_body(char* out, const M& message);
+
+namespace detail {
+
+template <Message M>
+void merge_delimited(M& message, Reader& in, int budget);
+
+template <class Kind>
+struct Codec;
+
+template <class Kind>
+struct LengthDelimitedCodec {
+  using Value = std::string;
+  static constexpr WireType wire = WireType::LengthDelimited;
+  static bool is_default(const std::string& value) { return value.empty(); }
+  static std::size_t size(const std::string& value) { return varint_size(value.size()) + value.size(); }
+  static char* write(char* out, const std::string& value) { return write_bytes(out, value); }
+};
+
+template <>
+struct Codec<Bytes> : LengthDelimitedCodec<Bytes> {
+  static void merge(Reader& in, std::string& value, int) { value.assign(in.length_delimited()); }
+};
+
+template <>
+struct Codec<String> : LengthDelimitedCodec<String> {
+  static void merge(Reader& in, std::string& value, int) {
+    const std::string_view text = in.length_delimited();
+    if (!util::valid_utf8(text)) fail("invalid string value: data is not UTF-8 encoded");
+    value.assign(text);
+  }
+};
+
+// Integers and bools travel as varints; signed values are sign-extended to 64 bits, and
+// decoding keeps the low bits that the type holds.
+template <class T>
+struct VarintCodec {
+  using Value = T;
+  static constexpr WireType wire = WireType::Varint;
+  static std::uint64_t wide(T value) {
+    if constexpr (std::is_signed_v<T>) {
+      return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    } else {
+      return static_cast<std::uint64_t>(value);
+    }
+  }
+  static bool is_default(T value) { return value == T{}; }
+  static std::size_t size(T value) { return varint_size(wide(value)); }
+  static char* write(char* out, T value) { return write_varint(out, wide(value)); }
+  static void merge(Reader& in, T& value, int) {
+    const std::uint64_t read = in.varint();
+    if constexpr (std::is_same_v<T, bool>) {
+      value = read != 0;
+    } else {
+      value = static_cast<T>(read);
+    }
+  }
+};
+
+template <>
+struct Codec<bool> : VarintCodec<bool> {};
+template <>
+struct Codec<std::int32_t> : VarintCodec<std::int32_t> {};
+template <>
+struct Codec<std::int64_t> : VarintCodec<std::int64_t> {};
+template <>
+struct Codec<std::uint32_t> : VarintCodec<std::uint32_t> {};
+template <>
+struct Codec<std::uint64_t> : VarintCodec<std::uint64_t> {};
+
+// An enumeration is an int32 on the wire; any number read is kept, listed or not.
+template <Enumeration E>
+struct Codec<E> {
+  static_assert(std::is_same_v<std::underlying_type_t<E>, std::int32_t>, "enumerations are int32");
+  using Value = E;
+  using Number = VarintCodec<std::int32_t>;
+  static constexpr WireType wire = WireType::Varint;
+  static bool is_default(E value) { return static_cast<std::int32_t>(value) == 0; }
+  static std::size_t size(E value) { return Number::size(static_cast<std::int32_t>(value)); }
+  static char* write(char* out, E value) { return Number::write(out, static_cast<std::int32_t>(value)); }
+  static void merge(Reader& in, E& value, int budget) {
+    std::int32_t number = 0;
+    Number::merge(in, number, budget);
+    value = static_cast<E>(number);
+  }
+};
+
+// A float is four bytes, little-endian. 0.0 (and -0.0) is its default; NaN is not.
+template <>
+struct Codec<float> {
+  using Value = float;
+  static constexpr WireType wire = WireType::ThirtyTwoBit;
+  static bool is_default(float value) { return value == 0.0f; }
+  static std::size_t size(float) { return 4; }
+  static char* write(char* out, float value) { return write_fixed32(out, std::bit_cast<std::uint32_t>(value)); }
+  static void merge(Reader& in, float& value, int) { value = std::bit_cast<float>(in.fixed32()); }
+};
+
+// A nested message: its body length, then its body. Each level of nesting takes one
+// step of the recursion budget.
+template <Message M>
+struct Codec<M> {
+  using Value = M;
+  static constexpr WireType wire = WireType::LengthDelimited;
+  static bool is_default(const M& value) { return value == M{}; }
+  static std::size_t size(const M& value) {
+    const std::size_t length = encoded_length(value);
+    return varint_size(length) + length;
+  }
+  static char* write(char* out, const M& value) {
+    out = write_varint(out, encoded_length(value));
+    return write_body(out, value);
+  }
+  static void merge(Reader& in, M& value, int budget) {
+    if (budget == 0) fail("recursion limit reached");
+    merge_delimited(value, in, budget - 1);
+  }
+};
+
+}  // namespace detail
+}  // namespace tessel::proto

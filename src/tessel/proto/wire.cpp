@@ -1,0 +1,87 @@
+#include "tessel/proto/wire.hpp"
+
+#include <fmt/format.h>
+
+#include "tessel/proto/decode_error.hpp"
+
+namespace tessel::proto {
+
+using detail::fail;
+
+std::string_view wire_type_name(WireType type) {
+  switch (type) {
+    case WireType::Varint: return "Varint";
+    case WireType::SixtyFourBit: return "SixtyFourBit";
+    case WireType::LengthDelimited: return "LengthDelimited";
+    case WireType::StartGroup: return "StartGroup";
+    case WireType::EndGroup: return "EndGroup";
+    case WireType::ThirtyTwoBit: return "ThirtyTwoBit";
+  }
+  return "";
+}
+
+std::uint64_t Reader::varint_slow() {
+  std::uint64_t value = 0;
+  for (int count = 0; count < 10 && pos_ < end_; ++count) {
+    const auto byte = static_cast<std::uint8_t>(*pos_++);
+    value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * count);
+    if (byte < 0x80) {
+      // The tenth byte holds the 64th bit only.
+      if (count == 9 && byte > 1) break;
+      return value;
+    }
+  }
+  fail("invalid varint");
+}
+
+Key Reader::key() {
+  const std::uint64_t key = varint();
+  if (key > 0xffffffffu) fail(fmt::format("invalid key value: {}", key));
+  const auto type = static_cast<std::uint32_t>(key & 7);
+  if (type > 5) fail(fmt::format("invalid wire type value: {}", type));
+  const auto number = static_cast<std::uint32_t>(key >> 3);
+  if (number == 0) fail("invalid tag value: 0");
+  return {number, static_cast<WireType>(type)};
+}
+
+void Reader::advance(std::uint64_t count) {
+  if (count > remaining()) fail("buffer underflow");
+  pos_ += count;
+}
+
+std::string_view Reader::length_delimited() {
+  const std::uint64_t length = varint();
+  const char* start = pos_;
+  advance(length);
+  return {start, static_cast<std::size_t>(length)};
+}
+
+std::uint32_t Reader::fixed32() {
+  const char* start = pos_;
+  advance(4);
+  std::uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(start[i])) << (8 * i);
+  return value;
+}
+
+void Reader::skip(Key key, int budget) {
+  if (budget == 0) fail("recursion limit reached");
+  switch (key.type) {
+    case WireType::Varint: varint(); return;
+    case WireType::SixtyFourBit: advance(8); return;
+    case WireType::LengthDelimited: advance(varint()); return;
+    case WireType::ThirtyTwoBit: advance(4); return;
+    case WireType::EndGroup: fail("unexpected end group tag");
+    case WireType::StartGroup:
+      for (;;) {
+        const Key inner = this->key();
+        if (inner.type == WireType::EndGroup) {
+          if (inner.number != key.number) fail("unexpected end group tag");
+          return;
+        }
+        skip(inner, budget - 1);
+      }
+  }
+}
+
+}  // namespace tessel::proto

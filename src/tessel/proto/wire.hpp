@@ -1,0 +1,88 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace tessel::proto {
+
+enum class WireType : std::uint8_t {
+  Varint = 0,
+  SixtyFourBit = 1,
+  LengthDelimited = 2,
+  StartGroup = 3,
+  EndGroup = 4,
+  ThirtyTwoBit = 5,
+};
+
+std::string_view wire_type_name(WireType type);
+
+// The recursion budget a decode starts its outermost message's fields with: 100 levels,
+// of which the outermost message takes one.
+inline constexpr int top_level_budget = 99;
+
+constexpr std::size_t varint_size(std::uint64_t value) {
+  // 1 byte per started group of 7 bits, at least one.
+  return static_cast<std::size_t>((std::bit_width(value | 1) + 6) / 7);
+}
+
+constexpr std::uint64_t key_of(std::uint32_t number, WireType type) {
+  return (static_cast<std::uint64_t>(number) << 3) | static_cast<std::uint64_t>(type);
+}
+
+inline char* write_varint(char* out, std::uint64_t value) {
+  while (value >= 0x80) {
+    *out++ = static_cast<char>(value | 0x80);
+    value >>= 7;
+  }
+  *out++ = static_cast<char>(value);
+  return out;
+}
+
+inline char* write_fixed32(char* out, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) *out++ = static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+inline char* write_bytes(char* out, std::string_view bytes) {
+  out = write_varint(out, bytes.size());
+  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+struct Key {
+  std::uint32_t number;
+  WireType type;
+};
+
+// A cursor over the whole input. Reads never go past its end; a nested message that
+// reads past its own declared end is caught by its caller ("delimited length exceeded").
+// Every failure throws detail::DecodeFailure.
+class Reader {
+ public:
+  explicit Reader(std::string_view input) : pos_(input.data()), end_(input.data() + input.size()) {}
+
+  const char* position() const { return pos_; }
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
+
+  std::uint64_t varint() {
+    if (pos_ < end_ && static_cast<std::uint8_t>(*pos_) < 0x80) return static_cast<std::uint8_t>(*pos_++);
+    return varint_slow();
+  }
+  Key key();
+  // A varint length, then that many bytes.
+  std::string_view length_delimited();
+  std::uint32_t fixed32();
+  // Skips one occurrence of a field that the message does not define.
+  void skip(Key key, int budget);
+
+ private:
+  std::uint64_t varint_slow();
+  void advance(std::uint64_t count);
+
+  const char* pos_;
+  const char* end_;
+};
+
+}  // namespace tessel::proto

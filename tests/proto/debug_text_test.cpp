@@ -1,0 +1,142 @@
+#include "tessel/proto/debug_text.hpp"
+
+#include <limits>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "sample_messages.hpp"
+
+namespace tessel::test {
+namespace {
+
+using proto::debug_text;
+using proto::pretty_debug_text;
+
+constexpr const char* defaults_text =
+    "Sample { text: \"\", blob: [], flag: false, u32: 0, u64: 0, i32: 0, i64: 0, ratio: 0.0, colour: Red, "
+    "maybe_count: None, maybe_text: None, inner: None, names: [], items: [], files: {}, entries: {}, "
+    "maybe_ratio: None, blobs: [], choice: None }";
+
+TEST(DebugText, CompactShowsEveryFieldInTableOrderWithTheOneofLast) {
+  EXPECT_EQ(debug_text(Sample{}), defaults_text);
+
+  Sample s;
+  s.text = "a\"b\nc";
+  s.blob = std::string("\0\x01\xff", 3);
+  s.flag = true;
+  s.u64 = std::numeric_limits<std::uint64_t>::max();
+  s.i32 = -1;
+  s.ratio = 0.5f;
+  s.colour = Colour::Green;
+  s.maybe_count = 0;
+  s.maybe_text = "";
+  s.inner = Inner{"x", -3};
+  s.names = {"p", ""};
+  s.items = {Inner{}};
+  s.files = {{"b", "\x02"}, {"a", ""}};
+  s.entries = {{"k", Inner{}}};
+  s.maybe_ratio = 2.0f;
+  s.blobs = {"", "\x07"};
+  s.choice.emplace<1>("t");
+  EXPECT_EQ(debug_text(s),
+            "Sample { text: \"a\\\"b\\nc\", blob: [0, 1, 255], flag: true, u32: 0, u64: 18446744073709551615, i32: -1, "
+            "i64: 0, ratio: 0.5, colour: Green, maybe_count: Some(0), maybe_text: Some(\"\"), "
+            "inner: Some(Inner { text: \"x\", number: -3 }), names: [\"p\", \"\"], items: [Inner { text: \"\", number: 0 }], "
+            "files: {\"a\": [], \"b\": [2]}, entries: {\"k\": Inner { text: \"\", number: 0 }}, maybe_ratio: Some(2.0), "
+            "blobs: [[], [7]], choice: Some(Text(\"t\")) }");
+}
+
+TEST(DebugText, ScalarForms) {
+  struct Case {
+    Sample message;
+    std::string field;
+  } cases[] = {
+      {Sample{.colour = static_cast<Colour>(7)}, "colour: 7"},
+      {Sample{.colour = static_cast<Colour>(-1)}, "colour: -1"},
+      {Sample{.ratio = std::numeric_limits<float>::quiet_NaN()}, "ratio: NaN"},
+      {Sample{.ratio = -1.25f}, "ratio: -1.25"},
+      {Sample{.ratio = 100.0f}, "ratio: 100.0"},
+      {Sample{.ratio = 0.1f}, "ratio: 0.1"},
+  };
+  for (const Case& c : cases) EXPECT_NE(debug_text(c.message).find(", " + c.field + ","), std::string::npos) << c.field;
+}
+
+TEST(DebugText, PrettyIndentsEachLevelByFourSpaces) {
+  Sample s;
+  s.blob = "\x01\x02";
+  s.inner = Inner{"x", 0};
+  s.files = {{"a", "\x03"}};
+  s.choice.emplace<2>(Inner{});
+  const std::string text = pretty_debug_text(s);
+  EXPECT_EQ(text,
+            "Sample {\n"
+            "    text: \"\",\n"
+            "    blob: [\n"
+            "        1,\n"
+            "        2,\n"
+            "    ],\n"
+            "    flag: false,\n"
+            "    u32: 0,\n"
+            "    u64: 0,\n"
+            "    i32: 0,\n"
+            "    i64: 0,\n"
+            "    ratio: 0.0,\n"
+            "    colour: Red,\n"
+            "    maybe_count: None,\n"
+            "    maybe_text: None,\n"
+            "    inner: Some(\n"
+            "        Inner {\n"
+            "            text: \"x\",\n"
+            "            number: 0,\n"
+            "        },\n"
+            "    ),\n"
+            "    names: [],\n"
+            "    items: [],\n"
+            "    files: {\n"
+            "        \"a\": [\n"
+            "            3,\n"
+            "        ],\n"
+            "    },\n"
+            "    entries: {},\n"
+            "    maybe_ratio: None,\n"
+            "    blobs: [],\n"
+            "    choice: Some(\n"
+            "        Item(\n"
+            "            Inner {\n"
+            "                text: \"\",\n"
+            "                number: 0,\n"
+            "            },\n"
+            "        ),\n"
+            "    ),\n"
+            "}");
+}
+
+TEST(DebugText, ListsAndPairsOfMessages) {
+  const std::vector<Inner> none;
+  const std::vector<Inner> two = {Inner{"a", 1}, Inner{}};
+  EXPECT_EQ(debug_text(none), "[]");
+  EXPECT_EQ(debug_text(two), "[Inner { text: \"a\", number: 1 }, Inner { text: \"\", number: 0 }]");
+  const Inner head{"h", 0};
+  EXPECT_EQ(debug_text(std::tie(head, none)), "(Inner { text: \"h\", number: 0 }, [])");
+  EXPECT_EQ(pretty_debug_text(std::pair{Inner{}, two}),
+            "(\n"
+            "    Inner {\n"
+            "        text: \"\",\n"
+            "        number: 0,\n"
+            "    },\n"
+            "    [\n"
+            "        Inner {\n"
+            "            text: \"a\",\n"
+            "            number: 1,\n"
+            "        },\n"
+            "        Inner {\n"
+            "            text: \"\",\n"
+            "            number: 0,\n"
+            "        },\n"
+            "    ],\n"
+            ")");
+}
+
+}  // namespace
+}  // namespace tessel::test
