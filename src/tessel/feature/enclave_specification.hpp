@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tessel/json/describe.hpp"
+
+namespace tessel::feature {
+
+// An enclave of a media DCR: the id of its attestation specification element, that
+// specification as Base64 text (not decoded here), and the worker protocol it speaks.
+struct EnclaveSpecificationV0 {
+  std::string id;
+  std::string attestation_proto_base64;
+  std::uint32_t worker_protocol = 0;
+
+  bool operator==(const EnclaveSpecificationV0&) const = default;
+};
+
+constexpr auto describe(json::Type<EnclaveSpecificationV0>) {
+  using T = EnclaveSpecificationV0;
+  return json::record("EnclaveSpecificationV0", json::field("id", &T::id),
+                      json::field("attestationProtoBase64", &T::attestation_proto_base64),
+                      json::field("workerProtocol", &T::worker_protocol));
+}
+
+}  // namespace tessel::feature

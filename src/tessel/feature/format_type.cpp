@@ -1,0 +1,9 @@
+#include "tessel/feature/format_type.hpp"
+
+#include "tessel/json/codec.hpp"
+
+namespace tessel::feature {
+
+std::string format_type_to_string(FormatType format) { return std::string(json::unit_key(format)); }
+
+}  // namespace tessel::feature

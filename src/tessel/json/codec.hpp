@@ -1,0 +1,481 @@
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tessel/json/content_reader.hpp"
+#include "tessel/json/describe.hpp"
+#include "tessel/json/reader.hpp"
+#include "tessel/json/usize.hpp"
+#include "tessel/json/visitors.hpp"
+#include "tessel/json/writer.hpp"
+
+// The generic reader and writer of every JSON document type. Codec<T> reads a T into a
+// default-constructed value and writes it; the built-in types have their codecs here, and
+// every type with a `describe` function gets one from its description.
+namespace tessel::json {
+
+template <class T>
+struct Codec;
+
+template <class T>
+void read_value(Reader& reader, T& out) {
+  Codec<T>::read(reader, out);
+}
+
+template <class T>
+void write_value(Writer& writer, const T& value) {
+  Codec<T>::write(writer, value);
+}
+
+template <class T>
+concept Described = requires { describe(Type<T>{}); };
+
+template <class T>
+inline constexpr auto description = describe(Type<T>{});
+
+// ---- built-in types
+
+template <>
+struct Codec<bool> {
+  static void read(Reader& reader, bool& out) { out = reader.read_bool(); }
+  static void write(Writer& writer, bool value) { writer.boolean(value); }
+};
+
+template <class T>
+inline constexpr std::string_view integer_name = [] {
+  constexpr int bits = std::numeric_limits<T>::digits + (std::is_signed_v<T> ? 1 : 0);
+  constexpr std::string_view names[2][4] = {{"u8", "u16", "u32", "u64"}, {"i8", "i16", "i32", "i64"}};
+  return names[std::is_signed_v<T>][bits == 8 ? 0 : bits == 16 ? 1 : bits == 32 ? 2 : 3];
+}();
+
+template <class T>
+  requires std::integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char>)
+struct Codec<T> {
+  static void read(Reader& reader, T& out) {
+    if constexpr (std::is_signed_v<T>) {
+      out = static_cast<T>(reader.read_signed(integer_name<T>, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    } else {
+      out = static_cast<T>(reader.read_unsigned(integer_name<T>, std::numeric_limits<T>::max()));
+    }
+  }
+  static void write(Writer& writer, T value) {
+    if constexpr (std::is_signed_v<T>) {
+      writer.signed_integer(value);
+    } else {
+      writer.unsigned_integer(value);
+    }
+  }
+};
+
+template <>
+struct Codec<Usize> {
+  static void read(Reader& reader, Usize& out) {
+    out = static_cast<std::size_t>(reader.read_unsigned("usize", std::numeric_limits<std::size_t>::max()));
+  }
+  static void write(Writer& writer, Usize value) { writer.unsigned_integer(value); }
+};
+
+template <>
+struct Codec<double> {
+  static void read(Reader& reader, double& out) { out = reader.read_float(); }
+  static void write(Writer& writer, double value) { writer.floating(value); }
+};
+
+template <>
+struct Codec<std::string> {
+  static void read(Reader& reader, std::string& out) { reader.read_string(out); }
+  static void write(Writer& writer, const std::string& value) { writer.string(value); }
+};
+
+// Null or the value; written as null when absent.
+template <class T>
+struct Codec<std::optional<T>> {
+  static void read(Reader& reader, std::optional<T>& out) {
+    if (reader.take_null()) return;
+    read_value(reader, out.emplace());
+  }
+  static void write(Writer& writer, const std::optional<T>& value) {
+    if (value) {
+      write_value(writer, *value);
+    } else {
+      writer.null();
+    }
+  }
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+  class Elements final : public SeqVisitor {
+   public:
+    explicit Elements(std::vector<T>& out) : out_(out) {}
+    void visit_seq(SeqAccess& seq) override {
+      while (Reader* element = seq.next()) read_value(*element, out_.emplace_back());
+    }
+
+   private:
+    std::vector<T>& out_;
+  };
+
+  static void read(Reader& reader, std::vector<T>& out) {
+    Elements elements(out);
+    reader.read_seq({"a sequence"}, elements);
+  }
+  static void write(Writer& writer, const std::vector<T>& value) {
+    writer.begin_array();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (i > 0) writer.comma();
+      write_value(writer, value[i]);
+    }
+    writer.end_array();
+  }
+};
+
+// An owned value, for recursive types; reads and writes as the value itself.
+template <class T>
+struct Codec<std::unique_ptr<T>> {
+  static void read(Reader& reader, std::unique_ptr<T>& out) {
+    out = std::make_unique<T>();
+    read_value(reader, *out);
+  }
+  static void write(Writer& writer, const std::unique_ptr<T>& value) {
+    if (value) {
+      write_value(writer, *value);
+    } else {
+      writer.null();
+    }
+  }
+};
+
+// Any JSON value, buffered.
+template <>
+struct Codec<Content> {
+  static void read(Reader& reader, Content& out) { out = reader.read_content(); }
+  static void write(Writer& writer, const Content& value);
+};
+
+// ---- records
+
+template <class T>
+inline constexpr bool is_optional = false;
+template <class T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+
+template <class T>
+struct RecordCodec {
+  static constexpr const auto& desc = description<T>;
+  static constexpr std::size_t size = std::tuple_size_v<std::remove_cvref_t<decltype(desc.fields)>>;
+  static_assert(size <= 256, "a record has at most 256 fields");
+
+  template <std::size_t I>
+  static constexpr auto field_at = std::get<I>(desc.fields);
+
+  template <std::size_t I>
+  using Member = std::remove_cvref_t<decltype(std::declval<T&>().*field_at<I>.member)>;
+
+  template <std::size_t I>
+  static void read_field(Reader& reader, void* record) {
+    read_value(reader, static_cast<T*>(record)->*field_at<I>.member);
+  }
+
+  template <std::size_t I>
+  static constexpr FieldEntry entry() {
+    constexpr auto f = field_at<I>;
+    static_assert(!f.options.omit_if_absent || is_optional<Member<I>>, "omit_if_absent needs a std::optional member");
+    return {f.key, &read_field<I>, !is_optional<Member<I>> && !f.options.defaulted, f.options.defaulted};
+  }
+
+  static constexpr std::array<FieldEntry, size> fields = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<FieldEntry, size>{entry<I>()...};
+  }(std::make_index_sequence<size>{});
+
+  static constexpr Expected expected{"struct ", desc.name, {}, static_cast<int>(size)};
+
+  static void read(Reader& reader, T& out) { read_as(reader, out, expected); }
+
+  // Reads under another name: the record of a struct variant.
+  static void read_as(Reader& reader, T& out, const Expected& as) {
+    RecordVisitor visitor(fields, &out, as);
+    reader.read_struct(as, visitor);
+  }
+
+  static void write(Writer& writer, const T& value) {
+    writer.begin_object();
+    write_fields(writer, value, true);
+    writer.end_object();
+  }
+
+  // The fields without braces; `first` false when entries stand before them.
+  static void write_fields(Writer& writer, const T& value, bool first) {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (write_field<I>(writer, value, first), ...);
+    }(std::make_index_sequence<size>{});
+  }
+
+  template <std::size_t I>
+  static void write_field(Writer& writer, const T& value, bool& first) {
+    constexpr auto f = field_at<I>;
+    const auto& member = value.*f.member;
+    if constexpr (f.options.omit_if_absent) {
+      if (!member) return;
+    }
+    if (!first) writer.comma();
+    first = false;
+    writer.key(f.key);
+    write_value(writer, member);
+  }
+};
+
+// ---- enumerations of unit variants over an enum class
+
+template <class E>
+struct UnitEnumCodec {
+  static constexpr const auto& desc = description<E>;
+  static void read(Reader& reader, E& out) { out = static_cast<E>(read_unit_enum(reader, desc.keys)); }
+  static void write(Writer& writer, E value) { writer.string(desc.keys[static_cast<std::size_t>(value)]); }
+};
+
+// The JSON name of a unit enumerator.
+template <class E>
+  requires std::is_enum_v<E>
+constexpr std::string_view unit_key(E value) {
+  return description<E>.keys[static_cast<std::size_t>(value)];
+}
+
+// ---- enumerations over std::variant
+
+template <class... A>
+std::variant<A...>& variant_base(std::variant<A...>& value);
+
+template <class T>
+using VariantBase = std::remove_reference_t<decltype(variant_base(std::declval<T&>()))>;
+
+template <class T>
+struct VariantCodec {
+  static constexpr const auto& desc = description<T>;
+  static constexpr std::size_t size = desc.variants.size();
+  using Base = VariantBase<T>;
+  static_assert(std::variant_size_v<Base> == size, "one variant per alternative of the std::variant");
+
+  template <std::size_t I>
+  using Alternative = std::variant_alternative_t<I, Base>;
+
+  static constexpr std::array<std::string_view, size> keys = [] {
+    std::array<std::string_view, size> keys{};
+    for (std::size_t i = 0; i < size; ++i) keys[i] = desc.variants[i].key;
+    return keys;
+  }();
+
+  static constexpr std::array<bool, size> unit = [] {
+    std::array<bool, size> unit{};
+    for (std::size_t i = 0; i < size; ++i) unit[i] = desc.variants[i].kind == VariantKind::unit;
+    return unit;
+  }();
+
+  template <std::size_t I>
+  static constexpr Variant variant = desc.variants[I];
+
+  template <std::size_t I>
+  static constexpr Expected variant_expected = [] {
+    constexpr Variant v = variant<I>;
+    if constexpr (v.kind == VariantKind::record) {
+      return Expected{"struct variant ", desc.name, v.name, static_cast<int>(RecordCodec<Alternative<I>>::size)};
+    } else if constexpr (v.kind == VariantKind::tuple) {
+      return Expected{"tuple variant ", desc.name, v.name};
+    } else {
+      return Expected{"unit variant ", desc.name, v.name};
+    }
+  }();
+
+  template <std::size_t I>
+  static Alternative<I>& emplace(T& out) {
+    constexpr VariantKind kind = variant<I>.kind;
+    static_assert(kind == VariantKind::newtype || kind == VariantKind::record || std::is_empty_v<Alternative<I>>,
+                  "a unit or tuple variant stands on an empty struct");
+    return static_cast<Base&>(out).template emplace<I>();
+  }
+
+  // Externally tagged content.
+  template <std::size_t I>
+  static void read_external(T& out, VariantAccess& access) {
+    auto& alternative = emplace<I>(out);
+    constexpr VariantKind kind = variant<I>.kind;
+    if constexpr (kind == VariantKind::unit) {
+      access.unit();
+    } else if constexpr (kind == VariantKind::newtype) {
+      read_value(access.newtype(), alternative);
+    } else if constexpr (kind == VariantKind::tuple) {
+      NoElements none;
+      access.tuple(variant_expected<I>, none);
+    } else {
+      RecordVisitor visitor(RecordCodec<Alternative<I>>::fields, &alternative, variant_expected<I>);
+      access.record(variant_expected<I>, visitor);
+    }
+  }
+
+  // The content of a variant standing as a whole value: the rest of an internally tagged
+  // object, or the content entry of an adjacently tagged one.
+  template <std::size_t I>
+  static void read_whole(T& out, Reader& reader) {
+    auto& alternative = emplace<I>(out);
+    constexpr VariantKind kind = variant<I>.kind;
+    if constexpr (kind == VariantKind::unit) {
+      reader.read_unit(variant_expected<I>);
+    } else if constexpr (kind == VariantKind::newtype) {
+      read_value(reader, alternative);
+    } else if constexpr (kind == VariantKind::tuple) {
+      NoElements none;
+      reader.read_seq(variant_expected<I>, none);
+    } else {
+      RecordCodec<Alternative<I>>::read_as(reader, alternative, variant_expected<I>);
+    }
+  }
+
+  static constexpr std::array<void (*)(T&, VariantAccess&), size> external_readers =
+      []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<void (*)(T&, VariantAccess&), size>{&read_external<I>...};
+      }(std::make_index_sequence<size>{});
+
+  static constexpr std::array<void (*)(T&, Reader&), size> whole_readers =
+      []<std::size_t... I>(std::index_sequence<I...>) {
+        return std::array<void (*)(T&, Reader&), size>{&read_whole<I>...};
+      }(std::make_index_sequence<size>{});
+
+  class External final : public EnumVisitor {
+   public:
+    explicit External(T& out) : out_(out) {}
+    void visit_variant(std::size_t index, VariantAccess& access) override { external_readers[index](out_, access); }
+
+   private:
+    T& out_;
+  };
+
+  static void read(Reader& reader, T& out) {
+    if constexpr (desc.tagging == Tagging::external) {
+      External visitor(out);
+      reader.read_enum(keys, visitor);
+    } else if constexpr (desc.tagging == Tagging::internal) {
+      static constexpr Expected expected{"internally tagged enum ", desc.name};
+      const Tagged tagged = reader.read_tagged(desc.tag, expected, keys);
+      ContentReader rest(tagged.rest);
+      whole_readers[tagged.variant](out, rest);
+    } else {
+      static constexpr Expected expected{"adjacently tagged enum ", desc.name};
+      static constexpr AdjacentForm form{desc.tag, desc.content, keys, unit};
+      AdjacentVisitor visitor(form, expected, &out, [](void* target, std::size_t index, Reader& content) {
+        whole_readers[index](*static_cast<T*>(target), content);
+      });
+      reader.read_struct(expected, visitor);
+    }
+  }
+
+  template <std::size_t I>
+  static void write_content(Writer& writer, const Alternative<I>& alternative) {
+    constexpr VariantKind kind = variant<I>.kind;
+    if constexpr (kind == VariantKind::newtype) {
+      write_value(writer, alternative);
+    } else if constexpr (kind == VariantKind::record) {
+      RecordCodec<Alternative<I>>::write(writer, alternative);
+    } else if constexpr (kind == VariantKind::tuple) {
+      writer.begin_array();
+      writer.end_array();
+    } else {
+      writer.null();
+    }
+  }
+
+  template <std::size_t I>
+  static void write_alternative(Writer& writer, const T& value) {
+    const auto& alternative = std::get<I>(static_cast<const Base&>(value));
+    constexpr Variant v = variant<I>;
+    if constexpr (desc.tagging == Tagging::external && v.kind == VariantKind::unit) {
+      writer.string(v.key);
+      return;
+    }
+    writer.begin_object();
+    if constexpr (desc.tagging == Tagging::external) {
+      writer.key(v.key);
+      write_content<I>(writer, alternative);
+    } else if constexpr (desc.tagging == Tagging::internal) {
+      static_assert(v.kind == VariantKind::record || v.kind == VariantKind::newtype,
+                    "an internally tagged variant holds a record");
+      writer.key(desc.tag);
+      writer.string(v.key);
+      RecordCodec<Alternative<I>>::write_fields(writer, alternative, false);
+    } else {
+      writer.key(desc.tag);
+      writer.string(v.key);
+      if constexpr (v.kind != VariantKind::unit) {
+        writer.comma();
+        writer.key(desc.content);
+        write_content<I>(writer, alternative);
+      }
+    }
+    writer.end_object();
+  }
+
+  static void write(Writer& writer, const T& value) {
+    static constexpr std::array<void (*)(Writer&, const T&), size> writers =
+        []<std::size_t... I>(std::index_sequence<I...>) {
+          return std::array<void (*)(Writer&, const T&), size>{&write_alternative<I>...};
+        }(std::make_index_sequence<size>{});
+    writers[value.index()](writer, value);
+  }
+};
+
+// ---- untagged wrappers
+
+template <class T>
+struct UntaggedCodec {
+  static constexpr const auto& desc = description<T>;
+
+  static void read(Reader& reader, T& out) {
+    const Content content = reader.read_content();
+    auto& known = out.*desc.known;
+    try {
+      ContentReader buffered(content);
+      read_value(buffered, known.emplace());
+      return;
+    } catch (const Failure&) {
+      known.reset();
+    }
+    if (desc.lenient || content.is_null()) return;
+    throw Failure{"data did not match any variant of untagged enum " + std::string(desc.name)};
+  }
+
+  static void write(Writer& writer, const T& value) { write_value(writer, value.*desc.known); }
+};
+
+// ---- dispatch on the description
+
+template <class T, class Description>
+struct DescribedCodec;
+
+template <class T, class... Fields>
+struct DescribedCodec<T, Record<Fields...>> : RecordCodec<T> {};
+
+template <class T, std::size_t N>
+struct DescribedCodec<T, UnitEnum<N>> : UnitEnumCodec<T> {};
+
+template <class T, std::size_t N>
+struct DescribedCodec<T, Enum<N>> : VariantCodec<T> {};
+
+template <class T, class Class, class Known>
+struct DescribedCodec<T, Untagged<Class, Known>> : UntaggedCodec<T> {};
+
+template <Described T>
+struct Codec<T> : DescribedCodec<T, std::remove_cvref_t<decltype(description<T>)>> {};
+
+}  // namespace tessel::json

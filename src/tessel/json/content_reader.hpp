@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tessel/json/reader.hpp"
+
+namespace tessel::json {
+
+// Reads types from a buffered value. Its failures carry no position: the text reader that
+// buffered the value places them. It words what it found as buffered values do ("unit
+// value"), takes a variant's position in place of its key, and refuses an array longer
+// than a record with "invalid length N, expected M elements in sequence".
+class ContentReader final : public Reader {
+ public:
+  explicit ContentReader(const Content& content) : content_(&content) {}
+
+  bool read_bool() override;
+  std::uint64_t read_unsigned(std::string_view name, std::uint64_t max) override;
+  std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
+  double read_float() override;
+  void read_string(std::string& out) override;
+  bool take_null() override;
+  void read_unit(const Expected& expected) override;
+  void read_seq(const Expected& expected, SeqVisitor& visitor) override;
+  void read_struct(const Expected& expected, StructVisitor& visitor) override;
+  void read_enum(Keys keys, EnumVisitor& visitor) override;
+  std::size_t read_variant_identifier(Keys keys) override;
+  Tagged read_tagged(std::string_view tag, const Expected& expected, Keys keys) override;
+  Content read_content() override;
+  void skip() override;
+
+ private:
+  const Content* content_;
+};
+
+}  // namespace tessel::json

@@ -1,0 +1,87 @@
+#include "tessel/json/failure.hpp"
+
+#include <fmt/format.h>
+
+#include "tessel/json/float_text.hpp"
+#include "tessel/util/debug_quote.hpp"
+
+namespace tessel::json {
+
+std::string found_text(const Unexpected& found, Wording wording) {
+  using Kind = Unexpected::Kind;
+  switch (found.kind) {
+    case Kind::null: return wording == Wording::text ? "null" : "unit value";
+    case Kind::boolean: return found.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::unsigned_integer: return fmt::format("integer `{}`", found.unsigned_value);
+    case Kind::signed_integer: return fmt::format("integer `{}`", found.signed_value);
+    case Kind::floating: {
+      std::string text = "floating point `";
+      if (wording == Wording::text) {
+        append_float(text, found.float_value);
+      } else {
+        append_plain_float(text, found.float_value);
+      }
+      return text + "`";
+    }
+    case Kind::string: return "string " + util::debug_quoted(found.string);
+    case Kind::sequence: return "sequence";
+    case Kind::map: return "map";
+    case Kind::unit_variant: return "unit variant";
+  }
+  return {};
+}
+
+std::string Expected::text() const {
+  std::string text(prefix);
+  text += name;
+  if (!variant.empty()) {
+    text += "::";
+    text += variant;
+  }
+  return text;
+}
+
+std::string Expected::array_text() const {
+  if (fields < 0) return text();
+  return fmt::format("{} with {} element{}", text(), fields, fields == 1 ? "" : "s");
+}
+
+Failure missing_field(std::string_view key) { return {fmt::format("missing field `{}`", key)}; }
+
+Failure duplicate_field(std::string_view key) { return {fmt::format("duplicate field `{}`", key)}; }
+
+Failure unknown_variant(std::string_view found, std::span<const std::string_view> keys) {
+  std::string text = fmt::format("unknown variant `{}`, ", found);
+  if (keys.empty()) return {text + "there are no variants"};
+  text += "expected ";
+  if (keys.size() == 1) {
+    text += fmt::format("`{}`", keys[0]);
+  } else if (keys.size() == 2) {
+    text += fmt::format("`{}` or `{}`", keys[0], keys[1]);
+  } else {
+    text += "one of ";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (i > 0) text += ", ";
+      text += fmt::format("`{}`", keys[i]);
+    }
+  }
+  return {std::move(text)};
+}
+
+Failure invalid_type(const Unexpected& found, Wording wording, std::string_view expected) {
+  return {fmt::format("invalid type: {}, expected {}", found_text(found, wording), expected)};
+}
+
+Failure invalid_value(const Unexpected& found, Wording wording, std::string_view expected) {
+  return {fmt::format("invalid value: {}, expected {}", found_text(found, wording), expected)};
+}
+
+Failure invalid_length(std::size_t length, std::string_view expected) {
+  return {fmt::format("invalid length {}, expected {}", length, expected)};
+}
+
+std::string elements_in(std::size_t count, std::string_view container) {
+  return fmt::format("{} element{} in {}", count, count == 1 ? "" : "s", container);
+}
+
+}  // namespace tessel::json

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tessel/json/codec.hpp"
+#include "tessel/json/content.hpp"
+#include "tessel/json/error.hpp"
+
+// Reading and writing whole JSON documents of described types (see README.md).
+namespace tessel::json {
+
+using ReadInto = void (*)(Reader& reader, void* out);
+
+// Reads one document from `text` into `out` with `read`; only whitespace may follow it.
+// Throws ReadError.
+void read_document(std::string_view text, ReadInto read, void* out);
+// Reads a buffered value; failures carry no position. Throws ReadError.
+void read_buffered(const Content& content, ReadInto read, void* out);
+
+template <class T>
+void read_into(Reader& reader, void* out) {
+  read_value(reader, *static_cast<T*>(out));
+}
+
+template <class T>
+T read(std::string_view text) {
+  T value{};
+  read_document(text, &read_into<T>, &value);
+  return value;
+}
+
+template <class T>
+T read(const Content& content) {
+  T value{};
+  read_buffered(content, &read_into<T>, &value);
+  return value;
+}
+
+// Appends the compact JSON text of `value` to `out`.
+template <class T>
+void write_to(std::string& out, const T& value) {
+  Writer writer(out);
+  write_value(writer, value);
+}
+
+template <class T>
+std::string write(const T& value) {
+  std::string out;
+  write_to(out, value);
+  return out;
+}
+
+}  // namespace tessel::json

@@ -1,0 +1,828 @@
+#include "tessel/json/text_reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace tessel::json {
+namespace {
+
+constexpr std::string_view eof_value = "EOF while parsing a value";
+constexpr std::string_view eof_string = "EOF while parsing a string";
+constexpr std::string_view eof_list = "EOF while parsing a list";
+constexpr std::string_view eof_object = "EOF while parsing an object";
+constexpr std::string_view invalid_number = "invalid number";
+
+// Bytes that end a run of plain string characters: the quote, the backslash, controls.
+constexpr std::array<bool, 256> string_stops = [] {
+  std::array<bool, 256> stops{};
+  for (int c = 0; c < 0x20; ++c) stops[c] = true;
+  stops['"'] = true;
+  stops['\\'] = true;
+  return stops;
+}();
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+bool is_space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// UTF-8 as the standard defines it: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool valid_utf8(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    if (end - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+    }
+    const unsigned char lead = *p;
+    if (lead < 0x80) {
+      ++p;
+      continue;
+    }
+    int length;
+    unsigned char low = 0x80, high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      length = 3;
+      if (lead == 0xe0) low = 0xa0;
+      if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      length = 4;
+      if (lead == 0xf0) low = 0x90;
+      if (lead == 0xf4) high = 0x8f;
+    } else {
+      return false;
+    }
+    if (end - p < length) return false;
+    if (p[1] < low || p[1] > high) return false;
+    for (int k = 2; k < length; ++k) {
+      if (p[k] < 0x80 || p[k] > 0xbf) return false;
+    }
+    p += length;
+  }
+  return true;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
+  }
+}
+
+// Whether a number that did not fit a double is too large (rather than too small): its
+// decimal magnitude, the digits before the point plus the exponent, is above zero.
+bool magnitude_above_one(std::string_view number) {
+  std::size_t i = number.front() == '-' ? 1 : 0;
+  long magnitude = 0;
+  bool seen_nonzero = false;
+  for (; i < number.size() && is_digit(number[i]); ++i) {
+    if (number[i] != '0') seen_nonzero = true;
+    if (seen_nonzero) ++magnitude;
+  }
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && is_digit(number[i]); ++i) {
+      if (seen_nonzero) continue;
+      if (number[i] != '0') {
+        seen_nonzero = true;
+      } else {
+        --magnitude;
+      }
+    }
+  }
+  long exponent = 0;
+  if (i < number.size()) {  // 'e' or 'E'
+    ++i;
+    bool negative = false;
+    if (number[i] == '+' || number[i] == '-') negative = number[i++] == '-';
+    for (; i < number.size(); ++i) exponent = std::min(exponent * 10 + (number[i] - '0'), 100000L);
+    if (negative) exponent = -exponent;
+  }
+  return magnitude + exponent > 0;
+}
+
+Failure unit_variant_found(std::string_view expected) {
+  return invalid_type({.kind = Unexpected::Kind::unit_variant}, Wording::text, expected);
+}
+
+}  // namespace
+
+class TextReader::Seq final : public SeqAccess {
+ public:
+  explicit Seq(TextReader& reader) : r_(reader) {}
+
+  Reader* next() override {
+    int c = r_.peek_token();
+    if (c == ']') return nullptr;
+    if (c == ',' && !first_) {
+      ++r_.cur_;
+      c = r_.peek_token();
+    } else if (c < 0) {
+      r_.fail_peek(eof_list);
+    } else if (first_) {
+      first_ = false;
+    } else {
+      r_.fail_peek("expected `,` or `]`");
+    }
+    if (c == ']') r_.fail_peek("trailing comma");
+    if (c < 0) r_.fail_peek(eof_value);
+    return &r_;
+  }
+
+ private:
+  TextReader& r_;
+  bool first_ = true;
+};
+
+class TextReader::Map final : public MapAccess {
+ public:
+  explicit Map(TextReader& reader) : r_(reader) {}
+
+  bool next_key(std::string_view& key) override {
+    int c = r_.peek_token();
+    if (c == '}') return false;
+    if (c == ',' && !first_) {
+      ++r_.cur_;
+      c = r_.peek_token();
+    } else if (c < 0) {
+      r_.fail_peek(eof_object);
+    } else if (first_) {
+      first_ = false;
+    } else {
+      r_.fail_peek("expected `,` or `}`");
+    }
+    if (c == '"') {
+      ++r_.cur_;
+      key = r_.parse_string_view();
+      return true;
+    }
+    if (c == '}') r_.fail_peek("trailing comma");
+    if (c < 0) r_.fail_peek(eof_value);
+    r_.fail_peek("key must be a string");
+  }
+
+  Reader& value() override {
+    r_.expect_colon();
+    return r_;
+  }
+
+  void skip_value() override {
+    r_.expect_colon();
+    r_.skip();
+  }
+
+ private:
+  TextReader& r_;
+  bool first_ = true;
+};
+
+// The content after a variant key: inside an object (`bare` false) or after a bare string.
+class TextReader::Variant final : public VariantAccess {
+ public:
+  Variant(TextReader& reader, bool bare) : r_(reader), bare_(bare) {}
+
+  void unit() override {
+    if (!bare_) r_.read_unit({"unit"});
+  }
+
+  Reader& newtype() override {
+    if (bare_) throw unit_variant_found("newtype variant");
+    return r_;
+  }
+
+  void tuple(const Expected& expected, SeqVisitor& visitor) override {
+    if (bare_) throw unit_variant_found("tuple variant");
+    r_.read_seq(expected, visitor);
+  }
+
+  void record(const Expected& expected, StructVisitor& visitor) override {
+    if (bare_) throw unit_variant_found("struct variant");
+    r_.read_struct(expected, visitor);
+  }
+
+ private:
+  TextReader& r_;
+  bool bare_;
+};
+
+TextReader::TextReader(std::string_view text)
+    : begin_(text.data()), cur_(text.data()), end_(text.data() + text.size()) {}
+
+void TextReader::fail_here(std::string_view reason) const { throw Failure{std::string(reason), offset()}; }
+
+void TextReader::fail_peek(std::string_view reason) const {
+  throw Failure{std::string(reason), std::min(offset() + 1, static_cast<std::size_t>(end_ - begin_))};
+}
+
+void TextReader::place(Failure& failure) const {
+  if (failure.offset == Failure::unplaced) failure.offset = offset();
+}
+
+void TextReader::place_after(Failure& failure, void (TextReader::*end)()) {
+  if (failure.offset != Failure::unplaced) return;
+  try {
+    (this->*end)();
+  } catch (const Failure&) {
+  }
+  failure.offset = offset();
+}
+
+ReadError TextReader::error(const Failure& failure) const {
+  if (failure.offset == Failure::unplaced) return ReadError(failure.reason, 0, 0);
+  const std::string_view before(begin_, failure.offset);
+  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t last_break = before.rfind('\n');
+  const std::size_t column = last_break == std::string_view::npos ? before.size() : before.size() - last_break - 1;
+  return ReadError(failure.reason, line, column);
+}
+
+int TextReader::peek_token() {
+  while (cur_ < end_ && is_space(*cur_)) ++cur_;
+  return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
+}
+
+int TextReader::peek_value() {
+  const int c = peek_token();
+  if (c < 0) fail_peek(eof_value);
+  return c;
+}
+
+void TextReader::enter() {
+  if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
+}
+
+void TextReader::expect_ident(std::string_view rest) {
+  for (const char expected : rest) {
+    if (cur_ == end_) fail_here(eof_value);
+    if (*cur_++ != expected) fail_here("expected ident");
+  }
+}
+
+void TextReader::expect_colon() {
+  const int c = peek_token();
+  if (c == ':') {
+    ++cur_;
+    return;
+  }
+  if (c < 0) fail_peek(eof_object);
+  fail_peek("expected `:`");
+}
+
+void TextReader::end_seq() {
+  const int c = peek_token();
+  if (c == ']') {
+    ++cur_;
+    return;
+  }
+  if (c == ',') {
+    ++cur_;
+    if (peek_token() == ']') fail_peek("trailing comma");
+    fail_peek("trailing characters");
+  }
+  if (c < 0) fail_peek(eof_list);
+  fail_peek("trailing characters");
+}
+
+void TextReader::end_map() {
+  const int c = peek_token();
+  if (c == '}') {
+    ++cur_;
+    return;
+  }
+  if (c == ',') fail_peek("trailing comma");
+  if (c < 0) fail_peek(eof_object);
+  fail_peek("trailing characters");
+}
+
+void TextReader::finish() {
+  if (peek_token() >= 0) fail_peek("trailing characters");
+}
+
+void TextReader::fail_invalid_type(std::string_view expected) {
+  const int c = cur_ < end_ ? static_cast<unsigned char>(*cur_) : 0;
+  Unexpected found{.kind = Unexpected::Kind::null};
+  switch (c) {
+    case 'n': ++cur_; expect_ident("ull"); break;
+    case 't': ++cur_; expect_ident("rue"); found = {.kind = Unexpected::Kind::boolean, .boolean = true}; break;
+    case 'f': ++cur_; expect_ident("alse"); found = {.kind = Unexpected::Kind::boolean, .boolean = false}; break;
+    case '"': ++cur_; found = {.kind = Unexpected::Kind::string, .string = parse_string_view()}; break;
+    case '[': found = {.kind = Unexpected::Kind::sequence}; break;
+    case '{': found = {.kind = Unexpected::Kind::map}; break;
+    default:
+      if (c != '-' && !is_digit(c)) fail_peek("expected value");
+      found = unexpected(parse_number());
+  }
+  Failure failure = invalid_type(found, Wording::text, expected);
+  failure.offset = offset();
+  throw failure;
+}
+
+Number TextReader::parse_number() {
+  const char* start = cur_;
+  const bool negative = *cur_ == '-';
+  if (negative) ++cur_;
+  if (cur_ == end_) fail_here(eof_value);
+  const char first = *cur_++;
+  std::uint64_t significand = 0;
+  bool floating = false;
+  if (first == '0') {
+    if (cur_ < end_ && is_digit(*cur_)) fail_peek(invalid_number);
+  } else if (first >= '1' && first <= '9') {
+    significand = static_cast<std::uint64_t>(first - '0');
+    while (cur_ < end_ && is_digit(*cur_)) {
+      const auto digit = static_cast<std::uint64_t>(*cur_ - '0');
+      if (significand > (UINT64_MAX - digit) / 10) {
+        floating = true;  // too large for 64 bits: the rest of the digits make a float
+        while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+        break;
+      }
+      significand = significand * 10 + digit;
+      ++cur_;
+    }
+  } else {
+    fail_here(invalid_number);
+  }
+  if (cur_ < end_ && *cur_ == '.') {
+    floating = true;
+    ++cur_;
+    const char* digits = cur_;
+    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+    if (cur_ == digits) fail_peek(cur_ < end_ ? invalid_number : eof_value);
+  }
+  if (cur_ < end_ && (*cur_ == 'e' || *cur_ == 'E')) {
+    floating = true;
+    ++cur_;
+    if (cur_ < end_ && (*cur_ == '+' || *cur_ == '-')) ++cur_;
+    if (cur_ == end_) fail_here(eof_value);
+    if (!is_digit(*cur_++)) fail_here(invalid_number);
+    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+  }
+  Number number;
+  if (!floating) {
+    constexpr std::uint64_t int64_min_magnitude = std::uint64_t{1} << 63;
+    if (!negative) {
+      number.unsigned_value = significand;
+    } else if (significand == 0 || significand > int64_min_magnitude) {
+      number.kind = Number::Kind::floating;  // -0, and integers below the 64-bit range
+      number.float_value = -static_cast<double>(significand);
+    } else {
+      number.kind = Number::Kind::signed_integer;
+      number.signed_value = static_cast<std::int64_t>(0 - significand);
+    }
+    return number;
+  }
+  number.kind = Number::Kind::floating;
+  const auto [end, ec] = std::from_chars(start, cur_, number.float_value);
+  (void)end;
+  if (ec == std::errc::result_out_of_range) {
+    if (magnitude_above_one({start, static_cast<std::size_t>(cur_ - start)})) fail_here("number out of range");
+    number.float_value = negative ? -0.0 : 0.0;
+  }
+  return number;
+}
+
+void TextReader::skip_number() {
+  if (*cur_ == '-') ++cur_;
+  const char first = cur_ < end_ ? *cur_++ : '\0';
+  if (first == '0') {
+    if (cur_ < end_ && is_digit(*cur_)) fail_peek(invalid_number);
+  } else if (first >= '1' && first <= '9') {
+    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+  } else {
+    fail_here(invalid_number);
+  }
+  if (cur_ < end_ && *cur_ == '.') {
+    ++cur_;
+    const char* digits = cur_;
+    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+    if (cur_ == digits) fail_peek(invalid_number);
+  }
+  if (cur_ < end_ && (*cur_ == 'e' || *cur_ == 'E')) {
+    ++cur_;
+    if (cur_ < end_ && (*cur_ == '+' || *cur_ == '-')) ++cur_;
+    const char digit = cur_ < end_ ? *cur_++ : '\0';
+    if (!is_digit(digit)) fail_here(invalid_number);
+    while (cur_ < end_ && is_digit(*cur_)) ++cur_;
+  }
+}
+
+std::string_view TextReader::parse_string_view() {
+  const char* start = cur_;
+  bool copied = false;
+  for (;;) {
+    while (cur_ < end_ && !string_stops[static_cast<unsigned char>(*cur_)]) ++cur_;
+    if (cur_ == end_) fail_here(eof_string);
+    const char c = *cur_;
+    if (c == '"') {
+      std::string_view text(start, static_cast<std::size_t>(cur_ - start));
+      if (copied) {
+        scratch_.append(text);
+        text = scratch_;
+      }
+      ++cur_;
+      if (!valid_utf8(text)) fail_here("invalid unicode code point");
+      return text;
+    }
+    if (c == '\\') {
+      if (!copied) {
+        scratch_.clear();
+        copied = true;
+      }
+      scratch_.append(start, cur_);
+      ++cur_;
+      parse_escape(scratch_);
+      start = cur_;
+      continue;
+    }
+    ++cur_;
+    fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+  }
+}
+
+void TextReader::skip_string() {
+  for (;;) {
+    while (cur_ < end_ && !string_stops[static_cast<unsigned char>(*cur_)]) ++cur_;
+    if (cur_ == end_) fail_here(eof_string);
+    const char c = *cur_;
+    if (c == '"') {
+      ++cur_;
+      return;
+    }
+    if (c != '\\') fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+    ++cur_;
+    if (cur_ == end_) fail_here(eof_string);
+    switch (*cur_++) {
+      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+      case 'u': parse_hex_escape(); break;
+      default: fail_here("invalid escape");
+    }
+  }
+}
+
+char32_t TextReader::parse_hex_escape() {
+  if (end_ - cur_ < 4) {
+    cur_ = end_;
+    fail_here(eof_string);
+  }
+  char32_t value = 0;
+  bool valid = true;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hex_value(cur_[i]);
+    valid = valid && digit >= 0;
+    value = (value << 4) | static_cast<char32_t>(digit & 0xf);
+  }
+  cur_ += 4;
+  if (!valid) fail_here("invalid escape");
+  return value;
+}
+
+void TextReader::parse_escape(std::string& out) {
+  if (cur_ == end_) fail_here(eof_string);
+  switch (*cur_++) {
+    case '"': out.push_back('"'); return;
+    case '\\': out.push_back('\\'); return;
+    case '/': out.push_back('/'); return;
+    case 'b': out.push_back('\b'); return;
+    case 'f': out.push_back('\f'); return;
+    case 'n': out.push_back('\n'); return;
+    case 'r': out.push_back('\r'); return;
+    case 't': out.push_back('\t'); return;
+    case 'u': break;
+    default: fail_here("invalid escape");
+  }
+  const char32_t lead = parse_hex_escape();
+  if (lead >= 0xdc00 && lead <= 0xdfff) fail_here("lone leading surrogate in hex escape");
+  if (lead < 0xd800 || lead > 0xdbff) {
+    append_utf8(out, lead);
+    return;
+  }
+  for (const char expected : {'\\', 'u'}) {
+    if (cur_ == end_) fail_here(eof_string);
+    if (*cur_++ != expected) fail_here("unexpected end of hex escape");
+  }
+  const char32_t trail = parse_hex_escape();
+  if (trail < 0xdc00 || trail > 0xdfff) fail_here("lone leading surrogate in hex escape");
+  append_utf8(out, (((lead - 0xd800) << 10) | (trail - 0xdc00)) + 0x10000);
+}
+
+bool TextReader::read_bool() {
+  const int c = peek_value();
+  if (c == 't') {
+    ++cur_;
+    expect_ident("rue");
+    return true;
+  }
+  if (c == 'f') {
+    ++cur_;
+    expect_ident("alse");
+    return false;
+  }
+  fail_invalid_type("a boolean");
+}
+
+std::uint64_t TextReader::read_unsigned(std::string_view name, std::uint64_t max) {
+  const int c = peek_value();
+  if (c != '-' && !is_digit(c)) fail_invalid_type(name);
+  const Number number = parse_number();
+  try {
+    return unsigned_from(number, name, max, Wording::text);
+  } catch (Failure& failure) {
+    place(failure);
+    throw;
+  }
+}
+
+std::int64_t TextReader::read_signed(std::string_view name, std::int64_t min, std::int64_t max) {
+  const int c = peek_value();
+  if (c != '-' && !is_digit(c)) fail_invalid_type(name);
+  const Number number = parse_number();
+  try {
+    return signed_from(number, name, min, max, Wording::text);
+  } catch (Failure& failure) {
+    place(failure);
+    throw;
+  }
+}
+
+double TextReader::read_float() {
+  const int c = peek_value();
+  if (c != '-' && !is_digit(c)) fail_invalid_type("f64");
+  return float_from(parse_number());
+}
+
+void TextReader::read_string(std::string& out) {
+  if (peek_value() != '"') fail_invalid_type("a string");
+  ++cur_;
+  out.assign(parse_string_view());
+}
+
+bool TextReader::take_null() {
+  if (peek_token() != 'n') return false;
+  ++cur_;
+  expect_ident("ull");
+  return true;
+}
+
+void TextReader::read_unit(const Expected& expected) {
+  if (peek_value() != 'n') fail_invalid_type(expected.text());
+  ++cur_;
+  expect_ident("ull");
+}
+
+void TextReader::read_seq(const Expected& expected, SeqVisitor& visitor) {
+  if (peek_value() != '[') fail_invalid_type(expected.text());
+  enter();
+  ++cur_;
+  Seq seq(*this);
+  try {
+    visitor.visit_seq(seq);
+  } catch (Failure& failure) {
+    place_after(failure, &TextReader::end_seq);
+    throw;
+  }
+  leave();
+  end_seq();
+}
+
+void TextReader::read_struct(const Expected& expected, StructVisitor& visitor) {
+  const int c = peek_value();
+  if (c == '[') {
+    read_seq(expected, visitor);
+    return;
+  }
+  if (c != '{') fail_invalid_type(expected.text());
+  enter();
+  ++cur_;
+  Map map(*this);
+  try {
+    visitor.visit_map(map);
+  } catch (Failure& failure) {
+    place_after(failure, &TextReader::end_map);
+    throw;
+  }
+  leave();
+  end_map();
+}
+
+void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
+  const int c = peek_token();
+  if (c == '{') {
+    enter();
+    ++cur_;
+    const std::size_t index = read_variant_identifier(keys);
+    expect_colon();
+    Variant access(*this, false);
+    visitor.visit_variant(index, access);
+    leave();
+    const int close = peek_token();
+    if (close == '}') {
+      ++cur_;
+      return;
+    }
+    if (close < 0) fail_here(eof_object);
+    fail_here("expected value");
+  }
+  if (c == '"') {
+    const std::size_t index = read_variant_identifier(keys);
+    Variant access(*this, true);
+    visitor.visit_variant(index, access);
+    return;
+  }
+  if (c < 0) fail_peek(eof_value);
+  fail_peek("expected value");
+}
+
+std::size_t TextReader::read_variant_identifier(Keys keys) {
+  if (peek_value() != '"') fail_invalid_type("variant identifier");
+  ++cur_;
+  const std::string_view key = parse_string_view();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == key) return i;
+  }
+  Failure failure = unknown_variant(key, keys);
+  failure.offset = offset();
+  throw failure;
+}
+
+Tagged TextReader::read_tagged(std::string_view tag, const Expected& expected, Keys keys) {
+  const int c = peek_value();
+  if (c != '{' && c != '[') fail_invalid_type(expected.text());
+  enter();
+  ++cur_;
+  Tagged tagged;
+  if (c == '{') {
+    Map map(*this);
+    try {
+      bool found = false;
+      Content::Object rest;
+      std::string_view key;
+      while (map.next_key(key)) {
+        if (key == tag) {
+          if (found) throw duplicate_field(tag);
+          tagged.variant = map.value().read_variant_identifier(keys);
+          found = true;
+        } else {
+          ContentEntry entry{std::string(key), {}};
+          entry.value = map.value().read_content();
+          rest.push_back(std::move(entry));
+        }
+      }
+      if (!found) throw missing_field(tag);
+      tagged.rest.value = std::move(rest);
+    } catch (Failure& failure) {
+      place_after(failure, &TextReader::end_map);
+      throw;
+    }
+    leave();
+    end_map();
+    return tagged;
+  }
+  Seq seq(*this);
+  try {
+    Reader* first = seq.next();
+    if (first == nullptr) throw missing_field(tag);
+    tagged.variant = first->read_variant_identifier(keys);
+    Content::Array rest;
+    while (Reader* element = seq.next()) rest.push_back(element->read_content());
+    tagged.rest.value = std::move(rest);
+  } catch (Failure& failure) {
+    place_after(failure, &TextReader::end_seq);
+    throw;
+  }
+  leave();
+  end_seq();
+  return tagged;
+}
+
+Content TextReader::read_content() {
+  const int c = peek_value();
+  Content content;
+  switch (c) {
+    case 'n': ++cur_; expect_ident("ull"); break;
+    case 't': ++cur_; expect_ident("rue"); content.value = true; break;
+    case 'f': ++cur_; expect_ident("alse"); content.value = false; break;
+    case '"': ++cur_; content.value = std::string(parse_string_view()); break;
+    case '[': {
+      enter();
+      ++cur_;
+      Seq seq(*this);
+      Content::Array items;
+      while (seq.next() != nullptr) items.push_back(read_content());
+      leave();
+      end_seq();
+      content.value = std::move(items);
+      break;
+    }
+    case '{': {
+      enter();
+      ++cur_;
+      Map map(*this);
+      Content::Object entries;
+      std::string_view key;
+      while (map.next_key(key)) {
+        ContentEntry entry{std::string(key), {}};
+        entry.value = map.value().read_content();
+        entries.push_back(std::move(entry));
+      }
+      leave();
+      end_map();
+      content.value = std::move(entries);
+      break;
+    }
+    default: {
+      if (c != '-' && !is_digit(c)) fail_peek("expected value");
+      const Number number = parse_number();
+      switch (number.kind) {
+        case Number::Kind::unsigned_integer: content.value = number.unsigned_value; break;
+        case Number::Kind::signed_integer: content.value = number.signed_value; break;
+        case Number::Kind::floating: content.value = number.float_value; break;
+      }
+    }
+  }
+  return content;
+}
+
+void TextReader::skip() {
+  // The open arrays and objects, innermost last: the walk keeps them here, not on the stack.
+  std::string frames;
+  for (;;) {
+    const int c = peek_value();
+    char frame;
+    bool accept_comma;
+    switch (c) {
+      case 'n': ++cur_; expect_ident("ull"); break;
+      case 't': ++cur_; expect_ident("rue"); break;
+      case 'f': ++cur_; expect_ident("alse"); break;
+      case '"': ++cur_; skip_string(); break;
+      case '[':
+      case '{': break;
+      default:
+        if (c != '-' && !is_digit(c)) fail_peek("expected value");
+        skip_number();
+    }
+    if (c == '[' || c == '{') {
+      ++cur_;
+      frame = static_cast<char>(c);
+      accept_comma = false;
+    } else {
+      if (frames.empty()) return;
+      frame = frames.back();
+      frames.pop_back();
+      accept_comma = true;
+    }
+    for (;;) {
+      const int next = peek_token();
+      if (next == ',' && accept_comma) {
+        ++cur_;
+        break;
+      }
+      if ((next == ']' && frame == '[') || (next == '}' && frame == '{')) {
+        ++cur_;
+        if (frames.empty()) return;
+        frame = frames.back();
+        frames.pop_back();
+        accept_comma = true;
+        continue;
+      }
+      if (next < 0) fail_peek(frame == '[' ? eof_list : eof_object);
+      if (accept_comma) fail_peek(frame == '[' ? "expected `,` or `]`" : "expected `,` or `}`");
+      break;
+    }
+    if (frame == '{') {
+      const int quote = peek_token();
+      if (quote != '"') fail_peek(quote < 0 ? eof_object : "key must be a string");
+      ++cur_;
+      skip_string();
+      expect_colon();
+    }
+    frames.push_back(frame);
+  }
+}
+
+}  // namespace tessel::json

@@ -1,0 +1,117 @@
+// Records: the object and array forms, their failures, and what is written back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/json_cases.hpp"
+#include "../support/json_fixtures.hpp"
+
+namespace {
+
+using tessel::testing::read_failure;
+using tessel::testing::round_trip;
+namespace json = tessel::json;
+
+struct Case {
+  std::string text;
+  std::string expected;
+};
+
+TEST(JsonRecord, ReadsEitherFormAndWritesEveryDeclaredFieldInOrder) {
+  const Case cases[] = {
+      {R"({"id":"a","port":1,"label":"l","items":[],"enabled":false,"note":"n"})",
+       R"({"id":"a","port":1,"label":"l","items":[],"enabled":false,"note":"n"})"},
+      // Any key order; undeclared keys are skipped, also inside nested records.
+      {R"({"zzz":{"deep":[1,2]},"items":[{"other":1,"name":"x","count":null}],"port":2,"id":"b"})",
+       R"({"id":"b","port":2,"label":null,"items":[{"name":"x","count":null}],"enabled":true})"},
+      // An optional field null or left out: absent, written as null. A defaulted field
+      // left out keeps its default; an omit-if-absent field stays out.
+      {R"({"id":"a","port":1,"label":null,"items":[]})", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+      {R"({"id":"a","port":1,"items":[]})", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+      // A key differing only in case is undeclared.
+      {R"({"id":"a","port":1,"items":[],"Label":"x","NOTE":"y"})",
+       R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+      // The array form, nested records included.
+      {R"(["a",1,null,[["x",5]],false,"n"])",
+       R"({"id":"a","port":1,"label":null,"items":[{"name":"x","count":5}],"enabled":false,"note":"n"})"},
+      {" \t\r\n{\"id\":\"a\",\"port\":1,\"items\":[]} \t\r\n", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(round_trip<fixture::Record>(c.text), c.expected) << c.text;
+}
+
+TEST(JsonRecord, RefusesWithTheRecordTextsAtTheirPositions) {
+  const Case cases[] = {
+      {R"({"ID":"a","port":1,"items":[]})", "missing field `id` at line 1 column 30"},
+      {R"({"items":[]})", "missing field `id` at line 1 column 12"},
+      {R"({"id":"a"})", "missing field `port` at line 1 column 10"},
+      {R"({"id":"a","id":"a"})", "duplicate field `id` at line 1 column 14"},
+      {"{\"id\":\"a\",\n \"port\":1,\n \"port\" : 2}", "duplicate field `port` at line 3 column 8"},
+      {R"(["a"])", "invalid length 1, expected struct Record with 6 elements at line 1 column 5"},
+      // The count names the field that is missing: "enabled", defaulted, stands before it.
+      {R"(["a",1,null,[]])", "invalid length 5, expected struct Record with 6 elements at line 1 column 15"},
+      {R"(["a",1,null,[],true,null,7])", "trailing characters at line 1 column 26"},
+      {R"("a")", "invalid type: string \"a\", expected struct Record at line 1 column 3"},
+      {"null", "invalid type: null, expected struct Record at line 1 column 4"},
+      {"7", "invalid type: integer `7`, expected struct Record at line 1 column 1"},
+      {R"({"id":"a","port":1,"items":{}})", "invalid type: map, expected a sequence at line 1 column 27"},
+      {R"({"id":"a","port":1,"items":[],"label":1})", "invalid type: integer `1`, expected a string at line 1 column 39"},
+      {R"({"id":"a","port":1,"items":[],"enabled":"true"})",
+       "invalid type: string \"true\", expected a boolean at line 1 column 46"},
+      {R"({"id":"a","port":1,"items":[{"count":1}]})", "missing field `name` at line 1 column 39"},
+      {R"({"id":"a","port":1,"items":[]} x)", "trailing characters at line 1 column 32"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_failure<fixture::Record>(c.text), c.expected) << c.text;
+  EXPECT_EQ(read_failure<fixture::Single>("[]"), "invalid length 0, expected struct Single with 1 element at line 1 column 2");
+}
+
+template <class T>
+void expect_reads(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) EXPECT_EQ(read_failure<T>(c.text), c.expected) << c.text;
+}
+
+TEST(JsonRecord, IntegersTakeOnlyWholeNumbersOfTheirWidth) {
+  expect_reads<std::uint32_t>({
+      {"4294967295", "ok"},
+      {"4294967296", "invalid value: integer `4294967296`, expected u32 at line 1 column 10"},
+      {"-1", "invalid value: integer `-1`, expected u32 at line 1 column 2"},
+      {"1.0", "invalid type: floating point `1.0`, expected u32 at line 1 column 3"},
+      {"1e3", "invalid type: floating point `1000.0`, expected u32 at line 1 column 3"},
+      {"-0", "invalid type: floating point `-0.0`, expected u32 at line 1 column 2"},
+      {"\"1\"", "invalid type: string \"1\", expected u32 at line 1 column 3"},
+      {"true", "invalid type: boolean `true`, expected u32 at line 1 column 4"},
+  });
+  expect_reads<std::uint8_t>({{"255", "ok"}, {"256", "invalid value: integer `256`, expected u8 at line 1 column 3"}});
+  expect_reads<std::int32_t>({
+      {"-2147483648", "ok"},
+      {"-2147483649", "invalid value: integer `-2147483649`, expected i32 at line 1 column 11"},
+      {"2147483648", "invalid value: integer `2147483648`, expected i32 at line 1 column 10"},
+  });
+  expect_reads<std::int64_t>({
+      {"-9223372036854775808", "ok"},
+      {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
+      {"-9223372036854775809", "invalid type: floating point `-9.223372036854776e18`, expected i64 at line 1 column 20"},
+  });
+  expect_reads<std::uint64_t>({
+      {"18446744073709551615", "ok"},
+      {"18446744073709551616", "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
+  });
+  expect_reads<json::Usize>({{"-1", "invalid value: integer `-1`, expected usize at line 1 column 2"},
+                             {"1.5", "invalid type: floating point `1.5`, expected usize at line 1 column 3"}});
+  expect_reads<double>({{"-5", "ok"}, {"1e308", "ok"}, {"\"1\"", "invalid type: string \"1\", expected f64 at line 1 column 3"}});
+  expect_reads<bool>({{"1", "invalid type: integer `1`, expected a boolean at line 1 column 1"}});
+  EXPECT_EQ(round_trip<fixture::Numbers>(
+                R"({"u8":255,"i32":-5,"i64":-9223372036854775808,"u64":18446744073709551615,"size":3,"f64":0.1})"),
+            R"({"u8":255,"i32":-5,"i64":-9223372036854775808,"u64":18446744073709551615,"size":3,"f64":0.1})");
+  EXPECT_EQ(round_trip<fixture::Numbers>(R"({"f64":3})"), R"({"u8":0,"i32":0,"i64":0,"u64":0,"size":0,"f64":3.0})");
+}
+
+TEST(JsonRecord, RecursiveRecordsReadWithinTheNestingLimit) {
+  EXPECT_EQ(round_trip<fixture::Chain>(R"({"value":1,"next":{"value":2,"next":null}})"),
+            R"({"value":1,"next":{"value":2,"next":null}})");
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += R"({"value":1,"next":)";
+  EXPECT_EQ(read_failure<fixture::Chain>(deep), "recursion limit exceeded at line 1 column 2287");
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// Failures of the JSON text itself, with the reader's texts and positions.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/json_cases.hpp"
+
+namespace {
+
+using tessel::testing::read_failure;
+namespace json = tessel::json;
+
+// Reads anything and keeps nothing: every value below it is skipped.
+struct Nothing {};
+constexpr auto describe(json::Type<Nothing>) { return json::record("Nothing"); }
+
+struct Case {
+  std::string text;
+  std::string expected;
+};
+
+TEST(JsonSyntax, ParsedValuesFailWithTheReadersTextsAndPositions) {
+  const Case cases[] = {
+      {"", "EOF while parsing a value at line 1 column 0"},
+      {"  \n ", "EOF while parsing a value at line 2 column 1"},
+      {"nul", "EOF while parsing a value at line 1 column 3"},
+      {"nulx", "expected ident at line 1 column 4"},
+      {"tru", "EOF while parsing a value at line 1 column 3"},
+      {"x", "expected value at line 1 column 1"},
+      {"\xff", "expected value at line 1 column 1"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[", "EOF while parsing a list at line 1 column 1"},
+      {"[1", "EOF while parsing a list at line 1 column 2"},
+      {"{", "EOF while parsing an object at line 1 column 1"},
+      {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+      {"{\"a\"", "EOF while parsing an object at line 1 column 4"},
+      {"{1:2}", "key must be a string at line 1 column 2"},
+      {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+      {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+      {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+      {"\"abc", "EOF while parsing a string at line 1 column 4"},
+      {"\"a\\x\"", "invalid escape at line 1 column 4"},
+      {"\"\\u12\"", "EOF while parsing a string at line 1 column 6"},
+      {"\"\\u12g4\"", "invalid escape at line 1 column 7"},
+      {"\"\\uDC00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+      {"\"\\uD800\"", "unexpected end of hex escape at line 1 column 8"},
+      {"\"\\uD800\\n\"", "unexpected end of hex escape at line 1 column 9"},
+      {"\"\\uD800\\u0041\"", "lone leading surrogate in hex escape at line 1 column 13"},
+      {"\"a\x01\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+      {"\"\xc3\"", "invalid unicode code point at line 1 column 3"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
+      {"01", "invalid number at line 1 column 2"},
+      {"-", "EOF while parsing a value at line 1 column 1"},
+      {"-a", "invalid number at line 1 column 2"},
+      {"1.", "EOF while parsing a value at line 1 column 2"},
+      {"1.a", "invalid number at line 1 column 3"},
+      {"1e", "EOF while parsing a value at line 1 column 2"},
+      {"1e+x", "invalid number at line 1 column 4"},
+      {"1e400", "number out of range at line 1 column 5"},
+      {"-184467440737095516160", "ok"},
+      {"1e-400", "ok"},
+      {"[1] x", "trailing characters at line 1 column 5"},
+      {"1\n2", "trailing characters at line 2 column 1"},
+      {"\n\n  x", "expected value at line 3 column 3"},
+      {" \t\r\n[1, {\"a\": [true, false, null, \"\\u00e9\\uD83D\\uDE00\"]}] \t\r\n", "ok"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_failure<json::Content>(c.text), c.expected) << c.text;
+}
+
+TEST(JsonSyntax, SkippedValuesAreCheckedWithoutBeingKept) {
+  const Case cases[] = {
+      {R"({"x": [1, {"a": [true, null, "\ud800"]}], "y": 1e999})", "ok"},
+      {R"({"x": [1,]})", "expected value at line 1 column 10"},
+      {R"({"x": [1 2]})", "expected `,` or `]` at line 1 column 10"},
+      {R"({"x": {"a" 1}})", "expected `:` at line 1 column 12"},
+      {R"({"x": {1: 2}})", "key must be a string at line 1 column 8"},
+      {R"({"x": -})", "invalid number at line 1 column 8"},
+      {R"({"x": 1.})", "invalid number at line 1 column 9"},
+      {R"({"x": "\q"})", "invalid escape at line 1 column 9"},
+      {"{\"x\": \"a\x01\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 8"},
+      {R"({"x": [)", "EOF while parsing a list at line 1 column 7"},
+      {R"({"x": [1)", "EOF while parsing a list at line 1 column 8"},
+      {R"({"x": nul)", "EOF while parsing a value at line 1 column 9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_failure<Nothing>(c.text), c.expected) << c.text;
+}
+
+std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(JsonSyntax, NestingStopsAt128LevelsExceptInSkippedValues) {
+  EXPECT_EQ(read_failure<json::Content>(nested(127)), "ok");
+  EXPECT_EQ(read_failure<json::Content>(nested(128)), "recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(read_failure<json::Content>(std::string(100000, '[')), "recursion limit exceeded at line 1 column 128");
+  // A skipped value is walked without recursion; its depth is not limited.
+  EXPECT_EQ(read_failure<Nothing>("{\"x\":" + nested(100000) + "}"), "ok");
+  EXPECT_EQ(read_failure<Nothing>("{\"x\":" + std::string(100000, '[') + "}"),
+            "expected value at line 1 column 100006");
+}
+
+}  // namespace
