@@ -20,6 +20,19 @@ void call_generator(int version, ConfigurationElements& nodes, std::string_view 
     case 6: return build_validation_nodes_v6(nodes, name, input, validation, s, sp, p, pp, flags.parquet, flags.force_spark);
     case 7: return build_validation_nodes_v7(nodes, name, input, validation, s, sp, p, pp, flags.parquet, flags.force_spark);
   }
+  const bool w = flags.parquet;
+  const bool f = flags.force_spark;
+  const bool d = flags.drop_invalid_rows;
+  switch (version) {
+    case 8: return build_validation_nodes_v8(nodes, name, input, validation, s, sp, p, pp, w, f, d);
+    case 9: return build_validation_nodes_v9(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 10: return build_validation_nodes_v10(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 11: return build_validation_nodes_v11(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 12: return build_validation_nodes_v12(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 13: return build_validation_nodes_v13(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 14: return build_validation_nodes_v14(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+    case 15: return build_validation_nodes_v15(nodes, input, name, validation, s, sp, p, pp, w, f, d);
+  }
   throw std::invalid_argument("no generator v" + std::to_string(version));
 }
 
@@ -29,7 +42,10 @@ KnownTexts known_validation_texts() {
     const std::string path = "validation/v" + std::to_string(version) + "/run_validation.py";
     known.emplace_back(path, resources::get(path));
   }
-  known.emplace_back("validation/v2/check_validation.py", resources::get("validation/v2/check_validation.py"));
+  for (const char* path : {"validation/v2/check_validation.py", "validation/v8/run_validation.py",
+                           "feature/env/env_creation.py", "feature/env/env_activation.sh"}) {
+    known.emplace_back(path, resources::get(path));
+  }
   return known;
 }
 

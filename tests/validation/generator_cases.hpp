@@ -35,8 +35,8 @@ struct Flags {
 void call_generator(int version, ConfigurationElements& nodes, std::string_view name, std::string_view input,
                     const ValidationConfigV0& validation, Flags flags = {});
 
-// The run script, check script and package run script texts, and the requirement texts of
-// v8 to v15, labelled by their resource paths.
+// The script texts of the validation nodes and of the Python environment, labelled by
+// their resource paths. Requirement texts are short and shown as they are.
 KnownTexts known_validation_texts();
 
 // `pattern` with every "{key}" replaced by its value.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tessel/messages/configuration_element.hpp"
+#include "tessel/validation/node_names.hpp"
 #include "tessel/validation/validation_config.hpp"
 
 // The validation generators, one per version. A room compiler calls the generator of its
@@ -49,5 +50,52 @@ void build_validation_nodes_v7(ConfigurationElements& nodes, std::string_view na
                                const ValidationConfigV0& validation, std::string_view static_specification_id,
                                std::uint32_t static_protocol, std::string_view python_specification_id,
                                std::uint32_t python_protocol, bool write_parquet, bool force_spark);
+
+// Package-driven generators: the validation package, installed in a Python environment,
+// validates the table; the three flags go into the table's arguments file. v8 gives each
+// table an environment of its own.
+void build_validation_nodes_v8(ConfigurationElements& nodes, std::string_view name, std::string_view input,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+
+// v9 to v15 share one environment between the tables of a room; they differ only in the
+// requirement text of that environment.
+void build_validation_nodes_v9(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v10(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v11(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v12(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v13(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v14(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
+void build_validation_nodes_v15(ConfigurationElements& nodes, std::string_view input, std::string_view name,
+                               const ValidationConfigV0& validation, std::string_view static_specification_id,
+                               std::uint32_t static_protocol, std::string_view python_specification_id,
+                               std::uint32_t python_protocol, bool should_write_parquet, bool force_spark_validation,
+                               bool should_drop_invalid_rows);
 
 }  // namespace tessel::validation

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "tessel/feature/branch_element.hpp"
 #include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
@@ -14,32 +15,24 @@ namespace {
 // The check script is the same text in every generator version.
 constexpr std::string_view check_script_resource = "validation/v2/check_validation.py";
 
-void append_branch(Elements& nodes, std::string id, std::string node_name, messages::ComputeNodeBranch branch) {
-  messages::ComputeNode node{.node_name = std::move(node_name)};
-  node.node = std::move(branch);
-  messages::ConfigurationElement element{.id = std::move(id)};
-  element.element = std::move(node);
-  nodes.push_back(std::move(element));
-}
-
 }  // namespace
 
 bool has_element(const Elements& nodes, std::string_view id) {
   return std::ranges::any_of(nodes, [&](const messages::ConfigurationElement& e) { return e.id == id; });
 }
 
-void append_static_node(Elements& nodes, std::string id, std::string node_name, std::string content,
-                        const Enclaves& enclaves) {
-  append_branch(nodes, std::move(id), std::move(node_name),
-                {.config = messages::encode_static_content_config(std::move(content)),
-                 .output_format = messages::ComputeNodeOutputFormat::Raw,
-                 .protocol = messages::ComputeNodeProtocol{enclaves.static_protocol},
-                 .attestation_specification_id = std::string(enclaves.static_id)});
+void append_static_node(Elements& nodes, std::string id, std::string content, const Enclaves& enclaves) {
+  feature::append_branch_element(nodes, std::move(id),
+                                 {.config = messages::encode_static_content_config(std::move(content)),
+                                  .output_format = messages::ComputeNodeOutputFormat::Raw,
+                                  .protocol = messages::ComputeNodeProtocol{enclaves.static_content.protocol},
+                                  .attestation_specification_id = std::string(enclaves.static_content.specification_id)});
 }
 
-void append_static_node(Elements& nodes, std::string id, std::string content, const Enclaves& enclaves) {
-  std::string node_name = id;
-  append_static_node(nodes, std::move(id), std::move(node_name), std::move(content), enclaves);
+void append_static_node(Elements& nodes, std::string id, std::string node_name, std::string content,
+                        const Enclaves& enclaves) {
+  append_static_node(nodes, std::move(id), std::move(content), enclaves);
+  std::get<messages::ComputeNode>(nodes.back().element).node_name = std::move(node_name);
 }
 
 void append_container_node(Elements& nodes, ContainerNode node, const Enclaves& enclaves) {
@@ -48,13 +41,12 @@ void append_container_node(Elements& nodes, ContainerNode node, const Enclaves& 
                                                                  .output_path = "/output",
                                                                  .include_logs_on_error = true,
                                                                  .include_logs_on_success = node.logs_on_success});
-  std::string node_name = node.id;
-  append_branch(nodes, std::move(node.id), std::move(node_name),
-                {.config = std::move(config),
-                 .dependencies = std::move(node.dependencies),
-                 .output_format = messages::ComputeNodeOutputFormat::Zip,
-                 .protocol = messages::ComputeNodeProtocol{enclaves.python_protocol},
-                 .attestation_specification_id = std::string(enclaves.python_id)});
+  feature::append_branch_element(nodes, std::move(node.id),
+                                 {.config = std::move(config),
+                                  .dependencies = std::move(node.dependencies),
+                                  .output_format = messages::ComputeNodeOutputFormat::Zip,
+                                  .protocol = messages::ComputeNodeProtocol{enclaves.python.protocol},
+                                  .attestation_specification_id = std::string(enclaves.python.specification_id)});
 }
 
 void append_script_nodes(Elements& nodes, std::string_view run_script, const Enclaves& enclaves) {

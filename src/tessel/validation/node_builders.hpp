@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tessel/feature/python_environment.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/validation/validation_config.hpp"
@@ -19,19 +19,18 @@ using Elements = std::vector<messages::ConfigurationElement>;
 // The enclave specifications that run a generator's nodes: static nodes under the static
 // content one, container nodes under the Python one, each with its worker protocol.
 struct Enclaves {
-  std::string_view static_id;
-  std::uint32_t static_protocol = 0;
-  std::string_view python_id;
-  std::uint32_t python_protocol = 0;
+  feature::WorkerEnclave static_content;
+  feature::WorkerEnclave python;
 };
 
 // Whether an element of `nodes`, of any kind, has exactly the id `id`.
 bool has_element(const Elements& nodes, std::string_view id);
 
-// A static node whose output is `content`; its compute node is named `node_name`.
+// A static node whose output is `content`, named by its id.
+void append_static_node(Elements& nodes, std::string id, std::string content, const Enclaves& enclaves);
+// The same, with its compute node named `node_name` instead.
 void append_static_node(Elements& nodes, std::string id, std::string node_name, std::string content,
                         const Enclaves& enclaves);
-void append_static_node(Elements& nodes, std::string id, std::string content, const Enclaves& enclaves);
 
 struct ContainerNode {
   std::string id;
