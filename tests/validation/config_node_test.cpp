@@ -14,11 +14,18 @@ using namespace tessel::validation;
 
 TEST(ConfigNode, EveryGeneratorDeclaresHashedColumnsByTheirFormat) {
   const ValidationConfigV0 validation{
-      .columns = {{.name = "email", .format_type = FormatType::String, .allow_null = false,
+      .columns = {{.name = "email",
+                   .format_type = FormatType::String,
+                   .allow_null = false,
                    .hash_with = HashingAlgorithm::Sha256Hex},
-                  {.name = "phone", .format_type = FormatType::PhoneNumberE164, .allow_null = true,
-                   .hash_with = HashingAlgorithm::Sha256Hex, .in_range = NumericRangeRule{.greater_than = 1.5}},
-                  {.name = "age", .format_type = FormatType::Integer, .allow_null = true,
+                  {.name = "phone",
+                   .format_type = FormatType::PhoneNumberE164,
+                   .allow_null = true,
+                   .hash_with = HashingAlgorithm::Sha256Hex,
+                   .in_range = NumericRangeRule{.greater_than = 1.5}},
+                  {.name = "age",
+                   .format_type = FormatType::Integer,
+                   .allow_null = true,
                    .in_range = NumericRangeRule{.greater_than = 0.0}}},
       .table = TableValidationV0{.allow_empty = false,
                                  .uniqueness = UniquenessValidationRule{.unique_keys = {{.columns = {0}}}}}};

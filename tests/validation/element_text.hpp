@@ -3,14 +3,14 @@
 // One line of text per generated configuration element, with its worker configuration
 // decoded, so that the case tables read as the node tables they check.
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
@@ -48,8 +48,8 @@ inline std::string content_text(const std::string& content, const KnownTexts& kn
 }
 
 inline std::string container_text(const messages::ContainerConfiguration& c) {
-  std::string text = fmt::format("logs {}{}: {}", c.include_logs_on_error ? "E" : "-", c.include_logs_on_success ? "S" : "-",
-                                 fmt::join(c.command, " "));
+  std::string text = fmt::format("logs {}{}: {}", c.include_logs_on_error ? "E" : "-",
+                                 c.include_logs_on_success ? "S" : "-", fmt::join(c.command, " "));
   std::vector<std::string> mounts;
   for (const auto& m : c.mounts) mounts.push_back(m.path + "=" + m.dependency);
   text += fmt::format(" | mounts {}", fmt::join(mounts, ", "));

@@ -14,7 +14,7 @@
 
 namespace tessel::testing {
 
-using validation::ConfigurationElements;
+using ConfigurationElements = std::vector<messages::ConfigurationElement>;
 using validation::ValidationConfigV0;
 
 inline constexpr std::string_view static_spec = "static-spec";

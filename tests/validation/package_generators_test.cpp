@@ -41,7 +41,8 @@ const std::vector<std::string> script_nodes = {
 const std::vector<std::string> table_nodes = {
     "{name}_validation_args as {name}_validation_config static static-spec@3: {args}",
     "{name}_validation_config static static-spec@3: {document}",
-    "{name}_validation container python-spec@7 logs ES: bash /input/env_activation.sh /input/run_validation.py | mounts "
+    "{name}_validation container python-spec@7 logs ES: bash /input/env_activation.sh /input/run_validation.py | "
+    "mounts "
     "run_validation.py=__validation_script, validation_config={name}_validation_config, input_data={input}, "
     "args.json={name}_validation_args, custom_environment={env}_env_create, "
     "env_activation.sh={env}_env_activation_script | deps {input}, __validation_script, {name}_validation_config, "
@@ -62,21 +63,37 @@ struct VersionCase {
 };
 
 const VersionCase version_cases[] = {
-    {8, "lumq_validation==0.1.1-rc2\n", {.parquet = true, .force_spark = false, .drop_invalid_rows = true},
+    {8,
+     "lumq_validation==0.1.1-rc2\n",
+     {.parquet = true, .force_spark = false, .drop_invalid_rows = true},
      R"({"should_write_parquet":true,"force_spark_validation":false,"should_drop_invalid_rows":true})"},
-    {9, "lumq_validation==0.1.2\n", {.parquet = false, .force_spark = true, .drop_invalid_rows = false},
+    {9,
+     "lumq_validation==0.1.2\n",
+     {.parquet = false, .force_spark = true, .drop_invalid_rows = false},
      R"({"should_write_parquet":false,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
-    {10, "lumq_validation==0.1.3", {},
+    {10,
+     "lumq_validation==0.1.3",
+     {},
      R"({"should_write_parquet":false,"force_spark_validation":false,"should_drop_invalid_rows":false})"},
-    {11, "lumq_validation==0.1.4", {.parquet = true, .force_spark = true, .drop_invalid_rows = true},
+    {11,
+     "lumq_validation==0.1.4",
+     {.parquet = true, .force_spark = true, .drop_invalid_rows = true},
      R"({"should_write_parquet":true,"force_spark_validation":true,"should_drop_invalid_rows":true})"},
-    {12, "lumq_validation==0.1.5\n", {.drop_invalid_rows = true},
+    {12,
+     "lumq_validation==0.1.5\n",
+     {.drop_invalid_rows = true},
      R"({"should_write_parquet":false,"force_spark_validation":false,"should_drop_invalid_rows":true})"},
-    {13, "lumq_validation==0.1.7\n", {.parquet = true},
+    {13,
+     "lumq_validation==0.1.7\n",
+     {.parquet = true},
      R"({"should_write_parquet":true,"force_spark_validation":false,"should_drop_invalid_rows":false})"},
-    {14, "lumq_validation==0.1.8\n", {.force_spark = true},
+    {14,
+     "lumq_validation==0.1.8\n",
+     {.force_spark = true},
      R"({"should_write_parquet":false,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
-    {15, "lumq_validation==0.2.0\n", {.parquet = true, .force_spark = true},
+    {15,
+     "lumq_validation==0.2.0\n",
+     {.parquet = true, .force_spark = true},
      R"({"should_write_parquet":true,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
 };
 
@@ -179,8 +196,8 @@ std::vector<std::string> appended_ids(int version, const ConfigurationElements& 
   return ids;
 }
 
-const std::vector<std::string> t_nodes = {"t_validation_args",   "t_validation_config", "t_validation",
-                                          "t_validation_log",    "t_validation_report", "t_validation_check"};
+const std::vector<std::string> t_nodes = {"t_validation_args", "t_validation_config", "t_validation",
+                                          "t_validation_log",  "t_validation_report", "t_validation_check"};
 
 std::vector<std::string> joined(std::vector<std::vector<std::string>> parts) {
   std::vector<std::string> all;
@@ -215,7 +232,8 @@ TEST(PackageGenerators, OncePerRoomNodesAreTestedByExactIdOnly) {
   EXPECT_EQ(appended_ids(8, {leaf("t_validation_env_create"), leaf("__validation_check")}),
             joined({environment_ids("t_validation"), {"__validation_script"}, t_nodes}));
   // The shared environment means nothing to v8.
-  EXPECT_EQ(appended_ids(8, {leaf(shared + "_env_create")}), joined({environment_ids("t_validation"), both_scripts, t_nodes}));
+  EXPECT_EQ(appended_ids(8, {leaf(shared + "_env_create")}),
+            joined({environment_ids("t_validation"), both_scripts, t_nodes}));
 }
 
 TEST(GeneratorNodeNames, ReportNodesOfTablesAndEnvironments) {

@@ -24,7 +24,7 @@ constexpr std::string_view half_built_environment =
 
 // Adds the environment `environment` unless the list has it; `scope` decides how that is
 // told.
-void ensure_environment(Elements& nodes, const std::string& environment, EnvironmentScope scope,
+void ensure_environment(ConfigurationElements& nodes, const std::string& environment, EnvironmentScope scope,
                         std::string_view requirements, const Enclaves& enclaves) {
   const bool has_activation =
       has_element(nodes, feature::suffixed_node_name(environment, feature::env_activation_script_suffix));
@@ -44,7 +44,7 @@ void ensure_environment(Elements& nodes, const std::string& environment, Environ
 
 }  // namespace
 
-void build_package_validation_nodes(Elements& nodes, std::string_view name, std::string_view input,
+void build_package_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
                                     const ValidationConfigV0& validation, const Enclaves& enclaves,
                                     const ValidationArgs& args, const PackageGeneratorSettings& settings) {
   const std::string environment = settings.environment == EnvironmentScope::per_table
@@ -65,15 +65,16 @@ void build_package_validation_nodes(Elements& nodes, std::string_view name, std:
                                               {"args.json", args_id}};
   std::vector<std::string> command =
       feature::python_environment_run_command(environment, environment, "run_validation.py", mounts);
-  append_container_node(nodes,
-                        {.id = table_node_id(name, validation_suffix),
-                         .command = std::move(command),
-                         .mounts = std::move(mounts),
-                         .dependencies = {std::string(input), std::string(run_script_node_id), config, args_id,
-                                          feature::suffixed_node_name(environment, feature::env_create_suffix),
-                                          feature::suffixed_node_name(environment, feature::env_activation_script_suffix)},
-                         .logs_on_success = true},
-                        enclaves);
+  append_container_node(
+      nodes,
+      {.id = table_node_id(name, validation_suffix),
+       .command = std::move(command),
+       .mounts = std::move(mounts),
+       .dependencies = {std::string(input), std::string(run_script_node_id), config, args_id,
+                        feature::suffixed_node_name(environment, feature::env_create_suffix),
+                        feature::suffixed_node_name(environment, feature::env_activation_script_suffix)},
+       .logs_on_success = true},
+      enclaves);
   append_outcome_nodes(nodes, name, true, enclaves);
 }
 

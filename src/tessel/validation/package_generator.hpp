@@ -41,7 +41,7 @@ struct PackageGeneratorSettings {
 // Appends the environment, the script nodes (each when absent) and the nodes of table
 // `name`, whose data comes from the node `input`. Throws CompileError, before appending
 // anything, when the shared environment is half built.
-void build_package_validation_nodes(Elements& nodes, std::string_view name, std::string_view input,
+void build_package_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
                                     const ValidationConfigV0& validation, const Enclaves& enclaves,
                                     const ValidationArgs& args, const PackageGeneratorSettings& settings);
 

@@ -6,27 +6,21 @@
 
 namespace tessel::validation {
 
-void build_program_validation_nodes(Elements& nodes, std::string_view name, std::string_view input,
+void build_program_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
                                     const ValidationConfigV0& validation, const Enclaves& enclaves,
                                     const ProgramGeneratorSettings& settings) {
   append_script_nodes(nodes, settings.run_script, enclaves);
   append_config_node(nodes, name, validation, enclaves);
 
   const std::string config = table_node_id(name, config_suffix);
-  std::vector<std::string> command = {"python",
-                                      "/input/run_validation.py",
-                                      "--input",
-                                      "/input/input_data",
-                                      "--config",
-                                      "/input/validation_config",
-                                      "--bin",
-                                      "/bin/validate",
-                                      "--output",
-                                      settings.write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
-                                      "--report",
-                                      "/output/validation-report.json",
-                                      "--types",
-                                      "/output/types"};
+  std::vector<std::string> command = {
+      "python",   "/input/run_validation.py",
+      "--input",  "/input/input_data",
+      "--config", "/input/validation_config",
+      "--bin",    "/bin/validate",
+      "--output", settings.write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
+      "--report", "/output/validation-report.json",
+      "--types",  "/output/types"};
   if (settings.force_spark) command.emplace_back("--force-spark");
   append_container_node(nodes,
                         {.id = table_node_id(name, validation_suffix),

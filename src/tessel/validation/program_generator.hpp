@@ -19,7 +19,7 @@ struct ProgramGeneratorSettings {
 
 // Appends the script nodes (once per room) and the nodes of table `name`, whose data comes
 // from the node `input`.
-void build_program_validation_nodes(Elements& nodes, std::string_view name, std::string_view input,
+void build_program_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
                                     const ValidationConfigV0& validation, const Enclaves& enclaves,
                                     const ProgramGeneratorSettings& settings);
 
