@@ -1,6 +1,7 @@
 #include "tessel/feature/data_lab_node.hpp"
 
-#include <algorithm>
+#include "tessel/feature/features.hpp"
+#include "tessel/feature/requirement_flag.hpp"
 
 namespace tessel::feature {
 namespace {
@@ -32,15 +33,14 @@ std::optional<DataLabNode> data_lab_node_from_value(long value) {
 const char* data_lab_node_member_name(DataLabNode node) { return names_of(node).member; }
 
 std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& features) {
-  bool mdcr_names = std::find(features.begin(), features.end(), mdcr_data_node_names_feature) != features.end();
-  return mdcr_names ? names_of(node).mdcr_name : names_of(node).plain_name;
+  return has_feature(features, mdcr_data_node_names_feature) ? names_of(node).mdcr_name : names_of(node).plain_name;
 }
 
 std::string lookalike_media_node_name_from_data_type(std::string_view flag_name) {
-  if (flag_name == "MATCHING_DATA") return "matching";
-  if (flag_name == "SEGMENTS_DATA") return "segments";
-  if (flag_name == "DEMOGRAPHICS_DATA") return "demographics";
-  if (flag_name == "EMBEDDINGS_DATA") return "embeddings";
+  if (flag_name == matching_data_flag) return "matching";
+  if (flag_name == segments_data_flag) return "segments";
+  if (flag_name == demographics_data_flag) return "demographics";
+  if (flag_name == embeddings_data_flag) return "embeddings";
   return "Unknown";
 }
 

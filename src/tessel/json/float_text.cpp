@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tessel::json {
 namespace {
@@ -24,78 +23,80 @@ Decimal shortest_decimal(Float magnitude) {
     if (*p != '.') decimal.digits[decimal.length++] = *p;
   }
   while (decimal.length > 1 && decimal.digits[decimal.length - 1] == '0') --decimal.length;
-  const int exponent = std::atoi(p + 1);  // "e+20", "e-07"
-  decimal.point = exponent + 1;
+  // The exponent: "e+20", "e-07".
+  const bool negative = p[1] == '-';
+  int exponent = 0;
+  std::from_chars(p + 2, result.ptr, exponent);
+  decimal.point = (negative ? -exponent : exponent) + 1;
   return decimal;
 }
 
-void append_zeros(std::string& out, int count) {
-  if (count > 0) out.append(static_cast<std::size_t>(count), '0');
+char* zeros(char* out, int count) {
+  for (; count > 0; --count) *out++ = '0';
+  return out;
+}
+
+char* copy(char* out, const char* text, int count) {
+  for (int i = 0; i < count; ++i) *out++ = text[i];
+  return out;
 }
 
 // Plain digits while the decimal point stands at most `max_point` digits after the first
 // digit and no more than `max_zeros` zeros before it; the exponent form beyond.
 template <class Float>
-void append_shortest(std::string& out, Float value, int max_point, int max_zeros) {
-  if (std::signbit(value)) out.push_back('-');
-  if (value == 0) {
-    out += "0.0";
-    return;
-  }
+char* write_shortest(char* out, Float value, int max_point, int max_zeros) {
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) return copy(out, "0.0", 3);
   const Decimal d = shortest_decimal(std::fabs(value));
   const int length = d.length;
   const int point = d.point;
   if (point >= length && point <= max_point) {
-    out.append(d.digits, length);
-    append_zeros(out, point - length);
-    out += ".0";
-  } else if (point > 0 && point <= max_point) {
-    out.append(d.digits, point);
-    out.push_back('.');
-    out.append(d.digits + point, length - point);
-  } else if (point >= -max_zeros && point <= 0) {
-    out += "0.";
-    append_zeros(out, -point);
-    out.append(d.digits, length);
-  } else {
-    out.push_back(d.digits[0]);
-    if (length > 1) {
-      out.push_back('.');
-      out.append(d.digits + 1, length - 1);
-    }
-    out.push_back('e');
-    char exponent[8];
-    const auto result = std::to_chars(exponent, exponent + sizeof exponent, point - 1);
-    out.append(exponent, result.ptr);
+    out = zeros(copy(out, d.digits, length), point - length);
+    return copy(out, ".0", 2);
   }
+  if (point > 0 && point <= max_point) {
+    out = copy(out, d.digits, point);
+    *out++ = '.';
+    return copy(out, d.digits + point, length - point);
+  }
+  if (point >= -max_zeros && point <= 0) {
+    out = zeros(copy(out, "0.", 2), -point);
+    return copy(out, d.digits, length);
+  }
+  *out++ = d.digits[0];
+  if (length > 1) {
+    *out++ = '.';
+    out = copy(out, d.digits + 1, length - 1);
+  }
+  *out++ = 'e';
+  return std::to_chars(out, out + 8, point - 1).ptr;
 }
 
 }  // namespace
 
-void append_float(std::string& out, double value) { append_shortest(out, value, 16, 4); }
+char* write_float(char* out, double value) { return write_shortest(out, value, 16, 4); }
 
-void append_float(std::string& out, float value) { append_shortest(out, value, 13, 5); }
+char* write_float(char* out, float value) { return write_shortest(out, value, 13, 5); }
 
-void append_plain_float(std::string& out, double value) {
+std::string plain_float_text(double value) {
+  std::string out;
   if (std::signbit(value)) out.push_back('-');
-  if (value == 0) {
-    out += "0.0";
-    return;
-  }
+  if (value == 0) return out + "0.0";
   const Decimal d = shortest_decimal(std::fabs(value));
   if (d.point <= 0) {
     out += "0.";
-    append_zeros(out, -d.point);
+    out.append(static_cast<std::size_t>(-d.point), '0');
     out.append(d.digits, d.length);
   } else if (d.point >= d.length) {
     out.append(d.digits, d.length);
-    append_zeros(out, d.point - d.length);
+    out.append(static_cast<std::size_t>(d.point - d.length), '0');
     out += ".0";
   } else {
     out.append(d.digits, d.point);
     out.push_back('.');
     out.append(d.digits + d.point, d.length - d.point);
   }
+  return out;
 }
 
 }  // namespace tessel::json

@@ -51,20 +51,25 @@ struct ComputationNodeKind<9>
 };
 
 // The tags of each family in union order: V6 adds four kinds to V2, V9 one more to V6.
+inline constexpr std::array computation_kinds_v2 = {
+    json::newtype_variant("sql"),    json::newtype_variant("sqlite"), json::newtype_variant("scripting"),
+    json::newtype_variant("syntheticData"), json::newtype_variant("s3Sink"), json::newtype_variant("match"),
+    json::newtype_variant("post")};
+inline constexpr auto computation_kinds_v6 =
+    join(computation_kinds_v2, std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
+                                          json::newtype_variant("exportConnector"),
+                                          json::newtype_variant("datasetSink")});
+inline constexpr auto computation_kinds_v9 = join(computation_kinds_v6, std::array{json::newtype_variant("environment")});
+
 template <int F>
-constexpr auto computation_kinds() {
+constexpr const auto& computation_kinds() {
   if constexpr (F == 2) {
-    return std::array{json::newtype_variant("sql"),           json::newtype_variant("sqlite"),
-                      json::newtype_variant("scripting"),     json::newtype_variant("syntheticData"),
-                      json::newtype_variant("s3Sink"),        json::newtype_variant("match"),
-                      json::newtype_variant("post")};
+    return computation_kinds_v2;
   } else if constexpr (F == 6) {
-    return join(computation_kinds<2>(),
-                std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
-                           json::newtype_variant("exportConnector"), json::newtype_variant("datasetSink")});
+    return computation_kinds_v6;
   } else {
     static_assert(F == 9);
-    return join(computation_kinds<6>(), std::array{json::newtype_variant("environment")});
+    return computation_kinds_v9;
   }
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tessel/messages/compute_node.hpp"
+#include "tessel/messages/configuration_element.hpp"
+
+namespace tessel::feature {
+
+// Appends the element `name` holding the branch compute node of the same name, without
+// rate limiting.
+void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
+                           messages::ComputeNodeBranch branch);
+
+}  // namespace tessel::feature

@@ -1,0 +1,47 @@
+#include "tessel/feature/naming.hpp"
+
+namespace tessel::feature {
+namespace {
+
+void append_execute_and_retrieve(std::vector<messages::Permission>& out, const std::string& node) {
+  out.emplace_back().permission = messages::ExecuteComputePermission{.compute_node_id = node};
+  out.emplace_back().permission = messages::RetrieveComputeResultPermission{.compute_node_id = node};
+}
+
+void append_log_and_timer_report_entries(std::vector<messages::Permission>& out, std::string_view node_name) {
+  append_execute_and_retrieve(out, suffixed_node_name(node_name, log_suffix));
+  append_execute_and_retrieve(out, suffixed_node_name(node_name, timer_report_suffix));
+}
+
+}  // namespace
+
+std::string suffixed_node_name(std::string_view base, std::string_view suffix) {
+  std::string name;
+  name.reserve(base.size() + suffix.size());
+  name.append(base).append(suffix);
+  return name;
+}
+
+std::string format_validation_report_node_name(std::string_view base) {
+  return suffixed_node_name(base, validation_report_suffix);
+}
+
+std::string format_env_report_node_name(std::string_view environment) {
+  return suffixed_node_name(environment, env_report_suffix);
+}
+
+std::vector<messages::Permission> build_log_and_timer_report_entries(std::string_view node_name) {
+  std::vector<messages::Permission> out;
+  out.reserve(4);
+  append_log_and_timer_report_entries(out, node_name);
+  return out;
+}
+
+std::vector<messages::Permission> build_log_and_timer_report_entries(const std::vector<std::string>& node_names) {
+  std::vector<messages::Permission> out;
+  out.reserve(4 * node_names.size());
+  for (const std::string& name : node_names) append_log_and_timer_report_entries(out, name);
+  return out;
+}
+
+}  // namespace tessel::feature

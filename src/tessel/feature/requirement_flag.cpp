@@ -1,0 +1,60 @@
+#include "tessel/feature/requirement_flag.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "tessel/json/codec.hpp"
+
+namespace tessel::feature {
+namespace {
+
+RequirementFlag flag_with(std::string name, RequirementFlagValue details) {
+  return {std::move(name), {std::move(details)}};
+}
+
+}  // namespace
+
+RequirementFlag new_supported_requirement_flag(std::string name) {
+  return flag_with(std::move(name), RequirementSupported{});
+}
+
+RequirementFlag new_dataset_requirement_flag(std::string name) {
+  return flag_with(std::move(name), RequirementDataset{});
+}
+
+RequirementFlag new_property_requirement_flag(std::string name, std::string value) {
+  return flag_with(std::move(name), std::move(value));
+}
+
+RequirementFlag matching_id_format_requirement_flag(FormatType format) {
+  return new_property_requirement_flag(std::string(matching_id_format_flag), format_type_to_string(format));
+}
+
+RequirementFlag matching_id_hashing_requirement_flag(std::optional<HashingAlgorithm> hashing) {
+  const std::string_view value = hashing ? json::unit_key(*hashing) : unhashed_value;
+  return new_property_requirement_flag(std::string(matching_id_hashing_flag), std::string(value));
+}
+
+bool requirement_flags_match(const RequirementFlag& a, const RequirementFlag& b) {
+  return a.name == b.name && a.details.known && b.details.known && *a.details.known == *b.details.known;
+}
+
+bool flags_contain_flag(std::span<const RequirementFlag> flags, const RequirementFlag& flag) {
+  return std::any_of(flags.begin(), flags.end(),
+                     [&](const RequirementFlag& held) { return requirement_flags_match(held, flag); });
+}
+
+bool requirements_optional_contains_flag(const Requirements& requirements, const RequirementFlag& flag) {
+  return flags_contain_flag(requirements.optional, flag);
+}
+
+bool requirements_required_contains_flag(const Requirements& requirements, const RequirementFlag& flag) {
+  return flags_contain_flag(requirements.required, flag);
+}
+
+bool requirements_contain_flag(const Requirements& requirements, const RequirementFlag& flag) {
+  return requirements_optional_contains_flag(requirements, flag) ||
+         requirements_required_contains_flag(requirements, flag);
+}
+
+}  // namespace tessel::feature

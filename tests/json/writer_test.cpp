@@ -1,0 +1,79 @@
+// The compact writer: string escapes, numbers, and the layout of floats.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "tessel/json/json.hpp"
+
+namespace {
+
+namespace json = tessel::json;
+
+TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"plain", R"("plain")"},
+      {"q\"b\\s/", R"("q\"b\\s/")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x01\x00\x1f", 3), R"("\u0001\u0000\u001f")"},
+      {"\x7f", "\"\x7f\""},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json::write(c.text), c.expected) << c.text;
+}
+
+TEST(JsonWriter, WritesFloatsInTheirShortestExactText) {
+  struct Case {
+    double value;
+    std::string expected;
+  } cases[] = {
+      {1.0, "1.0"},
+      {0.1, "0.1"},
+      {-2.5, "-2.5"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {123.456, "123.456"},
+      {1e-7, "1e-7"},
+      {0.00001, "0.00001"},
+      {1.5e-5, "0.000015"},
+      {1e20, "1e20"},
+      {1e16, "1e16"},
+      {1e15, "1000000000000000.0"},
+      {1.25e16, "1.25e16"},
+      {12345678901234567e1, "1.2345678901234566e17"},
+      {5e-324, "5e-324"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {std::nan(""), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json::write(c.value), c.expected) << c.expected;
+}
+
+TEST(JsonWriter, WritesIntegersAsDecimalDigits) {
+  EXPECT_EQ(json::write(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(json::write(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
+  EXPECT_EQ(json::write(std::int8_t{-7}), "-7");
+  EXPECT_EQ(json::write(true), "true");
+}
+
+TEST(JsonWriter, FloatsReadBackExactly) {
+  std::uint64_t bits = 0x9e3779b97f4a7c15ULL;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = json::write(value);
+    const double back = json::read<double>(text);
+    ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+  }
+}
+
+}  // namespace

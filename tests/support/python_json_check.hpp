@@ -1,0 +1,36 @@
+#pragma once
+
+// Checks texts our writer produced with Python's json module, an independent reader.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tessel::testing {
+
+// Runs python3 with `script` on a file holding `lines`, one per line; returns what the
+// script printed, with its exit status appended when it failed.
+inline std::string run_python_on_lines(const std::string& script, const std::vector<std::string>& lines) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tessel_json_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream(dir / "check.py") << script;
+    std::ofstream corpus(dir / "corpus.jsonl", std::ios::binary);
+    for (const std::string& line : lines) corpus << line << '\n';
+  }
+  const std::string command = "python3 " + (dir / "check.py").string() + " " + (dir / "corpus.jsonl").string() + " 2>&1";
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pipe == nullptr ? -1 : ::pclose(pipe);
+  std::filesystem::remove_all(dir);
+  if (status != 0) output += "exit status " + std::to_string(status);
+  return output;
+}
+
+}  // namespace tessel::testing
