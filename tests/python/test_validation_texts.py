@@ -35,6 +35,12 @@ class StaticChecksTest(unittest.TestCase):
                 self.assertTrue(text.isascii() and text.endswith(b"\n"))
                 check_python_source(self, text.decode(), name)
 
+    def test_no_unused_or_undefined_names(self):
+        # Also covers the Spark and pyarrow branches, which cannot run here.
+        paths = [str(resource_path(name)) for name in sorted(set(RUN_SCRIPTS.values())) + [CHECK_SCRIPT]]
+        result = subprocess.run(["/usr/bin/python3", "-m", "pyflakes", *paths], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
     def test_embedded_shell_texts_pass_bash(self):
         with tempfile.TemporaryDirectory() as folder:
             for version in DRIVING_VERSIONS:
