@@ -104,5 +104,7 @@ function(tessel_embed_resources target)
             -DLIST=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     DEPENDS ${embedded} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     COMMENT "Embedding resources")
+  # The source names the files, .incbin reads them: recompile it whenever one of them changes.
+  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${embedded}")
   target_sources(${target} PRIVATE ${output})
 endfunction()
