@@ -88,8 +88,7 @@ class RunScriptTest(unittest.TestCase):
             path.parent.mkdir(exist_ok=True)
             path.write_text(text + "\n")
 
-    def run_script(self, version, table, config=TWO_COLUMNS, chunk_size=None, cpus=4, output="dataset.csv",
-                   extra=()):
+    def run_script(self, version, table, config=TWO_COLUMNS, chunk_size=None, cpus=4):
         text = relocate(resource_text(RUN_SCRIPTS[version]), self.root)
         if chunk_size is not None:
             self.assertIn("CHUNK_SIZE = 64 * 1024 * 1024\n", text)
@@ -104,9 +103,9 @@ class RunScriptTest(unittest.TestCase):
             old.unlink()
         command = ["python", str(script), "--input", str(self.root / "input" / "input_data"),
                    "--config", str(self.root / "input" / "validation_config"), "--bin", str(self.program),
-                   "--output", str(self.root / "output" / output),
+                   "--output", str(self.root / "output" / "dataset.csv"),
                    "--report", str(self.root / "output" / "validation-report.json"),
-                   "--types", str(self.root / "output" / "types"), *extra]
+                   "--types", str(self.root / "output" / "types")]
         env = {"PATH": f"{self.root / 'bin'}:/usr/bin:/bin", "OMP_NUM_THREADS": str(cpus), "LC_ALL": "C.UTF-8"}
         return subprocess.run(command, env=env, cwd=self.root, capture_output=True, text=True, timeout=180)
 
@@ -173,7 +172,7 @@ class RunScriptTest(unittest.TestCase):
 
     def test_duplicate_keys(self):
         cases = [
-            # table, key tuples, (total, [(row, columns)...]) for v2 and v3, which keep the first occurrence
+            # table, key tuples, (total, [(row, columns)...]); the first occurrence of a key is no duplicate
             (b"a,1\nb,2\na,3\na,4\n", [[0]], (2, [(2, [0]), (3, [0])])),
             (b"a,1\n\nb,2\n\na,1\n", [[0], [0, 1]], (4, [(3, [0]), (4, [0]), (3, [0, 1]), (4, [0, 1])])),
             (b'"x\ny",1\nz,2\n"x\ny",3\n', [[0]], (1, [(2, [0])])),
