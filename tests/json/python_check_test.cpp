@@ -3,7 +3,6 @@
 // Python writes back byte for byte.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -127,6 +126,9 @@ std::vector<std::string> corpus() {
       R"("flags":[],"dcrs":[],"enclave":{"id":"","attestationProtoBase64":"","workerProtocol":0},"format":"FLOAT"})",
   };
   for (const char* text : documents) lines.push_back(json::write(json::read<fixture::Document>(text)));
+  // Any value, buffered and written back as it stood.
+  lines.push_back(json::write(json::read<json::Content>(
+      R"( {"a" : [1, -2, true, null, "\u00e9\t"], "b": {"": []}, "\ud83d\ude00": 18446744073709551615} )")));
   return lines;
 }
 

@@ -2,8 +2,9 @@
 
 // Checks texts our writer produced with Python's json module, an independent reader.
 
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>

@@ -6,11 +6,11 @@ namespace tessel::feature {
 
 void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
                            messages::ComputeNodeBranch branch) {
-  messages::ComputeNode node{.node_name = name};
-  node.node = std::move(branch);
   messages::ConfigurationElement& element = elements.emplace_back();
-  element.id = std::move(name);
-  element.element = std::move(node);
+  element.id = name;
+  auto& node = element.element.emplace<messages::ComputeNode>();
+  node.node_name = std::move(name);
+  node.node.emplace<messages::ComputeNodeBranch>(std::move(branch));
 }
 
 }  // namespace tessel::feature

@@ -55,8 +55,8 @@ void add_python_environment_nodes(std::vector<messages::ConfigurationElement>& e
       .include_logs_on_success = true,
       .minimum_container_memory_size = environment.minimum_container_memory_size,
       .extra_chunk_cache_size_to_available_memory_ratio = environment.extra_chunk_cache_size_to_available_memory_ratio,
+      .extra_settings = messages::ContainerExtraSettings{.settings = messages::EnvironmentCreationSettings{}},
   };
-  creation.extra_settings.emplace().settings = messages::EnvironmentCreationSettings{};
   append_container_node(elements, create, std::move(creation), {script, requirements}, environment.python);
 
   ContainerConfiguration report{

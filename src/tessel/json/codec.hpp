@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -231,9 +232,10 @@ struct RecordCodec {
     if constexpr (f.options.omit_if_absent) {
       if (!member) return;
     }
+    static_assert(is_plain(f.key), "a declared key needs no escape");
     if (!first) writer.comma();
     first = false;
-    writer.key(f.key);
+    writer.plain_key(f.key);
     write_value(writer, member);
   }
 };
@@ -243,8 +245,9 @@ struct RecordCodec {
 template <class E>
 struct UnitEnumCodec {
   static constexpr const auto& desc = description<E>;
+  static_assert(std::ranges::all_of(desc.keys, is_plain), "a declared name needs no escape");
   static void read(Reader& reader, E& out) { out = static_cast<E>(read_unit_enum(reader, desc.keys)); }
-  static void write(Writer& writer, E value) { writer.string(desc.keys[static_cast<std::size_t>(value)]); }
+  static void write(Writer& writer, E value) { writer.plain_string(desc.keys[static_cast<std::size_t>(value)]); }
 };
 
 // The JSON name of a unit enumerator.
@@ -278,6 +281,9 @@ struct VariantCodec {
     return keys;
   }();
 
+  static_assert(std::ranges::all_of(keys, is_plain) && is_plain(desc.tag) && is_plain(desc.content),
+                "declared keys need no escape");
+
   static constexpr std::array<bool, size> unit = [] {
     std::array<bool, size> unit{};
     for (std::size_t i = 0; i < size; ++i) unit[i] = desc.variants[i].kind == VariantKind::unit;
@@ -294,8 +300,10 @@ struct VariantCodec {
       return Expected{"struct variant ", desc.name, v.name, static_cast<int>(RecordCodec<Alternative<I>>::size)};
     } else if constexpr (v.kind == VariantKind::tuple) {
       return Expected{"tuple variant ", desc.name, v.name};
-    } else {
+    } else if constexpr (v.kind == VariantKind::unit) {
       return Expected{"unit variant ", desc.name, v.name};
+    } else {
+      return Expected{};  // a newtype variant is named by its content's type
     }
   }();
 
@@ -401,25 +409,25 @@ struct VariantCodec {
     const auto& alternative = std::get<I>(static_cast<const Base&>(value));
     constexpr Variant v = variant<I>;
     if constexpr (desc.tagging == Tagging::external && v.kind == VariantKind::unit) {
-      writer.string(v.key);
+      writer.plain_string(v.key);
       return;
     }
     writer.begin_object();
     if constexpr (desc.tagging == Tagging::external) {
-      writer.key(v.key);
+      writer.plain_key(v.key);
       write_content<I>(writer, alternative);
     } else if constexpr (desc.tagging == Tagging::internal) {
       static_assert(v.kind == VariantKind::record || v.kind == VariantKind::newtype,
                     "an internally tagged variant holds a record");
-      writer.key(desc.tag);
-      writer.string(v.key);
+      writer.plain_key(desc.tag);
+      writer.plain_string(v.key);
       RecordCodec<Alternative<I>>::write_fields(writer, alternative, false);
     } else {
-      writer.key(desc.tag);
-      writer.string(v.key);
+      writer.plain_key(desc.tag);
+      writer.plain_string(v.key);
       if constexpr (v.kind != VariantKind::unit) {
         writer.comma();
-        writer.key(desc.content);
+        writer.plain_key(desc.content);
         write_content<I>(writer, alternative);
       }
     }

@@ -64,6 +64,7 @@ class ArrayAccess final : public SeqAccess {
   ContentReader child_;
 };
 
+// The entries of a buffered object; a record visitor takes them all.
 class ObjectAccess final : public MapAccess {
  public:
   explicit ObjectAccess(const Content::Object& entries) : entries_(entries), child_(null_content) {}
@@ -78,9 +79,6 @@ class ObjectAccess final : public MapAccess {
   Reader& value() override { return child_; }
   void skip_value() override {}
 
-  std::size_t taken() const { return taken_; }
-  std::size_t remaining() const { return entries_.size() - taken_; }
-
  private:
   const Content::Object& entries_;
   std::size_t taken_ = 0;
@@ -92,14 +90,8 @@ void visit_array(const Content::Array& items, SeqVisitor& visitor) {
   ArrayAccess access(items);
   visitor.visit_seq(access);
   if (access.remaining() != 0) {
-    throw invalid_length(items.size(), elements_in(access.taken(), "sequence"));
+    throw invalid_length(items.size(), elements_in_sequence(access.taken()));
   }
-}
-
-void visit_object(const Content::Object& entries, StructVisitor& visitor) {
-  ObjectAccess access(entries);
-  visitor.visit_map(access);
-  if (access.remaining() != 0) throw invalid_length(entries.size(), elements_in(access.taken(), "map"));
 }
 
 // The content of a variant read from a buffered value, absent after a bare key.
@@ -128,7 +120,6 @@ class VariantContent final : public VariantAccess {
     if (const auto* entries = std::get_if<Content::Object>(&value_->value)) {
       ObjectAccess access(*entries);
       visitor.visit_map(access);
-      if (access.remaining() != 0) throw invalid_length(entries->size(), "fewer elements in map");
       return;
     }
     const auto* items = std::get_if<Content::Array>(&value_->value);
@@ -201,7 +192,8 @@ void ContentReader::read_seq(const Expected& expected, SeqVisitor& visitor) {
 
 void ContentReader::read_struct(const Expected& expected, StructVisitor& visitor) {
   if (const auto* entries = std::get_if<Content::Object>(&content_->value)) {
-    visit_object(*entries, visitor);
+    ObjectAccess access(*entries);
+    visitor.visit_map(access);
     return;
   }
   read_seq(expected, visitor);
@@ -261,7 +253,5 @@ Tagged ContentReader::read_tagged(std::string_view tag, const Expected& expected
 }
 
 Content ContentReader::read_content() { return *content_; }
-
-void ContentReader::skip() {}
 
 }  // namespace tessel::json

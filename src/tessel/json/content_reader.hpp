@@ -25,7 +25,6 @@ class ContentReader final : public Reader {
   std::size_t read_variant_identifier(Keys keys) override;
   Tagged read_tagged(std::string_view tag, const Expected& expected, Keys keys) override;
   Content read_content() override;
-  void skip() override;
 
  private:
   const Content* content_;

@@ -15,13 +15,9 @@ std::string found_text(const Unexpected& found, Wording wording) {
     case Kind::unsigned_integer: return fmt::format("integer `{}`", found.unsigned_value);
     case Kind::signed_integer: return fmt::format("integer `{}`", found.signed_value);
     case Kind::floating: {
-      std::string text = "floating point `";
-      if (wording == Wording::text) {
-        append_float(text, found.float_value);
-      } else {
-        append_plain_float(text, found.float_value);
-      }
-      return text + "`";
+      if (wording == Wording::buffered) return "floating point `" + plain_float_text(found.float_value) + "`";
+      char text[max_float_text];
+      return "floating point `" + std::string(text, write_float(text, found.float_value)) + "`";
     }
     case Kind::string: return "string " + util::debug_quoted(found.string);
     case Kind::sequence: return "sequence";
@@ -80,8 +76,8 @@ Failure invalid_length(std::size_t length, std::string_view expected) {
   return {fmt::format("invalid length {}, expected {}", length, expected)};
 }
 
-std::string elements_in(std::size_t count, std::string_view container) {
-  return fmt::format("{} element{} in {}", count, count == 1 ? "" : "s", container);
+std::string elements_in_sequence(std::size_t count) {
+  return fmt::format("{} element{} in sequence", count, count == 1 ? "" : "s");
 }
 
 }  // namespace tessel::json

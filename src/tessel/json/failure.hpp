@@ -58,7 +58,7 @@ Failure unknown_variant(std::string_view found, std::span<const std::string_view
 Failure invalid_type(const Unexpected& found, Wording wording, std::string_view expected);
 Failure invalid_value(const Unexpected& found, Wording wording, std::string_view expected);
 Failure invalid_length(std::size_t length, std::string_view expected);
-// "3 elements in sequence" ("1 element in sequence"), and the same "in map".
-std::string elements_in(std::size_t count, std::string_view container);
+// "3 elements in sequence" ("1 element in sequence").
+std::string elements_in_sequence(std::size_t count);
 
 }  // namespace tessel::json

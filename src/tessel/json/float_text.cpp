@@ -30,66 +30,65 @@ Decimal shortest_decimal(double magnitude) {
   return decimal;
 }
 
-void append_zeros(std::string& out, int count) {
-  if (count > 0) out.append(static_cast<std::size_t>(count), '0');
+char* zeros(char* out, int count) {
+  for (; count > 0; --count) *out++ = '0';
+  return out;
+}
+
+char* copy(char* out, const char* text, int count) {
+  for (int i = 0; i < count; ++i) *out++ = text[i];
+  return out;
 }
 
 }  // namespace
 
-void append_float(std::string& out, double value) {
-  if (std::signbit(value)) out.push_back('-');
-  if (value == 0) {
-    out += "0.0";
-    return;
-  }
+char* write_float(char* out, double value) {
+  if (std::signbit(value)) *out++ = '-';
+  if (value == 0) return copy(out, "0.0", 3);
   const Decimal d = shortest_decimal(std::fabs(value));
   const int length = d.length;
   const int point = d.point;
   if (point >= length && point <= 16) {
-    out.append(d.digits, length);
-    append_zeros(out, point - length);
-    out += ".0";
-  } else if (point > 0 && point <= 16) {
-    out.append(d.digits, point);
-    out.push_back('.');
-    out.append(d.digits + point, length - point);
-  } else if (point > -5 && point <= 0) {
-    out += "0.";
-    append_zeros(out, -point);
-    out.append(d.digits, length);
-  } else {
-    out.push_back(d.digits[0]);
-    if (length > 1) {
-      out.push_back('.');
-      out.append(d.digits + 1, length - 1);
-    }
-    out.push_back('e');
-    char exponent[8];
-    const auto result = std::to_chars(exponent, exponent + sizeof exponent, point - 1);
-    out.append(exponent, result.ptr);
+    out = zeros(copy(out, d.digits, length), point - length);
+    return copy(out, ".0", 2);
   }
+  if (point > 0 && point <= 16) {
+    out = copy(out, d.digits, point);
+    *out++ = '.';
+    return copy(out, d.digits + point, length - point);
+  }
+  if (point > -5 && point <= 0) {
+    out = zeros(copy(out, "0.", 2), -point);
+    return copy(out, d.digits, length);
+  }
+  *out++ = d.digits[0];
+  if (length > 1) {
+    *out++ = '.';
+    out = copy(out, d.digits + 1, length - 1);
+  }
+  *out++ = 'e';
+  return std::to_chars(out, out + 8, point - 1).ptr;
 }
 
-void append_plain_float(std::string& out, double value) {
+std::string plain_float_text(double value) {
+  std::string out;
   if (std::signbit(value)) out.push_back('-');
-  if (value == 0) {
-    out += "0.0";
-    return;
-  }
+  if (value == 0) return out + "0.0";
   const Decimal d = shortest_decimal(std::fabs(value));
   if (d.point <= 0) {
     out += "0.";
-    append_zeros(out, -d.point);
+    out.append(static_cast<std::size_t>(-d.point), '0');
     out.append(d.digits, d.length);
   } else if (d.point >= d.length) {
     out.append(d.digits, d.length);
-    append_zeros(out, d.point - d.length);
+    out.append(static_cast<std::size_t>(d.point - d.length), '0');
     out += ".0";
   } else {
     out.append(d.digits, d.point);
     out.push_back('.');
     out.append(d.digits + d.point, d.length - d.point);
   }
+  return out;
 }
 
 }  // namespace tessel::json

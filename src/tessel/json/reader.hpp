@@ -104,8 +104,6 @@ class Reader {
   // An internally tagged value: the `tag` entry names the variant.
   virtual Tagged read_tagged(std::string_view tag, const Expected& expected, Keys keys) = 0;
   virtual Content read_content() = 0;
-  // Reads any value and drops it.
-  virtual void skip() = 0;
 
  protected:
   ~Reader() = default;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tessel/json/string_scan.hpp"
+
 namespace tessel::json {
 namespace {
 
@@ -14,15 +16,6 @@ constexpr std::string_view eof_string = "EOF while parsing a string";
 constexpr std::string_view eof_list = "EOF while parsing a list";
 constexpr std::string_view eof_object = "EOF while parsing an object";
 constexpr std::string_view invalid_number = "invalid number";
-
-// Bytes that end a run of plain string characters: the quote, the backslash, controls.
-constexpr std::array<bool, 256> string_stops = [] {
-  std::array<bool, 256> stops{};
-  for (int c = 0; c < 0x20; ++c) stops[c] = true;
-  stops['"'] = true;
-  stops['\\'] = true;
-  return stops;
-}();
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -435,8 +428,9 @@ void TextReader::skip_number() {
 std::string_view TextReader::parse_string_view() {
   const char* start = cur_;
   bool copied = false;
+  bool non_ascii = false;
   for (;;) {
-    while (cur_ < end_ && !string_stops[static_cast<unsigned char>(*cur_)]) ++cur_;
+    cur_ += plain_run(cur_, end_, non_ascii);
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {
@@ -446,7 +440,7 @@ std::string_view TextReader::parse_string_view() {
         text = scratch_;
       }
       ++cur_;
-      if (!valid_utf8(text)) fail_here("invalid unicode code point");
+      if (non_ascii && !valid_utf8(text)) fail_here("invalid unicode code point");
       return text;
     }
     if (c == '\\') {
@@ -457,6 +451,7 @@ std::string_view TextReader::parse_string_view() {
       scratch_.append(start, cur_);
       ++cur_;
       parse_escape(scratch_);
+      non_ascii = true;  // an escape may have written any character
       start = cur_;
       continue;
     }
@@ -466,8 +461,9 @@ std::string_view TextReader::parse_string_view() {
 }
 
 void TextReader::skip_string() {
+  bool non_ascii = false;
   for (;;) {
-    while (cur_ < end_ && !string_stops[static_cast<unsigned char>(*cur_)]) ++cur_;
+    cur_ += plain_run(cur_, end_, non_ascii);
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {

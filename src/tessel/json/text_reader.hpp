@@ -37,7 +37,8 @@ class TextReader final : public Reader {
   std::size_t read_variant_identifier(Keys keys) override;
   Tagged read_tagged(std::string_view tag, const Expected& expected, Keys keys) override;
   Content read_content() override;
-  void skip() override;
+  // Reads any value and drops it.
+  void skip();
 
  private:
   class Seq;

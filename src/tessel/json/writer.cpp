@@ -1,10 +1,12 @@
 #include "tessel/json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 
 #include "tessel/json/float_text.hpp"
+#include "tessel/json/string_scan.hpp"
 
 namespace tessel::json {
 namespace {
@@ -25,16 +27,31 @@ constexpr std::array<char, 256> escapes = [] {
 
 }  // namespace
 
+Writer::Writer(std::string& out) : out_(out) {
+  const std::size_t used = out_.size();
+  out_.resize_and_overwrite(std::max<std::size_t>(out_.capacity(), used + 64),
+                            [](char*, std::size_t size) { return size; });
+  cur_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
+Writer::~Writer() { out_.resize(static_cast<std::size_t>(cur_ - out_.data())); }
+
+void Writer::grow(std::size_t count) {
+  const auto used = static_cast<std::size_t>(cur_ - out_.data());
+  out_.resize_and_overwrite(std::max(2 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
+  cur_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
+}
+
 void Writer::unsigned_integer(std::uint64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, result.ptr);
+  reserve(20);
+  cur_ = std::to_chars(cur_, end_, value).ptr;
 }
 
 void Writer::signed_integer(std::int64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out_.append(digits, result.ptr);
+  reserve(20);
+  cur_ = std::to_chars(cur_, end_, value).ptr;
 }
 
 void Writer::floating(double value) {
@@ -42,29 +59,38 @@ void Writer::floating(double value) {
     null();
     return;
   }
-  append_float(out_, value);
+  reserve(max_float_text);
+  cur_ = write_float(cur_, value);
 }
 
 void Writer::string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
-  out_.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
+  // Room for the quotes and the plain bytes; escapes ask for more as they come.
+  reserve(text.size() + 2);
+  *cur_++ = '"';
+  const char* p = text.data();
+  const char* end = p + text.size();
+  bool non_ascii = false;
+  for (;;) {
+    const std::size_t run = plain_run(p, end, non_ascii);
+    std::memcpy(cur_, p, run);
+    cur_ += run;
+    p += run;
+    if (p == end) break;
+    const auto byte = static_cast<unsigned char>(*p++);
     const char escape = escapes[byte];
-    if (escape == 0) continue;
-    out_.append(text.data() + run, i - run);
-    run = i + 1;
-    out_.push_back('\\');
-    out_.push_back(escape);
+    // The escape takes up to six bytes where the byte took one.
+    reserve(6 + static_cast<std::size_t>(end - p) + 1);
+    *cur_++ = '\\';
+    *cur_++ = escape;
     if (escape == 'u') {
-      out_ += "00";
-      out_.push_back(hex[byte >> 4]);
-      out_.push_back(hex[byte & 0xf]);
+      *cur_++ = '0';
+      *cur_++ = '0';
+      *cur_++ = hex[byte >> 4];
+      *cur_++ = hex[byte & 0xf];
     }
   }
-  out_.append(text.data() + run, text.size() - run);
-  out_.push_back('"');
+  *cur_++ = '"';
 }
 
 }  // namespace tessel::json

@@ -1,37 +1,83 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace tessel::json {
 
+// Whether `text` needs no escape in a JSON string.
+constexpr bool is_plain(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+  }
+  return true;
+}
+
 // Appends compact JSON to a string: no whitespace between tokens. Strings escape the quote
 // and the backslash, write backspace, tab, line feed, form feed and carriage return as their
 // two-character escapes and other controls as \u00xx, and keep every other byte as it is.
 // Floats take the shortest text that reads back exactly; non-finite ones are written null.
+// The string holds the text once the writer is gone; while it writes, it owns the string.
 class Writer {
  public:
-  explicit Writer(std::string& out) : out_(out) {}
+  explicit Writer(std::string& out);
+  ~Writer();
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
 
-  void null() { out_ += "null"; }
-  void boolean(bool value) { out_ += value ? "true" : "false"; }
+  void null() { append("null", 4); }
+  void boolean(bool value) { value ? append("true", 4) : append("false", 5); }
   void unsigned_integer(std::uint64_t value);
   void signed_integer(std::int64_t value);
   void floating(double value);
   void string(std::string_view text);
   void key(std::string_view key) {
     string(key);
-    out_.push_back(':');
+    put(':');
   }
-  void begin_object() { out_.push_back('{'); }
-  void end_object() { out_.push_back('}'); }
-  void begin_array() { out_.push_back('['); }
-  void end_array() { out_.push_back(']'); }
-  void comma() { out_.push_back(','); }
+  // A string or key known to need no escape (see is_plain): the declared keys and names.
+  void plain_string(std::string_view text) {
+    reserve(text.size() + 2);
+    *cur_++ = '"';
+    std::memcpy(cur_, text.data(), text.size());
+    cur_ += text.size();
+    *cur_++ = '"';
+  }
+  void plain_key(std::string_view key) {
+    reserve(key.size() + 3);
+    *cur_++ = '"';
+    std::memcpy(cur_, key.data(), key.size());
+    cur_ += key.size();
+    *cur_++ = '"';
+    *cur_++ = ':';
+  }
+  void begin_object() { put('{'); }
+  void end_object() { put('}'); }
+  void begin_array() { put('['); }
+  void end_array() { put(']'); }
+  void comma() { put(','); }
 
  private:
+  void reserve(std::size_t count) {
+    if (count > static_cast<std::size_t>(end_ - cur_)) grow(count);
+  }
+  void grow(std::size_t count);
+  void put(char c) {
+    reserve(1);
+    *cur_++ = c;
+  }
+  void append(const char* text, std::size_t size) {
+    reserve(size);
+    std::memcpy(cur_, text, size);
+    cur_ += size;
+  }
+
   std::string& out_;
+  // The string is kept longer than the text; [cur_, end_) is room not yet written.
+  char* cur_;
+  char* end_;
 };
 
 }  // namespace tessel::json

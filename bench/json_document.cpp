@@ -1,0 +1,131 @@
+// Typed read and write of a large generated document, in MB/s of JSON text.
+// With TESSEL_BENCH_DUMP set to a path, the document is also written there (for
+// bench/json_cpython.py, which times CPython on the same text).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/feature/enclave_specification.hpp"
+#include "tessel/feature/format_type.hpp"
+#include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/json.hpp"
+
+namespace {
+
+namespace json = tessel::json;
+namespace feature = tessel::feature;
+
+struct Member {
+  std::string email;
+  std::string role;
+  std::uint32_t weight = 0;
+  bool active = false;
+  std::optional<std::string> note;
+};
+constexpr auto describe(json::Type<Member>) {
+  return json::record("Member", json::field("email", &Member::email), json::field("role", &Member::role),
+                      json::field("weight", &Member::weight), json::field("active", &Member::active),
+                      json::field("note", &Member::note));
+}
+
+struct Entry {
+  std::string id;
+  std::string name;
+  std::vector<std::string> tags;
+  std::vector<Member> members;
+  feature::FormatType format = feature::FormatType::String;
+  std::optional<feature::HashingAlgorithm> hashing;
+  feature::EnclaveSpecificationV0 driver;
+  std::optional<feature::ModelEvaluationConfig> evaluation;
+  double score = 0;
+  std::int64_t offset = 0;
+};
+constexpr auto describe(json::Type<Entry>) {
+  using T = Entry;
+  return json::record("Entry", json::field("id", &T::id), json::field("name", &T::name), json::field("tags", &T::tags),
+                      json::field("members", &T::members), json::field("matchingIdFormat", &T::format),
+                      json::field("hashMatchingIdWith", &T::hashing),
+                      json::field("driverEnclaveSpecification", &T::driver),
+                      json::field("modelEvaluation", &T::evaluation), json::field("score", &T::score),
+                      json::field("offset", &T::offset));
+}
+
+struct Catalog {
+  std::vector<Entry> entries;
+};
+constexpr auto describe(json::Type<Catalog>) {
+  return json::record("Catalog", json::field("entries", &Catalog::entries));
+}
+
+// About 4 MB of JSON: many records, mostly strings, some numbers and enumerations.
+const std::string& document() {
+  static const std::string text = [] {
+    Catalog catalog;
+    std::uint64_t state = 1;
+    const auto next = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return state >> 33;
+    };
+    for (int i = 0; i < 6000; ++i) {
+      Entry entry;
+      entry.id = "entry-" + std::to_string(i) + "-" + std::to_string(next());
+      entry.name = "Data clean room for campaign \"" + std::to_string(next() % 1000) + "\" (région " +
+                   std::to_string(i % 17) + ")";
+      for (int t = 0; t < 4; ++t) entry.tags.push_back("tag_" + std::to_string(next() % 100));
+      for (int m = 0; m < 3; ++m) {
+        entry.members.push_back({"user" + std::to_string(next() % 100000) + "@example.com",
+                                 m == 0 ? "publisher" : "advertiser", static_cast<std::uint32_t>(next() % 5000),
+                                 m % 2 == 0, m == 1 ? std::optional<std::string>("line one\nline two") : std::nullopt});
+      }
+      entry.format = static_cast<feature::FormatType>(i % 7);
+      if (i % 2 == 0) entry.hashing = feature::HashingAlgorithm::Sha256Hex;
+      entry.driver = {"driver-" + std::to_string(i % 3), std::string(160, static_cast<char>('A' + i % 26)),
+                      static_cast<std::uint32_t>(i % 4)};
+      if (i % 3 == 0) {
+        entry.evaluation = feature::ModelEvaluationConfig{{feature::ModelEvaluationType::RocCurve},
+                                                          {feature::ModelEvaluationType::Jaccard}};
+      }
+      entry.score = static_cast<double>(next() % 100000) / 1000.0;
+      entry.offset = -static_cast<std::int64_t>(next());
+      catalog.entries.push_back(std::move(entry));
+    }
+    std::string written = json::write(catalog);
+    if (const char* path = std::getenv("TESSEL_BENCH_DUMP")) std::ofstream(path, std::ios::binary) << written;
+    return written;
+  }();
+  return text;
+}
+
+// The machine is shared: of several repetitions the fastest is the most telling.
+double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+
+void BM_Read(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(json::read<Catalog>(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+
+void BM_Write(benchmark::State& state) {
+  const std::string& text = document();
+  const Catalog catalog = json::read<Catalog>(text);
+  for (auto _ : state) benchmark::DoNotOptimize(json::write(catalog));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+
+void BM_ReadWrite(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) benchmark::DoNotOptimize(json::write(json::read<Catalog>(text)));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadWrite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+
+}  // namespace

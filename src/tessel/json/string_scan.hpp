@@ -1,0 +1,72 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace tessel::json {
+
+static_assert(std::endian::native == std::endian::little, "the string scan reads words little-endian");
+
+namespace scan {
+
+inline constexpr std::uint64_t ones = 0x0101010101010101ULL;
+inline constexpr std::uint64_t highs = 0x8080808080808080ULL;
+
+inline std::uint64_t load(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// High bits marking the bytes of `word` that end a plain run: a quote, a backslash, a byte
+// below 0x20. The lowest mark is exact (marks above it may be spurious).
+inline std::uint64_t stops(std::uint64_t word) {
+  const std::uint64_t quote = word ^ (ones * '"');
+  const std::uint64_t backslash = word ^ (ones * '\\');
+  return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((word - ones * 0x20) & ~word)) & highs;
+}
+
+// The number of bytes before the first stop marked in `marks` (8 when none is).
+inline int plain_bytes(std::uint64_t marks) { return marks == 0 ? 8 : std::countr_zero(marks) / 8; }
+
+inline std::uint64_t first_bytes(std::uint64_t word, int count) {
+  return count == 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+}  // namespace scan
+
+// The length of the run at `p` (before `end`) of bytes that a JSON string holds as they
+// are: no quote, no backslash, no control character. Sets `non_ascii` when the run holds
+// a byte of 0x80 or above. Looks at eight bytes at a time.
+[[gnu::always_inline]] inline std::size_t plain_run(const char* p, const char* end, bool& non_ascii) {
+  const char* start = p;
+  std::uint64_t seen = 0;
+  const auto done = [&] {
+    if ((seen & scan::highs) != 0) non_ascii = true;
+    return static_cast<std::size_t>(p - start);
+  };
+  while (end - p >= 8) {
+    const std::uint64_t word = scan::load(p);
+    const int plain = scan::plain_bytes(scan::stops(word));
+    seen |= scan::first_bytes(word, plain);
+    p += plain;
+    if (plain < 8) return done();
+  }
+  if (end - start >= 8) {
+    // The last bytes: the word ending at `end`, whose bytes before `p` are known plain.
+    const std::uint64_t word = scan::load(end - 8);
+    const int plain = scan::plain_bytes(scan::stops(word));
+    seen |= scan::first_bytes(word, plain);
+    p = end - 8 + plain;
+    return done();
+  }
+  for (; p < end; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || byte == '"' || byte == '\\') break;
+    seen |= byte;
+  }
+  return done();
+}
+
+}  // namespace tessel::json
