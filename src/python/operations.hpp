@@ -6,6 +6,7 @@
 // converted arguments and returning the value to hand back.
 namespace tessel::python::ops {
 
+Value upgrade_data_science_data_room_to_latest(Args& args);
 Value get_data_lab_node_id(Args& args);
 Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
 

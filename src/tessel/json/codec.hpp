@@ -95,6 +95,13 @@ struct Codec<double> {
   static void write(Writer& writer, double value) { writer.floating(value); }
 };
 
+// Any JSON number, taken to the nearest 32-bit value (beyond the range: an infinity).
+template <>
+struct Codec<float> {
+  static void read(Reader& reader, float& out) { out = static_cast<float>(reader.read_float()); }
+  static void write(Writer& writer, float value) { writer.floating(value); }
+};
+
 template <>
 struct Codec<std::string> {
   static void read(Reader& reader, std::string& out) { reader.read_string(out); }

@@ -13,7 +13,8 @@ struct Decimal {
   int point = 0;
 };
 
-Decimal shortest_decimal(double magnitude) {
+template <class Float>
+Decimal shortest_decimal(Float magnitude) {
   char text[40];
   const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
   Decimal decimal;
@@ -40,24 +41,25 @@ char* copy(char* out, const char* text, int count) {
   return out;
 }
 
-}  // namespace
-
-char* write_float(char* out, double value) {
+// Plain digits while the decimal point stands at most `max_point` digits after the first
+// digit and no more than `max_zeros` zeros before it; the exponent form beyond.
+template <class Float>
+char* write_shortest(char* out, Float value, int max_point, int max_zeros) {
   if (std::signbit(value)) *out++ = '-';
   if (value == 0) return copy(out, "0.0", 3);
   const Decimal d = shortest_decimal(std::fabs(value));
   const int length = d.length;
   const int point = d.point;
-  if (point >= length && point <= 16) {
+  if (point >= length && point <= max_point) {
     out = zeros(copy(out, d.digits, length), point - length);
     return copy(out, ".0", 2);
   }
-  if (point > 0 && point <= 16) {
+  if (point > 0 && point <= max_point) {
     out = copy(out, d.digits, point);
     *out++ = '.';
     return copy(out, d.digits + point, length - point);
   }
-  if (point > -5 && point <= 0) {
+  if (point >= -max_zeros && point <= 0) {
     out = zeros(copy(out, "0.", 2), -point);
     return copy(out, d.digits, length);
   }
@@ -69,6 +71,12 @@ char* write_float(char* out, double value) {
   *out++ = 'e';
   return std::to_chars(out, out + 8, point - 1).ptr;
 }
+
+}  // namespace
+
+char* write_float(char* out, double value) { return write_shortest(out, value, 16, 4); }
+
+char* write_float(char* out, float value) { return write_shortest(out, value, 13, 5); }
 
 std::string plain_float_text(double value) {
   std::string out;

@@ -13,6 +13,11 @@ inline constexpr std::size_t max_float_text = 32;
 // Returns the end of the text.
 char* write_float(char* out, double value);
 
+// The same for a 32-bit float: the shortest digits that read back as the same 32-bit value,
+// in plain form below 1e13 and down to five zeros after the point: "1000000000000.0",
+// "1e13", "0.000001", "1e-7".
+char* write_float(char* out, float value);
+
 // The same digits in plain decimal notation, never with an exponent, and with ".0" when
 // there is no fraction: "1.0", "0.0000001", "100000000000000000000.0".
 std::string plain_float_text(double value);

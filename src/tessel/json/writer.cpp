@@ -63,6 +63,15 @@ void Writer::floating(double value) {
   cur_ = write_float(cur_, value);
 }
 
+void Writer::floating(float value) {
+  if (!std::isfinite(value)) {
+    null();
+    return;
+  }
+  reserve(max_float_text);
+  cur_ = write_float(cur_, value);
+}
+
 void Writer::string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   // Room for the quotes and the plain bytes; escapes ask for more as they come.

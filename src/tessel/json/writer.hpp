@@ -32,6 +32,7 @@ class Writer {
   void unsigned_integer(std::uint64_t value);
   void signed_integer(std::int64_t value);
   void floating(double value);
+  void floating(float value);
   void string(std::string_view text);
   void key(std::string_view key) {
     string(key);

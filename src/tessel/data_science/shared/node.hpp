@@ -1,0 +1,143 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <variant>
+
+#include "tessel/data_science/shared/connector_nodes.hpp"
+#include "tessel/data_science/shared/dataset_sink_node.hpp"
+#include "tessel/data_science/shared/environment_node.hpp"
+#include "tessel/data_science/shared/leaf_node.hpp"
+#include "tessel/data_science/shared/matching_node.hpp"
+#include "tessel/data_science/shared/numbered_name.hpp"
+#include "tessel/data_science/shared/post_preview_nodes.hpp"
+#include "tessel/data_science/shared/s3_sink_node.hpp"
+#include "tessel/data_science/shared/scripting_node.hpp"
+#include "tessel/data_science/shared/sql_nodes.hpp"
+#include "tessel/data_science/shared/synthetic_data_node.hpp"
+#include "tessel/data_science/shared/variant_list.hpp"
+#include "tessel/json/describe.hpp"
+
+// The three node families: V2 (documents v4 and v5), V6 (v6 to v8) and V9 (v9 to v16).
+// A node is a leaf or a computation; the families differ only in their computation kinds.
+// Templates take the family's number F (2, 6 or 9).
+namespace tessel::data_science {
+
+template <int F>
+struct ComputationNodeKind;
+
+template <>
+struct ComputationNodeKind<2>
+    : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
+                   S3SinkComputationNode, MatchingComputationNode, PostComputationNode> {
+  using variant::variant;
+};
+
+template <>
+struct ComputationNodeKind<6>
+    : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
+                   S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
+                   ImportConnectorNode, ExportConnectorNode, DatasetSinkComputationNode> {
+  using variant::variant;
+};
+
+template <>
+struct ComputationNodeKind<9>
+    : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNodeV9, SyntheticDataComputationNode,
+                   S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
+                   ImportConnectorNodeV9, ExportConnectorNodeV9, DatasetSinkComputationNode,
+                   EnvironmentComputationNode> {
+  using variant::variant;
+};
+
+// The tags of each family in union order: V6 adds four kinds to V2, V9 one more to V6.
+inline constexpr std::array computation_kinds_v2 = {
+    json::newtype_variant("sql"),    json::newtype_variant("sqlite"), json::newtype_variant("scripting"),
+    json::newtype_variant("syntheticData"), json::newtype_variant("s3Sink"), json::newtype_variant("match"),
+    json::newtype_variant("post")};
+inline constexpr auto computation_kinds_v6 =
+    join(computation_kinds_v2, std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
+                                          json::newtype_variant("exportConnector"),
+                                          json::newtype_variant("datasetSink")});
+inline constexpr auto computation_kinds_v9 = join(computation_kinds_v6, std::array{json::newtype_variant("environment")});
+
+template <int F>
+constexpr const auto& computation_kinds() {
+  if constexpr (F == 2) {
+    return computation_kinds_v2;
+  } else if constexpr (F == 6) {
+    return computation_kinds_v6;
+  } else {
+    static_assert(F == 9);
+    return computation_kinds_v9;
+  }
+}
+
+template <int F>
+inline constexpr auto computation_node_kind_name = numbered_name<F>("ComputationNodeKindV");
+
+template <int F>
+constexpr auto describe(json::Type<ComputationNodeKind<F>>) {
+  return externally_tagged(computation_node_kind_name<F>.view(), computation_kinds<F>());
+}
+
+template <int F>
+struct ComputationNode {
+  ComputationNodeKind<F> kind;
+
+  bool operator==(const ComputationNode&) const = default;
+};
+
+template <int F>
+inline constexpr auto computation_node_name = numbered_name<F>("ComputationNodeV");
+
+template <int F>
+constexpr auto describe(json::Type<ComputationNode<F>>) {
+  return json::record(computation_node_name<F>.view(), json::field("kind", &ComputationNode<F>::kind));
+}
+
+template <int F>
+struct NodeKind : std::variant<LeafNodeV2, ComputationNode<F>> {
+  using Base = std::variant<LeafNodeV2, ComputationNode<F>>;
+  using Base::Base;
+};
+
+template <int F>
+inline constexpr auto node_kind_name = numbered_name<F>("NodeKindV");
+
+template <int F>
+constexpr auto describe(json::Type<NodeKind<F>>) {
+  return json::externally_tagged(node_kind_name<F>.view(), json::newtype_variant("leaf"),
+                                 json::newtype_variant("computation"));
+}
+
+template <int F>
+struct Node {
+  std::string id;
+  std::string name;
+  NodeKind<F> kind;
+
+  bool operator==(const Node&) const = default;
+};
+
+template <int F>
+inline constexpr auto node_name = numbered_name<F>("NodeV");
+
+template <int F>
+constexpr auto describe(json::Type<Node<F>>) {
+  using T = Node<F>;
+  return json::record(node_name<F>.view(), json::field("id", &T::id), json::field("name", &T::name),
+                      json::field("kind", &T::kind));
+}
+
+using NodeV2 = Node<2>;
+using NodeV6 = Node<6>;
+using NodeV9 = Node<9>;
+using ComputationNodeV2 = ComputationNode<2>;
+using ComputationNodeV6 = ComputationNode<6>;
+using ComputationNodeV9 = ComputationNode<9>;
+using ComputationNodeKindV2 = ComputationNodeKind<2>;
+using ComputationNodeKindV6 = ComputationNodeKind<6>;
+using ComputationNodeKindV9 = ComputationNodeKind<9>;
+
+}  // namespace tessel::data_science

@@ -1,0 +1,53 @@
+// Arbitrary bytes as a data science room and as a commit: reading must fail cleanly or give
+// a document that is written, read again and written again to the same text; a room also
+// upgrades to v16, and the upgraded room is its own upgrade.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/shared/upgrade.hpp"
+#include "tessel/json/error.hpp"
+
+namespace ds = tessel::data_science;
+
+namespace {
+
+void check_room(std::string_view text) {
+  ds::DataScienceDataRoom room;
+  try {
+    room = ds::deserialize_data_science_data_room(text);
+  } catch (const tessel::json::ReadError&) {
+    return;
+  }
+  const std::string written = ds::serialize_data_science_data_room(room);
+  if (ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(written)) != written) __builtin_trap();
+  const ds::DataScienceDataRoom latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+  if (latest.version() != ds::latest_version) __builtin_trap();
+  const std::string upgraded = ds::serialize_data_science_data_room(latest);
+  const auto again = ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(upgraded));
+  if (ds::serialize_data_science_data_room(again) != upgraded) __builtin_trap();
+}
+
+void check_commit(std::string_view text) {
+  std::string written;
+  try {
+    written = ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(text));
+  } catch (const tessel::json::ReadError&) {
+    return;
+  }
+  if (ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(written)) != written) {
+    __builtin_trap();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_room(text);
+  check_commit(text);
+  return 0;
+}
