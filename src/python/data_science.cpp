@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "python/operations.hpp"
+#include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
 #include "tessel/data_science/shared/upgrade.hpp"
 #include "tessel/json/error.hpp"
@@ -21,10 +22,32 @@ auto decode_input(Read read) {
 
 }  // namespace
 
+Value compile_data_science_commit(Args& args) {
+  const auto commit = decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
+  return data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1)));
+}
+
+Value compile_data_science_data_room(Args& args) {
+  const auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
+  return data_science::compile_data_science_data_room_versioned(room);
+}
+
 Value upgrade_data_science_data_room_to_latest(Args& args) {
   auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
   const auto latest = data_science::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
   return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(latest); });
+}
+
+Value verify_configuration_commit(Args& args) {
+  const auto commit =
+      data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), std::move(args.context(2)));
+  return stage("Failed to encode result: ",
+               [&] { return data_science::serialize_data_science_commit_versioned(commit); });
+}
+
+Value verify_data_room(Args& args) {
+  const auto room = data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
+  return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(room); });
 }
 
 }  // namespace tessel::python::ops

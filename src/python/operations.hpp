@@ -6,7 +6,11 @@
 // converted arguments and returning the value to hand back.
 namespace tessel::python::ops {
 
+Value compile_data_science_commit(Args& args);
+Value compile_data_science_data_room(Args& args);
 Value upgrade_data_science_data_room_to_latest(Args& args);
+Value verify_configuration_commit(Args& args);
+Value verify_data_room(Args& args);
 Value get_data_lab_node_id(Args& args);
 Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
 

@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "../support/message_cases.hpp"
+#include "driver_builders.hpp"
 
 namespace tessel::test {
 namespace {
-
-using namespace tessel::messages;
-
-template <class Member>
-GcgRequest request(Member member, std::optional<UserAuth> user_auth = std::nullopt) {
-  GcgRequest r{.user_auth = std::move(user_auth)};
-  r.gcg_request = std::move(member);
-  return r;
-}
 
 ExecuteComputeRequest with_parameters(std::map<std::string, std::string> parameters) {
   return ExecuteComputeRequest{.parameters = std::move(parameters)};

@@ -3,19 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/message_cases.hpp"
+#include "driver_builders.hpp"
 
 namespace tessel::test {
 namespace {
 
-using namespace tessel::messages;
 namespace member = gcg_response_member;
-
-template <std::size_t I, class... Value>
-GcgResponse response(Value... value) {
-  GcgResponse r;
-  r.gcg_response.emplace<I>(std::move(value)...);
-  return r;
-}
 
 RetrievePublishedDatasetsResponse published(std::vector<std::string> leaf_ids) {
   RetrievePublishedDatasetsResponse datasets;

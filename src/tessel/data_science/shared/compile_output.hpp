@@ -3,15 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "tessel/data_science/shared/commit_compile_context.hpp"
+
 namespace tessel::data_science {
-
-// The state a data science room leaves for compiling its next commit. Tagged by the
-// document version; the content is read only by that version's compilers.
-struct CommitCompileContext {
-  int version = 0;
-
-  bool operator==(const CommitCompileContext&) const = default;
-};
 
 // What compiling a data science data room yields.
 struct DataRoomCompileOutput {

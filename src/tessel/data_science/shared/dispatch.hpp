@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/data_science/shared/compile_output.hpp"
+#include "tessel/data_science/shared/documents.hpp"
+
+// The data science operations behind the module functions, each handing the document to
+// the compiler of its version (upgrade.hpp has the fifth). A version whose compiler this
+// build lacks fails with "not available in this build".
+namespace tessel::data_science {
+
+// Throws CompileError.
+DataRoomCompileOutput compile_data_science_data_room_versioned(const DataScienceDataRoom& room);
+
+// A context of another version than the commit's fails with "Incompatible compile
+// context". Throws CompileError.
+CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommit& commit,
+                                                          CommitCompileContext context);
+
+// Decodes the length-delimited `low_level` commit, reads the `high_level` JSON, requires
+// the context's version ("Incompatible commit version") and recompiles. Returns the
+// high-level commit. Throws VerificationError, in the order of those checks.
+DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                        CommitCompileContext context);
+
+// Decodes the length-delimited room and commits (the first failure is reported), reads
+// the `high_level` JSON and recompiles. Returns the high-level room. Throws
+// VerificationError.
+DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
+                                               const std::vector<std::string>& low_level_commits,
+                                               std::string_view high_level);
+
+}  // namespace tessel::data_science

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "tessel/data_science/shared/compiled.hpp"
+#include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/shared/history_pin.hpp"
+#include "tessel/data_science/shared/user_permissions.hpp"
+#include "tessel/data_science/shared/version_traits.hpp"
+#include "tessel/error.hpp"
+#include "tessel/util/hex.hpp"
+
+namespace tessel::data_science::engine {
+
+// Builds the element of one participant into `target` with the context's base permissions.
+template <DocumentVersionTraits Traits>
+void build_participant_element(Participant participant, std::vector<messages::ConfigurationElement>& target,
+                               const CompileContext<Traits::version>& context) {
+  Traits::build_user_permission_element(std::move(participant),
+                                        build_base_user_permissions(context.enable_development, context.interactive),
+                                        target, context.nodes);
+}
+
+// Compiles one commit against the room state `context` and returns the ConfigurationCommit
+// with the next context. A commit written against an older point than the newest is
+// merged: its node must be new to the whole room, and the user permissions it changes
+// are built from the participants of that point.
+template <DocumentVersionTraits Traits>
+CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& commit,
+                                               CompileContext<Traits::version> context) {
+  const std::string id_bytes = with_context("Failed to decode enclave_data_room_id: ",
+                                            [&] { return util::hex_decode(commit.enclave_data_room_id); });
+  const std::vector<HistoryPin> pins = list_history_pins(context, id_bytes);
+  const std::string pin =
+      with_context("Failed to decode history_pin: ", [&] { return util::hex_decode(commit.history_pin); });
+  const bool merge = find_history_point(pins, pin) + 1 != pins.size();
+
+  const auto& addition = std::get<0>(commit.kind);
+  const std::string& node_id = addition.node.id;
+  if (merge && context.nodes.contains(node_id)) {
+    throw CompileError("Merge conflict: Trying to add node that was added previously");
+  }
+  if (!context.nodes.try_emplace(node_id, addition.node).second) {
+    throw CompileError("Node with id " + node_id + " already exists");
+  }
+
+  std::vector<messages::ConfigurationElement> added;
+  std::vector<messages::ConfigurationElement> changed;
+  for (const auto& specification : addition.enclave_specifications) {
+    decode_enclave_specification(specification, added, context.enclave_specifications);
+  }
+  Traits::compile_node(addition.node, added, context.enclave_specifications, context.nodes, false);
+
+  for (const std::string& analyst : addition.analysts) {
+    const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
+    auto current = std::ranges::find(context.participants, analyst, &Participant::user);
+    if (current == context.participants.end()) {
+      context.participants.push_back({.user = analyst, .permissions = {permission}});
+      build_participant_element<Traits>(context.participants.back(), added, context);
+      continue;
+    }
+    current->permissions.push_back(permission);
+    if (!merge) {
+      build_participant_element<Traits>(*current, changed, context);
+    } else if (const Participant* past = check_history_pin(context, id_bytes, pin, analyst)) {
+      Participant then = *past;
+      then.permissions.push_back(permission);
+      build_participant_element<Traits>(std::move(then), changed, context);
+    } else {
+      build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context);
+    }
+  }
+
+  messages::ConfigurationCommit configuration_commit{
+      .id = commit.id, .name = commit.name, .data_room_id = id_bytes, .data_room_history_pin = pin};
+  configuration_commit.modifications.reserve(added.size() + changed.size());
+  for (auto& element : added) {
+    configuration_commit.modifications.push_back({.modification = messages::AddModification{std::move(element)}});
+  }
+  for (auto& element : changed) {
+    configuration_commit.modifications.push_back({.modification = messages::ChangeModification{std::move(element)}});
+  }
+
+  auto [participants, next_pin] = build_participant_snapshot(
+      context.participants, compute_history_pin(id_bytes, context.history, configuration_commit));
+  context.history.push_back({.commit = commit,
+                             .configuration_commit = configuration_commit,
+                             .participants = std::move(participants),
+                             .history_pin = std::move(next_pin)});
+  return {std::move(configuration_commit), std::move(context)};
+}
+
+}  // namespace tessel::data_science::engine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "tessel/data_science/shared/compiled.hpp"
+#include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/shared/room_parts.hpp"
+#include "tessel/data_science/shared/user_permissions.hpp"
+#include "tessel/data_science/shared/version_traits.hpp"
+
+namespace tessel::data_science::engine {
+
+// enableForceSparkValidation where the configuration has it (v8 on), else false.
+template <int V>
+bool force_spark_validation(const RoomConfiguration<V>& configuration) {
+  if constexpr (requires { configuration.enable_force_spark_validation; }) {
+    return configuration.enable_force_spark_validation;
+  } else {
+    return false;
+  }
+}
+
+// The DataRoom of a configuration and the context its commits start from. Its elements
+// come in four runs: one attestation specification per enclave specification, the
+// elements of every node in list order, "authentication_method", one user permission per
+// participant. The first failure (in that order, the DCR secret id after the nodes) ends
+// the compile.
+template <DocumentVersionTraits Traits>
+CompiledConfiguration<Traits::version> compile_configuration(const RoomConfiguration<Traits::version>& configuration,
+                                                             bool interactive) {
+  CompileContext<Traits::version> context;
+  // Complete before any node compiles, so a node may name one listed after it.
+  for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
+
+  std::vector<messages::ConfigurationElement> elements;
+  for (const auto& specification : configuration.enclave_specifications) {
+    decode_enclave_specification(specification, elements, context.enclave_specifications);
+  }
+  const bool force_spark = force_spark_validation(configuration);
+  for (const auto& node : configuration.nodes) {
+    Traits::compile_node(node, elements, context.enclave_specifications, context.nodes, force_spark);
+  }
+  elements.push_back(
+      authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
+  for (const Participant& participant : configuration.participants) {
+    Traits::build_user_permission_element(
+        participant, build_base_user_permissions(configuration.enable_development, interactive), elements,
+        context.nodes);
+  }
+
+  context.participants = configuration.participants;
+  index_participants_by_user(context.participants, context.initial_participants);
+  context.enable_development = configuration.enable_development;
+  context.interactive = interactive;
+  messages::DataRoom data_room{
+      .id = configuration.id,
+      .name = configuration.title,
+      .description = configuration.description,
+      .governance_protocol = governance_protocol(interactive),
+      .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)},
+  };
+  return {std::move(data_room), std::move(context)};
+}
+
+}  // namespace tessel::data_science::engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tessel/data_science/shared/engine/verifiers.hpp"
+#include "tessel/data_science/shared/version_compiler.hpp"
+
+// The definitions of VersionCompiler<V> over VersionTraits<V>: included, with the
+// version's traits, by the one file of each version that instantiates it.
+namespace tessel::data_science {
+
+template <int V>
+CompiledDataRoom<V> VersionCompiler<V>::compile_data_room(const Room<V>& room) {
+  return engine::compile_data_room<VersionTraits<V>>(room);
+}
+
+template <int V>
+CompiledCommit<V> VersionCompiler<V>::compile_commit(const Commit<V>& commit, CompileContext<V> context) {
+  return engine::compile_commit<VersionTraits<V>>(commit, std::move(context));
+}
+
+template <int V>
+void VersionCompiler<V>::verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& commit,
+                                       CompileContext<V> context) {
+  engine::verify_commit<VersionTraits<V>>(given, commit, std::move(context));
+}
+
+template <int V>
+void VersionCompiler<V>::verify_data_room(const LowLevelDataRoom& given, const Room<V>& room) {
+  engine::verify_data_room<VersionTraits<V>>(given, room);
+}
+
+}  // namespace tessel::data_science

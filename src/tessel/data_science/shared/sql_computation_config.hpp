@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/messages/sql_worker_configuration.hpp"
+
+namespace tessel::data_science {
+
+// One table mapping of an SQL or SQLite node whose node was found in the room.
+struct ResolvedTableMapping {
+  std::string node_id;                      // the mapping's nodeId
+  std::string main_id;                      // the compute node that holds that node's result
+  std::vector<std::string> additional_ids;  // further compute nodes a dependent also lists
+  std::string table_name;                   // the mapping's tableName
+
+  bool operator==(const ResolvedTableMapping&) const = default;
+};
+
+// The computation variant of the SQL worker configuration: the statement, the privacy
+// setting when given, no constraints, and one table -> main id binding per mapping in
+// order. An SQLite node passes no privacy setting.
+messages::ComputationConfiguration build_sql_computation_worker_config(
+    const std::string& statement, const std::optional<messages::PrivacySettings>& privacy,
+    const std::vector<ResolvedTableMapping>& dependencies);
+
+}  // namespace tessel::data_science

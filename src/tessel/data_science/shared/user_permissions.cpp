@@ -1,0 +1,30 @@
+#include "tessel/data_science/shared/user_permissions.hpp"
+
+#include <utility>
+
+namespace tessel::data_science {
+
+std::vector<messages::Permission> build_base_user_permissions(bool enable_development, bool interactive) {
+  using namespace messages;
+  std::vector<Permission> permissions = {
+      {RetrieveDataRoomStatusPermission{}},    {RetrieveAuditLogPermission{}},  {RetrieveDataRoomPermission{}},
+      {RetrievePublishedDatasetsPermission{}}, {DryRunPermission{}},            {CasAuxiliaryStatePermission{}},
+      {ReadAuxiliaryStatePermission{}},
+  };
+  if (enable_development) permissions.push_back({ExecuteDevelopmentComputePermission{}});
+  if (interactive) {
+    permissions.push_back({GenerateMergeSignaturePermission{}});
+    permissions.push_back({MergeConfigurationCommitPermission{}});
+  }
+  return permissions;
+}
+
+messages::ConfigurationElement user_permission_element(const std::string& user,
+                                                       std::vector<messages::Permission> permissions) {
+  return {.id = "participant_" + user,
+          .element = messages::UserPermission{.email = user,
+                                              .permissions = std::move(permissions),
+                                              .authentication_method_id = authentication_method_id}};
+}
+
+}  // namespace tessel::data_science
