@@ -1,11 +1,35 @@
-# Writes a C++ source that embeds every file of the resource list with .incbin.
-# Called at build time: cmake -DROOT=... -DOUTPUT=... -DLIST=... -P embed_resources.cmake
-file(STRINGS "${LIST}" files)
+# Writes a C++ source that embeds every file of the resource list with .incbin, in name order.
+# A file's name is its path relative to GENERATED_ROOT (assembled templates) or to ROOT.
+# Called at build time:
+#   cmake -DROOT=... -DGENERATED_ROOT=... -DOUTPUT=... -DLIST=... -P embed_resources.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(STRINGS "${LIST}" paths)
+set(entries "")
+foreach(path IN LISTS paths)
+  string(FIND "${path}" "${GENERATED_ROOT}/" generated)
+  if(generated EQUAL 0)
+    file(RELATIVE_PATH name "${GENERATED_ROOT}" "${path}")
+  else()
+    file(RELATIVE_PATH name "${ROOT}" "${path}")
+  endif()
+  # A tab sorts before every character of a name, so the entries sort by name.
+  list(APPEND entries "${name}\t${path}")
+endforeach()
+list(SORT entries)
 set(asm "")
 set(table "")
 set(index 0)
-foreach(path IN LISTS files)
-  file(RELATIVE_PATH name "${ROOT}" "${path}")
+set(previous "")
+foreach(entry IN LISTS entries)
+  string(FIND "${entry}" "\t" tab)
+  string(SUBSTRING "${entry}" 0 ${tab} name)
+  math(EXPR after "${tab} + 1")
+  string(SUBSTRING "${entry}" ${after} -1 path)
+  if(name STREQUAL previous)
+    message(FATAL_ERROR "Two resources are named ${name}")
+  endif()
+  set(previous "${name}")
   string(APPEND asm
     "    \".pushsection .rodata\\n.balign 16\\n.global tessel_resource_${index}\\n.hidden tessel_resource_${index}\\ntessel_resource_${index}:\\n\"\n"
     "    \".incbin \\\"${path}\\\"\\n.global tessel_resource_${index}_end\\n.hidden tessel_resource_${index}_end\\ntessel_resource_${index}_end:\\n.byte 0\\n.popsection\\n\"\n")

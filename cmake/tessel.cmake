@@ -64,21 +64,45 @@ function(tessel_python_tests)
   endforeach()
 endfunction()
 
-# Embeds every file under resources/ into TARGET (see src/tessel/resources/).
+# Embeds the files under resources/ into TARGET (see src/tessel/resources/). A file NAME.in is a
+# template: the build assembles it into ${build}/resources/NAME, every line "@include PATH"
+# replaced by the content of resources/PATH (cmake/expand_template.cmake), and embeds the result
+# under NAME. Files in a folder named "fragments" only serve such includes and are not embedded.
 function(tessel_embed_resources target)
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/*)
+  set(root ${PROJECT_SOURCE_DIR}/resources)
+  set(generated_root ${PROJECT_BINARY_DIR}/resources)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/*)
   list(FILTER files EXCLUDE REGEX "/__pycache__/|\\.pyc$")
-  list(SORT files)
+  set(fragments ${files})
+  list(FILTER fragments INCLUDE REGEX "/fragments/")
+  list(FILTER files EXCLUDE REGEX "/fragments/")
+  set(embedded "")
+  foreach(file IN LISTS files)
+    if(file MATCHES "\\.in$")
+      file(RELATIVE_PATH name ${root} ${file})
+      string(REGEX REPLACE "\\.in$" "" name ${name})
+      set(assembled ${generated_root}/${name})
+      add_custom_command(
+        OUTPUT ${assembled}
+        COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DTEMPLATE=${file} -DOUTPUT=${assembled}
+                -P ${PROJECT_SOURCE_DIR}/cmake/expand_template.cmake
+        DEPENDS ${file} ${fragments} ${PROJECT_SOURCE_DIR}/cmake/expand_template.cmake
+        COMMENT "Assembling resource ${name}")
+      list(APPEND embedded ${assembled})
+    else()
+      list(APPEND embedded ${file})
+    endif()
+  endforeach()
   set(list_file ${PROJECT_BINARY_DIR}/resources.list)
-  string(REPLACE ";" "\n" lines "${files}")
+  string(REPLACE ";" "\n" lines "${embedded}")
   file(WRITE ${list_file}.tmp "${lines}\n")
   file(COPY_FILE ${list_file}.tmp ${list_file} ONLY_IF_DIFFERENT)
   set(output ${PROJECT_BINARY_DIR}/embedded_resources.cpp)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR}/resources -DOUTPUT=${output} -DLIST=${list_file}
-            -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
-    DEPENDS ${files} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
+    COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DGENERATED_ROOT=${generated_root} -DOUTPUT=${output}
+            -DLIST=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
+    DEPENDS ${embedded} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     COMMENT "Embedding resources")
   target_sources(${target} PRIVATE ${output})
 endfunction()

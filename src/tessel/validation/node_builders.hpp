@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/feature/python_environment.hpp"
+#include "tessel/messages/configuration_element.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
+#include "tessel/validation/validation_config.hpp"
+
+// The pieces every validation generator is made of: static and container nodes under the
+// room's two enclave specifications, the once-per-room script nodes, the configuration
+// document and the nodes that follow the validation run.
+namespace tessel::validation {
+
+using ConfigurationElements = std::vector<messages::ConfigurationElement>;
+
+// The enclave specifications that run a generator's nodes: static nodes under the static
+// content one, container nodes under the Python one, each with its worker protocol.
+struct Enclaves {
+  feature::WorkerEnclave static_content;
+  feature::WorkerEnclave python;
+};
+
+// Whether an element of `nodes`, of any kind, has exactly the id `id`.
+bool has_element(const ConfigurationElements& nodes, std::string_view id);
+
+// A static node whose output is `content`, named by its id.
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves);
+// The same, with its compute node named `node_name` instead.
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
+                        const Enclaves& enclaves);
+
+struct ContainerNode {
+  std::string id;
+  std::vector<std::string> command;
+  std::vector<messages::MountPoint> mounts;
+  std::vector<std::string> dependencies;
+  bool logs_on_success = false;  // logs on error are always included
+};
+
+// A container node writing to "/output", named by its id.
+void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
+
+// "__validation_script" holding `run_script`, then "__validation_check" holding the check
+// script, each only when no element has its id.
+void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves);
+
+// The versioned configuration document of `validation` as the validation run reads it: a
+// hashed column is declared with the format HASH_SHA256_HEX and without `hashWith`.
+std::string validation_config_document(const ValidationConfigV0& validation);
+
+// "{name}_validation_config" holding the configuration document.
+void append_config_node(ConfigurationElements& nodes, std::string_view name, const ValidationConfigV0& validation,
+                        const Enclaves& enclaves);
+
+// After the validation node of table `name`: its log node (when `with_log`), its report
+// node and its check node.
+void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, bool with_log, const Enclaves& enclaves);
+
+}  // namespace tessel::validation

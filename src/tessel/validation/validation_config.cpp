@@ -1,0 +1,18 @@
+#include "tessel/validation/validation_config.hpp"
+
+#include "tessel/json/json.hpp"
+
+namespace tessel::validation {
+
+void serialize_versioned_validation_config(const ValidationConfig& config, std::string& out) {
+  json::write_to(out, config);
+}
+
+std::string validation_config_to_json_vec(const ValidationConfig& config) {
+  std::string out;
+  out.reserve(128);
+  serialize_versioned_validation_config(config, out);
+  return out;
+}
+
+}  // namespace tessel::validation
