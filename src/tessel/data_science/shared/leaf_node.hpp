@@ -7,7 +7,7 @@
 
 #include "tessel/data_science/shared/column_data_format.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/validation/config_v0.hpp"
+#include "tessel/validation/validation_config.hpp"
 
 // The dataset leaf of every node family: a raw file or a table with its validation.
 namespace tessel::data_science {
