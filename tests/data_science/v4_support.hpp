@@ -3,6 +3,7 @@
 // Fixtures of the v4 and v5 compiler tests: nodes written as JSON, the room they are compiled
 // in, and one-line summaries of compiled elements and worker configurations.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/debug_text.hpp"
 
 namespace ds_test {
 
@@ -210,6 +212,98 @@ inline std::string describe_container(const msg::ConfigurationElement& element) 
   }
   if (container.extra_settings) text += " extra";
   return text;
+}
+
+// The enclave specifications of the fixture room as a configuration lists them.
+inline const std::string room_specifications =
+    R"([{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1},)"
+    R"({"id":"py","attestationProtoBase64":"AA==","workerProtocol":2},)"
+    R"({"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3},)"
+    R"({"id":"worker","attestationProtoBase64":"AA==","workerProtocol":4}])";
+
+// A v4 or v5 configuration: every key with a plain value (switches false, the fixture
+// specifications, no nodes or participants), `overrides` replacing values by key.
+inline std::string configuration_json(int version,
+                                      std::initializer_list<std::pair<std::string_view, std::string>> overrides = {}) {
+  std::vector<std::pair<std::string_view, std::string>> keys = {
+      {"id", R"("room")"},
+      {"title", R"("Room")"},
+      {"description", R"("About")"},
+      {"participants", "[]"},
+      {"nodes", "[]"},
+      {"enableDevelopment", "false"},
+      {"enclaveRootCertificatePem", R"("PEM")"},
+      {"enclaveSpecifications", room_specifications},
+      {"dcrSecretIdBase64", "null"},
+      {"enableServersideWasmValidation", "false"},
+      {"enableTestDatasets", "false"},
+      {"enablePostWorker", "false"},
+      {"enableSqliteWorker", "false"},
+      {"enableSafePythonWorkerStacktrace", "false"},
+  };
+  if (version >= 5) keys.emplace_back("enableAllowEmptyFilesInValidation", "false");
+  for (const auto& [key, value] : overrides) {
+    const auto found = std::ranges::find(keys, key, &std::pair<std::string_view, std::string>::first);
+    if (found == keys.end()) throw std::invalid_argument(std::string(key));
+    found->second = value;
+  }
+  std::vector<std::string> entries;
+  for (const auto& [key, value] : keys) entries.push_back(fmt::format("\"{}\":{}", key, value));
+  return fmt::format("{{{}}}", fmt::join(entries, ","));
+}
+
+inline std::string json_list(std::initializer_list<std::string> items) { return fmt::format("[{}]", fmt::join(items, ",")); }
+
+// Participants as "user:role node, role node": "a:dataOwner t,analyst s,manager".
+inline std::string participant(std::string_view user, std::initializer_list<std::string_view> roles) {
+  std::vector<std::string> permissions;
+  for (const std::string_view role : roles) {
+    const std::size_t space = role.find(' ');
+    if (space == std::string_view::npos) {
+      permissions.push_back(fmt::format(R"({{"{}":{{}}}})", role));
+    } else {
+      permissions.push_back(fmt::format(R"({{"{}":{{"nodeId":"{}"}}}})", role.substr(0, space), role.substr(space + 1)));
+    }
+  }
+  return fmt::format(R"({{"user":"{}","permissions":[{}]}})", user, fmt::join(permissions, ","));
+}
+
+// A permission as a short text: "Execute(t)", "LeafCrud(t_leaf)", "DryRun".
+inline std::string permission_text(const msg::Permission& permission) {
+  return std::visit(
+      []<class P>(const P& kind) -> std::string {
+        if constexpr (std::is_same_v<P, msg::ExecuteComputePermission>) {
+          return "Execute(" + kind.compute_node_id + ")";
+        } else if constexpr (std::is_same_v<P, msg::RetrieveComputeResultPermission>) {
+          return "Result(" + kind.compute_node_id + ")";
+        } else if constexpr (std::is_same_v<P, msg::LeafCrudPermission>) {
+          return "LeafCrud(" + kind.leaf_node_id + ")";
+        } else if constexpr (std::is_same_v<P, std::monostate>) {
+          return "none";
+        } else {
+          std::string name = tessel::proto::debug_text(kind);
+          return name.substr(0, name.find("Permission"));
+        }
+      },
+      permission.permission);
+}
+
+inline std::vector<std::string> permission_texts(const msg::ConfigurationElement& element) {
+  std::vector<std::string> texts;
+  for (const auto& permission : std::get<msg::UserPermission>(element.element).permissions) {
+    texts.push_back(permission_text(permission));
+  }
+  return texts;
+}
+
+// The seven permissions every participant has first.
+inline const std::vector<std::string> base_permissions = {
+    "RetrieveDataRoomStatus", "RetrieveAuditLog", "RetrieveDataRoom", "RetrievePublishedDatasets",
+    "DryRun",                 "CasAuxiliaryState", "ReadAuxiliaryState"};
+
+inline std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
 }
 
 }  // namespace ds_test
