@@ -6,6 +6,7 @@ import base64
 import hashlib
 import json
 import os
+import subprocess
 import sys
 import unittest
 
@@ -411,6 +412,18 @@ class VerifyFailureOrderTest(unittest.TestCase):
                 self.assertTrue(failure(self, m.verify_data_room, *args).startswith(expected))
         self.assertEqual(m.verify_data_room(output.data_room + b"\x07", output.commits, high_level + b"\r\n"),
                          high_level.decode())
+
+
+class ExampleTest(unittest.TestCase):
+    def test_the_readme_example_compiles_and_verifies(self):
+        example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "data_science_v5.py")
+        result = subprocess.run([sys.executable, example], capture_output=True, text=True,
+                                env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0].split(",")[1], " 14 elements")
+        self.assertRegex(result.stdout, r"History pin after commit-1: [0-9a-f]{64}\n")
+        self.assertEqual(lines[-1], "Verified: the DataRoom and the commit are what their definitions compile to.")
 
 
 class LaterVersionsTest(unittest.TestCase):
