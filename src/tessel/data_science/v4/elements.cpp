@@ -17,7 +17,7 @@ void append_leaf_element(Elements& elements, std::string id, std::string node_na
   element.id = std::move(id);
   auto& node = element.element.emplace<messages::ComputeNode>();
   node.node_name = std::move(node_name);
-  node.node.emplace<messages::ComputeNodeLeaf>(is_required);
+  node.node = messages::ComputeNodeLeaf{.is_required = is_required};
 }
 
 void append_worker_element(Elements& elements, std::string id, std::string node_name, std::string config,

@@ -13,6 +13,8 @@ template <class... Arms>
 struct Overloaded : Arms... {
   using Arms::operator()...;
 };
+template <class... Arms>
+Overloaded(Arms...) -> Overloaded<Arms...>;
 
 }  // namespace
 

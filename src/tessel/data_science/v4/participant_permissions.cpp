@@ -1,6 +1,5 @@
 #include "tessel/data_science/v4/participant_permissions.hpp"
 
-#include <ranges>
 #include <utility>
 #include <variant>
 
@@ -31,8 +30,8 @@ bool is_table_leaf(const NodeMap<2>& nodes, const std::string& id) {
 }
 
 messages::UserPermission* last_user_permission(Elements& elements, const std::string& email) {
-  for (messages::ConfigurationElement& element : std::views::reverse(elements)) {
-    auto* permission = std::get_if<messages::UserPermission>(&element.element);
+  for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
+    auto* permission = std::get_if<messages::UserPermission>(&element->element);
     if (permission != nullptr && permission->email == email) return permission;
   }
   return nullptr;
