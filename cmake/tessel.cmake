@@ -34,7 +34,7 @@ function(tessel_unit_tests name)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
-    TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -104,5 +104,7 @@ function(tessel_embed_resources target)
             -DLIST=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     DEPENDS ${embedded} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     COMMENT "Embedding resources")
+  # The source names the files, .incbin reads them: recompile it whenever one of them changes.
+  set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${embedded}")
   target_sources(${target} PRIVATE ${output})
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,12 @@ void check_room(std::string_view text) {
     return;
   }
   const std::string written = ds::serialize_data_science_data_room(room);
-  if (ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(written)) != written) __builtin_trap();
+  if (ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(written)) != written) std::abort();
   const ds::DataScienceDataRoom latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
-  if (latest.version() != ds::latest_version) __builtin_trap();
+  if (latest.version() != ds::latest_version) std::abort();
   const std::string upgraded = ds::serialize_data_science_data_room(latest);
   const auto again = ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(upgraded));
-  if (ds::serialize_data_science_data_room(again) != upgraded) __builtin_trap();
+  if (ds::serialize_data_science_data_room(again) != upgraded) std::abort();
 }
 
 void check_commit(std::string_view text) {
@@ -39,7 +40,7 @@ void check_commit(std::string_view text) {
     return;
   }
   if (ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(written)) != written) {
-    __builtin_trap();
+    std::abort();
   }
 }
 

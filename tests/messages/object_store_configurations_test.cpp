@@ -100,17 +100,24 @@ TEST(ObjectStoreConfigurations, BucketAddresses) {
   EXPECT_NE(aws_s3_bucket_endpoint("b", "eu-west-1"), aws_s3_bucket_endpoint("b", "eu-west-2"));
 }
 
+// A refused name and how the error text quotes it.
+struct NameCase {
+  std::string name;
+  std::string quoted;
+};
+
 TEST(ObjectStoreConfigurations, NamesThatWouldRedirectTheUploadAreRefused) {
   const char* const bucket_rule = R"(: only letters, digits, ".", "-" and "_" are allowed)";
   const char* const region_rule = R"(: only lower-case letters, digits and "-" are allowed)";
-  const std::pair<std::string, std::string> buckets[] = {
+  const NameCase buckets[] = {
       {"evil.com/x", R"("evil.com/x")"}, {"user@evil.com", R"("user@evil.com")"}, {"b#", R"("b#")"},
       {"b?x=1", R"("b?x=1")"},           {"evil.com:443", R"("evil.com:443")"},   {"a b", R"("a b")"},
       {"a\tb", R"("a\tb")"},             {"\xc3\xa9", "\"\xc3\xa9\""},             {"b\\c", R"("b\\c")"},
   };
-  for (const auto& [bucket, quoted] : buckets) {
+  for (const NameCase& c : buckets) {
+    const std::string& bucket = c.name;
     SCOPED_TRACE(bucket);
-    const std::string text = "Invalid bucket name " + quoted + bucket_rule;
+    const std::string text = "Invalid bucket name " + c.quoted + bucket_rule;
     const RefusalCase cases[] = {
         {"AWS S3 address", [&] { aws_s3_bucket_endpoint(bucket, "r"); }, text.c_str()},
         {"Google Cloud Storage address", [&] { google_cloud_storage_bucket_endpoint(bucket); }, text.c_str()},
@@ -120,13 +127,14 @@ TEST(ObjectStoreConfigurations, NamesThatWouldRedirectTheUploadAreRefused) {
     expect_refusals(cases);
   }
 
-  const std::pair<std::string, std::string> regions[] = {
+  const NameCase regions[] = {
       {"EU-west-1", R"("EU-west-1")"}, {"eu.evil.com", R"("eu.evil.com")"}, {"eu/x", R"("eu/x")"},
       {"eu@x", R"("eu@x")"},           {"eu 1", R"("eu 1")"},               {"eu\n", R"("eu\n")"},
   };
-  for (const auto& [region, quoted] : regions) {
+  for (const NameCase& c : regions) {
+    const std::string& region = c.name;
     SCOPED_TRACE(region);
-    const std::string text = "Invalid region " + quoted + region_rule;
+    const std::string text = "Invalid region " + c.quoted + region_rule;
     const RefusalCase cases[] = {
         {"endpoint", [&] { aws_s3_bucket_endpoint("b", region); }, text.c_str()},
         {"export", [&] { aws_s3_export_configuration("b", region, {}, {}); }, text.c_str()},

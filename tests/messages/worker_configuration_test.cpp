@@ -133,8 +133,7 @@ TEST(WorkerConfiguration, SyntheticData) {
 TEST(WorkerConfiguration, ObjectStore) {
   ObjectUploadConfiguration named_credentials{.extra_text = ""};
   named_credentials.credentials = NamedCredentials{};
-  UploadEntry zip_without_member;
-  zip_without_member.format = ZipUpload{};
+  const UploadEntry zip_without_member{.format = ZipUpload{}};
   const ConfigCase cases[] = {
       {"import from AWS S3",
        config(ObjectStoreImportConfiguration{ObjectLocation{"b", "r", "k"}, "c", ObjectStoreProvider::AwsS3}),

@@ -7,11 +7,15 @@
 
 namespace {
 
-std::string read_source_file(const std::string& relative) {
-  std::ifstream in(std::string(TESSEL_SOURCE_DIR) + "/resources/" + relative, std::ios::binary);
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string read_source_file(const std::string& relative) {
+  return read_file(std::string(TESSEL_SOURCE_DIR) + "/resources/" + relative);
 }
 
 TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
@@ -21,6 +25,17 @@ TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
     ASSERT_FALSE(expected.empty()) << path;
     EXPECT_EQ(tessel::resources::get(path), expected) << path;
   }
+}
+
+// A template NAME.in is embedded as NAME, assembled by the build; its fragments are not embedded.
+TEST(Resources, TemplatesAreEmbeddedAssembled) {
+  const std::string name = "validation/v2/run_validation.py";
+  const std::string assembled = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
+  ASSERT_FALSE(assembled.empty());
+  EXPECT_EQ(tessel::resources::get(name), assembled);
+  EXPECT_EQ(assembled.find("\n@include "), std::string::npos);
+  EXPECT_THROW(tessel::resources::get(name + ".in"), std::logic_error);
+  EXPECT_THROW(tessel::resources::get("validation/fragments/merge.py"), std::logic_error);
 }
 
 TEST(Resources, UnknownPathIsAProgrammingError) {

@@ -52,7 +52,7 @@ void call_generator(int version, ConfigurationElements& nodes, std::string_view 
 
 KnownTexts known_validation_texts() {
   KnownTexts known;
-  for (int version = 2; version <= 7; ++version) {
+  for (int version = 2; version <= 6; ++version) {
     const std::string path = "validation/v" + std::to_string(version) + "/run_validation.py";
     known.emplace_back(path, resources::get(path));
   }

@@ -63,7 +63,10 @@ const VersionCase version_cases[] = {
     {7, {}, true, "dataset.csv", ""},
 };
 
-std::string run_script_path(int version) { return "validation/v" + std::to_string(version) + "/run_validation.py"; }
+// v7 runs v6's script.
+std::string run_script_path(int version) {
+  return "validation/v" + std::to_string(version == 7 ? 6 : version) + "/run_validation.py";
+}
 
 void append_table(std::vector<std::string>& lines, const VersionCase& c, const std::string& name,
                   const std::string& input) {
@@ -123,7 +126,7 @@ TEST(ProgramGenerators, VersionsOfOneGenerationDifferOnlyInTheRunScript) {
   for (const Flags flags : {Flags{}, Flags{.parquet = true}}) {
     EXPECT_EQ(differing_ids(generate(4, flags), generate(5, flags)), script_only);
     EXPECT_EQ(differing_ids(generate(5, flags), generate(6, flags)), script_only);
-    EXPECT_EQ(differing_ids(generate(6, flags), generate(7, flags)), script_only);
+    EXPECT_EQ(differing_ids(generate(6, flags), generate(7, flags)), std::vector<std::string>{});
   }
   for (const int version : {5, 6, 7}) {
     EXPECT_EQ(differing_ids(generate(version), generate(version, {.force_spark = true})),

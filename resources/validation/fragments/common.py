@@ -1,13 +1,3 @@
-import argparse
-import contextlib
-import json
-import math
-import os
-import shutil
-import subprocess
-import sys
-import time
-
 # Every program that this script starts, the validation program included, prints a backtrace
 # when it fails.
 os.environ["RUST_BACKTRACE"] = "1"

@@ -22,7 +22,10 @@ cat >"$input"
 # The report gets its name only once the row count is written: the merge takes a chunk whose
 # report exists for finished.
 (
-    if "$program" "$config" "$input" "$partial_report" "$types" &&
+    status=0
+    "$program" "$config" "$input" "$partial_report" "$types" || status=$?
+    rm -f "$input"
+    if [ "$status" -eq 0 ] &&
         printf '%s\n' "$records" >"$row_count" &&
         mv "$partial_report" "$report" &&
         echo "result $report $types $row_count" >&4 &&
@@ -32,5 +35,4 @@ cat >"$input"
         echo error >&3
         echo error >&4
     fi
-    rm -f "$input"
 ) &

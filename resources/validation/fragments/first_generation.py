@@ -1,3 +1,10 @@
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+
 @include validation/fragments/common.py
 
 

@@ -1,3 +1,11 @@
+import argparse
+import contextlib
+import json
+import os
+import subprocess
+import sys
+import time
+
 @include validation/fragments/common.py
 
 

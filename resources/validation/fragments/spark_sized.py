@@ -48,6 +48,8 @@ def _get_cgroup_memory():
 def _get_num_partitions(paths, available_memory, cpu_count):
     """Partitions as large as possible while every CPU still gets three tasks, but no larger
     than half the memory shared among those tasks and no smaller than 32 MiB."""
+    import math
+
     file_size = max(_path_size(path) for path in paths)
     if file_size == 0:
         return 200
@@ -103,5 +105,7 @@ def searched_frame(spark, config):
 
 
 def write_spark_parquet(frame, output_path):
+    import shutil
+
     frame.drop(ROW_NUM_COLUMN).write.parquet(SPARK_STAGING_PATH)
     shutil.copytree(SPARK_STAGING_PATH, output_path)

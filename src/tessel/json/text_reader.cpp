@@ -1,5 +1,7 @@
 #include "tessel/json/text_reader.hpp"
 
+#include "tessel/util/utf8.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -26,49 +28,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// UTF-8 as the standard defines it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    if (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, sizeof word);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
-        continue;
-      }
-    }
-    const unsigned char lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    int length;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-      length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-      length = 3;
-      if (lead == 0xe0) low = 0xa0;
-      if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-      length = 4;
-      if (lead == 0xf0) low = 0x90;
-      if (lead == 0xf4) high = 0x8f;
-    } else {
-      return false;
-    }
-    if (end - p < length) return false;
-    if (p[1] < low || p[1] > high) return false;
-    for (int k = 2; k < length; ++k) {
-      if (p[k] < 0x80 || p[k] > 0xbf) return false;
-    }
-    p += length;
-  }
-  return true;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -440,7 +399,7 @@ std::string_view TextReader::parse_string_view() {
         text = scratch_;
       }
       ++cur_;
-      if (non_ascii && !valid_utf8(text)) fail_here("invalid unicode code point");
+      if (non_ascii && !util::valid_utf8(text)) fail_here("invalid unicode code point");
       return text;
     }
     if (c == '\\') {

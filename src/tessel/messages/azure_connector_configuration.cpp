@@ -7,9 +7,7 @@
 namespace tessel::messages {
 
 AzureConnectorConfiguration azure_import_configuration(std::string credentials_dependency) {
-  AzureConnectorConfiguration configuration{.credentials_dependency = std::move(credentials_dependency)};
-  configuration.connector = AzureImport{};
-  return configuration;
+  return AzureConnectorConfiguration{std::move(credentials_dependency), AzureImport{}};
 }
 
 AzureConnectorConfiguration azure_export_configuration(const std::optional<std::string>& credentials_dependency,
@@ -20,15 +18,10 @@ AzureConnectorConfiguration azure_export_configuration(const std::optional<std::
   if (!credentials_dependency) {
     throw CompileError("Azure export worker requires credentials to be specified in terms of a dependency id");
   }
-  AzureExport azure_export{.source = std::move(source)};
-  if (selection.kind == ExportKind::raw) {
-    azure_export.format = AzureRawExport{};
-  } else {
-    azure_export.format = AzureZipSingleFile{AzureZipFile{selection.file_name}};
-  }
-  AzureConnectorConfiguration configuration{.credentials_dependency = *credentials_dependency};
-  configuration.connector = std::move(azure_export);
-  return configuration;
+  using Format = decltype(AzureExport::format);
+  Format format = selection.kind == ExportKind::raw ? Format(AzureRawExport{})
+                                                    : Format(AzureZipSingleFile{AzureZipFile{selection.file_name}});
+  return AzureConnectorConfiguration{*credentials_dependency, AzureExport{std::move(source), "", std::move(format)}};
 }
 
 }  // namespace tessel::messages

@@ -11,7 +11,6 @@ enum class ExportKind { raw, zip_single_file, zip_all_files };
 struct ExportSelection {
   ExportKind kind = ExportKind::raw;
   std::string file_name{};  // the file taken by zip_single_file
-  bool operator==(const ExportSelection&) const = default;
 };
 
 }  // namespace tessel::messages

@@ -1,0 +1,276 @@
+"""The run scripts v2 to v6 run for real under the system Python (with pandas), their absolute
+paths moved into a test folder, against a stand-in validation program. Large inputs are
+simulated by a small chunk size."""
+
+import json
+import pathlib
+import subprocess
+import tempfile
+import textwrap
+import unittest
+
+from validation_scripts import RUN_SCRIPTS, relocate, resource_text
+
+PYTHON = "/usr/bin/python3"
+
+# The stand-in validation program: every cell "bad" is an error of its column, a record other
+# than a blank line whose width differs from the configuration's a schema error, a cell "crash" a failed run. Rows are
+# CSV records counted from 0, blank ones included. Each run appends its record count to
+# calls.log beside the program.
+PROGRAM = textwrap.dedent("""\
+    #!/usr/bin/python3
+    import csv, json, os, sys
+    config_path, data_path, report_path, types_path = sys.argv[1:]
+    if os.environ.get("RUST_BACKTRACE") != "1":
+        sys.exit("no backtrace setting")
+    with open(data_path, newline="", encoding="utf-8") as file:
+        rows = list(csv.reader(file, strict=True))
+    if any("crash" in row for row in rows):
+        sys.exit(3)
+    with open(config_path, encoding="utf-8") as file:
+        width = len(json.load(file)["config"]["columns"])
+    columns = {}
+    for number, row in enumerate(rows):
+        for column, value in enumerate(row):
+            if value == "bad":
+                columns.setdefault(column, []).append({"code": "BAD", "location": {"row": number}})
+    schema = [{"code": "WIDTH", "row": number} for number, row in enumerate(rows) if row and len(row) != width]
+    invalid = {error["location"]["row"] for errors in columns.values() for error in errors}
+    invalid |= {error["row"] for error in schema}
+    report = {"version": "v0", "report": {
+        "columns": [{"column": column, "recordedErrors": errors, "numErrorsTotal": len(errors)}
+                    for column, errors in sorted(columns.items())],
+        "schema": {"recordedErrors": schema, "numErrorsTotal": len(schema)},
+        "table": {"recordedErrors": [], "numErrorsTotal": 0},
+        "outcome": "FAILED" if invalid else "PASSED",
+        "numInvalidRowsTotal": len(invalid)}}
+    with open(report_path, "w", encoding="utf-8") as file:
+        json.dump(report, file)
+    with open(types_path, "w", encoding="utf-8") as file:
+        file.write("%d columns" % width)
+    with open(os.path.join(os.path.dirname(__file__), "calls.log"), "a", encoding="utf-8") as log:
+        log.write("%d\\n" % len(rows))
+    """)
+
+# Blank lines, a quoted field with line breaks that is longer than a small chunk, quotes inside
+# a quoted field, a record of the wrong width and a last record without a line end.
+TABLE = (b'alpha,1\n\nbeta,2\n"gamma\nwith a long\nbroken field",3\nbad,4\n'
+         b'"say ""bad""",5\n\n\ndelta,bad\nwide,6,7\nepsilon,8\nbad,9\nzeta,10')
+PASSING_TABLE = b'alpha,1\n"gamma\nwith a long\nbroken field",3\n\nepsilon,8\nzeta,10'
+TWO_COLUMNS = {"columns": [{"name": "name", "formatType": "STRING"}, {"name": "n", "formatType": "INTEGER"}]}
+
+
+def unique(*keys):
+    return dict(TWO_COLUMNS, table={"uniqueness": {"uniqueKeys": [{"columns": list(key)} for key in keys]}})
+
+
+class RunScriptTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = pathlib.Path(self.tmp.name)
+        for sub in ("tmp", "scratch", "sys/fs/cgroup", "input", "output", "bin"):
+            (self.root / sub).mkdir(parents=True)
+        for name in ("python", "python3"):
+            (self.root / "bin" / name).symlink_to(PYTHON)
+        self.program = self.root / "bin" / "validate"
+        self.program.write_text(PROGRAM)
+        self.program.chmod(0o755)
+        self.set_memory_limit("memory.max", "max")
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def set_memory_limit(self, name, text):
+        for old in ("memory.max", "memory/memory.limit_in_bytes"):
+            (self.root / "sys/fs/cgroup" / old).unlink(missing_ok=True)
+        if name:
+            path = self.root / "sys/fs/cgroup" / name
+            path.parent.mkdir(exist_ok=True)
+            path.write_text(text + "\n")
+
+    def run_script(self, version, table, config=TWO_COLUMNS, chunk_size=None, cpus=4):
+        text = relocate(resource_text(RUN_SCRIPTS[version]), self.root)
+        if chunk_size is not None:
+            self.assertIn("CHUNK_SIZE = 64 * 1024 * 1024\n", text)
+            text = text.replace("CHUNK_SIZE = 64 * 1024 * 1024\n", f"CHUNK_SIZE = {chunk_size}\n")
+        script = self.root / "input" / "run_validation.py"
+        script.write_text(text)
+        (self.root / "input" / "validation_config").write_text(json.dumps({"version": "v0", "config": config}))
+        if table is not None:
+            (self.root / "input" / "input_data").write_bytes(table)
+        (self.root / "bin" / "calls.log").unlink(missing_ok=True)
+        for old in (self.root / "output").iterdir():
+            old.unlink()
+        command = ["python", str(script), "--input", str(self.root / "input" / "input_data"),
+                   "--config", str(self.root / "input" / "validation_config"), "--bin", str(self.program),
+                   "--output", str(self.root / "output" / "dataset.csv"),
+                   "--report", str(self.root / "output" / "validation-report.json"),
+                   "--types", str(self.root / "output" / "types")]
+        env = {"PATH": f"{self.root / 'bin'}:/usr/bin:/bin", "OMP_NUM_THREADS": str(cpus), "LC_ALL": "C.UTF-8"}
+        return subprocess.run(command, env=env, cwd=self.root, capture_output=True, text=True, timeout=180)
+
+    def report(self):
+        return json.loads((self.root / "output" / "validation-report.json").read_text())
+
+    def calls(self):
+        return [int(line) for line in (self.root / "bin" / "calls.log").read_text().split()]
+
+    def program_report(self, table, config=TWO_COLUMNS):
+        """The report of one run of the validation program over the whole table."""
+        folder = self.root / "reference"
+        folder.mkdir(exist_ok=True)
+        (folder / "data").write_bytes(table)
+        (folder / "config").write_text(json.dumps({"version": "v0", "config": config}))
+        subprocess.run([str(self.program), str(folder / "config"), str(folder / "data"), str(folder / "report"),
+                        str(folder / "types")], check=True, env={"RUST_BACKTRACE": "1"})
+        (self.root / "bin" / "calls.log").unlink()
+        return json.loads((folder / "report").read_text())
+
+    def test_chunked_validation_equals_one_run(self):
+        # v5 and v6 make no validated copy of a table that fails its validation.
+        for version in ("v2", "v3", "v4", "v5", "v6"):
+            for table in (TABLE, PASSING_TABLE):
+                with self.subTest(version=version, passing=table is PASSING_TABLE):
+                    expected = self.program_report(table)
+                    self.assertEqual(expected["report"]["outcome"] == "PASSED", table is PASSING_TABLE)
+                    if version == "v6":
+                        self.set_memory_limit("memory.max", str(8 * 1024 ** 3))
+                    result = self.run_script(version, table, chunk_size=24)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertIn("Parallelism is 3", result.stdout)
+                    self.assertEqual(self.report(), expected)
+                    calls = self.calls()
+                    self.assertGreater(len(calls), 2)
+                    self.assertEqual(sum(calls), len(list(expected_records(table))))
+                    self.assertEqual((self.root / "output" / "types").read_text(), "2 columns")
+                    output = self.root / "output" / "dataset.csv"
+                    if version in ("v5", "v6") and table is TABLE:
+                        self.assertFalse(output.exists())
+                    else:
+                        self.assertEqual(output.read_bytes(), table)
+                    self.assertFalse((self.root / "scratch" / "dataset.csv").exists())
+                    self.assertEqual([p.name for p in (self.root / "tmp").glob("*_[0-9]*")], [])
+
+    def test_one_run_below_the_chunk_size(self):
+        for version in ("v2", "v4"):
+            with self.subTest(version):
+                result = self.run_script(version, TABLE, chunk_size=10_000)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertNotIn("Parallelism", result.stdout)
+                self.assertEqual(self.calls(), [len(list(expected_records(TABLE)))])
+                self.assertEqual(self.report(), self.program_report(TABLE))
+                self.assertEqual((self.root / "output" / "dataset.csv").read_bytes(), TABLE)
+                self.assertFalse((self.root / "scratch" / "dataset.csv.temp").exists())
+
+    def test_periodic_merge(self):
+        table = b"".join(b"row%d,%s\n" % (n, b"bad" if n % 7 == 0 else b"1") for n in range(70))
+        result = self.run_script("v2", table, chunk_size=1)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Merge high=64\n", result.stdout)
+        self.assertEqual(len(self.calls()), 70)
+        self.assertEqual(self.report(), self.program_report(table))
+
+    def test_duplicate_keys(self):
+        cases = [
+            # table, key tuples, (total, [(row, columns)...]); the first occurrence of a key is no duplicate
+            (b"a,1\nb,2\na,3\na,4\n", [[0]], (2, [(2, [0]), (3, [0])])),
+            (b"a,1\n\nb,2\n\na,1\n", [[0], [0, 1]], (4, [(3, [0]), (4, [0]), (3, [0, 1]), (4, [0, 1])])),
+            (b'"x\ny",1\nz,2\n"x\ny",3\n', [[0]], (1, [(2, [0])])),
+            (b"".join(b"k,%d\n" % n for n in range(26)), [[1], [0]], (25, [(n, [0]) for n in range(1, 11)])),
+            (b"1,a\n01,b\n1.0,c\n", [[0]], (0, [])),
+        ]
+        for table, keys, expected in cases:
+            with self.subTest(table=table, keys=keys):
+                result = self.run_script("v2", table, config=unique(*keys))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                report = self.report()["report"]
+                total, errors = expected
+                self.assertEqual(report["uniqueness"], {
+                    "recordedErrors": [{"code": "DUPLICATE_KEY", "location": {"row": row, "columns": columns}}
+                                       for row, columns in errors],
+                    "numErrorsTotal": total})
+                self.assertEqual(report["outcome"], "FAILED" if total else "PASSED")
+                self.assertEqual((self.root / "output" / "dataset.csv").read_bytes(), table)
+
+    def test_empty_input(self):
+        cases = [
+            ("v2", unique([0]), {"recordedErrors": [], "numErrorsTotal": 0}),
+            ("v3", unique([0]), None),
+            ("v4", TWO_COLUMNS, None),
+            ("v5", unique([0]), None),
+            ("v6", unique([0]), None),
+        ]
+        for version, config, uniqueness in cases:
+            with self.subTest(version):
+                result = self.run_script(version, b"", config=config)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                report = self.report()["report"]
+                self.assertEqual(report.get("uniqueness"), uniqueness)
+                self.assertEqual(report["outcome"], "PASSED")
+                self.assertEqual((self.root / "output" / "dataset.csv").read_bytes(), b"")
+
+    def test_failures(self):
+        crash = b"alpha,1\nbeta,2\ncrash,3\ngamma,4\n" + b"delta,5\n" * 20
+        cases = [
+            ("program fails, one run", "v2", crash, None, "Validation command error"),
+            ("chunk fails", "v2", crash, 10, "Validation command error"),
+            ("chunk fails, numbered input", "v5", crash, 10, "Validation command error"),
+            ("input missing", "v2", None, None, "Validation command error"),
+            ("input missing, v4", "v4", None, None, "Failed to add line numbers"),
+            ("input missing, v5", "v5", None, None, "Input file does not exist"),
+        ]
+        for name, version, table, chunk_size, error in cases:
+            with self.subTest(name):
+                (self.root / "input" / "input_data").unlink(missing_ok=True)
+                result = self.run_script(version, table, chunk_size=chunk_size)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(error, result.stderr)
+                self.assertFalse((self.root / "output" / "dataset.csv").exists())
+                self.assertFalse((self.root / "scratch" / "dataset.csv").exists())
+
+    def test_parallelism(self):
+        gib = 1024 ** 3
+        cases = [
+            # CPUs, memory limit file and its text, parallelism or None for a failure
+            (8, "memory.max", str(2 * gib), 7),
+            (64, "memory.max", str(64 * gib), 12),
+            (4, "memory.max", str(gib), 3),
+            (4, "memory/memory.limit_in_bytes", str(gib), 3),
+            (8, "memory.max", str(200 * 1024 * 1024), 1),
+            (1, "memory.max", "max", 1),
+            (16, "memory.max", "max", 12),
+            (4, "memory/memory.limit_in_bytes", "9223372036854771712", 3),
+            (4, "memory.max", "99999999999999999999999", 3),
+            (4, "memory.max", "a[$(touch hacked)]", None),
+            (4, None, "", None),
+        ]
+        for cpus, name, text, parallelism in cases:
+            with self.subTest(cpus=cpus, name=name, text=text):
+                self.set_memory_limit(name, text)
+                result = self.run_script("v2", PASSING_TABLE, chunk_size=10, cpus=cpus)
+                if parallelism is None:
+                    self.assertNotEqual(result.returncode, 0)
+                    self.assertIn("Cannot determine available memory", result.stdout)
+                else:
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(f"Parallelism is {parallelism}\n", result.stdout)
+                    self.assertEqual(self.report(), self.program_report(PASSING_TABLE))
+        self.assertFalse((self.root / "hacked").exists())
+
+
+def expected_records(table):
+    """The CSV records of a table, counted the way the run scripts count them."""
+    quoted = False
+    record = b""
+    for line in table.splitlines(keepends=True):
+        record += line
+        quoted ^= line.count(b'"') % 2 == 1
+        if not quoted:
+            yield record
+            record = b""
+    if record:
+        yield record
+
+
+if __name__ == "__main__":
+    unittest.main()
