@@ -32,6 +32,7 @@ struct CommitHistoryEntry {
   messages::ConfigurationCommit configuration_commit;  // what it compiled to
   ParticipantMap participants;                        // the participants after it, by user
   HistoryPin history_pin;                             // the pin of the point it creates
+  std::string digest;  // SHA-256 of the plain encoding of configuration_commit, kept for later pins
 
   bool operator==(const CommitHistoryEntry&) const = default;
 };

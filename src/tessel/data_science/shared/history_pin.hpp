@@ -25,14 +25,15 @@ HistoryPin initial_history_pin(std::string_view id_bytes);
 // SHA-256 of the id bytes followed by `digests`.
 HistoryPin pin_over_digests(std::string_view id_bytes, std::string_view digests);
 
-// The pin of the point that `next` creates after the commits of `history`.
+// The pin of the point that a commit whose digest is `next_digest` creates after the
+// commits of `history`.
 template <int V>
 HistoryPin compute_history_pin(std::string_view id_bytes, const std::vector<CommitHistoryEntry<V>>& history,
-                               const messages::ConfigurationCommit& next) {
+                               std::string_view next_digest) {
   std::string digests;
   digests.reserve((history.size() + 1) * history_pin_size);
-  for (const auto& entry : history) digests += commit_digest(entry.configuration_commit);
-  digests += commit_digest(next);
+  for (const auto& entry : history) digests += entry.digest;
+  digests += next_digest;
   return pin_over_digests(id_bytes, digests);
 }
 

@@ -85,12 +85,14 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     configuration_commit.modifications.push_back({.modification = messages::ChangeModification{std::move(element)}});
   }
 
-  auto [participants, next_pin] = build_participant_snapshot(
-      context.participants, compute_history_pin(id_bytes, context.history, configuration_commit));
+  std::string digest = commit_digest(configuration_commit);
+  auto [participants, next_pin] =
+      build_participant_snapshot(context.participants, compute_history_pin(id_bytes, context.history, digest));
   context.history.push_back({.commit = commit,
                              .configuration_commit = configuration_commit,
                              .participants = std::move(participants),
-                             .history_pin = std::move(next_pin)});
+                             .history_pin = std::move(next_pin),
+                             .digest = std::move(digest)});
   return {std::move(configuration_commit), std::move(context)};
 }
 
