@@ -5,13 +5,12 @@
 // PREFIX<N>.json (for bench/data_science_cpython.py, which times CPython on the same text).
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
@@ -84,8 +83,8 @@ void BM_CompileV5Room(benchmark::State& state) {
   const int nodes = 2 * tables;
   state.SetComplexityN(nodes);
   state.counters["nodes"] = nodes;
-  state.counters["per_node"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+  state.counters["per_node"] =
+      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["definition_bytes"] = static_cast<double>(text.size());
   state.counters["data_room_bytes"] = static_cast<double>(bytes);
 }

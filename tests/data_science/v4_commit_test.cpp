@@ -1,10 +1,10 @@
 // The v4 commit compiler: the modifications of a commit at the newest point and of one
 // rebased on an older point, the pins it records, and its refusals.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/version_compiler.hpp"
@@ -63,7 +63,8 @@ const std::vector<std::string> interactive_base =
     joined(base_permissions, {"GenerateMergeSignature", "MergeConfigurationCommit"});
 
 TEST(V4Commit, AtTheNewestPointAddsTheNodeAndNewAnalystsAndChangesKnownOnes) {
-  const auto compiled = Compiler::compile_commit(commit(sql_node("q1", "x:r"), {"a", "n", "n"}, pin0), initial_context());
+  const auto compiled =
+      Compiler::compile_commit(commit(sql_node("q1", "x:r"), {"a", "n", "n"}, pin0), initial_context());
   const msg::ConfigurationCommit& c = compiled.configuration_commit;
   EXPECT_EQ(modifications(c),
             (std::vector<std::string>{"Add q1", "Add participant_n", "Change participant_a", "Change participant_n"}));
@@ -77,8 +78,7 @@ TEST(V4Commit, AtTheNewestPointAddsTheNodeAndNewAnalystsAndChangesKnownOnes) {
 
   const auto& history = compiled.context.history;
   ASSERT_EQ(history.size(), 1u);
-  EXPECT_EQ(history[0].history_pin,
-            tessel::util::sha256("\xab" + tessel::util::sha256(tessel::proto::encode(c))));
+  EXPECT_EQ(history[0].history_pin, tessel::util::sha256("\xab" + tessel::util::sha256(tessel::proto::encode(c))));
   EXPECT_EQ(history[0].participants.at("n").permissions.size(), 2u);
   EXPECT_TRUE(compiled.context.nodes.contains("q1"));
 }
@@ -104,9 +104,10 @@ TEST(V4Commit, RebasedOnAnOlderPointBuildsPermissionsFromThatPoint) {
 }
 
 TEST(V4Commit, CommitSpecificationsComeFirstAndServeTheNode) {
-  const auto compiled = Compiler::compile_commit(
-      commit(sql_node("q1", "x:r", "new"), {}, pin0, R"([{"id":"new","attestationProtoBase64":"AA==","workerProtocol":9}])"),
-      initial_context());
+  const auto compiled =
+      Compiler::compile_commit(commit(sql_node("q1", "x:r", "new"), {}, pin0,
+                                      R"([{"id":"new","attestationProtoBase64":"AA==","workerProtocol":9}])"),
+                               initial_context());
   EXPECT_EQ(modifications(compiled.configuration_commit), (std::vector<std::string>{"Add new", "Add q1"}));
   EXPECT_EQ(describe(modified(compiled.configuration_commit, 1)), "q1 'q1_name' Zip new/9 <- r");
   EXPECT_EQ(compiled.context.enclave_specifications.at("new"), 9u);

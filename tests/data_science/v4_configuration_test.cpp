@@ -1,10 +1,10 @@
 // The v4 configuration and data room compilers: element order, governance, participant
 // permissions, the authentication method, the first context and the order of refusals.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/error.hpp"
@@ -15,26 +15,30 @@ namespace {
 using namespace ds_test;
 
 ds::CompiledDataRoom<4> compile_static(const std::string& configuration) {
-  return ds::VersionCompiler<4>::compile_data_room(tessel::json::read<ds::Room<4>>(R"({"static":)" + configuration + "}"));
+  return ds::VersionCompiler<4>::compile_data_room(
+      tessel::json::read<ds::Room<4>>(R"({"static":)" + configuration + "}"));
 }
 
 ds::CompiledDataRoom<4> compile_interactive(const std::string& configuration) {
-  return ds::VersionCompiler<4>::compile_data_room(tessel::json::read<ds::Room<4>>(
-      R"({"interactive":{"initialConfiguration":)" + configuration + R"(,"commits":[],"enableAutomergeFeature":true}})"));
+  return ds::VersionCompiler<4>::compile_data_room(
+      tessel::json::read<ds::Room<4>>(R"({"interactive":{"initialConfiguration":)" + configuration +
+                                      R"(,"commits":[],"enableAutomergeFeature":true}})"));
 }
 
-const Elements& elements_of(const ds::CompiledDataRoom<4>& compiled) { return compiled.data_room.initial_configuration->elements; }
+const Elements& elements_of(const ds::CompiledDataRoom<4>& compiled) {
+  return compiled.data_room.initial_configuration->elements;
+}
 
-const std::string room_nodes_json = json_list({table_leaf("t"), raw_leaf("r"), sql_node("q", "x:t"), match_node("m", R"(["t","r"])"),
-                                               scripting_node("p", "r", "[]")});
+const std::string room_nodes_json = json_list({table_leaf("t"), raw_leaf("r"), sql_node("q", "x:t"),
+                                               match_node("m", R"(["t","r"])"), scripting_node("p", "r", "[]")});
 
 TEST(V4Configuration, ElementsComeAsSpecificationsNodesAuthenticationParticipants) {
   const auto compiled = compile_static(configuration_json(
       4, {{"nodes", json_list({raw_leaf("r"), sql_node("q", "x:r")})},
           {"participants", json_list({participant("b@x", {"manager"}), participant("a@x", {"analyst q"})})}}));
   EXPECT_EQ(ids_of(elements_of(compiled)),
-            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "q", "authentication_method", "participant_b@x",
-                                      "participant_a@x"}));
+            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "q", "authentication_method",
+                                      "participant_b@x", "participant_a@x"}));
   EXPECT_EQ(compiled.data_room.id, "room");
   EXPECT_EQ(compiled.data_room.name, "Room");
   EXPECT_EQ(compiled.data_room.description, "About");
@@ -77,7 +81,8 @@ TEST(V4Configuration, RolesGivePermissionsOnTheirTargets) {
   for (const auto& [role, permissions] : cases) {
     const auto compiled = compile_static(
         configuration_json(4, {{"nodes", room_nodes_json}, {"participants", json_list({participant("u", {role})})}}));
-    EXPECT_EQ(permission_texts(element_with_id(elements_of(compiled), "participant_u")), joined(base_permissions, permissions))
+    EXPECT_EQ(permission_texts(element_with_id(elements_of(compiled), "participant_u")),
+              joined(base_permissions, permissions))
         << role;
   }
   // A role given twice gives its permissions twice; no roles give the base list alone.
@@ -92,8 +97,8 @@ TEST(V4Configuration, RolesGivePermissionsOnTheirTargets) {
 TEST(V4Configuration, DevelopmentAndInteractivityExtendTheBasePermissions) {
   const std::string participants = json_list({participant("u", {"manager"})});
   const auto texts = [&](bool development, bool interactive) {
-    const std::string configuration = configuration_json(
-        4, {{"participants", participants}, {"enableDevelopment", development ? "true" : "false"}});
+    const std::string configuration =
+        configuration_json(4, {{"participants", participants}, {"enableDevelopment", development ? "true" : "false"}});
     const auto compiled = interactive ? compile_interactive(configuration) : compile_static(configuration);
     return permission_texts(element_with_id(elements_of(compiled), "participant_u"));
   };
@@ -152,8 +157,8 @@ TEST(V4Configuration, TheFirstContextHoldsTheRoomsState) {
   EXPECT_TRUE(context.enable_development);
   // Both nodes and both participants are still compiled.
   EXPECT_EQ(ids_of(elements_of(compiled)),
-            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "r", "authentication_method", "participant_u",
-                                      "participant_u"}));
+            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "r", "authentication_method",
+                                      "participant_u", "participant_u"}));
 }
 
 TEST(V4Configuration, SwitchesOtherThanDevelopmentChangeNothing) {
@@ -182,7 +187,8 @@ TEST(V4Configuration, RefusalsComeInTheOrderSpecificationsNodesSecretParticipant
       // A data owner needs a leaf; an analyst any node.
       {configuration_json(4, {{"nodes", json_list({sql_node("q", "")})}, {"participants", bad_participant}}),
        "No node found for 'q'"},
-      {configuration_json(4, {{"participants", json_list({participant("u", {"analyst zz"})})}}), "No node found for 'zz'"},
+      {configuration_json(4, {{"participants", json_list({participant("u", {"analyst zz"})})}}),
+       "No node found for 'zz'"},
   };
   for (const auto& [configuration, error] : cases) {
     try {

@@ -1,10 +1,10 @@
 // The v4 node compiler: the elements of every node kind, their worker configurations, the
 // ids dependents and permissions use, and every refusal.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "../support/hex.hpp"
 #include "tessel/data_science/shared/matching_config.hpp"
@@ -43,7 +43,8 @@ TEST(V4NodeCompiler, AppendsTheElementsOfEveryNodeKind) {
       {"first table leaf: its leaf, the shared scripts, its validation; all on the python protocol",
        table_leaf("t"),
        {"t_leaf 't_name_leaf' leaf required", "__validation_script '__validation_script' Raw static/2",
-        "__validation_check '__validation_check' Raw static/2", "t_validation_config 't_validation_config' Raw static/2",
+        "__validation_check '__validation_check' Raw static/2",
+        "t_validation_config 't_validation_config' Raw static/2",
         "t_validation 't_validation' Zip py/2 <- t_leaf __validation_script t_validation_config",
         "t_validation_report 't_validation_report' Zip py/2 <- t_validation",
         "t_validation_check 't_validation_check' Zip py/2 <- t_validation __validation_check"},
@@ -100,14 +101,20 @@ TEST(V4NodeCompiler, AppendsTheElementsOfEveryNodeKind) {
       {"r with a dependency on another scripting node",
        scripting_node("q", "r", R"(["p"])"),
        {"q_main_script 'main' Raw static/1", "q_container 'q_name' Zip worker/4 <- q_main_script p_container"},
-       {{"q_container", "Rscript /input/script.R | script.R<-q_main_script p_name<-p_container | /output logs:success"}}},
+       {{"q_container",
+         "Rscript /input/script.R | script.R<-q_main_script p_name<-p_container | /output logs:success"}}},
       {"synthetic data over a table",
        synthetic_node("y", "t"),
        {"y_configuration 'y_name_configuration' Raw static/1",
         "y_container 'y_name' Zip worker/4 <- y_configuration t_validation t_validation_check"},
-       {{"y_container", "generate-synth-data | config<-y_configuration input<-t_validation | /output logs:error,success"}}},
-      {"s3 sink of a table: only its validation output", s3_sink_node("k", "r", "t"), {"k 'k_name' Raw worker/4 <- r t_validation"}},
-      {"s3 sink whose credentials and upload are one node", s3_sink_node("k", "r", "r"), {"k 'k_name' Raw worker/4 <- r r"}},
+       {{"y_container",
+         "generate-synth-data | config<-y_configuration input<-t_validation | /output logs:error,success"}}},
+      {"s3 sink of a table: only its validation output",
+       s3_sink_node("k", "r", "t"),
+       {"k 'k_name' Raw worker/4 <- r t_validation"}},
+      {"s3 sink whose credentials and upload are one node",
+       s3_sink_node("k", "r", "r"),
+       {"k 'k_name' Raw worker/4 <- r r"}},
       {"match over two tables",
        match_node("m", R"(["t","u"])"),
        {"m_matching_config 'm_matching_config' Raw static/1", "m_script 'm_script' Raw static/1",
@@ -116,10 +123,12 @@ TEST(V4NodeCompiler, AppendsTheElementsOfEveryNodeKind) {
         "m_match_filter_script 'm_match_filter_script' Raw static/1",
         "m_match_filter_node 'm_name' Zip worker/4 <- m_match_node m_match_filter_script"},
        {{"m_match_node",
-         "python3 /input/match.py | t_name<-t_validation u_name<-u_validation matching_node_config.json<-m_matching_config "
+         "python3 /input/match.py | t_name<-t_validation u_name<-u_validation "
+         "matching_node_config.json<-m_matching_config "
          "match.py<-m_script | /output logs:error"},
         {"m_match_filter_node",
-         "python3 /input/match_filter.py | match_results<-m_match_node match_filter.py<-m_match_filter_script | /output "
+         "python3 /input/match_filter.py | match_results<-m_match_node match_filter.py<-m_match_filter_script | "
+         "/output "
          "logs:error"}}},
       {"match over another match reads its joined rows",
        match_node("n", R"(["m"])"),
@@ -135,7 +144,8 @@ TEST(V4NodeCompiler, AppendsTheElementsOfEveryNodeKind) {
     SCOPED_TRACE(c.name);
     const Elements elements = compile(c.node);
     EXPECT_EQ(describe_all(elements), c.elements);
-    for (const auto& [id, container] : c.containers) EXPECT_EQ(describe_container(element_with_id(elements, id)), container);
+    for (const auto& [id, container] : c.containers)
+      EXPECT_EQ(describe_container(element_with_id(elements, id)), container);
   }
 }
 
@@ -148,10 +158,18 @@ TEST(V4NodeCompiler, DependentsNameEachKindByItsOutputAndExtraIds) {
 
 TEST(V4NodeCompiler, PermissionsNameTheOutputIdsButTheFilterOfAMatch) {
   const std::pair<const char*, const char*> targets[] = {
-      {"r", "r"},           {"t", "t_validation"}, {"s", "s"}, {"l", "l_container"},          {"p", "p_container"},
-      {"y", "y_container"}, {"k", "k"},            {"o", "o"}, {"m", "m_match_filter_node"},
+      {"r", "r"},
+      {"t", "t_validation"},
+      {"s", "s"},
+      {"l", "l_container"},
+      {"p", "p_container"},
+      {"y", "y_container"},
+      {"k", "k"},
+      {"o", "o"},
+      {"m", "m_match_filter_node"},
   };
-  for (const auto& [id, target] : targets) EXPECT_EQ(v4::permission_target_for_node_v4(room_nodes.at(id)), target) << id;
+  for (const auto& [id, target] : targets)
+    EXPECT_EQ(v4::permission_target_for_node_v4(room_nodes.at(id)), target) << id;
 
   EXPECT_EQ(v4::build_data_owner_leaf_id_v4("r", room_nodes), "r");
   EXPECT_EQ(v4::build_data_owner_leaf_id_v4("t", room_nodes), "t_leaf");
@@ -168,15 +186,16 @@ TEST(V4NodeCompiler, TableLeavesShareTheScriptElementsAndCarryTheirColumnRules) 
   v4::compile_data_science_node_v4(read_node(table_leaf("t")), elements, room_protocols, room_nodes);
   // The static content specification is not looked up: it only names the static elements.
   std::string second = table_leaf(
-      "u", "py", R"([{"name":"c","dataFormat":{"isNullable":true,"dataType":"string"},"validation":{"formatType":"EMAIL","allowNull":true}}])");
+      "u", "py",
+      R"([{"name":"c","dataFormat":{"isNullable":true,"dataType":"string"},"validation":{"formatType":"EMAIL","allowNull":true}}])");
   second.replace(second.find("\"static\""), 8, "\"elsewhere\"");
   v4::compile_data_science_node_v4(read_node(second), elements, room_protocols, room_nodes);
   EXPECT_EQ(describe_all(elements, 7),
-            (std::vector<std::string>{"u_leaf 'u_name_leaf' leaf required",
-                                      "u_validation_config 'u_validation_config' Raw elsewhere/2",
-                                      "u_validation 'u_validation' Zip py/2 <- u_leaf __validation_script u_validation_config",
-                                      "u_validation_report 'u_validation_report' Zip py/2 <- u_validation",
-                                      "u_validation_check 'u_validation_check' Zip py/2 <- u_validation __validation_check"}));
+            (std::vector<std::string>{
+                "u_leaf 'u_name_leaf' leaf required", "u_validation_config 'u_validation_config' Raw elsewhere/2",
+                "u_validation 'u_validation' Zip py/2 <- u_leaf __validation_script u_validation_config",
+                "u_validation_report 'u_validation_report' Zip py/2 <- u_validation",
+                "u_validation_check 'u_validation_check' Zip py/2 <- u_validation __validation_check"}));
   EXPECT_EQ(static_file(element_with_id(elements, "t_validation_config")),
             R"({"version":"v0","config":{"columns":[],"table":{}}})");
   EXPECT_EQ(static_file(element_with_id(elements, "u_validation_config")),
@@ -192,7 +211,8 @@ TEST(V4NodeCompiler, SqlConfigurationsBindTheTablesToTheOutputIds) {
   };
   const msg::ComputationConfiguration without_filter{
       .sqlStatement = "SELECT 1",
-      .tableDependencyMappings = {{.table = "x", .dependency = "t_validation"}, {.table = "x2", .dependency = "t_validation"}}};
+      .tableDependencyMappings = {{.table = "x", .dependency = "t_validation"},
+                                  {.table = "x2", .dependency = "t_validation"}}};
   EXPECT_EQ(sql(compile(sql_node("s", "x:t,x2:t")), "s"), without_filter);
 
   msg::ComputationConfiguration with_filter{.sqlStatement = "SELECT 1", .privacySettings = msg::PrivacySettings{}};
@@ -242,8 +262,9 @@ TEST(V4NodeCompiler, SyntheticDataConfigurationHoldsTheMaskedColumnsOnly) {
 
 TEST(V4NodeCompiler, S3SinkConfigurationUploadsAllFilesWithTheCredentialsOutput) {
   const Elements aws = compile(s3_sink_node("k", "t", "s"));
-  EXPECT_EQ(config_of<msg::ObjectUploadConfiguration>(aws.at(0)),
-            msg::s3_sink_configuration("https://store", "eu-west-1", msg::ObjectStoreProvider::AwsS3, "s", "t_validation"));
+  EXPECT_EQ(
+      config_of<msg::ObjectUploadConfiguration>(aws.at(0)),
+      msg::s3_sink_configuration("https://store", "eu-west-1", msg::ObjectStoreProvider::AwsS3, "s", "t_validation"));
   // Google Cloud Storage accepts an empty region: no field 2, provider 1.
   const Elements gcs = compile(s3_sink_node("k", "r", "s", "", "Gcs"));
   EXPECT_EQ(tessel::test::to_hex(branch(gcs.at(0)).config),
@@ -255,7 +276,9 @@ TEST(V4NodeCompiler, MatchConfigurationHoldsTheQueryFixedSettingsAndDependencyNa
   const std::pair<std::string, std::string> cases[] = {
       {match_node("m", R"(["t","u"])"),
        R"({"query":{"==":[{"var":"a.x"},{"var":"b.y"}]},"round":100,"epsilon":1,"sensitivity":10,"dependency_paths":["t_name","u_name"]})"},
-      {match_node("m", "[]", R"({\"round\":7,\"epsilon\":2,\"sensitivity\":3,\"dependency_paths\":[\"z\"],\"query\":{\"or\":[]}} \n)"),
+      {match_node(
+           "m", "[]",
+           R"({\"round\":7,\"epsilon\":2,\"sensitivity\":3,\"dependency_paths\":[\"z\"],\"query\":{\"or\":[]}} \n)"),
        R"({"query":{"or":[]},"round":100,"epsilon":1,"sensitivity":10,"dependency_paths":[]})"},
       {match_node("m", R"(["r"])", R"([{\"and\":[{\"==\":[]}]}])"),
        R"({"query":{"and":[{"==":[]}]},"round":100,"epsilon":1,"sensitivity":10,"dependency_paths":["r_name"]})"},
@@ -264,9 +287,10 @@ TEST(V4NodeCompiler, MatchConfigurationHoldsTheQueryFixedSettingsAndDependencyNa
     const Elements elements = compile(node);
     EXPECT_EQ(static_file(element_with_id(elements, "m_matching_config")), document);
     EXPECT_EQ(static_file(element_with_id(elements, "m_script")), tessel::resources::get("data_science/v4/match.py"));
-    EXPECT_EQ(static_file(element_with_id(elements, "m_match_filter_script")),
-              "from shutil import copytree, ignore_patterns\n"
-              "copytree(\"/input/match_results\", \"/output\", dirs_exist_ok=True, ignore=ignore_patterns('dataset.csv'))\n");
+    EXPECT_EQ(
+        static_file(element_with_id(elements, "m_match_filter_script")),
+        "from shutil import copytree, ignore_patterns\n"
+        "copytree(\"/input/match_results\", \"/output\", dirs_exist_ok=True, ignore=ignore_patterns('dataset.csv'))\n");
   }
 }
 
@@ -300,40 +324,68 @@ struct RefusalCase {
 
 TEST(V4NodeCompiler, RefusesWithTheFirstFailingCheckOfEachArm) {
   const RefusalCase cases[] = {
-      {"table leaf without its python specification", table_leaf("q", "nope"),
-       "No python enclave specification found for 'nope'", {"q_leaf"}},
-      {"sql: a missing node before a missing specification", sql_node("q", "a:t,b:zz", "nope"),
-       "No node found for 'zz'", {}},
+      {"table leaf without its python specification",
+       table_leaf("q", "nope"),
+       "No python enclave specification found for 'nope'",
+       {"q_leaf"}},
+      {"sql: a missing node before a missing specification",
+       sql_node("q", "a:t,b:zz", "nope"),
+       "No node found for 'zz'",
+       {}},
       {"sql: missing specification", sql_node("q", "a:t", "nope"), "No enclave specification found for 'nope'", {}},
-      {"sqlite: static specification first", sqlite_node("q", "a:zz", "nope"),
-       "No enclave specification found for 'nope'", {}},
+      {"sqlite: static specification first",
+       sqlite_node("q", "a:zz", "nope"),
+       "No enclave specification found for 'nope'",
+       {}},
       {"sqlite: then the dependencies", sqlite_node("q", "a:zz", "static", "nope"), "No node found for 'zz'", {}},
-      {"sqlite: then the worker, after its configuration", sqlite_node("q", "a:t", "static", "nope"),
-       "No enclave specification found for 'nope'", {"q_configuration"}},
-      {"scripting: static specification first", scripting_node("q", "python", R"(["zz"])", "[]", "nope"),
-       "No enclave specification found for 'nope'", {}},
-      {"scripting: a missing dependency, after the scripts", scripting_node("q", "python", R"(["t","zz"])", "[]", "static", "nope"),
-       "Node not found", {"q_main_script", "q_main_script_wrapped"}},
-      {"scripting: then the worker", scripting_node("q", "r", R"(["t"])", R"([{"name":"a","content":""}])", "static", "nope"),
-       "No enclave specification found for 'nope'", {"q_script_0", "q_main_script"}},
-      {"synthetic data: static specification first", synthetic_node("q", "zz", "[]", "nope"),
-       "No enclave specification found for 'nope'", {}},
-      {"synthetic data: the worker before the dependency", synthetic_node("q", "zz", "[]", "static", "nope"),
-       "No enclave specification found for 'nope'", {"q_configuration"}},
+      {"sqlite: then the worker, after its configuration",
+       sqlite_node("q", "a:t", "static", "nope"),
+       "No enclave specification found for 'nope'",
+       {"q_configuration"}},
+      {"scripting: static specification first",
+       scripting_node("q", "python", R"(["zz"])", "[]", "nope"),
+       "No enclave specification found for 'nope'",
+       {}},
+      {"scripting: a missing dependency, after the scripts",
+       scripting_node("q", "python", R"(["t","zz"])", "[]", "static", "nope"),
+       "Node not found",
+       {"q_main_script", "q_main_script_wrapped"}},
+      {"scripting: then the worker",
+       scripting_node("q", "r", R"(["t"])", R"([{"name":"a","content":""}])", "static", "nope"),
+       "No enclave specification found for 'nope'",
+       {"q_script_0", "q_main_script"}},
+      {"synthetic data: static specification first",
+       synthetic_node("q", "zz", "[]", "nope"),
+       "No enclave specification found for 'nope'",
+       {}},
+      {"synthetic data: the worker before the dependency",
+       synthetic_node("q", "zz", "[]", "static", "nope"),
+       "No enclave specification found for 'nope'",
+       {"q_configuration"}},
       {"synthetic data: the dependency", synthetic_node("q", "zz"), "No node found for 'zz'", {"q_configuration"}},
       {"s3 sink: the credentials before the region", s3_sink_node("q", "zz", "t", ""), "No node found for 'zz'", {}},
       {"s3 sink: the upload", s3_sink_node("q", "r", "zz", ""), "No node found for 'zz'", {}},
-      {"s3 sink: an empty AWS region before the specification", s3_sink_node("q", "r", "t", "", "Aws", "nope"),
-       "AWS S3Sink Computation requires region to be set", {}},
-      {"s3 sink: the specification", s3_sink_node("q", "r", "t", "eu", "Gcs", "nope"),
-       "No enclave specification found for 'nope'", {}},
+      {"s3 sink: an empty AWS region before the specification",
+       s3_sink_node("q", "r", "t", "", "Aws", "nope"),
+       "AWS S3Sink Computation requires region to be set",
+       {}},
+      {"s3 sink: the specification",
+       s3_sink_node("q", "r", "t", "eu", "Gcs", "nope"),
+       "No enclave specification found for 'nope'",
+       {}},
       {"match: a dependency", match_node("q", R"(["t","zz"])", "not json", "nope"), "No node found for 'zz'", {}},
-      {"match: the static specification before the configuration", match_node("q", "[]", "not json", "nope"),
-       "No enclave specification found for 'nope'", {}},
-      {"match: the configuration before the worker", match_node("q", "[]", "not json", "static", "nope"),
-       "Failed to deserialise Match node config", {}},
-      {"match: the worker, after the configuration and the script", match_node("q", "[]", match_query, "static", "nope"),
-       "No enclave specification found for 'nope'", {"q_matching_config", "q_script"}},
+      {"match: the static specification before the configuration",
+       match_node("q", "[]", "not json", "nope"),
+       "No enclave specification found for 'nope'",
+       {}},
+      {"match: the configuration before the worker",
+       match_node("q", "[]", "not json", "static", "nope"),
+       "Failed to deserialise Match node config",
+       {}},
+      {"match: the worker, after the configuration and the script",
+       match_node("q", "[]", match_query, "static", "nope"),
+       "No enclave specification found for 'nope'",
+       {"q_matching_config", "q_script"}},
       {"post, whatever it holds", post_node("q"), "Post computation nodes no longer supported", {}},
   };
   for (const RefusalCase& c : cases) {

@@ -3,15 +3,15 @@
 // Fixtures of the v4 and v5 compiler tests: nodes written as JSON, the room they are compiled
 // in, and one-line summaries of compiled elements and worker configurations.
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include "tessel/data_science/shared/commit_compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
@@ -157,9 +157,10 @@ inline std::string describe(const msg::ConfigurationElement& element) {
     return fmt::format("{} '{}' leaf {}", element.id, node.node_name, leaf->is_required ? "required" : "optional");
   }
   const msg::ComputeNodeBranch& b = std::get<msg::ComputeNodeBranch>(node.node);
-  std::string text = fmt::format("{} '{}' {} {}/{}", element.id, node.node_name,
-                                 b.output_format == msg::ComputeNodeOutputFormat::Zip ? "Zip" : "Raw",
-                                 b.attestation_specification_id, b.protocol ? std::to_string(b.protocol->version) : "-");
+  std::string text =
+      fmt::format("{} '{}' {} {}/{}", element.id, node.node_name,
+                  b.output_format == msg::ComputeNodeOutputFormat::Zip ? "Zip" : "Raw", b.attestation_specification_id,
+                  b.protocol ? std::to_string(b.protocol->version) : "-");
   if (node.rate_limiting) text += " rate-limited";
   if (!b.dependencies.empty()) text += fmt::format(" <- {}", fmt::join(b.dependencies, " "));
   return text;
@@ -206,7 +207,8 @@ inline std::string describe_container(const msg::ConfigurationElement& element) 
   if (container.include_logs_on_success) logs.emplace_back("success");
   std::string text = fmt::format("{} | {} | {} logs:{}", fmt::join(container.command, " "), fmt::join(mounts, " "),
                                  container.output_path, fmt::join(logs, ","));
-  if (container.minimum_container_memory_size) text += fmt::format(" memory:{}", *container.minimum_container_memory_size);
+  if (container.minimum_container_memory_size)
+    text += fmt::format(" memory:{}", *container.minimum_container_memory_size);
   if (container.extra_chunk_cache_size_to_available_memory_ratio) {
     text += fmt::format(" ratio:{}", *container.extra_chunk_cache_size_to_available_memory_ratio);
   }
@@ -215,11 +217,10 @@ inline std::string describe_container(const msg::ConfigurationElement& element) 
 }
 
 // The enclave specifications of the fixture room as a configuration lists them.
-inline const std::string room_specifications =
-    R"([{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1},)"
-    R"({"id":"py","attestationProtoBase64":"AA==","workerProtocol":2},)"
-    R"({"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3},)"
-    R"({"id":"worker","attestationProtoBase64":"AA==","workerProtocol":4}])";
+inline const std::string room_specifications = R"([{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1},)"
+                                               R"({"id":"py","attestationProtoBase64":"AA==","workerProtocol":2},)"
+                                               R"({"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3},)"
+                                               R"({"id":"worker","attestationProtoBase64":"AA==","workerProtocol":4}])";
 
 // A v4 or v5 configuration: every key with a plain value (switches false, the fixture
 // specifications, no nodes or participants), `overrides` replacing values by key.
@@ -252,7 +253,9 @@ inline std::string configuration_json(int version,
   return fmt::format("{{{}}}", fmt::join(entries, ","));
 }
 
-inline std::string json_list(std::initializer_list<std::string> items) { return fmt::format("[{}]", fmt::join(items, ",")); }
+inline std::string json_list(std::initializer_list<std::string> items) {
+  return fmt::format("[{}]", fmt::join(items, ","));
+}
 
 // Participants as "user:role node, role node": "a:dataOwner t,analyst s,manager".
 inline std::string participant(std::string_view user, std::initializer_list<std::string_view> roles) {
@@ -262,7 +265,8 @@ inline std::string participant(std::string_view user, std::initializer_list<std:
     if (space == std::string_view::npos) {
       permissions.push_back(fmt::format(R"({{"{}":{{}}}})", role));
     } else {
-      permissions.push_back(fmt::format(R"({{"{}":{{"nodeId":"{}"}}}})", role.substr(0, space), role.substr(space + 1)));
+      permissions.push_back(
+          fmt::format(R"({{"{}":{{"nodeId":"{}"}}}})", role.substr(0, space), role.substr(space + 1)));
     }
   }
   return fmt::format(R"({{"user":"{}","permissions":[{}]}})", user, fmt::join(permissions, ","));
@@ -298,8 +302,8 @@ inline std::vector<std::string> permission_texts(const msg::ConfigurationElement
 
 // The seven permissions every participant has first.
 inline const std::vector<std::string> base_permissions = {
-    "RetrieveDataRoomStatus", "RetrieveAuditLog", "RetrieveDataRoom", "RetrievePublishedDatasets",
-    "DryRun",                 "CasAuxiliaryState", "ReadAuxiliaryState"};
+    "RetrieveDataRoomStatus", "RetrieveAuditLog",  "RetrieveDataRoom", "RetrievePublishedDatasets", "DryRun",
+    "CasAuxiliaryState",      "ReadAuxiliaryState"};
 
 inline std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& second) {
   first.insert(first.end(), second.begin(), second.end());

@@ -1,9 +1,9 @@
 // v5 compiles as v4 does, but for the validation script of table leaves (generator v3).
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/data_science/v4/node_compiler.hpp"
@@ -73,9 +73,9 @@ TEST(V5NodeCompiler, TableLeavesCarryTheValidationScriptOfGeneratorThree) {
 
 TEST(V5Configuration, CompilesAsV4AndIgnoresTheEmptyFilesSwitch) {
   const auto room = [](int version, const char* allow_empty) {
-    std::string configuration =
-        configuration_json(version, {{"nodes", json_list({raw_leaf("r"), sql_node("q", "x:r"), match_node("m", R"(["r"])")})},
-                                     {"participants", json_list({participant("u", {"dataOwner r", "analyst m"})})}});
+    std::string configuration = configuration_json(
+        version, {{"nodes", json_list({raw_leaf("r"), sql_node("q", "x:r"), match_node("m", R"(["r"])")})},
+                  {"participants", json_list({participant("u", {"dataOwner r", "analyst m"})})}});
     if (version == 5) {
       const std::string key = R"("enableAllowEmptyFilesInValidation":false)";
       configuration.replace(configuration.find(key), key.size(),

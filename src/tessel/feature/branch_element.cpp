@@ -10,8 +10,8 @@ void append_branch_element(std::vector<messages::ConfigurationElement>& elements
   append_branch_element(elements, std::move(name), std::move(node_name), std::move(branch));
 }
 
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                           std::string node_name, messages::ComputeNodeBranch branch) {
+void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           messages::ComputeNodeBranch branch) {
   messages::ConfigurationElement& element = elements.emplace_back();
   element.id = std::move(id);
   auto& node = element.element.emplace<messages::ComputeNode>();

@@ -14,7 +14,7 @@ void append_branch_element(std::vector<messages::ConfigurationElement>& elements
                            messages::ComputeNodeBranch branch);
 
 // The same with a compute node name of its own.
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                           std::string node_name, messages::ComputeNodeBranch branch);
+void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           messages::ComputeNodeBranch branch);
 
 }  // namespace tessel::feature

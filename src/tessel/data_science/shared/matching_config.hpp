@@ -16,8 +16,8 @@ namespace tessel::data_science {
 
 // "or", "==" and "and" over member expressions, or "var" naming a column as
 // "<table>.<column>". The alternatives are addressed by the indices of `Kind`.
-struct MatchingQuery : std::variant<std::vector<MatchingQuery>, std::vector<MatchingQuery>,
-                                    std::vector<MatchingQuery>, std::string> {
+struct MatchingQuery
+    : std::variant<std::vector<MatchingQuery>, std::vector<MatchingQuery>, std::vector<MatchingQuery>, std::string> {
   using variant::variant;
   enum Kind : std::size_t { Or, Equal, And, Var };
 };

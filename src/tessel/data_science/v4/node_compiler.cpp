@@ -34,9 +34,7 @@ void compile_node_v2(const NodeV2& node, Elements& elements, const EnclaveSpecif
                  },
                  [&](const S3SinkComputationNode& sink) { compile_s3_sink_node_v4(node, sink, scope); },
                  [&](const MatchingComputationNode& match) { compile_match_node_v4(node, match, scope); },
-                 [](const PostComputationNode&) {
-                   throw CompileError("Post computation nodes no longer supported");
-                 },
+                 [](const PostComputationNode&) { throw CompileError("Post computation nodes no longer supported"); },
              },
              std::get<ComputationNodeV2>(node.kind).kind);
 }

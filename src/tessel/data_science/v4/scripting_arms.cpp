@@ -21,7 +21,8 @@ struct Interpreter {
 };
 
 Interpreter interpreter_of(ScriptingLanguage language) {
-  return language == ScriptingLanguage::Python ? Interpreter{"python", "script.py"} : Interpreter{"Rscript", "script.R"};
+  return language == ScriptingLanguage::Python ? Interpreter{"python", "script.py"}
+                                               : Interpreter{"Rscript", "script.R"};
 }
 
 // The generator's type codes, which differ from the order of the document's values.
@@ -120,12 +121,12 @@ void compile_synthetic_data_node_v4(const NodeV2& node, const SyntheticDataCompu
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, synthetic.synth_specification_id);
   std::string input_id = add_dependency_ids_v4(
       compute_node_ids_for_node_v4(require_node_v4(scope.nodes, synthetic.dependency)), dependencies);
-  messages::ContainerConfiguration container{
-      .command = {"generate-synth-data"},
-      .mounts = {{.path = "config", .dependency = configuration_id}, {.path = "input", .dependency = std::move(input_id)}},
-      .output_path = "/output",
-      .include_logs_on_error = synthetic.enable_logs_on_error,
-      .include_logs_on_success = synthetic.enable_logs_on_success};
+  messages::ContainerConfiguration container{.command = {"generate-synth-data"},
+                                             .mounts = {{.path = "config", .dependency = configuration_id},
+                                                        {.path = "input", .dependency = std::move(input_id)}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = synthetic.enable_logs_on_error,
+                                             .include_logs_on_success = synthetic.enable_logs_on_success};
   append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
 }

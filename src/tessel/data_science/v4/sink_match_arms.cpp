@@ -65,15 +65,15 @@ void compile_match_node_v4(const NodeV2& node, const MatchingComputationNode& ma
   container.mounts.push_back({.path = "matching_node_config.json", .dependency = config_id});
 
   const std::string script_id = node.id + "_script";
-  append_static_content_element(scope.elements, script_id, script_id, std::string(resources::get(match_script_resource)),
-                                static_content);
+  append_static_content_element(scope.elements, script_id, script_id,
+                                std::string(resources::get(match_script_resource)), static_content);
   dependencies.push_back(script_id);
   container.mounts.push_back({.path = "match.py", .dependency = script_id});
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, match.specification_id);
   const std::string match_node_id = node.id + "_match_node";
-  append_container_element(scope.elements, match_node_id, match_node_id, std::move(container),
-                           std::move(dependencies), worker);
+  append_container_element(scope.elements, match_node_id, match_node_id, std::move(container), std::move(dependencies),
+                           worker);
 
   const std::string filter_script_id = node.id + "_match_filter_script";
   append_static_content_element(scope.elements, filter_script_id, filter_script_id,

@@ -8,7 +8,8 @@
 namespace tessel::data_science::v4 {
 namespace {
 
-std::string encode_sql_computation(const std::string& statement, const std::optional<messages::PrivacySettings>& privacy,
+std::string encode_sql_computation(const std::string& statement,
+                                   const std::optional<messages::PrivacySettings>& privacy,
                                    const std::vector<ResolvedTableMapping>& mappings) {
   return proto::encode_length_delimited(messages::SqlWorkerConfiguration{
       .configuration = build_sql_computation_worker_config(statement, privacy, mappings)});
@@ -24,7 +25,8 @@ void compile_sql_node_v4(const NodeV2& node, const SqlComputationNode& sql, cons
   }
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
   std::optional<messages::PrivacySettings> privacy;
-  if (sql.privacy_filter) privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
+  if (sql.privacy_filter)
+    privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
   append_worker_element(scope.elements, node.id, node.name, encode_sql_computation(sql.statement, privacy, mappings),
                         std::move(dependencies), messages::ComputeNodeOutputFormat::Zip, enclave);
 }
