@@ -13,4 +13,8 @@ namespace tessel::feature {
 void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
                            messages::ComputeNodeBranch branch);
 
+// The same with a compute node name of its own.
+void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           messages::ComputeNodeBranch branch);
+
 }  // namespace tessel::feature

@@ -29,7 +29,7 @@ struct VersionCompiler {
 
 // The versions whose compiler this build links. The dispatchers refuse the others with
 // "not available in this build".
-inline constexpr std::array<int, 0> built_versions{};
+inline constexpr std::array built_versions{4, 5};
 
 constexpr bool compiler_built(int version) { return std::ranges::find(built_versions, version) != built_versions.end(); }
 

@@ -1,0 +1,101 @@
+// Compiling generated v5 data science rooms of N table leaves, each read by one SQL
+// computation, through the whole path of compile_data_science_data_room: read the JSON,
+// write it back, compile, encode. Reports the time per node (2N nodes) and fits the growth.
+// With TESSEL_BENCH_DUMP set to a path prefix, each definition is also written to
+// PREFIX<N>.json (for bench/data_science_cpython.py, which times CPython on the same text).
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "tessel/data_science/shared/dispatch.hpp"
+#include "tessel/data_science/shared/documents.hpp"
+
+namespace {
+
+namespace ds = tessel::data_science;
+
+std::string table_leaf(int i) {
+  return fmt::format(
+      R"({{"id":"table_{0}","name":"Table {0}","kind":{{"leaf":{{"isRequired":true,"kind":{{"table":{{"columns":[)"
+      R"({{"name":"email","dataFormat":{{"isNullable":false,"dataType":"string"}},"validation":{{"name":"email","formatType":"EMAIL","allowNull":false}}}},)"
+      R"({{"name":"amount","dataFormat":{{"isNullable":true,"dataType":"float"}},"validation":{{"name":"amount","formatType":"FLOAT","allowNull":true,"inRange":{{"greaterThanEquals":0.0}}}}}}],)"
+      R"("validationNode":{{"staticContentSpecificationId":"static","pythonSpecificationId":"python","validation":{{"numRows":{{"atLeast":1}},"uniqueness":{{"uniqueKeys":[{{"columns":[0]}}]}}}}}}}}}}}}}}}})",
+      i);
+}
+
+std::string sql_computation(int i) {
+  return fmt::format(
+      R"({{"id":"query_{0}","name":"Query {0}","kind":{{"computation":{{"kind":{{"sql":{{"specificationId":"sql",)"
+      R"("statement":"SELECT email, SUM(amount) AS total FROM t{0} GROUP BY email","privacyFilter":{{"minimumRowsCount":10}},)"
+      R"("dependencies":[{{"tableName":"t{0}","nodeId":"table_{0}"}}]}}}}}}}}}})",
+      i);
+}
+
+// A v5 static room: `tables` table leaves and as many SQL computations; one data owner of
+// every table, one analyst of every computation.
+std::string room(int tables) {
+  std::string nodes;
+  std::string owner;
+  std::string analyst;
+  for (int i = 0; i < tables; ++i) {
+    const char* comma = i == 0 ? "" : ",";
+    nodes += comma + table_leaf(i) + "," + sql_computation(i);
+    owner += fmt::format(R"({}{{"dataOwner":{{"nodeId":"table_{}"}}}})", comma, i);
+    analyst += fmt::format(R"({}{{"analyst":{{"nodeId":"query_{}"}}}})", comma, i);
+  }
+  return fmt::format(
+      R"({{"v5":{{"static":{{"id":"bench","title":"Benchmark room","description":"Generated",)"
+      R"("participants":[{{"user":"owner@x.org","permissions":[{}]}},{{"user":"analyst@x.org","permissions":[{}]}}],)"
+      R"("nodes":[{}],"enableDevelopment":false,"enclaveRootCertificatePem":"-----BEGIN CERTIFICATE-----\n",)"
+      R"("enclaveSpecifications":[{{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1}},)"
+      R"({{"id":"python","attestationProtoBase64":"AA==","workerProtocol":2}},{{"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3}}],)"
+      R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
+      R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,"enableAllowEmptyFilesInValidation":false}}}}}})",
+      owner, analyst, nodes);
+}
+
+const std::string& definition(int tables) {
+  static std::map<int, std::string> definitions;
+  auto [found, added] = definitions.try_emplace(tables);
+  if (added) {
+    found->second = room(tables);
+    if (const char* prefix = std::getenv("TESSEL_BENCH_DUMP")) {
+      std::ofstream(fmt::format("{}{}.json", prefix, tables), std::ios::binary) << found->second;
+    }
+  }
+  return found->second;
+}
+
+void BM_CompileV5Room(benchmark::State& state) {
+  const int tables = static_cast<int>(state.range(0));
+  const std::string& text = definition(tables);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text));
+    bytes = output.data_room.size();
+    benchmark::DoNotOptimize(output);
+  }
+  const int nodes = 2 * tables;
+  state.SetComplexityN(nodes);
+  state.counters["nodes"] = nodes;
+  state.counters["per_node"] =
+      benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["definition_bytes"] = static_cast<double>(text.size());
+  state.counters["data_room_bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_CompileV5Room)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

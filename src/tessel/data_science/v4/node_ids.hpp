@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/node.hpp"
+#include "tessel/data_science/shared/sql_computation_config.hpp"
+
+// How the compiled elements of one node of family V2 are named when other nodes depend on
+// it or participants are given permissions on it. Shared by v4 and v5.
+namespace tessel::data_science::v4 {
+
+// The element of a table leaf that receives the dataset: "<id>_leaf".
+std::string leaf_element_id(std::string_view node_id);
+
+// The ids that stand for a node's result when another node depends on it: the output id
+// and the extra ids a dependent lists after it. Raw leaf, "sql", "s3Sink", "post": the node
+// id; table leaf: "<id>_validation" with the extra "<id>_validation_check"; "sqlite",
+// "scripting", "syntheticData": "<id>_container"; "match": "<id>_match_node".
+struct ComputeNodeIds {
+  std::string output_id;
+  std::vector<std::string> extra_ids;
+};
+
+ComputeNodeIds compute_node_ids_for_node_v4(const NodeV2& node);
+
+// Appends the output id and then the extra ids to `dependencies`; returns the output id.
+std::string add_dependency_ids_v4(ComputeNodeIds ids, std::vector<std::string>& dependencies);
+
+// The node stored under `id`. Throws CompileError "No node found for '<id>'".
+const NodeV2& require_node_v4(const NodeMap<2>& nodes, std::string_view id);
+
+// One entry per mapping, in order. Throws as require_node_v4 for the first mapping whose
+// node is absent.
+std::vector<ResolvedTableMapping> resolve_table_mappings_v4(const std::vector<TableMapping>& mappings,
+                                                            const NodeMap<2>& nodes);
+
+// The compute node that a participant's execute and retrieve permissions on `node` name:
+// the output id, except "<id>_match_filter_node" for a "match" node and no extra ids.
+std::string permission_target_for_node_v4(const NodeV2& node);
+
+// The leaf a data owner of `node_id` may write: the id of a raw leaf, "<id>_leaf" of a table
+// leaf; none for a computation or an id of no node.
+std::optional<std::string> build_data_owner_leaf_id_v4(std::string_view node_id, const NodeMap<2>& nodes);
+
+}  // namespace tessel::data_science::v4

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/participant.hpp"
+#include "tessel/data_science/v4/elements.hpp"
+#include "tessel/messages/user_permission.hpp"
+
+// The user permission element of one participant of a v4 or v5 room.
+namespace tessel::data_science::v4 {
+
+// Appends "participant_<user>": the `base` permissions, then per role in order a data
+// owner's LeafCrud on its leaf with ExecuteCompute and RetrieveComputeResult on the node's
+// permission target, an analyst's ExecuteCompute and RetrieveComputeResult, a manager's
+// UpdateDataRoomStatus; then the validation permissions (add_validation_permissions_v4).
+// Throws CompileError "No node found for '<id>'" for a data owner of no leaf or an analyst
+// of no node.
+void build_user_permission_element_v4(Participant participant, std::vector<messages::Permission> base,
+                                      Elements& elements, const NodeMap<2>& nodes);
+
+// Adds to the last user permission element of the participant's user, for every data owner
+// role on a table leaf T in order: RetrieveComputeResult and ExecuteCompute on
+// "T_validation_check", then on "T_validation_report".
+void add_validation_permissions_v4(const Participant& participant, Elements& elements, const NodeMap<2>& nodes);
+
+}  // namespace tessel::data_science::v4

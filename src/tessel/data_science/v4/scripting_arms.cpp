@@ -1,0 +1,134 @@
+#include <string>
+#include <utility>
+
+#include "tessel/data_science/v4/arms.hpp"
+#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/error.hpp"
+#include "tessel/messages/synthetic_data_configuration.hpp"
+#include "tessel/proto/codec.hpp"
+#include "tessel/resources/resources.hpp"
+
+namespace tessel::data_science::v4 {
+namespace {
+
+// Imports the user's program, mounted as "__main_script.py", inside the platform's error
+// guard.
+constexpr std::string_view python_wrapper_resource = "data_science/v4/script_wrapper.py";
+
+struct Interpreter {
+  const char* command;
+  const char* script_file;
+};
+
+Interpreter interpreter_of(ScriptingLanguage language) {
+  return language == ScriptingLanguage::Python ? Interpreter{"python", "script.py"}
+                                               : Interpreter{"Rscript", "script.R"};
+}
+
+// The generator's type codes, which differ from the order of the document's values.
+messages::PrimitiveType primitive_type_of(ColumnDataType type) {
+  switch (type) {
+    case ColumnDataType::Integer:
+      return messages::PrimitiveType::INT64;
+    case ColumnDataType::String:
+      return messages::PrimitiveType::STRING;
+    case ColumnDataType::Float:
+      break;
+  }
+  return messages::PrimitiveType::FLOAT64;
+}
+
+messages::SyntheticDataConfiguration synthetic_data_configuration(const SyntheticDataComputationNode& synthetic) {
+  messages::SyntheticDataConfiguration configuration{
+      .output_original_data_statistics = synthetic.output_original_data_statistics, .epsilon = synthetic.epsilon};
+  for (const SyntheticNodeColumn& column : synthetic.columns) {
+    if (!column.should_mask_column) continue;
+    configuration.columns.push_back(
+        {.index = column.index,
+         .column_type = messages::ColumnType{.primitiveType = primitive_type_of(column.data_format.data_type),
+                                             .nullable = column.data_format.is_nullable},
+         .mask = messages::ColumnMask{.format = static_cast<std::int32_t>(column.mask_type)}});
+  }
+  return configuration;
+}
+
+}  // namespace
+
+// One static content element per script (a Python program behind the wrapper) and the
+// container that runs the interpreter over them and the dependencies' outputs.
+void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNode& scripting, const NodeScope& scope) {
+  const feature::WorkerEnclave static_content =
+      find_enclave(scope.protocols, scripting.static_content_specification_id);
+  const bool python = scripting.scripting_language == ScriptingLanguage::Python;
+  const Interpreter interpreter = interpreter_of(scripting.scripting_language);
+  const std::string main_id = node.id + "_main_script";
+  const std::string wrapped_id = node.id + "_main_script_wrapped";
+
+  std::vector<std::string> dependencies{main_id};
+  std::vector<messages::MountPoint> mounts{{.path = interpreter.script_file, .dependency = main_id}};
+  for (std::size_t index = 0; index < scripting.additional_scripts.size(); ++index) {
+    const Script& script = scripting.additional_scripts[index];
+    std::string id = node.id + "_script_" + std::to_string(index);
+    append_static_content_element(scope.elements, id, script.name, script.content, static_content);
+    mounts.push_back({.path = "code/" + script.name, .dependency = id});
+    dependencies.push_back(std::move(id));
+  }
+  if (python) {
+    append_static_content_element(scope.elements, main_id, scripting.main_script.name,
+                                  std::string(resources::get(python_wrapper_resource)), static_content);
+    append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
+                                  scripting.main_script.content, static_content);
+  } else {
+    append_static_content_element(scope.elements, main_id, scripting.main_script.name, scripting.main_script.content,
+                                  static_content);
+  }
+
+  for (const std::string& dependency_id : scripting.dependencies) {
+    const auto dependency = scope.nodes.find(dependency_id);
+    if (dependency == scope.nodes.end()) throw CompileError("Node not found");
+    std::string output_id = add_dependency_ids_v4(compute_node_ids_for_node_v4(dependency->second), dependencies);
+    mounts.push_back({.path = dependency->second.name, .dependency = std::move(output_id)});
+  }
+  if (python) {
+    dependencies.push_back(wrapped_id);
+    mounts.push_back({.path = "__main_script.py", .dependency = wrapped_id});
+  }
+
+  messages::ContainerConfiguration container{
+      .command = {interpreter.command, std::string("/input/") + interpreter.script_file},
+      .mounts = std::move(mounts),
+      .output_path = "/output",
+      .include_logs_on_error = scripting.enable_logs_on_error,
+      .include_logs_on_success = scripting.enable_logs_on_success,
+      .minimum_container_memory_size = scripting.minimum_container_memory_size,
+      .extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio};
+  const feature::WorkerEnclave worker = find_enclave(scope.protocols, scripting.scripting_specification_id);
+  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+                           std::move(dependencies), worker);
+}
+
+// The generator's configuration as a file, and the container that runs
+// "generate-synth-data" on it and on the dependency's output.
+void compile_synthetic_data_node_v4(const NodeV2& node, const SyntheticDataComputationNode& synthetic,
+                                    const NodeScope& scope) {
+  const feature::WorkerEnclave static_content =
+      find_enclave(scope.protocols, synthetic.static_content_specification_id);
+  const std::string configuration_id = node.id + "_configuration";
+  append_static_content_element(scope.elements, configuration_id, node.name + "_configuration",
+                                proto::encode_length_delimited(synthetic_data_configuration(synthetic)),
+                                static_content);
+  std::vector<std::string> dependencies{configuration_id};
+  const feature::WorkerEnclave worker = find_enclave(scope.protocols, synthetic.synth_specification_id);
+  std::string input_id = add_dependency_ids_v4(
+      compute_node_ids_for_node_v4(require_node_v4(scope.nodes, synthetic.dependency)), dependencies);
+  messages::ContainerConfiguration container{.command = {"generate-synth-data"},
+                                             .mounts = {{.path = "config", .dependency = configuration_id},
+                                                        {.path = "input", .dependency = std::move(input_id)}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = synthetic.enable_logs_on_error,
+                                             .include_logs_on_success = synthetic.enable_logs_on_success};
+  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+                           std::move(dependencies), worker);
+}
+
+}  // namespace tessel::data_science::v4

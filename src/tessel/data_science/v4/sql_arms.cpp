@@ -1,0 +1,68 @@
+#include <optional>
+#include <utility>
+
+#include "tessel/data_science/v4/arms.hpp"
+#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/proto/codec.hpp"
+
+namespace tessel::data_science::v4 {
+namespace {
+
+std::string encode_sql_computation(const std::string& statement,
+                                   const std::optional<messages::PrivacySettings>& privacy,
+                                   const std::vector<ResolvedTableMapping>& mappings) {
+  return proto::encode_length_delimited(messages::SqlWorkerConfiguration{
+      .configuration = build_sql_computation_worker_config(statement, privacy, mappings)});
+}
+
+}  // namespace
+
+void compile_sql_node_v4(const NodeV2& node, const SqlComputationNode& sql, const NodeScope& scope) {
+  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings_v4(sql.dependencies, scope.nodes);
+  std::vector<std::string> dependencies;
+  for (const ResolvedTableMapping& mapping : mappings) {
+    add_dependency_ids_v4({mapping.main_id, mapping.additional_ids}, dependencies);
+  }
+  const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
+  std::optional<messages::PrivacySettings> privacy;
+  if (sql.privacy_filter)
+    privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
+  append_worker_element(scope.elements, node.id, node.name, encode_sql_computation(sql.statement, privacy, mappings),
+                        std::move(dependencies), messages::ComputeNodeOutputFormat::Zip, enclave);
+}
+
+// A static content element holding the SQL configuration as a file, and a container that
+// runs "run-sql-worker" on it and on the mapped tables.
+void compile_sqlite_node_v4(const NodeV2& node, const SqliteComputationNode& sqlite, const NodeScope& scope) {
+  const feature::WorkerEnclave static_content = find_enclave(scope.protocols, sqlite.static_content_specification_id);
+  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings_v4(sqlite.dependencies, scope.nodes);
+  const std::string configuration_id = node.id + "_configuration";
+  const std::string configuration_name = node.name + "_configuration";
+  append_static_content_element(scope.elements, configuration_id, configuration_name,
+                                encode_sql_computation(sqlite.statement, std::nullopt, mappings), static_content);
+
+  const feature::WorkerEnclave worker = find_enclave(scope.protocols, sqlite.sqlite_specification_id);
+  messages::ContainerConfiguration container{.command = {"run-sql-worker"},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = sqlite.enable_logs_on_error,
+                                             .include_logs_on_success = sqlite.enable_logs_on_success,
+                                             .minimum_container_memory_size = 2147483648,
+                                             .extra_chunk_cache_size_to_available_memory_ratio = 1.0f};
+  std::vector<std::string> dependencies;
+  for (const ResolvedTableMapping& mapping : mappings) {
+    const std::string& table_node_name = scope.nodes.find(mapping.node_id)->second.name;
+    container.command.insert(container.command.end(), {"--input", table_node_name});
+    container.mounts.push_back({.path = table_node_name, .dependency = mapping.main_id});
+    dependencies.push_back(mapping.main_id);
+  }
+  container.mounts.push_back({.path = configuration_name, .dependency = configuration_id});
+  container.command.insert(container.command.end(), {"--config", configuration_name});
+  dependencies.push_back(configuration_id);
+  for (const ResolvedTableMapping& mapping : mappings) {
+    dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
+  }
+  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+                           std::move(dependencies), worker);
+}
+
+}  // namespace tessel::data_science::v4

@@ -1,0 +1,448 @@
+"""Data science rooms of versions v4 and v5 through the five module functions: compiled
+element lists, verification of the outputs, commits chained by history pins, rebases, the
+order of the checks and the failure prefixes."""
+
+import base64
+import hashlib
+import json
+import os
+import subprocess
+import sys
+import unittest
+
+import _tessel_py as m
+from static_checks import check_python_source
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+import wire  # noqa: E402
+
+# A length-delimited AttestationSpecification of the Intel DCAP kind (mrenclave "abc").
+ATTESTATION = base64.b64encode(bytes([7, 0x12, 5, 0x0A, 3]) + b"abc").decode()
+SPECIFICATIONS = [{"id": spec, "attestationProtoBase64": ATTESTATION, "workerProtocol": protocol}
+                  for spec, protocol in (("static", 1), ("python", 2), ("sql", 3), ("worker", 4))]
+ROOM_ID = "0123abcd"
+
+
+def node(node_id, name, kind):
+    return {"id": node_id, "name": name, "kind": kind}
+
+
+def computation(node_id, name, kind, payload):
+    return node(node_id, name, {"computation": {"kind": {kind: payload}}})
+
+
+def table_leaf(node_id, name):
+    return node(node_id, name, {"leaf": {"isRequired": True, "kind": {"table": {
+        "columns": [{"name": "email", "dataFormat": {"isNullable": False, "dataType": "string"},
+                     "validation": {"name": "email", "formatType": "EMAIL", "allowNull": False}}],
+        "validationNode": {"staticContentSpecificationId": "static", "pythonSpecificationId": "python",
+                           "validation": {"numRows": {"atLeast": 1}}}}}}})
+
+
+def raw_leaf(node_id, name):
+    return node(node_id, name, {"leaf": {"isRequired": False, "kind": {"raw": {}}}})
+
+
+def sql(node_id, name, table_node="t"):
+    return computation(node_id, name, "sql", {"specificationId": "sql", "statement": "SELECT * FROM t",
+                                              "privacyFilter": {"minimumRowsCount": 5},
+                                              "dependencies": [{"tableName": "t", "nodeId": table_node}]})
+
+
+def script(node_id, name, language, main):
+    return computation(node_id, name, "scripting", {
+        "staticContentSpecificationId": "static", "scriptingSpecificationId": "python",
+        "scriptingLanguage": language, "output": "/output", "mainScript": {"name": main, "content": "print(1)"},
+        "additionalScripts": [], "dependencies": ["t"], "enableLogsOnError": True, "enableLogsOnSuccess": False})
+
+
+def every_kind():
+    return [
+        table_leaf("t", "Table"),
+        raw_leaf("r", "Raw"),
+        sql("q", "Query"),
+        computation("l", "Lite", "sqlite", {
+            "staticContentSpecificationId": "static", "sqliteSpecificationId": "worker", "statement": "SELECT 1",
+            "dependencies": [{"tableName": "r", "nodeId": "r"}], "enableLogsOnError": False,
+            "enableLogsOnSuccess": False}),
+        script("p", "Py", "python", "main.py"),
+        script("rs", "R", "r", "main.R"),
+        computation("y", "Synth", "syntheticData", {
+            "staticContentSpecificationId": "static", "synthSpecificationId": "worker", "columns": [],
+            "dependency": "r", "outputOriginalDataStatistics": False, "epsilon": 1.0, "enableLogsOnError": False,
+            "enableLogsOnSuccess": False}),
+        computation("k", "Sink", "s3Sink", {
+            "specificationId": "worker", "endpoint": "https://store", "region": "eu-west-1",
+            "credentialsDependencyId": "r", "uploadDependencyId": "q", "s3Provider": "Aws"}),
+        computation("m", "Match", "match", {
+            "staticContentSpecificationId": "static", "specificationId": "python", "output": "/output",
+            "dependencies": ["t", "r"], "config": json.dumps({"query": {"==": [{"var": "t.email"}, {"var": "r.email"}]}}),
+            "enableLogsOnError": True, "enableLogsOnSuccess": True}),
+    ]
+
+
+# (id, kind, compute node name, shape) of every element the nodes of every_kind() compile to.
+EVERY_KIND_ELEMENTS = [
+    ("t_leaf", "compute node", "Table_leaf", "leaf"),
+    ("__validation_script", "compute node", "__validation_script", "branch"),
+    ("__validation_check", "compute node", "__validation_check", "branch"),
+    ("t_validation_config", "compute node", "t_validation_config", "branch"),
+    ("t_validation", "compute node", "t_validation", "branch"),
+    ("t_validation_report", "compute node", "t_validation_report", "branch"),
+    ("t_validation_check", "compute node", "t_validation_check", "branch"),
+    ("r", "compute node", "Raw", "leaf"),
+    ("q", "compute node", "Query", "branch"),
+    ("l_configuration", "compute node", "Lite_configuration", "branch"),
+    ("l_container", "compute node", "Lite", "branch"),
+    ("p_main_script", "compute node", "main.py", "branch"),
+    ("p_main_script_wrapped", "compute node", "main.py_wrapped", "branch"),
+    ("p_container", "compute node", "Py", "branch"),
+    ("rs_main_script", "compute node", "main.R", "branch"),
+    ("rs_container", "compute node", "R", "branch"),
+    ("y_configuration", "compute node", "Synth_configuration", "branch"),
+    ("y_container", "compute node", "Synth", "branch"),
+    ("k", "compute node", "Sink", "branch"),
+    ("m_matching_config", "compute node", "m_matching_config", "branch"),
+    ("m_script", "compute node", "m_script", "branch"),
+    ("m_match_node", "compute node", "m_match_node", "branch"),
+    ("m_match_filter_script", "compute node", "m_match_filter_script", "branch"),
+    ("m_match_filter_node", "compute node", "Match", "branch"),
+]
+
+
+def configuration(version, nodes, participants):
+    document = {
+        "id": "room", "title": "Room", "description": "A room", "participants": participants, "nodes": nodes,
+        "enableDevelopment": False, "enclaveRootCertificatePem": "PEM", "enclaveSpecifications": SPECIFICATIONS,
+        "dcrSecretIdBase64": None, "enableServersideWasmValidation": False, "enableTestDatasets": False,
+        "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
+    }
+    if version == 5:
+        document["enableAllowEmptyFilesInValidation"] = False
+    return document
+
+
+PARTICIPANTS = [
+    {"user": "owner@x.org", "permissions": [{"dataOwner": {"nodeId": "t"}}, {"dataOwner": {"nodeId": "r"}}]},
+    {"user": "analyst@x.org", "permissions": [{"analyst": {"nodeId": "q"}}, {"manager": {}}]},
+]
+
+
+def room(version, nodes, participants=(), commits=None):
+    """A static room, or an interactive one when `commits` is a list."""
+    body = configuration(version, nodes, list(participants))
+    if commits is None:
+        return json.dumps({f"v{version}": {"static": body}})
+    return json.dumps({f"v{version}": {"interactive": {
+        "initialConfiguration": body, "commits": commits, "enableAutomergeFeature": False}}})
+
+
+def pin_text(pin):
+    return pin.hex()
+
+
+def initial_pin(room_id=ROOM_ID):
+    return hashlib.sha256(bytes.fromhex(room_id)).digest()
+
+
+def next_pin(commits, room_id=ROOM_ID):
+    """The pin after the length-delimited commits: SHA-256 of the id bytes and the SHA-256
+    of each commit's plain encoding."""
+    digests = b"".join(hashlib.sha256(wire.unframe(c)).digest() for c in commits)
+    return hashlib.sha256(bytes.fromhex(room_id) + digests).digest()
+
+
+def commit_body(commit_id, new_node, pin, analysts=("analyst@x.org",), room_id=ROOM_ID):
+    return {"id": commit_id, "name": commit_id.upper(), "enclaveDataRoomId": room_id, "historyPin": pin_text(pin),
+            "kind": {"addComputation": {"node": new_node, "analysts": list(analysts), "enclaveSpecifications": []}}}
+
+
+def commit(version, *args, **kwargs):
+    return json.dumps({f"v{version}": commit_body(*args, **kwargs)})
+
+
+def failure(test, function, *args):
+    """The OSError text of a call; texts among the arguments are passed as UTF-8 bytes to
+    the verifiers, which take byte sequences."""
+    if function in (m.verify_data_room, m.verify_configuration_commit):
+        args = [a.encode() if isinstance(a, str) else a for a in args]
+    with test.assertRaises(OSError) as caught:
+        function(*args)
+    return str(caught.exception)
+
+
+def mutations(data):
+    """`data` with one byte changed, for every position."""
+    for position in range(len(data)):
+        changed = bytearray(data)
+        changed[position] ^= 0x01
+        yield position, bytes(changed)
+
+
+class CompileRoomTest(unittest.TestCase):
+    def test_rooms_compile_to_the_element_lists(self):
+        for version in (4, 5):
+            for commits in (None, []):
+                with self.subTest(version=version, interactive=commits is not None):
+                    output = m.compile_data_science_data_room(room(version, every_kind(), PARTICIPANTS, commits))
+                    elements = [wire.describe_element(e) for e in wire.element_messages(output.data_room)]
+                    self.assertEqual(elements, [(s["id"], "attestation specification", None, None)
+                                                for s in SPECIFICATIONS] + EVERY_KIND_ELEMENTS + [
+                        ("authentication_method", "authentication method", None, None),
+                        ("participant_owner@x.org", "user permission", None, None),
+                        ("participant_analyst@x.org", "user permission", None, None)])
+                    self.assertEqual(output.commits, [])
+                    self.assertEqual(json.loads(output.high_level), json.loads(room(version, every_kind(),
+                                                                                    PARTICIPANTS, commits)))
+
+    def test_static_and_interactive_differ_in_policy(self):
+        static = wire.unframe(m.compile_data_science_data_room(room(5, every_kind())).data_room)
+        interactive = wire.unframe(m.compile_data_science_data_room(room(5, every_kind(), commits=[])).data_room)
+        self.assertEqual(wire.field(wire.field(static, 4), 1), b"")
+        self.assertIsNone(wire.field(wire.field(static, 4), 2))
+        self.assertEqual(wire.field(wire.field(interactive, 4), 2), b"")
+
+    def test_generated_python_compiles(self):
+        output = m.compile_data_science_data_room(room(4, every_kind()))
+        for element in wire.element_messages(output.data_room):
+            element_id = wire.describe_element(element)[0]
+            if element_id in ("p_main_script", "m_script", "m_match_filter_script", "__validation_script"):
+                check_python_source(self, wire.static_file(element).decode(), element_id)
+
+    def test_v5_differs_from_v4_only_in_the_validation_script(self):
+        v4 = wire.element_messages(m.compile_data_science_data_room(room(4, every_kind())).data_room)
+        v5 = wire.element_messages(m.compile_data_science_data_room(room(5, every_kind())).data_room)
+        differing = [wire.describe_element(a)[0] for a, b in zip(v4, v5) if a != b]
+        self.assertEqual(differing, ["__validation_script"])
+
+    def test_high_level_is_canonical(self):
+        text = room(4, [raw_leaf("r", "Raw")], [])
+        spaced = json.dumps(json.loads(text), indent=2)
+        compact = json.dumps(json.loads(text), separators=(",", ":")).encode()
+        self.assertEqual(m.compile_data_science_data_room(spaced).high_level, compact)
+
+    def test_compile_failures_have_the_prefix(self):
+        self.assertEqual(failure(self, m.compile_data_science_data_room, room(4, [sql("q", "Q", "zz")])),
+                         "Failed to compile: No node found for 'zz'")
+        self.assertEqual(failure(self, m.compile_data_science_data_room, room(5, [computation(
+            "o", "O", "post", {"specificationId": "worker", "dependency": "r", "useMockBackend": False})])),
+                         "Failed to compile: Post computation nodes no longer supported")
+        self.assertEqual(failure(self, m.compile_data_science_data_room, '{"v4":{"static":{}}}'),
+                         'Failed to decode input: Error("missing field `id`", line: 1, column: 18)')
+
+
+class VerifyTest(unittest.TestCase):
+    """Compile outputs verify, and fail with one byte changed anywhere."""
+
+    @classmethod
+    def setUpClass(cls):
+        nodes = [raw_leaf("r", "Raw"), sql("q", "Query", "r")]
+        cls.first = commit_body("c1", sql("q1", "Query 1", "r"), initial_pin())
+        start = m.compile_data_science_data_room(room(4, nodes, commits=[]))
+        first = m.compile_data_science_commit(json.dumps({"v4": cls.first}), start.commit_context)
+        cls.second = commit_body("c2", sql("q2", "Query 2", "r"), next_pin([first.commit]))
+        cls.room = room(4, nodes, commits=[cls.first, cls.second])
+        cls.output = m.compile_data_science_data_room(cls.room)
+        cls.context_after_first = first.commit_context
+
+    def assert_fails_as_changed(self, function, *args):
+        text = failure(self, function, *args)
+        self.assertTrue(text.startswith("Failed to verify: failed to decode ") or
+                        (text.startswith("Failed to verify: Expected: ") and " but got: " in text), text)
+
+    def test_outputs_verify(self):
+        self.assertEqual(m.verify_data_room(self.output.data_room, self.output.commits, self.output.high_level),
+                         self.output.high_level.decode())
+        self.assertEqual(m.verify_configuration_commit(self.output.commits[1], json.dumps({"v4": self.second}).encode(),
+                                                       self.context_after_first),
+                         json.dumps({"v4": self.second}, separators=(",", ":")))
+
+    def test_any_changed_byte_of_the_room_fails(self):
+        for position, changed in mutations(self.output.data_room):
+            with self.subTest(position=position):
+                self.assert_fails_as_changed(m.verify_data_room, changed, self.output.commits, self.output.high_level)
+
+    def test_any_changed_byte_of_a_commit_fails(self):
+        high_level = json.dumps({"v4": self.second}).encode()
+        for position, changed in mutations(self.output.commits[1]):
+            with self.subTest(position=position):
+                self.assert_fails_as_changed(m.verify_data_room, self.output.data_room,
+                                             [self.output.commits[0], changed], self.output.high_level)
+                self.assert_fails_as_changed(m.verify_configuration_commit, changed, high_level,
+                                             self.context_after_first)
+
+    def test_commits_missing_extra_or_swapped_are_differences(self):
+        first, second = self.output.commits
+        for commits in ([first], [first, second, second], [second, first]):
+            with self.subTest(count=len(commits)):
+                text = failure(self, m.verify_data_room, self.output.data_room, commits, self.output.high_level)
+                self.assertTrue(text.startswith("Failed to verify: Expected: ("), text)
+
+    def test_the_difference_shows_the_given_value_first(self):
+        changed = self.output.commits[0].replace(b"c1", b"cX")
+        text = failure(self, m.verify_configuration_commit, changed, json.dumps({"v4": self.first}).encode(),
+                       m.compile_data_science_data_room(room(4, [raw_leaf("r", "Raw"), sql("q", "Query", "r")],
+                                                             commits=[])).commit_context)
+        given, compiled = text.split(" but got: ")
+        self.assertIn('id: "cX"', given)
+        self.assertIn('id: "c1"', compiled)
+
+
+class CommitTest(unittest.TestCase):
+    def setUp(self):
+        self.nodes = [table_leaf("t", "Table"), sql("q", "Query")]
+        self.start = m.compile_data_science_data_room(room(5, self.nodes, commits=[]))
+
+    def test_commits_chain_by_history_pins(self):
+        first = m.compile_data_science_commit(commit(5, "c1", sql("q1", "Q1"), initial_pin()), self.start.commit_context)
+        second = m.compile_data_science_commit(commit(5, "c2", sql("q2", "Q2"), next_pin([first.commit])),
+                                               first.commit_context)
+        third = m.compile_data_science_commit(commit(5, "c3", sql("q3", "Q3"), next_pin([first.commit, second.commit])),
+                                              second.commit_context)
+        # The commit carries the pin it was written against; the room replays to the same bytes.
+        self.assertEqual(wire.field(wire.unframe(second.commit), 4), next_pin([first.commit]))
+        replayed = m.compile_data_science_data_room(room(5, self.nodes, commits=[
+            commit_body("c1", sql("q1", "Q1"), initial_pin()),
+            commit_body("c2", sql("q2", "Q2"), next_pin([first.commit])),
+            commit_body("c3", sql("q3", "Q3"), next_pin([first.commit, second.commit]))]))
+        self.assertEqual(replayed.commits, [first.commit, second.commit, third.commit])
+        # A pin of the context after the first commit is unknown to the initial context.
+        self.assertEqual(failure(self, m.compile_data_science_commit,
+                                 commit(5, "c2", sql("q2", "Q2"), next_pin([first.commit])), self.start.commit_context),
+                         "Failed to compile: History pin does not refer to an existing history")
+
+    def test_rebases_merge_new_nodes_and_refuse_taken_ids(self):
+        first = m.compile_data_science_commit(commit(5, "c1", sql("q1", "Q1"), initial_pin()), self.start.commit_context)
+        context = first.commit_context
+        rebased = m.compile_data_science_commit(commit(5, "c2", sql("q2", "Q2"), initial_pin()), context)
+        self.assertEqual(wire.field(wire.unframe(rebased.commit), 4), initial_pin())
+        self.assertEqual(failure(self, m.compile_data_science_commit,
+                                 commit(5, "c2", sql("q1", "Q1"), initial_pin()), context),
+                         "Failed to compile: Merge conflict: Trying to add node that was added previously")
+        self.assertEqual(failure(self, m.compile_data_science_commit,
+                                 commit(5, "c2", sql("q", "Q"), initial_pin()), context),
+                         "Failed to compile: Merge conflict: Trying to add node that was added previously")
+        self.assertEqual(failure(self, m.compile_data_science_commit,
+                                 commit(5, "c2", sql("q1", "Q1"), next_pin([first.commit])), context),
+                         "Failed to compile: Node with id q1 already exists")
+        # The rebased commit is the second point of the room's history.
+        after = m.compile_data_science_commit(commit(5, "c3", sql("q3", "Q3"), next_pin([first.commit, rebased.commit])),
+                                              rebased.commit_context)
+        self.assertEqual(wire.field(wire.unframe(after.commit), 4), next_pin([first.commit, rebased.commit]))
+
+    def test_contexts_are_copied_at_every_call(self):
+        context = self.start.commit_context
+        body = commit(5, "c1", sql("q1", "Q1"), initial_pin())
+        once = m.compile_data_science_commit(body, context)
+        again = m.compile_data_science_commit(body, context)
+        self.assertEqual(once.commit, again.commit)
+        # Verifying neither advances the context nor depends on earlier calls.
+        for _ in range(2):
+            self.assertEqual(m.verify_configuration_commit(once.commit, body.encode(), context),
+                             json.dumps(json.loads(body), separators=(",", ":")))
+        # The context handed out is the room after the commit, and stays so.
+        later = commit(5, "c2", sql("q2", "Q2"), next_pin([once.commit]))
+        self.assertEqual(m.compile_data_science_commit(later, once.commit_context).commit,
+                         m.compile_data_science_commit(later, once.commit_context).commit)
+        self.assertEqual(failure(self, m.compile_data_science_commit, body, once.commit_context),
+                         "Failed to compile: Merge conflict: Trying to add node that was added previously")
+
+    def test_commit_failures_in_order(self):
+        v4_context = m.compile_data_science_data_room(room(4, self.nodes, commits=[])).commit_context
+        good = commit(5, "c1", sql("q1", "Q1"), initial_pin())
+        cases = [
+            ("{", self.start.commit_context, "Failed to decode input: "),
+            (good, v4_context, "Failed to compile: Incompatible compile context"),
+            (commit(5, "c1", sql("q1", "Q1"), initial_pin(), room_id="0g"), self.start.commit_context,
+             "Failed to compile: Failed to decode enclave_data_room_id: Invalid character 'g' at position 1"),
+            (commit(5, "c1", sql("q1", "Q1"), initial_pin()).replace(pin_text(initial_pin()), "abc"),
+             self.start.commit_context, "Failed to compile: Failed to decode history_pin: Odd number of digits"),
+            (commit(5, "c1", sql("q1", "Q1", "zz"), initial_pin()), self.start.commit_context,
+             "Failed to compile: No node found for 'zz'"),
+        ]
+        for text, context, expected in cases:
+            with self.subTest(expected):
+                self.assertTrue(failure(self, m.compile_data_science_commit, text, context).startswith(expected))
+
+
+class VerifyFailureOrderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.nodes = [raw_leaf("r", "Raw")]
+        cls.start = m.compile_data_science_data_room(room(4, cls.nodes, commits=[]))
+        cls.body = commit(4, "c1", sql("q1", "Q1", "r"), initial_pin())
+        cls.compiled = m.compile_data_science_commit(cls.body, cls.start.commit_context)
+
+    def test_verify_commit_checks_low_level_then_high_level_then_version_then_recompiles(self):
+        v5_context = m.compile_data_science_data_room(room(5, self.nodes, commits=[])).commit_context
+        context = self.start.commit_context
+        cases = [
+            ((b"", "{", context), "Failed to verify: failed to decode ConfigurationCommit: "),
+            ((self.compiled.commit, "{", v5_context), "Failed to verify: Failed to decode input header: "),
+            ((self.compiled.commit, self.body + "x", context), "Failed to verify: Failed to decode input header: "),
+            ((self.compiled.commit, self.body, v5_context), "Failed to verify: Incompatible commit version"),
+            ((self.compiled.commit, commit(4, "c1", sql("q1", "Q1", "zz"), initial_pin()), context),
+             "Failed to verify: encoding to encoded type failed: No node found for 'zz'"),
+            ((self.compiled.commit, commit(4, "c1", sql("q1", "Q1", "r"), next_pin([self.compiled.commit])), context),
+             "Failed to verify: encoding to encoded type failed: History pin does not refer to an existing history"),
+            ((self.compiled.commit, commit(4, "c9", sql("q1", "Q1", "r"), initial_pin()), context),
+             "Failed to verify: Expected: ConfigurationCommit {"),
+        ]
+        for args, expected in cases:
+            with self.subTest(expected):
+                self.assertTrue(failure(self, m.verify_configuration_commit, *args).startswith(expected))
+        self.assertEqual(m.verify_configuration_commit(self.compiled.commit + b"\x00\x01", (self.body + " \n").encode(),
+                                                       context),
+                         json.dumps(json.loads(self.body), separators=(",", ":")))
+
+    def test_verify_room_checks_the_room_then_each_commit_then_high_level_then_recompiles(self):
+        output = m.compile_data_science_data_room(room(4, self.nodes, commits=[json.loads(self.body)["v4"]]))
+        high_level = output.high_level
+        cases = [
+            ((b"\x05", [b""], "{"), "Failed to verify: failed to decode DataRoom: "),
+            ((output.data_room, [output.commits[0], b"\x05", b""], "{"),
+             "Failed to verify: failed to decode ConfigurationCommit: "),
+            ((output.data_room, output.commits, b"{"), "Failed to verify: Failed to decode input: "),
+            ((output.data_room, output.commits, room(4, [sql("q", "Q", "zz")])),
+             "Failed to verify: encoding to encoded type failed: No node found for 'zz'"),
+            ((output.data_room, [], high_level), "Failed to verify: Expected: (DataRoom {"),
+        ]
+        for args, expected in cases:
+            with self.subTest(expected):
+                self.assertTrue(failure(self, m.verify_data_room, *args).startswith(expected))
+        self.assertEqual(m.verify_data_room(output.data_room + b"\x07", output.commits, high_level + b"\r\n"),
+                         high_level.decode())
+
+
+class ExampleTest(unittest.TestCase):
+    def test_the_readme_example_compiles_and_verifies(self):
+        example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "data_science_v5.py")
+        result = subprocess.run([sys.executable, example], capture_output=True, text=True,
+                                env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(lines[0].split(",")[1], " 14 elements")
+        self.assertRegex(result.stdout, r"History pin after commit-1: [0-9a-f]{64}\n")
+        self.assertEqual(lines[-1], "Verified: the DataRoom and the commit are what their definitions compile to.")
+
+
+class LaterVersionsTest(unittest.TestCase):
+    KEYS = {5: "enableAllowEmptyFilesInValidation", 6: "enableAirlock", 8: "enableForceSparkValidation"}
+
+    def test_versions_six_to_sixteen_are_not_built(self):
+        v4 = m.compile_data_science_data_room(room(4, [], []))
+        for version in range(6, 17):
+            body = configuration(4, [], [])
+            for since, key in self.KEYS.items():
+                if since <= version:
+                    body[key] = False
+            document = json.dumps({f"v{version}": {"static": body}})
+            with self.subTest(version=version):
+                self.assertEqual(failure(self, m.compile_data_science_data_room, document),
+                                 "Failed to compile: not available in this build")
+                self.assertEqual(failure(self, m.verify_data_room, v4.data_room, [], document),
+                                 "Failed to verify: not available in this build")
+
+
+if __name__ == "__main__":
+    unittest.main()
