@@ -111,74 +111,27 @@ void build_validation_nodes_v8(std::vector<messages::ConfigurationElement>& node
       {.environment = EnvironmentScope::per_table, .requirements = resources::get("validation/v8/requirements.txt")});
 }
 
-void build_validation_nodes_v9(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                               std::string_view name, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v9/requirements.txt");
-}
+// The entry points of v9 to v15: the shared procedure with the version's requirement text.
+#define TESSEL_SHARED_ENVIRONMENT_GENERATOR(version)                                                              \
+  void build_validation_nodes_v##version(                                                                         \
+      std::vector<messages::ConfigurationElement>& nodes, std::string_view input, std::string_view name,          \
+      const ValidationConfigV0& validation, std::string_view static_specification_id, std::uint32_t static_protocol, \
+      std::string_view python_specification_id, std::uint32_t python_protocol, bool should_write_parquet,         \
+      bool force_spark_validation, bool should_drop_invalid_rows) {                                               \
+    build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,     \
+                                   python_specification_id, python_protocol, should_write_parquet,              \
+                                   force_spark_validation, should_drop_invalid_rows,                            \
+                                   "validation/v" #version "/requirements.txt");                                \
+  }
 
-void build_validation_nodes_v10(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v10/requirements.txt");
-}
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(9)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(10)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(11)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(12)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(13)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(14)
+TESSEL_SHARED_ENVIRONMENT_GENERATOR(15)
 
-void build_validation_nodes_v11(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v11/requirements.txt");
-}
-
-void build_validation_nodes_v12(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v12/requirements.txt");
-}
-
-void build_validation_nodes_v13(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v13/requirements.txt");
-}
-
-void build_validation_nodes_v14(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v14/requirements.txt");
-}
-
-void build_validation_nodes_v15(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,
-                                 python_specification_id, python_protocol, should_write_parquet, force_spark_validation,
-                                 should_drop_invalid_rows, "validation/v15/requirements.txt");
-}
+#undef TESSEL_SHARED_ENVIRONMENT_GENERATOR
 
 }  // namespace tessel::validation

@@ -64,40 +64,13 @@ void build_validation_nodes_v8(std::vector<messages::ConfigurationElement>& node
 
 // v9 to v15 share one environment between the tables of a room; they differ only in the
 // requirement text of that environment.
-void build_validation_nodes_v9(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                               std::string_view name, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v10(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v11(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v12(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v13(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v14(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
-void build_validation_nodes_v15(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                std::string_view name, const ValidationConfigV0& validation,
-                                std::string_view static_specification_id, std::uint32_t static_protocol,
-                                std::string_view python_specification_id, std::uint32_t python_protocol,
-                                bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows);
+using SharedEnvironmentGenerator = void(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
+                                        std::string_view name, const ValidationConfigV0& validation,
+                                        std::string_view static_specification_id, std::uint32_t static_protocol,
+                                        std::string_view python_specification_id, std::uint32_t python_protocol,
+                                        bool should_write_parquet, bool force_spark_validation,
+                                        bool should_drop_invalid_rows);
+SharedEnvironmentGenerator build_validation_nodes_v9, build_validation_nodes_v10, build_validation_nodes_v11,
+    build_validation_nodes_v12, build_validation_nodes_v13, build_validation_nodes_v14, build_validation_nodes_v15;
 
 }  // namespace tessel::validation
