@@ -12,7 +12,8 @@ import unittest
 
 from static_checks import check_bash_source, check_python_source
 
-ENV_DIR = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "feature" / "env"
+# The scripts as the build assembled and embedded them.
+ENV_DIR = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "feature" / "env"
 
 
 def relocate(text, root):

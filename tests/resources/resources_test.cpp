@@ -19,8 +19,7 @@ std::string read_source_file(const std::string& relative) {
 }
 
 TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
-  for (const char* path : {"feature/env/env_creation.py", "feature/env/env_activation.sh", "data_science/v4/match.py",
-                           "data_science/v4/match_filter.py"}) {
+  for (const char* path : {"data_science/v4/match.py", "data_science/v4/match_filter.py"}) {
     const std::string expected = read_source_file(path);
     ASSERT_FALSE(expected.empty()) << path;
     EXPECT_EQ(tessel::resources::get(path), expected) << path;
@@ -29,13 +28,16 @@ TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
 
 // A template NAME.in is embedded as NAME, assembled by the build; its fragments are not embedded.
 TEST(Resources, TemplatesAreEmbeddedAssembled) {
-  const std::string name = "validation/v2/run_validation.py";
-  const std::string assembled = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
-  ASSERT_FALSE(assembled.empty());
-  EXPECT_EQ(tessel::resources::get(name), assembled);
-  EXPECT_EQ(assembled.find("\n@include "), std::string::npos);
-  EXPECT_THROW(tessel::resources::get(name + ".in"), std::logic_error);
+  for (const std::string name : {"validation/v2/run_validation.py", "feature/env/env_creation.py",
+                                 "feature/env/env_activation.sh"}) {
+    const std::string assembled = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
+    ASSERT_FALSE(assembled.empty()) << name;
+    EXPECT_EQ(tessel::resources::get(name), assembled) << name;
+    EXPECT_EQ(assembled.find("@include "), std::string::npos) << name;
+    EXPECT_THROW(tessel::resources::get(name + ".in"), std::logic_error);
+  }
   EXPECT_THROW(tessel::resources::get("validation/fragments/merge.py"), std::logic_error);
+  EXPECT_THROW(tessel::resources::get("feature/env/fragments/shell_setup.sh"), std::logic_error);
 }
 
 TEST(Resources, UnknownPathIsAProgrammingError) {

@@ -29,9 +29,3 @@ prepend_dirs PATH "/nix/store/*zstd*/bin/*"
 prepend_dirs LD_LIBRARY_PATH "/nix/store/*zlib*/lib/libz.so"
 prepend_dirs LD_LIBRARY_PATH "/nix/store/*gcc*/lib/libstdc++.so"
 export PYTHONPATH=$(python -c 'import sys; print(sys.path[-1])')
-
-time_execution "copy environment to scratch" cp /input/custom_environment/custom_environment.tar.zst /scratch
-time_execution "decompress environment" "zstd -dc /scratch/custom_environment.tar.zst | tar -xf - -C /scratch"
-time_execution "remove compressed environment" rm /scratch/custom_environment.tar.zst
-source /scratch/custom_environment/bin/activate
-exec python "$1"
