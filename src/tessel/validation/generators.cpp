@@ -89,14 +89,9 @@ void build_validation_nodes_v7(std::vector<messages::ConfigurationElement>& node
                                std::string_view static_specification_id, std::uint32_t static_protocol,
                                std::string_view python_specification_id, std::uint32_t python_protocol,
                                bool write_parquet, bool force_spark) {
-  // v7 runs v6's script: the two behave alike.
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v6/run_validation.py"),
-       .with_log_node = true,
-       .write_parquet = write_parquet,
-       .force_spark = force_spark});
+  // v7 behaves as v6 and runs v6's script.
+  build_validation_nodes_v6(nodes, name, input, validation, static_specification_id, static_protocol,
+                            python_specification_id, python_protocol, write_parquet, force_spark);
 }
 
 void build_validation_nodes_v8(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,

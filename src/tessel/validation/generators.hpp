@@ -37,21 +37,12 @@ void build_validation_nodes_v4(std::vector<messages::ConfigurationElement>& node
                                std::string_view static_specification_id, std::uint32_t static_protocol,
                                std::string_view python_specification_id, std::uint32_t python_protocol,
                                bool write_parquet);
-void build_validation_nodes_v5(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark);
-void build_validation_nodes_v6(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark);
-void build_validation_nodes_v7(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark);
+using SparkProgramGenerator = void(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
+                                   std::string_view input, const ValidationConfigV0& validation,
+                                   std::string_view static_specification_id, std::uint32_t static_protocol,
+                                   std::string_view python_specification_id, std::uint32_t python_protocol,
+                                   bool write_parquet, bool force_spark);
+SparkProgramGenerator build_validation_nodes_v5, build_validation_nodes_v6, build_validation_nodes_v7;
 
 // Package-driven generators: the validation package, installed in a Python environment,
 // validates the table; the three flags go into the table's arguments file. v8 gives each
