@@ -55,12 +55,27 @@ function(tessel_python_tests)
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
+  # One test per TestCase class, so that ctest -j spreads the classes of one file; a file
+  # declaring none directly runs whole. Editing a file reconfigures, which finds new classes.
   foreach(script IN LISTS scripts)
     get_filename_component(stem ${script} NAME_WE)
-    add_test(NAME python.${stem}
-             COMMAND ${Python3_EXECUTABLE} -m unittest -v ${stem}
-             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
-    set_tests_properties(python.${stem} PROPERTIES ENVIRONMENT "${env}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+    file(STRINGS ${script} declarations REGEX "^class [A-Za-z0-9_]+\\(.*TestCase\\):")
+    set(targets)
+    foreach(declaration IN LISTS declarations)
+      string(REGEX REPLACE "^class ([A-Za-z0-9_]+).*" "\\1" class "${declaration}")
+      list(APPEND targets ${stem}.${class})
+    endforeach()
+    if(NOT targets)
+      set(targets ${stem})
+    endif()
+    foreach(target IN LISTS targets)
+      set(name python.${target})
+      add_test(NAME ${name}
+               COMMAND ${Python3_EXECUTABLE} -m unittest -v ${target}
+               WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+    endforeach()
   endforeach()
 endfunction()
 

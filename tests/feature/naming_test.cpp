@@ -26,11 +26,6 @@ Permission retrieve(std::string node) {
   return p;
 }
 
-std::vector<Permission> entries_of(const std::string& node) {
-  return {execute(node + "_log"), retrieve(node + "_log"), execute(node + "_timer_report"),
-          retrieve(node + "_timer_report")};
-}
-
 TEST(NodeNaming, AppendsTheSuffixToTheBaseUnchanged) {
   struct Case {
     std::string name;
@@ -53,13 +48,15 @@ TEST(NodeNaming, LogAndTimerReportEntriesComeInPairsLogFirst) {
       execute("compute_insights_timer_report"), retrieve("compute_insights_timer_report")};
   EXPECT_EQ(entries, expected) << tessel::proto::debug_text(entries);
   // A base that already ends in a suffix gets it once more.
-  EXPECT_EQ(build_log_and_timer_report_entries("step_log"), entries_of("step_log"));
-  EXPECT_EQ(build_log_and_timer_report_entries("step_log")[0], execute("step_log_log"));
+  const std::vector<Permission> step_log = {execute("step_log_log"), retrieve("step_log_log"),
+                                            execute("step_log_timer_report"), retrieve("step_log_timer_report")};
+  EXPECT_EQ(build_log_and_timer_report_entries("step_log"), step_log);
 }
 
 TEST(NodeNaming, LogAndTimerReportEntriesOfAListFollowItsOrder) {
-  std::vector<Permission> expected = entries_of("first");
-  for (Permission& p : entries_of("second")) expected.push_back(std::move(p));
+  const std::vector<Permission> expected = {
+      execute("first_log"),  retrieve("first_log"),  execute("first_timer_report"),  retrieve("first_timer_report"),
+      execute("second_log"), retrieve("second_log"), execute("second_timer_report"), retrieve("second_timer_report")};
   EXPECT_EQ(build_log_and_timer_report_entries(std::vector<std::string>{"first", "second"}), expected);
   EXPECT_TRUE(build_log_and_timer_report_entries(std::vector<std::string>{}).empty());
 }

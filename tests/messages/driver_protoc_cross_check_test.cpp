@@ -8,11 +8,6 @@ namespace {
 
 namespace member = gcg_response_member;
 
-template <class M>
-void expect_agrees(const std::string& type, const std::string& text, const M& value) {
-  expect_protoc_agrees("gcg." + type, "proto", "gcg.proto", text, value);
-}
-
 UserAuth every_user_auth_field() {
   return UserAuth{.pki = Pki{"-----BEGIN\xff", "s", "m"},
                   .enclave_endorsements =
@@ -20,16 +15,19 @@ UserAuth every_user_auth_field() {
 }
 
 TEST(DriverProtocCrossCheck, UserAuth) {
-  expect_agrees("UserAuth", "", UserAuth{});
-  expect_agrees("UserAuth",
+  ProtocBatch batch("proto");
+  batch.add("gcg.UserAuth", "", UserAuth{});
+  batch.add("gcg.UserAuth",
                 R"(pki { cert_chain_pem: "-----BEGIN\377" signature: "s" id_mac: "m" }
                    enclave_endorsements { personal_pki {} lumq_pki { endorsement_certificate_der: "\001" }
                    dcr_secret { endorsement_certificate_der: "\002" } })",
                 every_user_auth_field());
+  batch.check();
 }
 
 TEST(DriverProtocCrossCheck, EveryRequestKind) {
-  expect_agrees("DataRoomSettings", "code: -1 show_organization_logo: true require_password: true dcr_kind: 5",
+  ProtocBatch batch("proto");
+  batch.add("gcg.DataRoomSettings", "code: -1 show_organization_logo: true require_password: true dcr_kind: 5",
                 DataRoomSettings{-1, true, true, kd_media_dcr_kind});
 
   const ExecuteComputeRequest compute{
@@ -91,10 +89,12 @@ TEST(DriverProtocCrossCheck, EveryRequestKind) {
       {R"(endorsement_request { dcr_secret_endorsement_request { dcr_secret: "\002" } })",
        request(EndorsementRequest{DcrSecretEndorsementRequest{"\x02"}})},
   };
-  for (const auto& [text, value] : kinds) expect_agrees("GcgRequest", text, value);
+  for (const auto& [text, value] : kinds) batch.add("gcg.GcgRequest", text, value);
+  batch.check();
 }
 
 TEST(DriverProtocCrossCheck, EveryResponseKind) {
+  ProtocBatch batch("proto");
   RetrieveDataRoomResponse retrieved{.data_room = DataRoom{.id = "r"},
                                      .commits = {ConfigurationCommit{.id = "c"}, ConfigurationCommit{}},
                                      .high_level_representation = "{}"};
@@ -153,7 +153,8 @@ TEST(DriverProtocCrossCheck, EveryResponseKind) {
       {R"(endorsement_response { dcr_secret_endorsement_response { dcr_secret_endorsement {} dcr_secret_id: "d" } })",
        response<member::endorsement>(EndorsementResponse{DcrSecretEndorsementResponse{EnclaveEndorsement{}, "d"}})},
   };
-  for (const auto& [text, value] : kinds) expect_agrees("GcgResponse", text, value);
+  for (const auto& [text, value] : kinds) batch.add("gcg.GcgResponse", text, value);
+  batch.check();
 }
 
 }  // namespace

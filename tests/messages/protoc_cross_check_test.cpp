@@ -6,22 +6,17 @@
 namespace tessel::test {
 namespace {
 
-template <class M>
-void expect_agrees(const std::string& type, const std::string& text, const M& value) {
-  const bool attestation = type.starts_with("attestation.");
-  expect_protoc_agrees(type, "proto", attestation ? "attestation.proto" : "data_room.proto", text, value);
-}
-
 TEST(ProtocCrossCheck, DataRoomWithComputeNodes) {
-  expect_agrees("data_room.DataRoom", "", DataRoom{});
-  expect_agrees("data_room.DataRoom",
-                R"(id: "r-é" name: "名前" description: "line\nbreak \"q\"" governance_protocol {}
-                   initial_configuration {})",
-                DataRoom{.id = "r-\xc3\xa9",
-                         .name = "\xe5\x90\x8d\xe5\x89\x8d",
-                         .description = "line\nbreak \"q\"",
-                         .governance_protocol = GovernanceProtocol{},
-                         .initial_configuration = DataRoomConfiguration{}});
+  ProtocBatch batch("proto");
+  batch.add("data_room.DataRoom", "", DataRoom{});
+  batch.add("data_room.DataRoom",
+            R"(id: "r-é" name: "名前" description: "line\nbreak \"q\"" governance_protocol {}
+               initial_configuration {})",
+            DataRoom{.id = "r-\xc3\xa9",
+                     .name = "\xe5\x90\x8d\xe5\x89\x8d",
+                     .description = "line\nbreak \"q\"",
+                     .governance_protocol = GovernanceProtocol{},
+                     .initial_configuration = DataRoomConfiguration{}});
 
   ComputeNode airlock = node("air", ComputeNodeAirlock{.quota_bytes = 1ull << 40, .airlocked_dependency = "b"});
   RateLimitingConfig window;
@@ -29,7 +24,7 @@ TEST(ProtocCrossCheck, DataRoomWithComputeNodes) {
   airlock.rate_limiting = window;
   ComputeNode unlimited = node("u", ComputeNodeLeaf{});
   unlimited.rate_limiting = RateLimitingConfig{};
-  expect_agrees(
+  batch.add(
       "data_room.DataRoom",
       R"(governance_protocol { static_data_room_policy {} }
          initial_configuration {
@@ -61,9 +56,11 @@ TEST(ProtocCrossCheck, DataRoomWithComputeNodes) {
                    element("", ComputeNode{}),
                    ConfigurationElement{.id = "nothing"},
                }}});
+  batch.check();
 }
 
 TEST(ProtocCrossCheck, PermissionsAndAuthenticationMethods) {
+  ProtocBatch batch("proto");
   UserPermission user{.email = "ü@x", .authentication_method_id = "authentication_method"};
   user.permissions = {permission(ExecuteComputePermission{"b"})};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -72,7 +69,7 @@ TEST(ProtocCrossCheck, PermissionsAndAuthenticationMethods) {
   std::get<2>(user.permissions[1].permission).leaf_node_id = "leaf";
   std::get<12>(user.permissions[11].permission).compute_node_id = "r";
   user.permissions.emplace_back();
-  expect_agrees(
+  batch.add(
       "data_room.DataRoom",
       R"(governance_protocol { affected_data_owners_approve_policy {} }
          initial_configuration {
@@ -104,10 +101,12 @@ TEST(ProtocCrossCheck, PermissionsAndAuthenticationMethods) {
                            AuthenticationMethod{PkiPolicy{}, PkiPolicy{"-----BEGIN\xff"}, DcrSecretPolicy{"\x01"}}),
                    element("none", AuthenticationMethod{}),
                }}});
+  batch.check();
 }
 
 TEST(ProtocCrossCheck, AttestationSpecifications) {
-  expect_agrees("attestation.AttestationSpecification", "", AttestationSpecification{});
+  ProtocBatch batch("proto");
+  batch.add("attestation.AttestationSpecification", "", AttestationSpecification{});
   const std::pair<const char*, AttestationSpecification> kinds[] = {
       {R"(intel_epid { mrenclave: "\001" ias_root_ca_der: "\002" accept_debug: true accept_group_out_of_date: true
           accept_configuration_needed: true })",
@@ -125,13 +124,15 @@ TEST(ProtocCrossCheck, AttestationSpecifications) {
        attestation(AttestationSpecificationIntelDcapMrsigner{"\x01", "\x02", true, true, true, true, 4294967295u, "{}"})},
       {"intel_dcap_mrsigner {}", attestation(AttestationSpecificationIntelDcapMrsigner{})},
   };
-  for (const auto& [text, value] : kinds) expect_agrees("attestation.AttestationSpecification", text, value);
-  expect_agrees("data_room.ConfigurationElement", R"(id: "e" attestation_specification { amd_snp {} })",
-                element("e", attestation(AttestationSpecificationAmdSnp{})));
+  for (const auto& [text, value] : kinds) batch.add("attestation.AttestationSpecification", text, value);
+  batch.add("data_room.ConfigurationElement", R"(id: "e" attestation_specification { amd_snp {} })",
+            element("e", attestation(AttestationSpecificationAmdSnp{})));
+  batch.check();
 }
 
 TEST(ProtocCrossCheck, ConfigurationCommits) {
-  expect_agrees("data_room.ConfigurationCommit", "", ConfigurationCommit{});
+  ProtocBatch batch("proto");
+  batch.add("data_room.ConfigurationCommit", "", ConfigurationCommit{});
   ConfigurationCommit commit{.id = "c", .name = "Ändern", .data_room_id = std::string("\xff\0", 2),
                              .data_room_history_pin = std::string(32, '\x07')};
   commit.modifications = {
@@ -143,17 +144,18 @@ TEST(ProtocCrossCheck, ConfigurationCommits) {
       modification(DeleteModification{}),
       ConfigurationModification{},
   };
-  expect_agrees("data_room.ConfigurationCommit",
-                R"(id: "c" name: "Ändern" data_room_id: "\377\000"
-                   data_room_history_pin: "\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007"
-                   modifications { add { element { id: "leaf" compute_node { node_name: "leaf" leaf { is_required: true } } } } }
-                   modifications { add {} }
-                   modifications { change { element { id: "m" authentication_method { lumq_pki { root_certificate_pem: "P" } } } } }
-                   modifications { change {} }
-                   modifications { delete { id: "old" } }
-                   modifications { delete {} }
-                   modifications {})",
-                commit);
+  batch.add("data_room.ConfigurationCommit",
+            R"(id: "c" name: "Ändern" data_room_id: "\377\000"
+               data_room_history_pin: "\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007\007"
+               modifications { add { element { id: "leaf" compute_node { node_name: "leaf" leaf { is_required: true } } } } }
+               modifications { add {} }
+               modifications { change { element { id: "m" authentication_method { lumq_pki { root_certificate_pem: "P" } } } } }
+               modifications { change {} }
+               modifications { delete { id: "old" } }
+               modifications { delete {} }
+               modifications {})",
+            commit);
+  batch.check();
 }
 
 }  // namespace

@@ -17,17 +17,12 @@ namespace {
 using namespace tessel::messages;
 
 template <class M>
-void expect_agrees(const std::string& type, const std::string& text, const M& value) {
-  const bool sql = type.starts_with("compute_sql.");
-  expect_protoc_agrees(type, "proto", sql ? "compute_sql.proto" : "worker_configurations.proto", text, value);
-}
-
-template <class M>
-void expect_agrees(const std::string& type, std::span<const std::pair<std::string, M>> cases) {
-  for (const auto& [text, value] : cases) expect_agrees(type, text, value);
+void add_cases(ProtocBatch& batch, const std::string& type, std::span<const std::pair<std::string, M>> cases) {
+  for (const auto& [text, value] : cases) batch.add(type, text, value);
 }
 
 TEST(WorkerConfigurationProtocCrossCheck, ContainerAndStaticContent) {
+  ProtocBatch batch("proto");
   const std::pair<std::string, ContainerWorkerConfiguration> containers[] = {
       {"", ContainerWorkerConfiguration{}},
       {R"(container { command: "python3" command: "" mounts { path: "env_creation.py" dependency: "n" } mounts {}
@@ -49,17 +44,19 @@ TEST(WorkerConfigurationProtocCrossCheck, ContainerAndStaticContent) {
       {"container { extra_settings {} }",
        ContainerWorkerConfiguration{ContainerConfiguration{.extra_settings = ContainerExtraSettings{}}}},
   };
-  expect_agrees<ContainerWorkerConfiguration>("worker_configurations.ContainerWorkerConfiguration", containers);
+  add_cases<ContainerWorkerConfiguration>(batch, "worker_configurations.ContainerWorkerConfiguration", containers);
 
   const std::pair<std::string, StaticContentConfiguration> statics[] = {
       {"", StaticContentConfiguration{}},
       {"empty {}", StaticContentConfiguration{EmptyStaticContent{}}},
       {R"(static_content { content: "\000\377" })", StaticContentConfiguration{StaticContent{std::string("\0\xff", 2)}}},
   };
-  expect_agrees<StaticContentConfiguration>("worker_configurations.StaticContentConfiguration", statics);
+  add_cases<StaticContentConfiguration>(batch, "worker_configurations.StaticContentConfiguration", statics);
+  batch.check();
 }
 
 TEST(WorkerConfigurationProtocCrossCheck, SqlAndSyntheticData) {
+  ProtocBatch batch("proto");
   const std::pair<std::string, SqlWorkerConfiguration> sql[] = {
       {"", SqlWorkerConfiguration{}},
       {R"(validation { tableSchema { namedColumns { name: "a" columnType { primitiveType: FLOAT64 nullable: true } }
@@ -73,7 +70,7 @@ TEST(WorkerConfigurationProtocCrossCheck, SqlAndSyntheticData) {
       {"computation { privacySettings {} }",
        SqlWorkerConfiguration{ComputationConfiguration{.privacySettings = PrivacySettings{}}}},
   };
-  expect_agrees<SqlWorkerConfiguration>("compute_sql.SqlWorkerConfiguration", sql);
+  add_cases<SqlWorkerConfiguration>(batch, "compute_sql.SqlWorkerConfiguration", sql);
 
   const std::pair<std::string, SyntheticDataConfiguration> synthetic[] = {
       {"", SyntheticDataConfiguration{}},
@@ -84,17 +81,19 @@ TEST(WorkerConfigurationProtocCrossCheck, SqlAndSyntheticData) {
                                   true,
                                   1.5f}},
   };
-  expect_agrees<SyntheticDataConfiguration>("worker_configurations.SyntheticDataConfiguration", synthetic);
+  add_cases<SyntheticDataConfiguration>(batch, "worker_configurations.SyntheticDataConfiguration", synthetic);
+  batch.check();
 }
 
 TEST(WorkerConfigurationProtocCrossCheck, ObjectStores) {
+  ProtocBatch batch("proto");
   const std::pair<std::string, ObjectStoreImportConfiguration> imports[] = {
       {R"(location { bucket: "b" region: "r" object_key: "k" } credentials_dependency: "c")",
        object_store_import_configuration(ObjectStoreProvider::AwsS3, "b", "r", "k", "c")},
       {R"(location { bucket: "b" } credentials_dependency: "c" provider: GOOGLE_CLOUD_STORAGE)",
        object_store_import_configuration(ObjectStoreProvider::GoogleCloudStorage, "b", "", "", "c")},
   };
-  expect_agrees<ObjectStoreImportConfiguration>("worker_configurations.ObjectStoreImportConfiguration", imports);
+  add_cases<ObjectStoreImportConfiguration>(batch, "worker_configurations.ObjectStoreImportConfiguration", imports);
 
   ObjectUploadConfiguration every_kind{.uploads = {export_upload_entry("a", {ExportKind::raw}, "k"),
                                                    export_upload_entry("b", {ExportKind::zip_single_file, "f"}, "k"),
@@ -114,10 +113,12 @@ TEST(WorkerConfigurationProtocCrossCheck, ObjectStores) {
           named_credentials { service: 3 } extra_text: "")",
        every_kind},
   };
-  expect_agrees<ObjectUploadConfiguration>("worker_configurations.ObjectUploadConfiguration", uploads);
+  add_cases<ObjectUploadConfiguration>(batch, "worker_configurations.ObjectUploadConfiguration", uploads);
+  batch.check();
 }
 
 TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
+  ProtocBatch batch("proto");
   AzureConnectorConfiguration unnamed_file{"c"};
   unnamed_file.connector = AzureExport{"s", "x", AzureZipSingleFile{}};
   const std::pair<std::string, AzureConnectorConfiguration> azure[] = {
@@ -129,7 +130,7 @@ TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
        azure_export_configuration("c", "s", {ExportKind::zip_single_file, "f"})},
       {R"(credentials_dependency: "c" export { source: "s" extra_text: "x" zip_single_file {} })", unnamed_file},
   };
-  expect_agrees<AzureConnectorConfiguration>("worker_configurations.AzureConnectorConfiguration", azure);
+  add_cases<AzureConnectorConfiguration>(batch, "worker_configurations.AzureConnectorConfiguration", azure);
 
   SinkInput raw{"d", "n", RawInput{}};
   SinkInput all{"d", "n", ZipInput{AllZipFiles{}}};
@@ -142,7 +143,8 @@ TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
           encryption_key_dependency: "k" dataset_import_id: "" is_key_hex_encoded: true)",
        DatasetSinkConfiguration{{raw, all, files, SinkInput{.input_data_type = ZipInput{}}, SinkInput{}}, "k", "", true}},
   };
-  expect_agrees<DatasetSinkConfiguration>("worker_configurations.DatasetSinkConfiguration", sinks);
+  add_cases<DatasetSinkConfiguration>(batch, "worker_configurations.DatasetSinkConfiguration", sinks);
+  batch.check();
 }
 
 }  // namespace

@@ -8,12 +8,9 @@
 namespace tessel::test {
 namespace {
 
-void expect_agrees(const std::string& text, const Sample& value) {
-  expect_protoc_agrees("sample.Sample", "tests/proto", "sample.proto", text, value);
-}
-
 TEST(ProtocCrossCheck, EveryFieldKind) {
-  expect_agrees("", Sample{});
+  ProtocBatch batch("tests/proto");
+  batch.add("sample.Sample", "", Sample{});
 
   Sample full;
   full.text = "caf\xc3\xa9 \xe5\x90\x8d";
@@ -35,7 +32,8 @@ TEST(ProtocCrossCheck, EveryFieldKind) {
   full.maybe_ratio = 0.0f;
   full.blobs = {"", std::string("\0", 1)};
   full.choice.emplace<1>("");
-  expect_agrees(
+  batch.add(
+      "sample.Sample",
       R"(text: "café 名" blob: "\000\001\377" flag: true u32: 4000000000 u64: 18446744073709551615 i32: -5
          i64: -9223372036854775808 ratio: 0.25 colour: GREEN maybe_count: 0 maybe_text: ""
          inner { text: "i" number: -1 } names: "" names: "n" items {} items { text: "x" number: 2 }
@@ -47,7 +45,8 @@ TEST(ProtocCrossCheck, EveryFieldKind) {
   Sample item;
   item.choice.emplace<2>(Inner{});
   item.colour = static_cast<Colour>(7);
-  expect_agrees("item {} colour: 7", item);
+  batch.add("sample.Sample", "item {} colour: 7", item);
+  batch.check();
 }
 
 }  // namespace

@@ -204,10 +204,14 @@ class CompileRoomTest(unittest.TestCase):
 
     def test_generated_python_compiles(self):
         output = m.compile_data_science_data_room(room(4, every_kind()))
+        scripts = ["p_main_script", "m_script", "m_match_filter_script", "__validation_script"]
+        checked = []
         for element in wire.element_messages(output.data_room):
             element_id = wire.describe_element(element)[0]
-            if element_id in ("p_main_script", "m_script", "m_match_filter_script", "__validation_script"):
+            if element_id in scripts:
                 check_python_source(self, wire.static_file(element).decode(), element_id)
+                checked.append(element_id)
+        self.assertEqual(sorted(checked), sorted(scripts))
 
     def test_v5_differs_from_v4_only_in_the_validation_script(self):
         v4 = wire.element_messages(m.compile_data_science_data_room(room(4, every_kind())).data_room)

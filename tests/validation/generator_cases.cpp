@@ -1,6 +1,6 @@
 #include "generator_cases.hpp"
 
-#include <stdexcept>
+#include <string>
 
 namespace tessel::testing {
 
@@ -8,46 +8,13 @@ using namespace tessel::validation;
 
 void call_generator(int version, ConfigurationElements& nodes, std::string_view name, std::string_view input,
                     const ValidationConfigV0& validation, Flags flags) {
-  const auto s = static_spec;
-  const auto sp = static_protocol;
-  const auto p = python_spec;
-  const auto pp = python_protocol;
-  switch (version) {
-    case 2:
-      return build_validation_nodes_v2(nodes, name, input, validation, s, sp, p, pp);
-    case 3:
-      return build_validation_nodes_v3(nodes, name, input, validation, s, sp, p, pp);
-    case 4:
-      return build_validation_nodes_v4(nodes, name, input, validation, s, sp, p, pp, flags.parquet);
-    case 5:
-      return build_validation_nodes_v5(nodes, name, input, validation, s, sp, p, pp, flags.parquet, flags.force_spark);
-    case 6:
-      return build_validation_nodes_v6(nodes, name, input, validation, s, sp, p, pp, flags.parquet, flags.force_spark);
-    case 7:
-      return build_validation_nodes_v7(nodes, name, input, validation, s, sp, p, pp, flags.parquet, flags.force_spark);
-  }
-  const bool w = flags.parquet;
-  const bool f = flags.force_spark;
-  const bool d = flags.drop_invalid_rows;
-  switch (version) {
-    case 8:
-      return build_validation_nodes_v8(nodes, name, input, validation, s, sp, p, pp, w, f, d);
-    case 9:
-      return build_validation_nodes_v9(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 10:
-      return build_validation_nodes_v10(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 11:
-      return build_validation_nodes_v11(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 12:
-      return build_validation_nodes_v12(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 13:
-      return build_validation_nodes_v13(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 14:
-      return build_validation_nodes_v14(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-    case 15:
-      return build_validation_nodes_v15(nodes, input, name, validation, s, sp, p, pp, w, f, d);
-  }
-  throw std::invalid_argument("no generator v" + std::to_string(version));
+  build_validation_nodes(version,
+                         {.table_name = name,
+                          .input = input,
+                          .rules = validation,
+                          .enclaves = {{static_spec, static_protocol}, {python_spec, python_protocol}},
+                          .flags = flags},
+                         nodes);
 }
 
 KnownTexts known_validation_texts() {

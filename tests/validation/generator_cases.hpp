@@ -1,9 +1,8 @@
 #pragma once
 
-// Calling any validation generator by its version number, and filling the node tables of
+// Calling a validation generator for one table, and filling the node tables of
 // the case tables.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +21,9 @@ inline constexpr std::uint32_t static_protocol = 3;
 inline constexpr std::string_view python_spec = "python-spec";
 inline constexpr std::uint32_t python_protocol = 7;
 
-// The flags of a call; each generator reads those it takes (v4 only the first, v5 to v7
-// the first two, v8 to v15 all three).
-struct Flags {
-  bool parquet = false;
-  bool force_spark = false;
-  bool drop_invalid_rows = false;
-};
+using Flags = validation::ValidationFlags;
 
-// Calls generator `version` with the fixed enclave specifications, the arguments in the
-// order that version takes them.
+// Calls generator `version` for one table with the fixed enclave specifications.
 void call_generator(int version, ConfigurationElements& nodes, std::string_view name, std::string_view input,
                     const ValidationConfigV0& validation, Flags flags = {});
 

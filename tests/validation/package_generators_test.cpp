@@ -65,11 +65,11 @@ struct VersionCase {
 const VersionCase version_cases[] = {
     {8,
      "lumq_validation==0.1.1-rc2\n",
-     {.parquet = true, .force_spark = false, .drop_invalid_rows = true},
+     {.write_parquet = true, .force_spark = false, .drop_invalid_rows = true},
      R"({"should_write_parquet":true,"force_spark_validation":false,"should_drop_invalid_rows":true})"},
     {9,
      "lumq_validation==0.1.2\n",
-     {.parquet = false, .force_spark = true, .drop_invalid_rows = false},
+     {.write_parquet = false, .force_spark = true, .drop_invalid_rows = false},
      R"({"should_write_parquet":false,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
     {10,
      "lumq_validation==0.1.3",
@@ -77,7 +77,7 @@ const VersionCase version_cases[] = {
      R"({"should_write_parquet":false,"force_spark_validation":false,"should_drop_invalid_rows":false})"},
     {11,
      "lumq_validation==0.1.4",
-     {.parquet = true, .force_spark = true, .drop_invalid_rows = true},
+     {.write_parquet = true, .force_spark = true, .drop_invalid_rows = true},
      R"({"should_write_parquet":true,"force_spark_validation":true,"should_drop_invalid_rows":true})"},
     {12,
      "lumq_validation==0.1.5\n",
@@ -85,7 +85,7 @@ const VersionCase version_cases[] = {
      R"({"should_write_parquet":false,"force_spark_validation":false,"should_drop_invalid_rows":true})"},
     {13,
      "lumq_validation==0.1.7\n",
-     {.parquet = true},
+     {.write_parquet = true},
      R"({"should_write_parquet":true,"force_spark_validation":false,"should_drop_invalid_rows":false})"},
     {14,
      "lumq_validation==0.1.8\n",
@@ -93,7 +93,7 @@ const VersionCase version_cases[] = {
      R"({"should_write_parquet":false,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
     {15,
      "lumq_validation==0.2.0\n",
-     {.parquet = true, .force_spark = true},
+     {.write_parquet = true, .force_spark = true},
      R"({"should_write_parquet":true,"force_spark_validation":true,"should_drop_invalid_rows":false})"},
 };
 
@@ -137,7 +137,7 @@ TEST(PackageGenerators, AppendTheEnvironmentTheScriptNodesAndEachTablesNodes) {
 }
 
 TEST(PackageGenerators, SharedEnvironmentVersionsDifferOnlyInTheRequirementText) {
-  const Flags flags{.parquet = true, .drop_invalid_rows = true};
+  const Flags flags{.write_parquet = true, .drop_invalid_rows = true};
   ConfigurationElements v9;
   call_generator(9, v9, "t", "t_leaf", one_column, flags);
   for (int version = 10; version <= 15; ++version) {

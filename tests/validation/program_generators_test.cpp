@@ -52,14 +52,15 @@ struct VersionCase {
 
 const VersionCase version_cases[] = {
     {2, {}, false, "dataset.csv", ""},
-    {3, {.parquet = true, .force_spark = true}, false, "dataset.csv", ""},  // v2 and v3 take no flags
+    {3, {.write_parquet = true, .force_spark = true, .drop_invalid_rows = true}, false, "dataset.csv", ""},  // no flags
     {4, {}, true, "dataset.csv", ""},
-    {4, {.parquet = true, .force_spark = true}, true, "dataset.parquet", ""},  // v4 takes no force-Spark flag
+    {4, {.write_parquet = true, .force_spark = true}, true, "dataset.parquet", ""},  // v4 takes no force-Spark flag
     {5, {}, true, "dataset.csv", ""},
-    {5, {.parquet = true, .force_spark = true}, true, "dataset.parquet", " --force-spark"},
-    {6, {.parquet = true}, true, "dataset.parquet", ""},
+    {5, {.write_parquet = true, .force_spark = true}, true, "dataset.parquet", " --force-spark"},
+    {6, {.write_parquet = true}, true, "dataset.parquet", ""},
     {6, {.force_spark = true}, true, "dataset.csv", " --force-spark"},
-    {7, {.parquet = true, .force_spark = true}, true, "dataset.parquet", " --force-spark"},
+    {7, {.write_parquet = true, .force_spark = true, .drop_invalid_rows = true}, true, "dataset.parquet",
+     " --force-spark"},
     {7, {}, true, "dataset.csv", ""},
 };
 
@@ -123,7 +124,7 @@ std::vector<std::string> differing_ids(const ConfigurationElements& a, const Con
 TEST(ProgramGenerators, VersionsOfOneGenerationDifferOnlyInTheRunScript) {
   const std::vector<std::string> script_only = {"__validation_script"};
   EXPECT_EQ(differing_ids(generate(2), generate(3)), script_only);
-  for (const Flags flags : {Flags{}, Flags{.parquet = true}}) {
+  for (const Flags flags : {Flags{}, Flags{.write_parquet = true}}) {
     EXPECT_EQ(differing_ids(generate(4, flags), generate(5, flags)), script_only);
     EXPECT_EQ(differing_ids(generate(5, flags), generate(6, flags)), script_only);
     EXPECT_EQ(differing_ids(generate(6, flags), generate(7, flags)), std::vector<std::string>{});
@@ -131,7 +132,7 @@ TEST(ProgramGenerators, VersionsOfOneGenerationDifferOnlyInTheRunScript) {
   for (const int version : {5, 6, 7}) {
     EXPECT_EQ(differing_ids(generate(version), generate(version, {.force_spark = true})),
               std::vector<std::string>{"t_validation"});
-    EXPECT_EQ(differing_ids(generate(version), generate(version, {.parquet = true})),
+    EXPECT_EQ(differing_ids(generate(version), generate(version, {.write_parquet = true})),
               std::vector<std::string>{"t_validation"});
   }
 }
@@ -169,6 +170,19 @@ TEST(ProgramGenerators, ScriptNodesAreAddedOnlyWhenNoElementHasTheirExactId) {
       EXPECT_EQ(added, c.added_scripts);
       EXPECT_EQ(nodes[c.before.size() + c.added_scripts.size()].id, "t_validation_config");
     }
+  }
+}
+
+TEST(ProgramGenerators, VersionsWithoutAGeneratorAreRefused) {
+  for (const int version : {1, 16}) {
+    ConfigurationElements nodes;
+    try {
+      call_generator(version, nodes, "t", "t_leaf", one_column);
+      ADD_FAILURE() << "no error for v" << version;
+    } catch (const tessel::CompileError& e) {
+      EXPECT_EQ(e.message(), "No validation generator v" + std::to_string(version));
+    }
+    EXPECT_TRUE(nodes.empty());
   }
 }
 

@@ -1,5 +1,8 @@
 #include "tessel/validation/generators.hpp"
 
+#include <string>
+
+#include "tessel/error.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/package_generator.hpp"
 #include "tessel/validation/program_generator.hpp"
@@ -8,125 +11,62 @@ namespace tessel::validation {
 
 namespace {
 
-void build_shared_environment_nodes(std::vector<messages::ConfigurationElement>& nodes, std::string_view input,
-                                    std::string_view name, const ValidationConfigV0& validation,
-                                    std::string_view static_specification_id, std::uint32_t static_protocol,
-                                    std::string_view python_specification_id, std::uint32_t python_protocol,
-                                    bool should_write_parquet, bool force_spark_validation,
-                                    bool should_drop_invalid_rows, std::string_view requirements_resource) {
-  build_package_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {should_write_parquet, force_spark_validation, should_drop_invalid_rows},
-      {.environment = EnvironmentScope::shared, .requirements = resources::get(requirements_resource)});
+enum class Procedure { program, package };
+
+// What one generator version is made of.
+struct GeneratorVersion {
+  int version;
+  Procedure procedure;
+  // The resource of the run script (program) or of the environment's requirements (package).
+  std::string_view text;
+  bool with_log_node = true;  // a log node follows the validation node (the package procedure always has one)
+  ValidationFlags takes{};    // the flags the version reads; the others are ignored
+  EnvironmentScope environment = EnvironmentScope::shared;  // package
+};
+
+constexpr ValidationFlags every_flag{.write_parquet = true, .force_spark = true, .drop_invalid_rows = true};
+constexpr ValidationFlags program_flags{.write_parquet = true, .force_spark = true};
+
+constexpr GeneratorVersion generator_versions[] = {
+    {2, Procedure::program, "validation/v2/run_validation.py", false},
+    {3, Procedure::program, "validation/v3/run_validation.py", false},
+    {4, Procedure::program, "validation/v4/run_validation.py", true, {.write_parquet = true}},
+    {5, Procedure::program, "validation/v5/run_validation.py", true, program_flags},
+    {6, Procedure::program, "validation/v6/run_validation.py", true, program_flags},
+    // v7 runs v6's script.
+    {7, Procedure::program, "validation/v6/run_validation.py", true, program_flags},
+    {8, Procedure::package, "validation/v8/requirements.txt", true, every_flag, EnvironmentScope::per_table},
+    {9, Procedure::package, "validation/v9/requirements.txt", true, every_flag},
+    {10, Procedure::package, "validation/v10/requirements.txt", true, every_flag},
+    {11, Procedure::package, "validation/v11/requirements.txt", true, every_flag},
+    {12, Procedure::package, "validation/v12/requirements.txt", true, every_flag},
+    {13, Procedure::package, "validation/v13/requirements.txt", true, every_flag},
+    {14, Procedure::package, "validation/v14/requirements.txt", true, every_flag},
+    {15, Procedure::package, "validation/v15/requirements.txt", true, every_flag},
+};
+
+const GeneratorVersion& generator_version(int version) {
+  for (const GeneratorVersion& entry : generator_versions) {
+    if (entry.version == version) return entry;
+  }
+  throw CompileError("No validation generator v" + std::to_string(version));
 }
 
 }  // namespace
 
-void build_validation_nodes_v2(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol) {
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v2/run_validation.py")});
-}
-
-void build_validation_nodes_v3(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol) {
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v3/run_validation.py")});
-}
-
-void build_validation_nodes_v4(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet) {
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v4/run_validation.py"),
-       .with_log_node = true,
-       .write_parquet = write_parquet});
-}
-
-void build_validation_nodes_v5(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark) {
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v5/run_validation.py"),
-       .with_log_node = true,
-       .write_parquet = write_parquet,
-       .force_spark = force_spark});
-}
-
-void build_validation_nodes_v6(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark) {
-  build_program_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {.run_script = resources::get("validation/v6/run_validation.py"),
-       .with_log_node = true,
-       .write_parquet = write_parquet,
-       .force_spark = force_spark});
-}
-
-void build_validation_nodes_v7(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool write_parquet, bool force_spark) {
-  // v7 behaves as v6 and runs v6's script.
-  build_validation_nodes_v6(nodes, name, input, validation, static_specification_id, static_protocol,
-                            python_specification_id, python_protocol, write_parquet, force_spark);
-}
-
-void build_validation_nodes_v8(std::vector<messages::ConfigurationElement>& nodes, std::string_view name,
-                               std::string_view input, const ValidationConfigV0& validation,
-                               std::string_view static_specification_id, std::uint32_t static_protocol,
-                               std::string_view python_specification_id, std::uint32_t python_protocol,
-                               bool should_write_parquet, bool force_spark_validation, bool should_drop_invalid_rows) {
-  build_package_validation_nodes(
-      nodes, name, input, validation,
-      {{static_specification_id, static_protocol}, {python_specification_id, python_protocol}},
-      {should_write_parquet, force_spark_validation, should_drop_invalid_rows},
-      {.environment = EnvironmentScope::per_table, .requirements = resources::get("validation/v8/requirements.txt")});
-}
-
-// The entry points of v9 to v15: the shared procedure with the version's requirement text.
-#define TESSEL_SHARED_ENVIRONMENT_GENERATOR(version)                                                              \
-  void build_validation_nodes_v##version(                                                                         \
-      std::vector<messages::ConfigurationElement>& nodes, std::string_view input, std::string_view name,          \
-      const ValidationConfigV0& validation, std::string_view static_specification_id, std::uint32_t static_protocol, \
-      std::string_view python_specification_id, std::uint32_t python_protocol, bool should_write_parquet,         \
-      bool force_spark_validation, bool should_drop_invalid_rows) {                                               \
-    build_shared_environment_nodes(nodes, input, name, validation, static_specification_id, static_protocol,     \
-                                   python_specification_id, python_protocol, should_write_parquet,              \
-                                   force_spark_validation, should_drop_invalid_rows,                            \
-                                   "validation/v" #version "/requirements.txt");                                \
+void build_validation_nodes(int version, const ValidationRequest& request, ConfigurationElements& elements) {
+  const GeneratorVersion& generator = generator_version(version);
+  ValidationRequest read = request;
+  read.flags = {.write_parquet = request.flags.write_parquet && generator.takes.write_parquet,
+                .force_spark = request.flags.force_spark && generator.takes.force_spark,
+                .drop_invalid_rows = request.flags.drop_invalid_rows && generator.takes.drop_invalid_rows};
+  if (generator.procedure == Procedure::program) {
+    build_program_validation_nodes(elements, read,
+                                   {.run_script = resources::get(generator.text), .with_log_node = generator.with_log_node});
+  } else {
+    build_package_validation_nodes(elements, read,
+                                   {.environment = generator.environment, .requirements = resources::get(generator.text)});
   }
-
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(9)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(10)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(11)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(12)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(13)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(14)
-TESSEL_SHARED_ENVIRONMENT_GENERATOR(15)
-
-#undef TESSEL_SHARED_ENVIRONMENT_GENERATOR
+}
 
 }  // namespace tessel::validation

@@ -44,9 +44,11 @@ void ensure_environment(ConfigurationElements& nodes, const std::string& environ
 
 }  // namespace
 
-void build_package_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
-                                    const ValidationConfigV0& validation, const Enclaves& enclaves,
-                                    const ValidationArgs& args, const PackageGeneratorSettings& settings) {
+void build_package_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
+                                    const PackageGeneratorSettings& settings) {
+  const std::string_view name = request.table_name;
+  const std::string_view input = request.input;
+  const Enclaves& enclaves = request.enclaves;
   const std::string environment = settings.environment == EnvironmentScope::per_table
                                       ? table_node_id(name, validation_suffix)
                                       : std::string(shared_environment_name);
@@ -56,8 +58,8 @@ void build_package_validation_nodes(ConfigurationElements& nodes, std::string_vi
   const std::string args_id = table_node_id(name, args_suffix);
   const std::string config = table_node_id(name, config_suffix);
   // The arguments node's compute node bears the configuration node's name.
-  append_static_node(nodes, args_id, config, json::write(args), enclaves);
-  append_config_node(nodes, name, validation, enclaves);
+  append_static_node(nodes, args_id, config, json::write(request.flags), enclaves);
+  append_config_node(nodes, name, request.rules, enclaves);
 
   std::vector<messages::MountPoint> mounts = {{"run_validation.py", std::string(run_script_node_id)},
                                               {"validation_config", config},

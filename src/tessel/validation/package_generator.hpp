@@ -2,27 +2,11 @@
 
 #include <string_view>
 
-#include "tessel/json/describe.hpp"
-#include "tessel/validation/node_builders.hpp"
+#include "tessel/validation/validation_request.hpp"
 
 // The generators v8 to v15, whose run script hands the table to the validation package
 // installed in a Python environment of the room.
 namespace tessel::validation {
-
-// The arguments file that the run script reads ("args.json").
-struct ValidationArgs {
-  bool should_write_parquet = false;
-  bool force_spark_validation = false;
-  bool should_drop_invalid_rows = false;
-  bool operator==(const ValidationArgs&) const = default;
-};
-
-constexpr auto describe(json::Type<ValidationArgs>) {
-  using T = ValidationArgs;
-  return json::record("ValidationArgs", json::field("should_write_parquet", &T::should_write_parquet),
-                      json::field("force_spark_validation", &T::force_spark_validation),
-                      json::field("should_drop_invalid_rows", &T::should_drop_invalid_rows));
-}
 
 enum class EnvironmentScope {
   // v8: each table has its environment "{name}_validation", added unless its activation
@@ -38,11 +22,10 @@ struct PackageGeneratorSettings {
   std::string_view requirements;  // the environment's requirements file, byte for byte
 };
 
-// Appends the environment, the script nodes (each when absent) and the nodes of table
-// `name`, whose data comes from the node `input`. Throws CompileError, before appending
-// anything, when the shared environment is half built.
-void build_package_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
-                                    const ValidationConfigV0& validation, const Enclaves& enclaves,
-                                    const ValidationArgs& args, const PackageGeneratorSettings& settings);
+// Appends the environment, the script nodes (each when absent) and the nodes of the
+// request's table, whose arguments file holds the request's flags. Throws CompileError,
+// before appending anything, when the shared environment is half built.
+void build_package_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
+                                    const PackageGeneratorSettings& settings);
 
 }  // namespace tessel::validation

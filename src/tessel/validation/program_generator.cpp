@@ -6,11 +6,13 @@
 
 namespace tessel::validation {
 
-void build_program_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
-                                    const ValidationConfigV0& validation, const Enclaves& enclaves,
+void build_program_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
                                     const ProgramGeneratorSettings& settings) {
+  const std::string_view name = request.table_name;
+  const std::string_view input = request.input;
+  const Enclaves& enclaves = request.enclaves;
   append_script_nodes(nodes, settings.run_script, enclaves);
-  append_config_node(nodes, name, validation, enclaves);
+  append_config_node(nodes, name, request.rules, enclaves);
 
   const std::string config = table_node_id(name, config_suffix);
   std::vector<std::string> command = {
@@ -18,10 +20,10 @@ void build_program_validation_nodes(ConfigurationElements& nodes, std::string_vi
       "--input",  "/input/input_data",
       "--config", "/input/validation_config",
       "--bin",    "/bin/validate",
-      "--output", settings.write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
+      "--output", request.flags.write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
       "--report", "/output/validation-report.json",
       "--types",  "/output/types"};
-  if (settings.force_spark) command.emplace_back("--force-spark");
+  if (request.flags.force_spark) command.emplace_back("--force-spark");
   append_container_node(nodes,
                         {.id = table_node_id(name, validation_suffix),
                          .command = std::move(command),

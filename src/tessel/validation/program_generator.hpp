@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "tessel/validation/node_builders.hpp"
+#include "tessel/validation/validation_request.hpp"
 
 // The generators v2 to v7, whose run script drives the validation program itself.
 namespace tessel::validation {
@@ -13,14 +13,12 @@ struct ProgramGeneratorSettings {
   // From v4: a log node follows the validation node, which then includes its logs on
   // success as well.
   bool with_log_node = false;
-  bool write_parquet = false;  // the validated copy is dataset.parquet instead of dataset.csv
-  bool force_spark = false;    // the run script is told "--force-spark"
 };
 
-// Appends the script nodes (once per room) and the nodes of table `name`, whose data comes
-// from the node `input`.
-void build_program_validation_nodes(ConfigurationElements& nodes, std::string_view name, std::string_view input,
-                                    const ValidationConfigV0& validation, const Enclaves& enclaves,
+// Appends the script nodes (once per room) and the nodes of the request's table. Of the
+// flags, `write_parquet` makes the validated copy dataset.parquet instead of dataset.csv and
+// `force_spark` tells the run script "--force-spark".
+void build_program_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
                                     const ProgramGeneratorSettings& settings);
 
 }  // namespace tessel::validation

@@ -3,6 +3,7 @@
 #include "tessel/data_science/v4/arms.hpp"
 #include "tessel/data_science/v4/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/validation/generators.hpp"
 
 namespace tessel::data_science::v4 {
 
@@ -27,8 +28,14 @@ void compile_leaf_node_v4(const NodeV2& node, const LeafNodeV2& leaf, const Node
   for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
   // Both specifications carry the Python specification's protocol; the static content one
   // is not looked up.
-  generator(scope.elements, node.id, input, rules, validation_node.static_content_specification_id, python->second,
-            validation_node.python_specification_id, python->second);
+  validation::build_validation_nodes(generator,
+                                     {.table_name = node.id,
+                                      .input = input,
+                                      .rules = rules,
+                                      .enclaves = {{validation_node.static_content_specification_id, python->second},
+                                                   {validation_node.python_specification_id, python->second}},
+                                      .flags = {}},
+                                     scope.elements);
 }
 
 }  // namespace tessel::data_science::v4

@@ -4,7 +4,6 @@
 
 #include "tessel/data_science/v4/arms.hpp"
 #include "tessel/error.hpp"
-#include "tessel/validation/generators.hpp"
 
 namespace tessel::data_science::v4 {
 namespace {
@@ -41,7 +40,7 @@ void compile_node_v2(const NodeV2& node, Elements& elements, const EnclaveSpecif
 
 void compile_data_science_node_v4(const NodeV2& node, Elements& elements, const EnclaveSpecificationMap& protocols,
                                   const NodeMap<2>& nodes) {
-  compile_node_v2(node, elements, protocols, nodes, &validation::build_validation_nodes_v2);
+  compile_node_v2(node, elements, protocols, nodes, 2);
 }
 
 }  // namespace tessel::data_science::v4

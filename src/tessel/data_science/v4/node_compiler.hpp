@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "tessel/data_science/shared/commit_compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/v4/elements.hpp"
@@ -12,13 +9,9 @@
 // the compiled room, appended in the order the room lists them.
 namespace tessel::data_science::v4 {
 
-// The generator of a table leaf's validation elements (validation::build_validation_nodes_v2
-// in v4, _v3 in v5): elements, table name, input element, rules, then the static content and
-// Python specification ids, each with its worker protocol.
-using ValidationGenerator = void (*)(Elements& elements, std::string_view name, std::string_view input,
-                                     const validation::ValidationConfigV0& validation,
-                                     std::string_view static_specification_id, std::uint32_t static_protocol,
-                                     std::string_view python_specification_id, std::uint32_t python_protocol);
+// The version of the generator of a table leaf's validation elements
+// (validation::build_validation_nodes): 2 in v4, 3 in v5.
+using ValidationGenerator = int;
 
 // Appends the elements of `node`. Enclave specifications are looked up in `protocols` and
 // the nodes it depends on in `nodes` (only their presence there counts). Throws
