@@ -167,26 +167,32 @@ PyType_Slot node_slots[] = {
     {0, nullptr},
 };
 
+// Like the built-in types, the classes take no new or reassigned attributes.
+constexpr unsigned int class_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
+
 PyType_Spec specs[] = {
-    {"PyCommitCompileContext", sizeof(ContextObject), 0, Py_TPFLAGS_DEFAULT, context_slots},
-    {"DataScienceCommitCompileOutput", sizeof(CommitOutputObject), 0, Py_TPFLAGS_DEFAULT, commit_output_slots},
-    {"DataScienceDataRoomCompileOutput", sizeof(DataRoomOutputObject), 0, Py_TPFLAGS_DEFAULT,
-     room_output_slots},
-    {"DataLabNode", sizeof(DataLabNodeObject), 0, Py_TPFLAGS_DEFAULT, node_slots},
+    {"PyCommitCompileContext", sizeof(ContextObject), 0, class_flags, context_slots},
+    {"DataScienceCommitCompileOutput", sizeof(CommitOutputObject), 0, class_flags, commit_output_slots},
+    {"DataScienceDataRoomCompileOutput", sizeof(DataRoomOutputObject), 0, class_flags, room_output_slots},
+    {"DataLabNode", sizeof(DataLabNodeObject), 0, class_flags, node_slots},
 };
 
 std::array<PyTypeObject*, 4> types{};
 
+// An immutable type takes its attributes straight into its dictionary, while it is made.
+bool set_class_attribute(PyTypeObject* type, const char* name, PyObject* value) {
+  if (PyDict_SetItemString(type->tp_dict, name, value) != 0) return false;
+  PyType_Modified(type);
+  return true;
+}
+
 // The five members of DataLabNode are made once, with the type, and stored in it.
 bool add_data_lab_node_members(PyTypeObject* type) {
   for (auto node : feature::all_data_lab_nodes) {
-    PyObject* member = type->tp_alloc(type, 0);
-    if (member == nullptr) return false;
-    value_of<DataLabNodeObject>(member) = static_cast<long>(node);
-    int status = PyObject_SetAttrString(reinterpret_cast<PyObject*>(type), feature::data_lab_node_member_name(node),
-                                        member);
-    Py_DECREF(member);
-    if (status != 0) return false;
+    PyRef member = PyRef::steal(type->tp_alloc(type, 0));
+    if (!member) return false;
+    value_of<DataLabNodeObject>(member.get()) = static_cast<long>(node);
+    if (!set_class_attribute(type, feature::data_lab_node_member_name(node), member.get())) return false;
   }
   return true;
 }
@@ -203,7 +209,7 @@ PyTypeObject* class_type(ClassId id) {
   auto* type_object = reinterpret_cast<PyTypeObject*>(type);
   // Made without a module name: the class reads as a builtin.
   PyRef builtins = PyRef::steal(PyUnicode_FromString("builtins"));
-  if (!builtins || PyObject_SetAttrString(type, "__module__", builtins.get()) != 0 ||
+  if (!builtins || !set_class_attribute(type_object, "__module__", builtins.get()) ||
       (id == ClassId::DataLabNode && !add_data_lab_node_members(type_object))) {
     Py_DECREF(type);
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "python/classes.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -91,15 +92,20 @@ std::string to_bytes(PyObject* object) {
   return std::string(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
 }
 
-// A sequence other than a str; the item iterator of it.
-PyRef sequence_items(PyObject* object, Py_ssize_t& length) {
+// The most items reserved ahead from a sequence's own length, which may lie: past it the
+// result grows as items arrive.
+constexpr Py_ssize_t reserved_items_limit = 4096;
+
+// A sequence other than a str; the item iterator of it, and the number of items to reserve.
+PyRef sequence_items(PyObject* object, std::size_t& reserve) {
   if (PyUnicode_Check(object)) raise_type_error("a 'str' is not accepted as a sequence");
   if (!PySequence_Check(object)) refuse(object, sequence_kind);
-  length = PySequence_Size(object);
+  Py_ssize_t length = PySequence_Size(object);
   if (length < 0) {
     PyErr_Clear();
     length = 0;
   }
+  reserve = static_cast<std::size_t>(std::min(length, reserved_items_limit));
   return checked(PyObject_GetIter(object));
 }
 
@@ -108,10 +114,10 @@ std::string to_byte_sequence(PyObject* object) {
   if (PyByteArray_Check(object)) {
     return std::string(PyByteArray_AS_STRING(object), static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
   }
-  Py_ssize_t length = 0;
-  PyRef items = sequence_items(object, length);
+  std::size_t reserve = 0;
+  PyRef items = sequence_items(object, reserve);
   std::string out;
-  out.reserve(static_cast<std::size_t>(length));
+  out.reserve(reserve);
   while (PyRef item = PyRef::steal(PyIter_Next(items.get()))) {
     long value = PyLong_AsLong(item.get());
     if (value == -1 && PyErr_Occurred()) throw PythonErrorSet{};
@@ -127,10 +133,10 @@ std::string to_byte_sequence(PyObject* object) {
 
 template <typename Convert>
 std::vector<std::string> to_list(PyObject* object, Convert convert) {
-  Py_ssize_t length = 0;
-  PyRef items = sequence_items(object, length);
+  std::size_t reserve = 0;
+  PyRef items = sequence_items(object, reserve);
   std::vector<std::string> out;
-  out.reserve(static_cast<std::size_t>(length));
+  out.reserve(reserve);
   while (PyRef item = PyRef::steal(PyIter_Next(items.get()))) out.push_back(convert(item.get()));
   if (PyErr_Occurred()) throw PythonErrorSet{};
   return out;

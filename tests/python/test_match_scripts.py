@@ -223,6 +223,20 @@ class MatchScriptTest(unittest.TestCase):
                 self.assertEqual(result.stderr, f"SafeError: {message}\n")
                 self.assertEqual(list(self.output.iterdir()), [])
 
+    def test_dataset_paths_stay_in_the_input_folder(self):
+        # A table beside the input folder, which an escaping path would read.
+        self.add_customers_and_leads()
+        outside = self.root / "outside"
+        outside.write_text(LEADS_CSV)
+        for path in ("../outside", str(outside), "Customers/../../outside"):
+            with self.subTest(path):
+                result = self.run_match(EMAIL_OR_PHONE, paths=("Customers", path))
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual(result.stderr, f"SafeError: The dataset path {path!r} leaves {self.input}\n")
+                self.assertEqual(list(self.output.iterdir()), [])
+        # A ".." that stays inside is a path like any other.
+        self.assert_succeeds(self.run_match(EMAIL_OR_PHONE, paths=("Customers", "Customers/../Leads")))
+
     def test_result_counts_are_rounded(self):
         cases = [
             # Halves go to the even multiple: 3 / 2 gives 4, 1 / 2 gives 0.

@@ -109,6 +109,19 @@ class ClassTraitsTest(unittest.TestCase):
                 with self.assertRaises(TypeError):
                     type("Derived", (cls,), {})
 
+    def test_classes_are_immutable(self):
+        for name in CLASSES:
+            with self.subTest(name):
+                cls = getattr(m, name)
+                for attribute in ("__module__", "__repr__", "extra"):
+                    with self.assertRaisesRegex(TypeError, f"^cannot set '{attribute}' attribute of immutable type "):
+                        setattr(cls, attribute, 5)
+        with self.assertRaises(TypeError):
+            m.DataLabNode.Users = 5
+        with self.assertRaises(TypeError):
+            del m.DataLabNode.Segments
+        self.assertEqual(int(m.DataLabNode.Users), 1)
+
     def test_instances_take_no_new_attributes(self):
         node = m.DataLabNode.Users
         with self.assertRaises(AttributeError):

@@ -90,8 +90,17 @@ def read_config() -> dict:
         raise MatchNodeError("Failed to parse JSON config for Match node") from None
 
 
+def input_path(entry: str) -> str:
+    """The path of `entry` under the input folder; one that leaves the folder is refused."""
+    root = os.path.normpath(INPUT_DIR)
+    path = os.path.normpath(os.path.join(root, entry))
+    if os.path.commonpath([root, path]) != root:
+        raise MatchNodeError(f"The dataset path {entry!r} leaves {INPUT_DIR}")
+    return path
+
+
 def read_dataset(entry: str) -> Dataset:
-    path = os.path.join(INPUT_DIR, entry)
+    path = input_path(entry)
     assert os.path.exists(path), f"No dataset at {path}"
     name = os.path.basename(os.path.normpath(path))
     if os.path.isfile(path):

@@ -4,6 +4,7 @@
 #include "tessel/data_science/v4/arms.hpp"
 #include "tessel/data_science/v4/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/name_check.hpp"
 #include "tessel/messages/synthetic_data_configuration.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
@@ -68,6 +69,7 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
   std::vector<messages::MountPoint> mounts{{.path = interpreter.script_file, .dependency = main_id}};
   for (std::size_t index = 0; index < scripting.additional_scripts.size(); ++index) {
     const Script& script = scripting.additional_scripts[index];
+    feature::check_path_name(script.name);
     std::string id = node.id + "_script_" + std::to_string(index);
     append_static_content_element(scope.elements, id, script.name, script.content, static_content);
     mounts.push_back({.path = "code/" + script.name, .dependency = id});
@@ -86,6 +88,7 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
   for (const std::string& dependency_id : scripting.dependencies) {
     const auto dependency = scope.nodes.find(dependency_id);
     if (dependency == scope.nodes.end()) throw CompileError("Node not found");
+    feature::check_path_name(dependency->second.name);
     std::string output_id = add_dependency_ids_v4(compute_node_ids_for_node_v4(dependency->second), dependencies);
     mounts.push_back({.path = dependency->second.name, .dependency = std::move(output_id)});
   }
@@ -93,6 +96,7 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
     dependencies.push_back(wrapped_id);
     mounts.push_back({.path = "__main_script.py", .dependency = wrapped_id});
   }
+  feature::check_own_mounts(mounts, {main_id, wrapped_id});
 
   messages::ContainerConfiguration container{
       .command = {interpreter.command, std::string("/input/") + interpreter.script_file},

@@ -4,6 +4,7 @@
 #include "tessel/data_science/shared/matching_config.hpp"
 #include "tessel/data_science/v4/arms.hpp"
 #include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/feature/name_check.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/messages/object_store_configurations.hpp"
 #include "tessel/proto/codec.hpp"
@@ -51,6 +52,7 @@ void compile_match_node_v4(const NodeV2& node, const MatchingComputationNode& ma
   std::vector<std::string> dependency_paths;
   for (const std::string& dependency_id : match.dependencies) {
     const NodeV2& dependency = require_node_v4(scope.nodes, dependency_id);
+    feature::check_path_name(dependency.name);
     std::string output_id = add_dependency_ids_v4(compute_node_ids_for_node_v4(dependency), dependencies);
     dependency_paths.push_back(dependency.name);
     container.mounts.push_back({.path = dependency.name, .dependency = std::move(output_id)});
@@ -69,6 +71,7 @@ void compile_match_node_v4(const NodeV2& node, const MatchingComputationNode& ma
                                 std::string(resources::get(match_script_resource)), static_content);
   dependencies.push_back(script_id);
   container.mounts.push_back({.path = "match.py", .dependency = script_id});
+  feature::check_own_mounts(container.mounts, {config_id, script_id});
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, match.specification_id);
   const std::string match_node_id = node.id + "_match_node";

@@ -3,6 +3,7 @@
 
 #include "tessel/data_science/v4/arms.hpp"
 #include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/feature/name_check.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::data_science::v4 {
@@ -51,12 +52,15 @@ void compile_sqlite_node_v4(const NodeV2& node, const SqliteComputationNode& sql
   std::vector<std::string> dependencies;
   for (const ResolvedTableMapping& mapping : mappings) {
     const std::string& table_node_name = scope.nodes.find(mapping.node_id)->second.name;
+    feature::check_argument_name(table_node_name);
     container.command.insert(container.command.end(), {"--input", table_node_name});
     container.mounts.push_back({.path = table_node_name, .dependency = mapping.main_id});
     dependencies.push_back(mapping.main_id);
   }
+  feature::check_argument_name(configuration_name);
   container.mounts.push_back({.path = configuration_name, .dependency = configuration_id});
   container.command.insert(container.command.end(), {"--config", configuration_name});
+  feature::check_own_mounts(container.mounts, {configuration_id});
   dependencies.push_back(configuration_id);
   for (const ResolvedTableMapping& mapping : mappings) {
     dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());

@@ -1,0 +1,68 @@
+"""Names from a data science definition that become mount paths, file names or worker
+arguments: hostile ones are refused naming the value, others compile unchanged."""
+
+import json
+import unittest
+
+import _tessel_py as m
+from test_data_science_v4_v5 import computation, failure, raw_leaf, room, script, table_leaf
+
+
+def scripting(dependency_name="Table", script_name="util.py"):
+    node = script("p", "Py", "python", "main.py")
+    node["kind"]["computation"]["kind"]["scripting"]["additionalScripts"] = [{"name": script_name, "content": "x"}]
+    return [table_leaf("t", dependency_name), node]
+
+
+def sqlite(table_node_name="Raw", name="Lite"):
+    return [raw_leaf("r", table_node_name), computation("l", name, "sqlite", {
+        "staticContentSpecificationId": "static", "sqliteSpecificationId": "worker", "statement": "SELECT 1",
+        "dependencies": [{"tableName": "r", "nodeId": "r"}], "enableLogsOnError": False,
+        "enableLogsOnSuccess": False})]
+
+
+def match(dependency_name="Raw"):
+    return [table_leaf("t", "Table"), raw_leaf("r", dependency_name), computation("m", "Match", "match", {
+        "staticContentSpecificationId": "static", "specificationId": "python", "output": "/output",
+        "dependencies": ["t", "r"], "config": json.dumps({"query": {"==": [{"var": "t.a"}, {"var": "r.a"}]}}),
+        "enableLogsOnError": True, "enableLogsOnSuccess": True})]
+
+
+class NodeNamesTest(unittest.TestCase):
+    def test_hostile_names_are_refused_naming_them(self):
+        path = "cannot be used as a path: "
+        cases = [
+            (scripting(dependency_name="../etc"), f'"../etc" {path}it has a ".." segment'),
+            (scripting(dependency_name="/etc"), f'"/etc" {path}it starts with "/"'),
+            (scripting(dependency_name="a\nb"), f'"a\\nb" {path}it contains a NUL, CR or LF character'),
+            (scripting(dependency_name=".."), f'".." {path}it is "." or ".."'),
+            (scripting(dependency_name="__main_script.py"),
+             f'"__main_script.py" {path}the node\'s own file "__main_script.py" is mounted there'),
+            (scripting(dependency_name="script.py/x"),
+             f'"script.py/x" {path}the node\'s own file "script.py" is mounted there'),
+            (scripting(script_name="../../bin/sh"), f'"../../bin/sh" {path}it has a ".." segment'),
+            (sqlite(table_node_name="--config=/etc/shadow"),
+             '"--config=/etc/shadow" cannot be used as a worker argument: it starts with "-"'),
+            (sqlite(table_node_name="a\rb"), f'"a\\rb" {path}it contains a NUL, CR or LF character'),
+            (sqlite(name="-v"), '"-v_configuration" cannot be used as a worker argument: it starts with "-"'),
+            (sqlite(table_node_name="Lite_configuration"),
+             f'"Lite_configuration" {path}the node\'s own file "Lite_configuration" is mounted there'),
+            (match(dependency_name="match.py"), f'"match.py" {path}the node\'s own file "match.py" is mounted there'),
+            (match(dependency_name="/input/../etc"), f'"/input/../etc" {path}it has a ".." segment'),
+            (match(dependency_name="a\0b"), f'"a\\x00b" {path}it contains a NUL, CR or LF character'),
+        ]
+        for nodes, message in cases:
+            with self.subTest(message):
+                self.assertEqual(failure(self, m.compile_data_science_data_room, room(4, nodes)),
+                                 "Failed to compile: The name " + message)
+
+    def test_valid_names_compile_unchanged(self):
+        name = "my table (v2), final!/part-1.csv"
+        for nodes in (scripting(name, name), sqlite(name, name), match(name)):
+            with self.subTest(nodes[-1]["id"]):
+                output = m.compile_data_science_data_room(room(5, nodes))
+                self.assertIn(name.encode(), output.data_room)
+
+
+if __name__ == "__main__":
+    unittest.main()
