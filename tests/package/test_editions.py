@@ -82,6 +82,7 @@ class ArchiveLayoutTest(unittest.TestCase):
                     members = tar.getmembers()
                 prefix = edition.profile["prefix"]
                 self.assertEqual([m.name for m in members], [prefix + m for m in edition.profile["members"]])
+                self.assertFalse([m.name for m in members if "quarlex_util" in m.name], "the platform's module")
                 for member in members:
                     self.assertTrue(member.isreg(), member.name)
                     self.assertEqual(member.mode, int(tar_profile["mode"], 8), member.name)
