@@ -35,7 +35,8 @@ class Edition:
 def all_editions():
     for root, output in ROOTS:
         for profile in sorted((root / "profiles").glob("*.json")):
-            yield Edition(profile.stem, root, profile, pack_edition.load_profile(profile), output / f"{profile.stem}.tar.gz")
+            archive = output / f"{profile.stem}.tar.gz"
+            yield Edition(profile.stem, root, profile, pack_edition.load_profile(profile), archive)
 
 
 def fixture_edition(name):

@@ -75,7 +75,8 @@ class ArchiveLayoutTest(unittest.TestCase):
                 data = edition.archive.read_bytes()
                 tar_profile, gzip_profile = edition.profile["tar"], edition.profile["gzip"]
                 flags, mtime, extra, os_byte, name = gzip_header(data)
-                self.assertEqual((mtime, os_byte, name), (gzip_profile["mtime"], gzip_profile["os"], gzip_profile["name"]))
+                self.assertEqual((mtime, os_byte, name),
+                                 (gzip_profile["mtime"], gzip_profile["os"], gzip_profile["name"]))
                 self.assertEqual(flags & ~0x08, 0, "no comment, extra field or header CRC")
                 raw = gzip.decompress(data)
                 with tarfile.open(fileobj=io.BytesIO(raw), mode="r:") as tar:
