@@ -66,7 +66,7 @@ class Sandbox:
         for name in FOLDERS:
             binds += [str(getattr(self, name)), "/" + name]
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
-                   *binds, "--", PYTHON, "/tmp/script.py"]
+                   os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": str(HARNESS),
                        "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH, **(env or {})}
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
