@@ -79,13 +79,38 @@ function(tessel_python_tests)
   endforeach()
 endfunction()
 
+# tessel_pack_editions(ROOT OUTPUT_DIR RESULT): packs every edition ROOT/profiles/NAME.json of a
+# package source folder (base trees under ROOT/base, overlays under ROOT/overlays) into
+# OUTPUT_DIR/NAME.tar.gz at build time (cmake/pack_edition.py); RESULT receives the archives.
+function(tessel_pack_editions root output_dir result)
+  file(GLOB profiles CONFIGURE_DEPENDS ${root}/profiles/*.json)
+  file(GLOB_RECURSE package_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/base/* ${root}/overlays/*)
+  list(FILTER package_sources EXCLUDE REGEX "/__pycache__/|\\.pyc$")
+  set(tool ${PROJECT_SOURCE_DIR}/cmake/pack_edition.py)
+  set(archives "")
+  foreach(profile IN LISTS profiles)
+    get_filename_component(edition ${profile} NAME_WE)
+    set(archive ${output_dir}/${edition}.tar.gz)
+    add_custom_command(
+      OUTPUT ${archive}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      COMMAND ${Python3_EXECUTABLE} ${tool} ${root} ${profile} ${archive}
+      DEPENDS ${profile} ${package_sources} ${tool}
+      COMMENT "Packing package edition ${edition}")
+    list(APPEND archives ${archive})
+  endforeach()
+  set(${result} ${archives} PARENT_SCOPE)
+endfunction()
+
 # Embeds the files under resources/ into TARGET (see src/tessel/resources/). A file NAME.in is a
 # template: the build assembles it into ${build}/resources/NAME, every line "@include PATH"
 # replaced by the content of resources/PATH (cmake/expand_template.cmake), and embeds the result
 # under NAME. Files in a folder named "fragments" only serve such includes and are not embedded.
+# Each edition of media_package/ is embedded as packages/EDITION.tar.gz.
 function(tessel_embed_resources target)
   set(root ${PROJECT_SOURCE_DIR}/resources)
   set(generated_root ${PROJECT_BINARY_DIR}/resources)
+  tessel_pack_editions(${PROJECT_SOURCE_DIR}/media_package ${generated_root}/packages package_archives)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/*)
   list(FILTER files EXCLUDE REGEX "/__pycache__/|\\.pyc$")
   set(fragments ${files})
@@ -108,6 +133,7 @@ function(tessel_embed_resources target)
       list(APPEND embedded ${file})
     endif()
   endforeach()
+  list(APPEND embedded ${package_archives})
   set(list_file ${PROJECT_BINARY_DIR}/resources.list)
   string(REPLACE ";" "\n" lines "${embedded}")
   file(WRITE ${list_file}.tmp "${lines}\n")
@@ -122,4 +148,21 @@ function(tessel_embed_resources target)
   # The source names the files, .incbin reads them: recompile it whenever one of them changes.
   set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${embedded}")
   target_sources(${target} PRIVATE ${output})
+endfunction()
+
+# Tests of the analytics package machinery and of package code: every tests/package/test_*.py,
+# run under Debian's Python with Debian's libraries. The build packs the fixture editions of
+# tests/package/fixture into test_packages/ the way it packs media_package/.
+function(tessel_package_tests)
+  set(tests_dir ${PROJECT_SOURCE_DIR}/tests/package)
+  tessel_pack_editions(${tests_dir}/fixture ${PROJECT_BINARY_DIR}/test_packages fixture_archives)
+  add_custom_target(test_package_editions ALL DEPENDS ${fixture_archives})
+  set(env "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
+          "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "PYTHONDONTWRITEBYTECODE=1")
+  file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
+  foreach(script IN LISTS scripts)
+    get_filename_component(stem ${script} NAME_WE)
+    add_test(NAME package.${stem} COMMAND /usr/bin/python3 -m unittest -v ${stem} WORKING_DIRECTORY ${tests_dir})
+    set_tests_properties(package.${stem} PROPERTIES ENVIRONMENT "${env}")
+  endforeach()
 endfunction()

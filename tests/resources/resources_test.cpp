@@ -1,5 +1,6 @@
 #include "tessel/resources/resources.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -38,6 +39,26 @@ TEST(Resources, TemplatesAreEmbeddedAssembled) {
   }
   EXPECT_THROW(tessel::resources::get("validation/fragments/merge.py"), std::logic_error);
   EXPECT_THROW(tessel::resources::get("feature/env/fragments/shell_setup.sh"), std::logic_error);
+}
+
+// Every edition of media_package/ (a profile NAME.json) is packed by the build and embedded as
+// packages/NAME.tar.gz.
+TEST(Resources, PackedEditionsAreEmbeddedByName) {
+  const std::filesystem::path profiles = std::string(TESSEL_SOURCE_DIR) + "/media_package/profiles";
+  int editions = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(profiles)) {
+    if (entry.path().extension() != ".json") {
+      continue;
+    }
+    const std::string name = "packages/" + entry.path().stem().string() + ".tar.gz";
+    const std::string packed = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
+    ASSERT_FALSE(packed.empty()) << name;
+    EXPECT_EQ(tessel::resources::get(name), packed) << name;
+    ++editions;
+  }
+  if (editions == 0) {
+    GTEST_SKIP() << "media_package/ has no edition yet";
+  }
 }
 
 TEST(Resources, UnknownPathIsAProgrammingError) {

@@ -1,0 +1,43 @@
+"""The package editions that the build packs: those of media_package/ (embedded in the library)
+and the fixture editions of this folder, each with its profile and its built archive."""
+
+import dataclasses
+import os
+import pathlib
+import sys
+
+SOURCE = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"])
+BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+FIXTURE = pathlib.Path(__file__).resolve().parent / "fixture"
+PACK_TOOL = SOURCE / "cmake" / "pack_edition.py"
+PACK_PYTHON = os.environ.get("TESSEL_PACK_PYTHON", sys.executable)
+ROOTS = ((SOURCE / "media_package", BUILD / "resources" / "packages"), (FIXTURE, BUILD / "test_packages"))
+
+sys.path.insert(0, str(PACK_TOOL.parent))
+import pack_edition  # noqa: E402
+
+
+@dataclasses.dataclass
+class Edition:
+    name: str
+    root: pathlib.Path
+    profile_path: pathlib.Path
+    profile: dict
+    archive: pathlib.Path
+
+    def base_file(self, member):
+        return self.root / "base" / self.profile["base"] / member
+
+    def overlays_holding(self, member):
+        return [o for o in self.profile["overlays"] if (self.root / "overlays" / o / member).is_file()]
+
+
+def all_editions():
+    for root, output in ROOTS:
+        for profile in sorted((root / "profiles").glob("*.json")):
+            archive = output / f"{profile.stem}.tar.gz"
+            yield Edition(profile.stem, root, profile, pack_edition.load_profile(profile), archive)
+
+
+def fixture_edition(name):
+    return next(e for e in all_editions() if e.root == FIXTURE and e.name == name)

@@ -1,0 +1,74 @@
+"""Runs a room's script the way the enclave's Python worker does: under Debian's Python, with
+the stand-in utility package on the module path, "RESULT_HASH_HASH" set, and temporary folders
+bound over "/input", "/output", "/scratch" and "/tmp" in a private mount namespace, so that the
+script's fixed paths work and nothing it writes reaches the machine's own folders.
+
+The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test, and tests call
+the package's functions with direct path arguments instead. The mount points "/input",
+"/output" and "/scratch" are created empty on the machine when missing."""
+
+import dataclasses
+import os
+import pathlib
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from result_hash import RESULT_HASH_HASH
+
+PYTHON = "/usr/bin/python3"
+HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
+# "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
+FOLDERS = ("input", "output", "scratch", "tmp")
+
+
+def namespace_available():
+    return os.geteuid() == 0 and shutil.which("unshare") is not None and shutil.which("mount") is not None
+
+
+@dataclasses.dataclass
+class Run:
+    returncode: int
+    stdout: str
+    stderr: str
+
+
+class Sandbox:
+    """The folders of one run. Put inputs into `input` (seen as /input) and read results from
+    `output` (written as /output) after `run`."""
+
+    def __init__(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="tessel-package-")
+        root = pathlib.Path(self._tmp.name)
+        for name in FOLDERS:
+            (root / name).mkdir()
+            setattr(self, name, root / name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._tmp.cleanup()
+
+    def add_input(self, name, content):
+        path = self.input / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(content if isinstance(content, bytes) else content.encode("utf-8"))
+        return path
+
+    def run(self, script, env=None, timeout=300):
+        """Runs the script text as /tmp/script.py; `env` adds to the fixed environment."""
+        if not namespace_available():
+            raise unittest.SkipTest("a private mount namespace needs root and unshare")
+        (self.tmp / "script.py").write_text(script, encoding="utf-8")
+        binds = []
+        for name in FOLDERS:
+            binds += [str(getattr(self, name)), "/" + name]
+        command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
+                   os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": str(HARNESS),
+                       "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH, **(env or {})}
+        result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
+                                cwd="/")
+        return Run(result.returncode, result.stdout, result.stderr)

@@ -1,0 +1,183 @@
+"""The package archives: reproducible builds, the layout their profiles fix (read back with
+tarfile and a plain gzip header parse), the overlay relations, the pack tool's refusals and
+the static checks of every package module."""
+
+import ast
+import copy
+import gzip
+import io
+import os
+import pathlib
+import shutil
+import struct
+import subprocess
+import tarfile
+import tempfile
+import time
+import unittest
+
+from editions import FIXTURE, PACK_PYTHON, PACK_TOOL, SOURCE, all_editions, fixture_edition, pack_edition
+
+HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
+MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
+
+# Per edition, the members whose content is not the base tree's (the relations the editions'
+# descriptions state, e.g. "15 of 18 entries equal"). Every edition needs its row.
+CHANGED_FROM_BASE = {
+    "plain": ["lumq_fixture/count.py"],
+    "gnu_order": [],
+    "sdist": [],
+}
+
+
+def pack_with_tool(root, profile_path, output):
+    subprocess.run([PACK_PYTHON, str(PACK_TOOL), str(root), str(profile_path), str(output)], check=True)
+    return pathlib.Path(output).read_bytes()
+
+
+def gzip_header(data):
+    """(flags, mtime, extra flags, os byte, stored name or '') of a gzip member."""
+    assert data[:3] == b"\x1f\x8b\x08"
+    flags, mtime, extra, os_byte = data[3], struct.unpack("<I", data[4:8])[0], data[8], data[9]
+    name = data[10:data.index(b"\0", 10)].decode("latin-1") if flags & 0x08 else ""
+    return flags, mtime, extra, os_byte, name
+
+
+class ReproducibleBuildTest(unittest.TestCase):
+    def test_two_builds_give_the_bytes_the_build_embedded(self):
+        editions = list(all_editions())
+        self.assertTrue(editions)
+        with tempfile.TemporaryDirectory() as tmp:
+            for edition in editions:
+                with self.subTest(edition.name):
+                    first = pack_with_tool(edition.root, edition.profile_path, f"{tmp}/first")
+                    second = pack_with_tool(edition.root, edition.profile_path, f"{tmp}/second")
+                    self.assertEqual(first, second)
+                    self.assertEqual(edition.archive.read_bytes(), first)
+
+    def test_source_file_times_and_modes_do_not_reach_the_archive(self):
+        edition = fixture_edition("plain")
+        with tempfile.TemporaryDirectory() as tmp:
+            root = pathlib.Path(tmp) / "fixture"
+            shutil.copytree(FIXTURE, root)
+            later = time.time() + 86400
+            for path in root.rglob("*"):
+                os.utime(path, (later, later))
+                os.chmod(path, 0o755 if path.is_dir() else 0o600)
+            repacked = pack_with_tool(root, root / "profiles" / "plain.json", f"{tmp}/plain.tar.gz")
+        self.assertEqual(repacked, edition.archive.read_bytes())
+
+
+class ArchiveLayoutTest(unittest.TestCase):
+    def test_members_order_and_header_fields_are_the_profiles(self):
+        for edition in all_editions():
+            with self.subTest(edition.name):
+                data = edition.archive.read_bytes()
+                tar_profile, gzip_profile = edition.profile["tar"], edition.profile["gzip"]
+                flags, mtime, extra, os_byte, name = gzip_header(data)
+                self.assertEqual((mtime, os_byte, name),
+                                 (gzip_profile["mtime"], gzip_profile["os"], gzip_profile["name"]))
+                self.assertEqual(flags & ~0x08, 0, "no comment, extra field or header CRC")
+                raw = gzip.decompress(data)
+                with tarfile.open(fileobj=io.BytesIO(raw), mode="r:") as tar:
+                    members = tar.getmembers()
+                prefix = edition.profile["prefix"]
+                self.assertEqual([m.name for m in members], [prefix + m for m in edition.profile["members"]])
+                self.assertFalse([m.name for m in members if "quarlex_util" in m.name], "the platform's module")
+                for member in members:
+                    self.assertTrue(member.isreg(), member.name)
+                    self.assertEqual(member.mode, int(tar_profile["mode"], 8), member.name)
+                    self.assertEqual((member.uid, member.gid, member.uname, member.gname, member.mtime),
+                                     (tar_profile["uid"], tar_profile["gid"], tar_profile["uname"],
+                                      tar_profile["gname"], tar_profile["mtime"]), member.name)
+                    self.assertEqual(raw[member.offset + 257:member.offset + 265], MAGIC[tar_profile["format"]])
+                last = members[-1]
+                end = last.offset_data + -(-last.size // 512) * 512
+                self.assertEqual(raw[end:], b"\0" * len(raw[end:]))
+                if tar_profile["pad_to_record"]:
+                    self.assertEqual(len(raw) % 10240, 0)
+                    self.assertGreaterEqual(len(raw) - end, 1024)
+                else:
+                    self.assertEqual(len(raw) - end, 1024, "two zero blocks and nothing after them")
+
+    def test_unpacks_to_the_prefix_folder_only(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for name, top in (("plain", ["lumq_fixture"]), ("sdist", ["lumq_fixture-0.1.0"])):
+                with tarfile.open(fixture_edition(name).archive) as tar:
+                    tar.extractall(f"{tmp}/{name}", **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+                self.assertEqual(sorted(os.listdir(f"{tmp}/{name}")), top)
+
+
+class OverlayTest(unittest.TestCase):
+    def test_members_differ_from_the_base_exactly_where_the_edition_says(self):
+        for edition in all_editions():
+            with self.subTest(edition.name):
+                self.assertIn(edition.name, CHANGED_FROM_BASE, "state which members the edition changes")
+                with tarfile.open(edition.archive) as tar:
+                    contents = {m.name[len(edition.profile["prefix"]):]: tar.extractfile(m).read()
+                                for m in tar.getmembers()}
+                changed = [m for m, content in contents.items()
+                           if not edition.base_file(m).is_file() or edition.base_file(m).read_bytes() != content]
+                self.assertEqual(changed, CHANGED_FROM_BASE[edition.name])
+                for member in changed:
+                    self.assertTrue(edition.overlays_holding(member), member)
+
+    def test_no_overlay_file_repeats_its_base(self):
+        for edition in all_editions():
+            for overlay in edition.profile["overlays"]:
+                folder = edition.root / "overlays" / overlay
+                for path in folder.rglob("*"):
+                    base = edition.base_file(str(path.relative_to(folder)))
+                    if path.is_file() and base.is_file():
+                        self.assertNotEqual(path.read_bytes(), base.read_bytes(), f"{overlay}: {path.name}")
+
+
+class PackRefusalTest(unittest.TestCase):
+    def test_profiles_that_do_not_describe_an_edition_are_refused(self):
+        good = fixture_edition("plain").profile
+        members = good["members"]
+        cases = [
+            ("members", members + ["lumq_fixture/missing.py"], "no file for member"),
+            ("members", members + members[:1], "listed twice"),
+            ("members", ["../tiny/lumq_fixture/seed.py"], "leaves the tree"),
+            ("members", [m for m in members if not m.endswith("count.py")], "overlay files that no member names"),
+            ("overlays", ["missing"], "no overlay"),
+            ("base", "missing", "no base tree"),
+        ]
+        for field, value, expected in cases:
+            with self.subTest(field=field, value=value):
+                profile = copy.deepcopy(good)
+                profile[field] = value
+                with self.assertRaisesRegex(pack_edition.PackError, expected):
+                    pack_edition.pack(str(FIXTURE), profile)
+
+    def test_profile_fields_are_checked(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for text, expected in (('{"base": "tiny"}', "missing"),
+                                   (fixture_edition("plain").profile_path.read_text().replace('"ustar"', '"v7"'),
+                                    "unknown tar format")):
+                path = pathlib.Path(tmp) / "profile.json"
+                path.write_text(text)
+                with self.assertRaisesRegex(pack_edition.PackError, expected):
+                    pack_edition.load_profile(path)
+
+
+class StaticCheckTest(unittest.TestCase):
+    # A package's namespace module re-exports its modules' names with star imports.
+    NAMESPACE_MESSAGES = ("ImportStarUsed", "ImportStarUsage", "UnusedImport")
+
+    def test_every_package_module_compiles_and_passes_pyflakes(self):
+        from pyflakes import checker
+
+        files = sorted(p for folder in (SOURCE / "media_package", FIXTURE, HARNESS) for p in folder.rglob("*.py"))
+        self.assertTrue(files)
+        for path in files:
+            with self.subTest(str(path)):
+                tree = compile(path.read_bytes(), str(path), "exec", ast.PyCF_ONLY_AST)
+                found = [m for m in checker.Checker(tree, filename=str(path)).messages
+                         if not (path.name == "__init__.py" and type(m).__name__ in self.NAMESPACE_MESSAGES)]
+                self.assertEqual([str(m) for m in found], [])
+
+
+if __name__ == "__main__":
+    unittest.main()

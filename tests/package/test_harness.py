@@ -1,0 +1,100 @@
+"""The harness for package code: a room-style script run in a private mount namespace on
+generated data, and the direct-path form that runs without root."""
+
+import importlib
+import json
+import os
+import pathlib
+import sys
+import tarfile
+import subprocess
+import tempfile
+import unittest
+from unittest import mock
+
+import datasets
+from editions import fixture_edition
+from result_hash import RESULT_HASH_HASH, SEED
+from runner import HARNESS, PYTHON, Sandbox
+
+EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
+
+# What a room's generated script does with the package: unpack, import, call inside the error guard.
+ROOM_SCRIPT = f'''
+import os
+import sys
+import tarfile
+
+from quarlex_util.error import catch_safe_error
+
+os.makedirs("/tmp/lumq-fixture", exist_ok=True)
+with tarfile.open("/input/lumq_fixture.tar.gz") as tar:
+    tar.extractall("/tmp/lumq-fixture", **{EXTRACT!r})
+sys.path.append("/tmp/lumq-fixture")
+import lumq_fixture as lumq
+
+with open("/scratch/used", "w") as f:
+    f.write("scratch")
+with catch_safe_error():
+    lumq.count_users(input_path="/input/matching.csv", output_dir="/output")
+'''
+
+
+class NamespaceRunTest(unittest.TestCase):
+    def run_room(self, matching_rows):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.__exit__)
+        sandbox.add_input("lumq_fixture.tar.gz", fixture_edition("plain").archive.read_bytes())
+        datasets.write_csv(sandbox.add_input("matching.csv", b""), matching_rows)
+        return sandbox, sandbox.run(ROOM_SCRIPT)
+
+    def test_script_sees_its_folders_at_their_fixed_paths(self):
+        users = datasets.user_ids(40)
+        rows = datasets.matching(users, seed=3)
+        self.assertGreater(len(rows), len(users))
+        sandbox, run = self.run_room(rows)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        # The plain edition's overlay counts distinct users; the seed comes from RESULT_HASH_HASH.
+        self.assertEqual(json.loads((sandbox.output / "users.json").read_text()), {"users": 40, "seed": SEED})
+        self.assertEqual((sandbox.scratch / "used").read_text(), "scratch")
+        self.assertTrue((sandbox.tmp / "lumq-fixture" / "lumq_fixture" / "count.py").is_file())
+        self.assertFalse(os.path.exists("/output/users.json"), "the run wrote outside its namespace")
+
+    def test_safe_error_is_reported_by_its_safe_text(self):
+        _, run = self.run_room([])
+        self.assertEqual(run.returncode, 1)
+        self.assertIn("SafeError: No users", run.stderr)
+
+
+class DirectPathTest(unittest.TestCase):
+    def import_fixture(self, folder):
+        sys.path[:0] = [str(folder), str(HARNESS)]
+        self.addCleanup(self.forget_fixture)
+        return importlib.import_module("lumq_fixture")
+
+    @staticmethod
+    def forget_fixture():
+        del sys.path[:2]
+        for name in [m for m in sys.modules if m.split(".")[0] in ("lumq_fixture", "quarlex_util")]:
+            del sys.modules[name]
+
+    def test_package_functions_take_direct_paths_without_a_namespace(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            with tarfile.open(fixture_edition("sdist").archive) as tar:
+                tar.extractall(tmp, **EXTRACT)
+            lumq = self.import_fixture(tmp / "lumq_fixture-0.1.0")
+            rows = datasets.matching(datasets.user_ids(10), seed=1)
+            with mock.patch.dict(os.environ, {"RESULT_HASH_HASH": RESULT_HASH_HASH}):
+                lumq.count_users(input_path=datasets.write_csv(tmp / "matching.csv", rows), output_dir=tmp)
+            # The base edition counts rows.
+            self.assertEqual(json.loads((tmp / "users.json").read_text()), {"users": len(rows), "seed": SEED})
+
+    def test_debian_python_offers_the_package_libraries(self):
+        libraries = ["pandas", "numpy", "sklearn", "xgboost", "tabulate", "psutil"]
+        result = subprocess.run([PYTHON, "-c", "import " + ", ".join(libraries)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
