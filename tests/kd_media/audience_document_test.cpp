@@ -48,7 +48,8 @@ TEST(AudienceDocument, ReadsTheKindAnywhereAndWritesTheCanonicalForm) {
       {R"({"kind":"advertiser","id":"a","audience_type":"t","audience_size":0})",
        R"({"kind":"advertiser","id":"a","audience_type":"t","audience_size":0,"mutable":null})"},
       {R"({"kind":"lookalike","id":"a","source_ref":"s","reach":4294967295})",
-       R"({"kind":"lookalike","id":"a","source_ref":"s","reach":4294967295,"exclude_seed_audience":null,"mutable":null})"},
+       R"({"kind":"lookalike","id":"a","source_ref":"s","reach":4294967295,)"
+       R"("exclude_seed_audience":null,"mutable":null})"},
       {R"({"exclude_seed_audience":false,"reach":0,"source_ref":"","id":"","kind":"lookalike"})",
        R"({"kind":"lookalike","id":"","source_ref":"","reach":0,"exclude_seed_audience":false,"mutable":null})"},
       {R"({"kind":"rulebased","id":"r","source_ref":"s","reach":"x"})", written_rule_based("null", "null")},
@@ -130,7 +131,8 @@ TEST(AudienceDocument, FiltersAndCombinators) {
        written_rule_based(empty_gender, "null")},
       {rule_based(R"("filters":["and",[["empty","gender",null]]])"), written_rule_based(empty_gender, "null")},
       {rule_based(
-           R"("filters":{"boolean_op":{"or":{}},"filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})"),
+           R"("filters":{"boolean_op":{"or":{}},)"
+           R"("filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})"),
        written_rule_based(
            R"({"boolean_op":"or","filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})", "null")},
       {rule_based(
