@@ -15,8 +15,9 @@ const Audience& find_audience(const AudienceIndex& index, std::string_view id) {
 RequestedAudiencePayload payload_of(std::string_view target, const AudienceIds& ids, const AudienceIndex& index) {
   RequestedAudiencePayload payload{.target_ref = std::string(target), .audiences = {}};
   payload.audiences.reserve(ids.size());
-  for (const std::string& id : ids)
+  for (const std::string& id : ids) {
     payload.audiences.push_back(copy_audience_without_mutable_data(find_audience(index, id)));
+  }
   return payload;
 }
 
