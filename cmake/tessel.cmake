@@ -55,15 +55,16 @@ function(tessel_python_tests)
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  # One test per TestCase class, so that ctest -j spreads the classes of one file; a file
-  # declaring none directly runs whole. Editing a file reconfigures, which finds new classes.
+  # One test per test class (cmake/list_test_classes.py), so that ctest -j spreads the classes of
+  # one file; a file whose classes it cannot resolve runs whole. Editing a file reconfigures, which finds new classes.
   foreach(script IN LISTS scripts)
     get_filename_component(stem ${script} NAME_WE)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-    file(STRINGS ${script} declarations REGEX "^class [A-Za-z0-9_]+\\(.*TestCase\\):")
+    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/list_test_classes.py ${script}
+                    OUTPUT_VARIABLE classes OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    string(REPLACE "\n" ";" classes "${classes}")
     set(targets)
-    foreach(declaration IN LISTS declarations)
-      string(REGEX REPLACE "^class ([A-Za-z0-9_]+).*" "\\1" class "${declaration}")
+    foreach(class IN LISTS classes)
       list(APPEND targets ${stem}.${class})
     endforeach()
     if(NOT targets)

@@ -80,11 +80,12 @@ const FunctionSpec specs[] = {
     {"get_kd_media_data_room_requirements_serialized", {{"input", Text}}, R::Text,
      "Failed to get requirements for Kandrel DCR: ", nullptr},
     {"get_parameter_payloads", {{"target_ref", Text}, {"audiences", TextList}}, R::Text,
-     "Failed to get parameter payloads: ", nullptr},
+     "Failed to get parameter payloads: ", ops::get_parameter_payloads},
     {"does_audience_depend_on_lookalike_audience", {{"target_ref", Text}, {"audiences", TextList}}, R::Flag,
-     "Failed to determine if audience depends on lookalike audience for Kandrel DCR: ", nullptr},
+     "Failed to determine if audience depends on lookalike audience for Kandrel DCR: ",
+     ops::does_audience_depend_on_lookalike_audience},
     {"get_audience_dependencies", {{"target_ref", Text}, {"audiences", TextList}}, R::TextList,
-     "Failed to get audience dependencies: ", nullptr},
+     "Failed to get audience dependencies: ", ops::get_audience_dependencies},
 };
 
 constexpr std::size_t function_count = std::size(specs);

@@ -13,5 +13,8 @@ Value verify_configuration_commit(Args& args);
 Value verify_data_room(Args& args);
 Value get_data_lab_node_id(Args& args);
 Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
+Value get_parameter_payloads(Args& args);
+Value does_audience_depend_on_lookalike_audience(Args& args);
+Value get_audience_dependencies(Args& args);
 
 }  // namespace tessel::python::ops

@@ -57,6 +57,9 @@ TEST(JsonBuffered, NamesWhatItFoundAsBufferedValues) {
       {"{}", "invalid value: map, expected map with a single key"},
       {R"({"red":null,"blue":null})", "invalid value: map, expected map with a single key"},
       {R"({"red":1})", "invalid type: integer `1`, expected unit"},
+      // A buffered unit takes an empty object for null.
+      {R"({"red":{}})", "ok"},
+      {R"({"red":{"x":null}})", "invalid type: map, expected unit"},
       {R"("pink")", "unknown variant `pink`, expected one of `red`, `green`, `blue`"},
   });
   expect_buffered_reads<fixture::Request>({

@@ -99,8 +99,13 @@ class VariantContent final : public VariantAccess {
  public:
   explicit VariantContent(const Content* value) : value_(value), reader_(value ? *value : null_content) {}
 
+  // Content after a unit variant's key may be null or an empty object.
   void unit() override {
-    if (value_ != nullptr) reader_.read_unit({"unit"});
+    if (value_ == nullptr) return;
+    if (const auto* entries = std::get_if<Content::Object>(&value_->value); entries != nullptr && entries->empty()) {
+      return;
+    }
+    reader_.read_unit({"unit"});
   }
 
   Reader& newtype() override {
