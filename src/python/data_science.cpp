@@ -13,11 +13,7 @@ namespace {
 // The data science functions report an unreadable input with the reader's long form.
 template <class Read>
 auto decode_input(Read read) {
-  try {
-    return read();
-  } catch (const json::ReadError& error) {
-    throw Failure{"Failed to decode input: " + error.long_form()};
-  }
+  return with_prefix<Failure, json::ReadError, ErrorText::long_form>("Failed to decode input: ", read);
 }
 
 }  // namespace

@@ -77,11 +77,7 @@ struct Failure {
 // Runs `body`; a tessel::Error escaping it becomes a Failure of `prefix` + its text.
 template <typename Body>
 decltype(auto) stage(std::string_view prefix, Body&& body) {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const Error& error) {
-    throw Failure{std::string(prefix) + error.message()};
-  }
+  return with_prefix<Failure>(prefix, std::forward<Body>(body));
 }
 
 // The whole call frame: bind, convert, run, convert the result; every failure becomes

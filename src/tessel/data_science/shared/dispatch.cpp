@@ -13,20 +13,13 @@ namespace {
 
 template <class Message>
 Message decode_low_level(std::string_view bytes, const char* prefix) {
-  try {
-    return proto::decode_length_delimited<Message>(bytes);
-  } catch (const proto::DecodeError& error) {
-    throw VerificationError(prefix + error.structured_text());
-  }
+  return with_prefix<VerificationError, proto::DecodeError, ErrorText::long_form>(
+      prefix, [&] { return proto::decode_length_delimited<Message>(bytes); });
 }
 
 template <class Read>
 auto read_high_level(const char* prefix, Read&& read) {
-  try {
-    return read();
-  } catch (const json::ReadError& error) {
-    throw VerificationError(prefix + error.long_form());
-  }
+  return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
 }  // namespace
