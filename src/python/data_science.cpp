@@ -1,3 +1,4 @@
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -20,12 +21,14 @@ auto decode_input(Read read) {
 
 Value compile_data_science_commit(Args& args) {
   const auto commit = decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
-  return data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1)));
+  return std::make_shared<data_science::CommitCompileOutput>(
+      data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1))));
 }
 
 Value compile_data_science_data_room(Args& args) {
   const auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
-  return data_science::compile_data_science_data_room_versioned(room);
+  return std::make_shared<data_science::DataRoomCompileOutput>(
+      data_science::compile_data_science_data_room_versioned(room));
 }
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {
