@@ -1,7 +1,7 @@
 #pragma once
 
+#include "python/family_values.hpp"
 #include "python/py_ref.hpp"
-#include "tessel/data_science/shared/compile_output.hpp"
 
 #include <optional>
 

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -13,23 +14,21 @@ namespace {
 // The data science functions report an unreadable input with the reader's long form.
 template <class Read>
 auto decode_input(Read read) {
-  try {
-    return read();
-  } catch (const json::ReadError& error) {
-    throw Failure{"Failed to decode input: " + error.long_form()};
-  }
+  return with_prefix<Failure, json::ReadError, ErrorText::long_form>("Failed to decode input: ", read);
 }
 
 }  // namespace
 
 Value compile_data_science_commit(Args& args) {
   const auto commit = decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
-  return data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1)));
+  return std::make_shared<data_science::CommitCompileOutput>(
+      data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1))));
 }
 
 Value compile_data_science_data_room(Args& args) {
   const auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
-  return data_science::compile_data_science_data_room_versioned(room);
+  return std::make_shared<data_science::DataRoomCompileOutput>(
+      data_science::compile_data_science_data_room_versioned(room));
 }
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {

@@ -1,6 +1,7 @@
 #include "python/frame.hpp"
 
 #include "python/classes.hpp"
+#include "tessel/data_science/shared/compile_output.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -155,7 +156,9 @@ Arg convert(PyObject* object, ArgKind kind) {
     case ArgKind::TextList:
       return to_list(object, to_text);
     case ArgKind::CommitContext:
-      if (const auto* context = held_context(object)) return *context;
+      if (const auto* context = held_context(object)) {
+        return std::make_shared<data_science::CommitCompileContext>(*context);
+      }
       refuse(object, class_name(ClassId::CommitContext));
     case ArgKind::DataLabNode:
       if (auto value = data_lab_node_value(object)) return *value;
@@ -213,9 +216,9 @@ PyRef to_python(ResultKind kind, Value value) {
     case ResultKind::TextList:
       return text_list(std::get<std::vector<std::string>>(value));
     case ResultKind::DataRoomOutput:
-      return make_data_room_output(std::get<data_science::DataRoomCompileOutput>(std::move(value)));
+      return make_data_room_output(std::move(*std::get<std::shared_ptr<data_science::DataRoomCompileOutput>>(value)));
     case ResultKind::CommitOutput:
-      return make_commit_output(std::get<data_science::CommitCompileOutput>(std::move(value)));
+      return make_commit_output(std::move(*std::get<std::shared_ptr<data_science::CommitCompileOutput>>(value)));
   }
   std::abort();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "python/family_values.hpp"
 #include "python/py_ref.hpp"
-#include "tessel/data_science/shared/compile_output.hpp"
 #include "tessel/error.hpp"
 
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct Param {
   ArgKind kind;
 };
 
-using Arg = std::variant<std::string, std::vector<std::string>, data_science::CommitCompileContext, long>;
+using Arg = std::variant<std::string, std::vector<std::string>, std::shared_ptr<data_science::CommitCompileContext>, long>;
 
 // The converted arguments of one call, in parameter order.
 class Args {
@@ -44,7 +45,7 @@ class Args {
     return std::get<std::vector<std::string>>(values_.at(i));
   }
   data_science::CommitCompileContext& context(std::size_t i) {
-    return std::get<data_science::CommitCompileContext>(values_.at(i));
+    return *std::get<std::shared_ptr<data_science::CommitCompileContext>>(values_.at(i));
   }
   long integer(std::size_t i) const { return std::get<long>(values_.at(i)); }
 
@@ -52,8 +53,8 @@ class Args {
   std::vector<Arg> values_;
 };
 
-using Value = std::variant<std::string, bool, std::vector<std::string>, data_science::DataRoomCompileOutput,
-                           data_science::CommitCompileOutput>;
+using Value = std::variant<std::string, bool, std::vector<std::string>, std::shared_ptr<data_science::DataRoomCompileOutput>,
+                           std::shared_ptr<data_science::CommitCompileOutput>>;
 
 using Operation = Value (*)(Args&);
 
@@ -77,11 +78,7 @@ struct Failure {
 // Runs `body`; a tessel::Error escaping it becomes a Failure of `prefix` + its text.
 template <typename Body>
 decltype(auto) stage(std::string_view prefix, Body&& body) {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const Error& error) {
-    throw Failure{std::string(prefix) + error.message()};
-  }
+  return with_prefix<Failure>(prefix, std::forward<Body>(body));
 }
 
 // The whole call frame: bind, convert, run, convert the result; every failure becomes

@@ -32,15 +32,30 @@ class VerificationError : public Error {
   using Error::Error;
 };
 
+// The text of a caught error that a prefix goes before: its message, or the long form of
+// the error types that have one (json::ReadError, proto::DecodeError).
+enum class ErrorText { message, long_form };
+
+// Runs `body`; a `Caught` escaping it is rethrown as a `Target` whose text is `prefix`
+// followed by the caught error's text in the given form.
+template <class Target, class Caught = Error, ErrorText form = ErrorText::message, typename Body>
+decltype(auto) with_prefix(std::string_view prefix, Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (const Caught& inner) {
+    if constexpr (form == ErrorText::message) {
+      throw Target{std::string(prefix) + inner.message()};
+    } else {
+      throw Target{std::string(prefix) + inner.long_form()};
+    }
+  }
+}
+
 // Runs `body`; a tessel::Error escaping it is rethrown as a CompileError whose text is
 // `context` followed by the original text ("Failed to decode history_pin: " + inner).
 template <typename Body>
 decltype(auto) with_context(std::string_view context, Body&& body) {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const Error& inner) {
-    throw CompileError(std::string(context) + inner.message());
-  }
+  return with_prefix<CompileError>(context, std::forward<Body>(body));
 }
 
 }  // namespace tessel

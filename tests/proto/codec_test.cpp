@@ -195,12 +195,12 @@ TEST(Codec, DecodeErrorTexts) {
   } catch (const Error& e) {
     EXPECT_EQ(e.message(), "failed to decode Protobuf message: Inner.text: Sample.inner: buffer underflow");
     const auto& error = dynamic_cast<const proto::DecodeError&>(e);
-    EXPECT_EQ(error.structured_text(),
+    EXPECT_EQ(error.long_form(),
               R"(DecodeError { description: "buffer underflow", stack: [("Inner", "text"), ("Sample", "inner")] })");
   }
   const proto::DecodeError top("invalid varint", {});
   EXPECT_STREQ(top.what(), "failed to decode Protobuf message: invalid varint");
-  EXPECT_EQ(top.structured_text(), R"(DecodeError { description: "invalid varint", stack: [] })");
+  EXPECT_EQ(top.long_form(), R"(DecodeError { description: "invalid varint", stack: [] })");
 }
 
 std::string varint(std::uint64_t value) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tessel/messages/configuration_element.hpp"
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 // A commit: changes to the configuration of an existing room.
@@ -81,3 +82,5 @@ inline bool configuration_modifications_equal(const std::vector<ConfigurationMod
 inline bool configuration_commit_equal(const ConfigurationCommit& a, const ConfigurationCommit& b) { return a == b; }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::ConfigurationCommit)

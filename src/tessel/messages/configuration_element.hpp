@@ -5,6 +5,7 @@
 #include "tessel/messages/attestation_specification.hpp"
 #include "tessel/messages/compute_node.hpp"
 #include "tessel/messages/user_permission.hpp"
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 namespace tessel::messages {
@@ -30,3 +31,5 @@ constexpr auto describe(proto::Of<ConfigurationElement>) {
 inline bool configuration_element_equal(const ConfigurationElement& a, const ConfigurationElement& b) { return a == b; }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::ConfigurationElement)

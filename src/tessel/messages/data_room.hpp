@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tessel/messages/configuration_element.hpp"
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 // The data room: what every room compiler produces.
@@ -69,3 +70,5 @@ constexpr auto describe(proto::Of<DataRoom>) {
 inline bool data_room_equal(const DataRoom& a, const DataRoom& b) { return a == b; }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::DataRoom)

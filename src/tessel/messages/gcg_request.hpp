@@ -11,6 +11,7 @@
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/identity_endorsement.hpp"
 #include "tessel/messages/user_auth.hpp"
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 // The driver request: the caller's authentication and one request. The media request
@@ -382,3 +383,5 @@ constexpr auto describe(proto::Of<GcgRequest>) {
 }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::GcgRequest)

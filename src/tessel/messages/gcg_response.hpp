@@ -9,6 +9,7 @@
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/identity_endorsement.hpp"
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 // The driver's answer to one request: a failure text or one response message. The media
@@ -355,3 +356,5 @@ constexpr auto describe(proto::Of<GcgResponse>) {
 }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::GcgResponse)

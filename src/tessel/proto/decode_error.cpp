@@ -19,7 +19,7 @@ std::string plain_text(std::string_view description, const std::vector<PathEntry
 DecodeError::DecodeError(std::string description, std::vector<PathEntry> path)
     : Error(plain_text(description, path)), description_(std::move(description)), path_(std::move(path)) {}
 
-std::string DecodeError::structured_text() const {
+std::string DecodeError::long_form() const {
   DebugWriter writer(DebugWriter::Layout::compact);
   auto record = writer.open_struct("DecodeError");
   writer.field(record, "description");

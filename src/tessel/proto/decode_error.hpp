@@ -26,7 +26,7 @@ class DecodeError : public Error {
   const std::vector<PathEntry>& path() const noexcept { return path_; }
 
   // DecodeError { description: "...", stack: [("Message", "field"), ...] }
-  std::string structured_text() const;
+  std::string long_form() const;
 
  private:
   std::string description_;

@@ -6,7 +6,7 @@
 
 #include "tessel/data_science/shared/enclave_specification.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/data_science/shared/numbered_name.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/json/describe.hpp"
 
 // What a commit does, per node family F: it adds one computation node.
@@ -22,7 +22,7 @@ struct AddComputationCommit {
 };
 
 template <int F>
-inline constexpr auto add_computation_commit_name = numbered_name<F>("AddComputationCommitV");
+inline constexpr auto add_computation_commit_name = versioned::numbered_name<F>("AddComputationCommitV");
 
 template <int F>
 constexpr auto describe(json::Type<AddComputationCommit<F>>) {
@@ -39,7 +39,7 @@ struct DataScienceCommitKind : std::variant<AddComputationCommit<F>> {
 };
 
 template <int F>
-inline constexpr auto commit_kind_name = numbered_name<F>("DataScienceCommitKindV");
+inline constexpr auto commit_kind_name = versioned::numbered_name<F>("DataScienceCommitKindV");
 
 template <int F>
 constexpr auto describe(json::Type<DataScienceCommitKind<F>>) {

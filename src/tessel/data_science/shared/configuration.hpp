@@ -8,7 +8,7 @@
 
 #include "tessel/data_science/shared/enclave_specification.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/data_science/shared/numbered_name.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/data_science/shared/participant.hpp"
 #include "tessel/json/describe.hpp"
 
@@ -125,7 +125,7 @@ struct RoomConfiguration : ConfigurationShape<V> {
 };
 
 template <int V>
-inline constexpr auto configuration_name = numbered_name<V>("DataScienceDataRoomConfigurationV");
+inline constexpr auto configuration_name = versioned::numbered_name<V>("DataScienceDataRoomConfigurationV");
 
 template <int V>
 constexpr auto describe(json::Type<RoomConfiguration<V>>) {

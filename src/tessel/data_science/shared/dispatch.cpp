@@ -1,74 +1,53 @@
 #include "tessel/data_science/shared/dispatch.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/versioned/built_versions.hpp"
 
 namespace tessel::data_science {
 namespace {
 
-[[noreturn]] void refuse_unbuilt_version() { throw CompileError("not available in this build"); }
-
 template <class Message>
 Message decode_low_level(std::string_view bytes, const char* prefix) {
-  try {
-    return proto::decode_length_delimited<Message>(bytes);
-  } catch (const proto::DecodeError& error) {
-    throw VerificationError(prefix + error.structured_text());
-  }
+  return with_prefix<VerificationError, proto::DecodeError, ErrorText::long_form>(
+      prefix, [&] { return proto::decode_length_delimited<Message>(bytes); });
 }
 
 template <class Read>
 auto read_high_level(const char* prefix, Read&& read) {
-  try {
-    return read();
-  } catch (const json::ReadError& error) {
-    throw VerificationError(prefix + error.long_form());
-  }
+  return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
 }  // namespace
 
 DataRoomCompileOutput compile_data_science_data_room_versioned(const DataScienceDataRoom& room) {
   std::string high_level = serialize_data_science_data_room(room);
-  return std::visit(
-      [&]<int V>(const Room<V>& document) -> DataRoomCompileOutput {
-        if constexpr (!compiler_built(V)) {
-          refuse_unbuilt_version();
-        } else {
-          auto compiled = VersionCompiler<V>::compile_data_room(document);
-          DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(compiled.data_room),
-                                       .commits = {},
-                                       .high_level = std::move(high_level),
-                                       .context = std::move(compiled.context)};
-          output.commits.reserve(compiled.commits.size());
-          for (const auto& commit : compiled.commits) output.commits.push_back(proto::encode_length_delimited(commit));
-          return output;
-        }
-      },
-      room);
+  return versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
+    auto compiled = VersionCompiler<V>::compile_data_room(document);
+    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(compiled.data_room),
+                                 .commits = {},
+                                 .high_level = std::move(high_level),
+                                 .context = std::move(compiled.context)};
+    output.commits.reserve(compiled.commits.size());
+    for (const auto& commit : compiled.commits) output.commits.push_back(proto::encode_length_delimited(commit));
+    return output;
+  });
 }
 
 CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommit& commit,
                                                           CommitCompileContext context) {
   std::string high_level = serialize_data_science_commit_versioned(commit);
   if (commit.version() != context.version()) throw CompileError("Incompatible compile context");
-  return std::visit(
-      [&]<int V>(const Commit<V>& document) -> CommitCompileOutput {
-        if constexpr (!compiler_built(V)) {
-          refuse_unbuilt_version();
-        } else {
-          auto compiled = VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(std::move(context)));
-          return {.commit = proto::encode_length_delimited(compiled.configuration_commit),
-                  .high_level = std::move(high_level),
-                  .context = std::move(compiled.context)};
-        }
-      },
-      commit);
+  return versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
+    auto compiled = VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(std::move(context)));
+    return CommitCompileOutput{.commit = proto::encode_length_delimited(compiled.configuration_commit),
+                               .high_level = std::move(high_level),
+                               .context = std::move(compiled.context)};
+  });
 }
 
 DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
@@ -77,15 +56,9 @@ DataScienceCommit verify_configuration_commit_versioned(std::string_view low_lev
   DataScienceCommit commit = read_high_level("Failed to decode input header: ",
                                              [&] { return deserialize_data_science_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
-  std::visit(
-      [&]<int V>(const Commit<V>& document) {
-        if constexpr (!compiler_built(V)) {
-          refuse_unbuilt_version();
-        } else {
-          VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(std::move(context)));
-        }
-      },
-      commit);
+  versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
+    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(std::move(context)));
+  });
   return commit;
 }
 
@@ -101,15 +74,8 @@ DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_r
   }
   DataScienceDataRoom room = read_high_level("Failed to decode input: ",
                                              [&] { return deserialize_data_science_data_room(high_level); });
-  std::visit(
-      [&]<int V>(const Room<V>& document) {
-        if constexpr (!compiler_built(V)) {
-          refuse_unbuilt_version();
-        } else {
-          VersionCompiler<V>::verify_data_room(given, document);
-        }
-      },
-      room);
+  versioned::visit_built<BuiltVersions>(
+      room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
   return room;
 }
 

@@ -1,24 +1,31 @@
 #include "tessel/data_science/shared/documents.hpp"
 
-#include <array>
-
+#include "tessel/data_science/shared/compiled_documents.hpp"
 #include "tessel/json/json.hpp"
 
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 4)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 5)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 6)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 7)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 8)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 9)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 10)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 11)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 12)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 13)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 14)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 15)
+TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 16)
+
 namespace tessel::data_science {
-namespace {
 
-constexpr auto version_tags =
-    std::array{json::newtype_variant("v4"),  json::newtype_variant("v5"),  json::newtype_variant("v6"),
-               json::newtype_variant("v7"),  json::newtype_variant("v8"),  json::newtype_variant("v9"),
-               json::newtype_variant("v10"), json::newtype_variant("v11"), json::newtype_variant("v12"),
-               json::newtype_variant("v13"), json::newtype_variant("v14"), json::newtype_variant("v15"),
-               json::newtype_variant("v16")};
+constexpr auto describe(json::Type<DataScienceDataRoom>) {
+  return versioned::tagged_by_version<DataScienceDataRoom>("DataScienceDataRoom");
+}
 
-}  // namespace
-
-constexpr auto describe(json::Type<DataScienceDataRoom>) { return externally_tagged("DataScienceDataRoom", version_tags); }
-
-constexpr auto describe(json::Type<DataScienceCommit>) { return externally_tagged("DataScienceCommit", version_tags); }
+constexpr auto describe(json::Type<DataScienceCommit>) {
+  return versioned::tagged_by_version<DataScienceCommit>("DataScienceCommit");
+}
 
 DataScienceDataRoom deserialize_data_science_data_room(std::string_view json) {
   return json::read<DataScienceDataRoom>(json);

@@ -9,7 +9,7 @@
 #include "tessel/data_science/shared/environment_node.hpp"
 #include "tessel/data_science/shared/leaf_node.hpp"
 #include "tessel/data_science/shared/matching_node.hpp"
-#include "tessel/data_science/shared/numbered_name.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/data_science/shared/post_preview_nodes.hpp"
 #include "tessel/data_science/shared/s3_sink_node.hpp"
 #include "tessel/data_science/shared/scripting_node.hpp"
@@ -74,7 +74,7 @@ constexpr const auto& computation_kinds() {
 }
 
 template <int F>
-inline constexpr auto computation_node_kind_name = numbered_name<F>("ComputationNodeKindV");
+inline constexpr auto computation_node_kind_name = versioned::numbered_name<F>("ComputationNodeKindV");
 
 template <int F>
 constexpr auto describe(json::Type<ComputationNodeKind<F>>) {
@@ -89,7 +89,7 @@ struct ComputationNode {
 };
 
 template <int F>
-inline constexpr auto computation_node_name = numbered_name<F>("ComputationNodeV");
+inline constexpr auto computation_node_name = versioned::numbered_name<F>("ComputationNodeV");
 
 template <int F>
 constexpr auto describe(json::Type<ComputationNode<F>>) {
@@ -103,7 +103,7 @@ struct NodeKind : std::variant<LeafNodeV2, ComputationNode<F>> {
 };
 
 template <int F>
-inline constexpr auto node_kind_name = numbered_name<F>("NodeKindV");
+inline constexpr auto node_kind_name = versioned::numbered_name<F>("NodeKindV");
 
 template <int F>
 constexpr auto describe(json::Type<NodeKind<F>>) {
@@ -121,7 +121,7 @@ struct Node {
 };
 
 template <int F>
-inline constexpr auto node_name = numbered_name<F>("NodeV");
+inline constexpr auto node_name = versioned::numbered_name<F>("NodeV");
 
 template <int F>
 constexpr auto describe(json::Type<Node<F>>) {

@@ -6,7 +6,7 @@
 
 #include "tessel/data_science/shared/commit_kind.hpp"
 #include "tessel/data_science/shared/configuration.hpp"
-#include "tessel/data_science/shared/numbered_name.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/json/describe.hpp"
 
 // The room and commit documents of every document version V (4 to 16), each with its own
@@ -27,7 +27,7 @@ struct Commit {
 };
 
 template <int V>
-inline constexpr auto commit_name = numbered_name<V>("DataScienceCommitV");
+inline constexpr auto commit_name = versioned::numbered_name<V>("DataScienceCommitV");
 
 template <int V>
 constexpr auto describe(json::Type<Commit<V>>) {
@@ -48,7 +48,7 @@ struct InteractiveRoom {
 };
 
 template <int V>
-inline constexpr auto interactive_room_name = numbered_name<V>("InteractiveDataScienceDataRoomV");
+inline constexpr auto interactive_room_name = versioned::numbered_name<V>("InteractiveDataScienceDataRoomV");
 
 template <int V>
 constexpr auto describe(json::Type<InteractiveRoom<V>>) {
@@ -66,7 +66,7 @@ struct Room : std::variant<RoomConfiguration<V>, InteractiveRoom<V>> {
 };
 
 template <int V>
-inline constexpr auto room_name = numbered_name<V>("DataScienceDataRoomV");
+inline constexpr auto room_name = versioned::numbered_name<V>("DataScienceDataRoomV");
 
 template <int V>
 constexpr auto describe(json::Type<Room<V>>) {

@@ -57,6 +57,32 @@ void move_common_configuration(ConfigurationSinceV4<FromNode>&& from, Configurat
   to.enable_safe_python_worker_stacktrace = from.enable_safe_python_worker_stacktrace;
 }
 
+// A computation record that is the same in both node families of a step.
+struct SameRecord {
+  template <class Record>
+  Record operator()(Record record) const {
+    return record;
+  }
+};
+
+// The node of family To with the same id, name and kind: a leaf stays the same leaf, a
+// computation holds `convert_record` of its record as the alternative of that record's type.
+template <int To, int From, class ConvertRecord = SameRecord>
+Node<To> convert_node(Node<From> node, ConvertRecord convert_record = {}) {
+  Node<To> converted{std::move(node.id), std::move(node.name), {}};
+  if (auto* leaf = std::get_if<LeafNodeV2>(&node.kind)) {
+    converted.kind = std::move(*leaf);
+    return converted;
+  }
+  converted.kind = ComputationNode<To>{std::visit(
+      [&](auto& record) {
+        auto upgraded = convert_record(std::move(record));
+        return ComputationNodeKind<To>(std::in_place_type<decltype(upgraded)>, std::move(upgraded));
+      },
+      std::get<ComputationNode<From>>(node.kind).kind)};
+  return converted;
+}
+
 // The commit of version To with the same texts and kind, for versions of one node family.
 template <int To, int From>
 Commit<To> move_commit(Commit<From> from) {

@@ -31,11 +31,7 @@ std::string debug_text(const LowLevelDataRoom& room);
 // failed: " + the compile error's text.
 template <class Body>
 decltype(auto) recompile(Body&& body) {
-  try {
-    return std::forward<Body>(body)();
-  } catch (const Error& error) {
-    throw VerificationError("encoding to encoded type failed: " + error.message());
-  }
+  return with_prefix<VerificationError>("encoding to encoded type failed: ", std::forward<Body>(body));
 }
 
 }  // namespace tessel::data_science

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <algorithm>
-#include <array>
-
 #include "tessel/data_science/shared/compiled.hpp"
 #include "tessel/data_science/shared/verification.hpp"
+#include "tessel/versioned/built_versions.hpp"
 
 // The operations of one document version that the dispatchers call. A version's folder
 // defines them by instantiating the engine over its traits (version_traits.hpp):
@@ -14,7 +12,7 @@
 //   #include "tessel/data_science/v4/traits.hpp"
 //   template struct tessel::data_science::VersionCompiler<4>;
 //
-// and adds the version to `built_versions` below.
+// and adds the version to `BuiltVersions` below.
 namespace tessel::data_science {
 
 template <int V>
@@ -29,8 +27,6 @@ struct VersionCompiler {
 
 // The versions whose compiler this build links. The dispatchers refuse the others with
 // "not available in this build".
-inline constexpr std::array built_versions{4, 5};
-
-constexpr bool compiler_built(int version) { return std::ranges::find(built_versions, version) != built_versions.end(); }
+using BuiltVersions = versioned::BuiltVersions<4, 5>;
 
 }  // namespace tessel::data_science

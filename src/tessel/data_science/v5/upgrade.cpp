@@ -1,7 +1,6 @@
 #include "tessel/data_science/v5/upgrade.hpp"
 
 #include <utility>
-#include <variant>
 
 #include "tessel/data_science/shared/room_conversion.hpp"
 
@@ -18,21 +17,7 @@ v6::DataScienceDataRoomConfigurationV6 convert_configuration(DataScienceDataRoom
 
 }  // namespace
 
-NodeV6 convert_node_v2_to_v6(NodeV2 node) {
-  NodeV6 converted{std::move(node.id), std::move(node.name), {}};
-  if (auto* leaf = std::get_if<LeafNodeV2>(&node.kind)) {
-    converted.kind = std::move(*leaf);
-  } else {
-    ComputationNodeKindV2& kind = std::get<ComputationNodeV2>(node.kind).kind;
-    converted.kind = ComputationNodeV6{std::visit(
-        [](auto& computation) {
-          using Computation = std::decay_t<decltype(computation)>;
-          return ComputationNodeKindV6(std::in_place_type<Computation>, std::move(computation));
-        },
-        kind)};
-  }
-  return converted;
-}
+NodeV6 convert_node_v2_to_v6(NodeV2 node) { return convert_node<6>(std::move(node)); }
 
 v6::DataScienceCommitV6 convert_data_science_commit_v5_to_v6(DataScienceCommitV5 commit) {
   return convert_commit<6>(std::move(commit), convert_node_v2_to_v6);

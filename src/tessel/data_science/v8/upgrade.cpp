@@ -56,19 +56,7 @@ v9::DataScienceDataRoomConfigurationV9 convert_configuration(DataScienceDataRoom
 }  // namespace
 
 NodeV9 upgrade_node_v6_to_v9(NodeV6 node) {
-  NodeV9 converted{std::move(node.id), std::move(node.name), {}};
-  if (auto* leaf = std::get_if<LeafNodeV2>(&node.kind)) {
-    converted.kind = std::move(*leaf);
-  } else {
-    ComputationNodeKindV6& kind = std::get<ComputationNodeV6>(node.kind).kind;
-    converted.kind = ComputationNodeV9{std::visit(
-        [](auto& computation) {
-          auto upgraded = convert_computation(std::move(computation));
-          return ComputationNodeKindV9(std::in_place_type<decltype(upgraded)>, std::move(upgraded));
-        },
-        kind)};
-  }
-  return converted;
+  return convert_node<9>(std::move(node), [](auto record) { return convert_computation(std::move(record)); });
 }
 
 v9::DataScienceCommitV9 upgrade_data_science_commit_v8_to_v9(DataScienceCommitV8 commit) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace tessel::data_science {
+namespace tessel::versioned {
 
 // A type name that ends in a version number, such as "DataScienceCommitV10", built at
 // compile time and kept in static storage so that JSON descriptions can point at it.
@@ -25,4 +25,4 @@ constexpr NumberedName<N> numbered_name(const char (&prefix)[N]) {
   return name;
 }
 
-}  // namespace tessel::data_science
+}  // namespace tessel::versioned

@@ -1,0 +1,3 @@
+#include "tessel/messages/gcg_request.hpp"
+
+TESSEL_PROTO_COMPILED_ONCE(, tessel::messages::GcgRequest)
