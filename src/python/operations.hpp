@@ -11,6 +11,10 @@ Value compile_data_science_data_room(Args& args);
 Value upgrade_data_science_data_room_to_latest(Args& args);
 Value verify_configuration_commit(Args& args);
 Value verify_data_room(Args& args);
+Value compile_data_lab(Args& args);
+Value create_data_lab(Args& args);
+Value get_data_lab_features(Args& args);
+Value update_data_lab_enclave_specifications(Args& args);
 Value get_data_lab_node_id(Args& args);
 Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
 
