@@ -51,6 +51,8 @@ template <int V>
 constexpr auto describe(json::Type<CreateDataLabComputeV<V>>) {
   using T = CreateDataLabComputeV<V>;
   constexpr std::string_view name = create_data_lab_compute_name<V>.view();
+  // The fields of every version, `hasSegments` (when given) in its place and the validation
+  // options (when given) at the end.
   const auto head = [](auto... segments) {
     return [=](auto... tail) {
       return json::record(

@@ -8,20 +8,14 @@ namespace tessel::data_lab {
 DataLab replace_data_lab_enclave_specifications(DataLab data_lab, EnclaveSpecification driver,
                                                 EnclaveSpecification python, std::string root_certificate_pem) {
   DataLabV0& lab = std::get<DataLabV0>(data_lab);
-  DataLabCompute updated = std::visit(
-      [&]<int V>(const DataLabComputeV<V>& old) {
-        return DataLabCompute(DataLabComputeV<V>{.id = old.id,
-                                                 .name = old.name,
-                                                 .publisher_email = old.publisher_email,
-                                                 .num_embeddings = old.num_embeddings,
-                                                 .matching_id_format = old.matching_id_format,
-                                                 .matching_id_hashing_algorithm = old.matching_id_hashing_algorithm,
-                                                 .authentication_root_certificate_pem = std::move(root_certificate_pem),
-                                                 .driver_enclave_specification = std::move(driver),
-                                                 .python_enclave_specification = std::move(python)});
+  known_compute(lab.compute);  // refuses `Unknown`
+  std::visit(
+      [&](auto& record) {
+        record.authentication_root_certificate_pem = std::move(root_certificate_pem);
+        record.driver_enclave_specification = std::move(driver);
+        record.python_enclave_specification = std::move(python);
       },
-      known_compute(lab.compute));
-  lab.compute.known = std::move(updated);
+      *lab.compute.known);
   return data_lab;
 }
 
