@@ -50,13 +50,12 @@ inline constexpr auto create_data_lab_compute_name = versioned::numbered_name<V>
 template <int V>
 constexpr auto describe(json::Type<CreateDataLabComputeV<V>>) {
   using T = CreateDataLabComputeV<V>;
-  constexpr std::string_view name = create_data_lab_compute_name<V>.view();
   // The fields of every version, `hasSegments` (when given) in its place and the validation
   // options (when given) at the end.
   const auto head = [](auto... segments) {
     return [=](auto... tail) {
       return json::record(
-          name, json::field("id", &T::id), json::field("name", &T::name),
+          create_data_lab_compute_name<V>.view(), json::field("id", &T::id), json::field("name", &T::name),
           json::field("publisherEmail", &T::publisher_email), segments...,
           json::field("hasDemographics", &T::has_demographics), json::field("hasEmbeddings", &T::has_embeddings),
           json::field("numEmbeddings", &T::num_embeddings), json::field("matchingIdFormat", &T::matching_id_format),
