@@ -302,6 +302,11 @@ class CreationInputTest(Failures):
                                     f"invalid length {shortest - 1}, expected struct CreateDataLabComputeV"
                                     f"{version[1:]} with {count} elements")
                 self.assert_refused({version: values + [True]}, "trailing characters")
+                self.assert_refused({version: None}, f"invalid type: null, expected struct CreateDataLabComputeV"
+                                                     f"{version[1:]}")
+                last = "pythonEnclaveSpecification"
+                self.assert_refused({version: {k: v for k, v in creation_record(version).items() if k != last}},
+                                    f"missing field `{last}`")
                 self.assert_refused(f'{{"{version}":{text(values)[:-1]},]}}', "trailing comma")
 
     def test_defaults_apply_only_to_absent_keys(self):
