@@ -24,4 +24,16 @@ constexpr auto describe(json::Type<EnclaveSpecificationV0>) {
                       json::field("workerProtocol", &T::worker_protocol));
 }
 
+// The same record under the name the data science rooms and the data labs give it, with
+// the same fields and JSON form ("struct EnclaveSpecification" in failure texts).
+struct EnclaveSpecification : EnclaveSpecificationV0 {
+  bool operator==(const EnclaveSpecification&) const = default;
+};
+
+constexpr auto describe(json::Type<EnclaveSpecification>) {
+  auto description = describe(json::Type<EnclaveSpecificationV0>{});
+  description.name = "EnclaveSpecification";
+  return description;
+}
+
 }  // namespace tessel::feature

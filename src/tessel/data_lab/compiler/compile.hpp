@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "tessel/data_lab/compiler/document.hpp"
+#include "tessel/messages/data_room.hpp"
+
+// Compiling a data lab: the dispatch to the compiler of its compute version.
+namespace tessel::data_lab {
+
+// Refuses an `Unknown` compute part and a version this build does not compile, then calls
+// the version's compiler with the compute record, the feature set and `provides`.
+// Throws CompileError.
+messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab);
+
+// Reads the document (json::ReadError), compiles it and returns the DataRoom length-delimited.
+std::string compile_data_lab(std::string_view json);
+
+}  // namespace tessel::data_lab
