@@ -1,0 +1,50 @@
+#include <fmt/format.h>
+
+#include "tessel/data_science/shared/node_compiler/arms.hpp"
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
+#include "tessel/error.hpp"
+
+namespace tessel::data_science {
+namespace {
+
+// The one call of a version's validation generator.
+void validate_table(ValidationGenerator generator, const TableValidationRequest& request) {
+  generator(request.elements, request.table_name, request.input, request.rules, request.static_content.specification_id,
+            request.static_content.protocol, request.python.specification_id, request.python.protocol);
+}
+
+}  // namespace
+
+template <int F>
+void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F>& scope) {
+  const auto* table = std::get_if<TableLeafNodeV2>(&leaf.kind);
+  if (table == nullptr) {
+    append_leaf_element(scope.elements, node.id, node.name, leaf.is_required);
+    return;
+  }
+  const std::string input = leaf_element_id(node.id);
+  append_leaf_element(scope.elements, input, node.name + "_leaf", leaf.is_required);
+
+  const ValidationNodeV2& validation_node = table->validation_node;
+  const auto python = scope.protocols.find(validation_node.python_specification_id);
+  if (python == scope.protocols.end()) {
+    throw CompileError(
+        fmt::format("No python enclave specification found for '{}'", validation_node.python_specification_id));
+  }
+  validation::ValidationConfigV0 rules{.table = validation_node.validation};
+  rules.columns.reserve(table->columns.size());
+  for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
+  // Both specifications carry the Python specification's protocol; the static content one
+  // is not looked up.
+  validate_table(scope.validation_generator,
+                 {.elements = scope.elements,
+                  .table_name = node.id,
+                  .input = input,
+                  .rules = rules,
+                  .static_content = {validation_node.static_content_specification_id, python->second},
+                  .python = {validation_node.python_specification_id, python->second}});
+}
+
+template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
+
+}  // namespace tessel::data_science
