@@ -9,11 +9,12 @@
 
 #include "tessel/data_science/shared/documents.hpp"
 #include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/shared/shared_history.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 
 // The state an interactive data science room carries from one compile call to the next:
 // its participants, nodes, enclave specifications and history. It lives in memory only;
-// copying it copies everything.
+// a copy shares the history entries with the original and copies the rest.
 namespace tessel::data_science {
 
 // 32 bytes naming one point of a room's history (history_pin.hpp).
@@ -41,7 +42,7 @@ struct CommitHistoryEntry {
 template <int V>
 struct CompileContext {
   std::vector<Participant> participants;  // current state, in list order
-  std::vector<CommitHistoryEntry<V>> history;
+  SharedHistory<CommitHistoryEntry<V>> history;
   NodeMap<node_family(V)> nodes;  // every node of the configuration and of the commits
   EnclaveSpecificationMap enclave_specifications;  // id -> worker protocol
   ParticipantMap initial_participants;             // point 0; never changed by commits

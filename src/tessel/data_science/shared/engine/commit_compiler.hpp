@@ -36,7 +36,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
                                             [&] { return util::hex_decode(commit.enclave_data_room_id); });
   const std::string pin =
       with_context("Failed to decode history_pin: ", [&] { return util::hex_decode(commit.history_pin); });
-  const bool merge = find_history_point(list_history_pins(context, id_bytes), pin) != context.history.size();
+  const std::size_t point = find_history_point(list_history_pins(context, id_bytes), pin);
+  const bool merge = point != context.history.size();
 
   const auto& addition = std::get<0>(commit.kind);
   const std::string& node_id = addition.node.id;
@@ -66,7 +67,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     current->permissions.push_back(permission);
     if (!merge) {
       build_participant_element<Traits>(*current, changed, context);
-    } else if (const Participant* past = check_history_pin(context, id_bytes, pin, analyst)) {
+    } else if (const Participant* past = participant_at(context, point, analyst)) {
       Participant then = *past;
       then.permissions.push_back(permission);
       build_participant_element<Traits>(std::move(then), changed, context);
