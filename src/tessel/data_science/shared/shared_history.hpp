@@ -38,6 +38,7 @@ class SharedHistory {
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& operator[](std::size_t index) const { return *entries_[index]; }
+  const Entry& at(std::size_t index) const { return *entries_.at(index); }
   const Entry& back() const { return *entries_.back(); }
   const_iterator begin() const { return const_iterator(entries_.begin()); }
   const_iterator end() const { return const_iterator(entries_.end()); }
