@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/v5/traits.hpp"
 #include "tessel/json/json.hpp"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 
 // History pins: the SHA-256 digest of the room id bytes followed by the SHA-256 digest of

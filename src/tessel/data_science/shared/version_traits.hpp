@@ -3,7 +3,7 @@
 #include <concepts>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node_compiler/node_scope.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/user_permission.hpp"

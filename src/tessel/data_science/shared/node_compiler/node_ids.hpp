@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/shared/sql_computation_config.hpp"
 

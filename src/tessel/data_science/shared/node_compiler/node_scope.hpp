@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
 #include "tessel/validation/validation_config.hpp"

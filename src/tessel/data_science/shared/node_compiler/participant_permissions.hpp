@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
 #include "tessel/messages/user_permission.hpp"
