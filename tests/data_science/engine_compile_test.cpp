@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
 #include "tessel/util/sha256.hpp"
 
@@ -19,23 +20,7 @@ std::vector<std::string> ids(const std::vector<msg::ConfigurationElement>& eleme
   return out;
 }
 
-// "add <id>" or "change <id>" per modification.
-std::vector<std::string> modifications(const msg::ConfigurationCommit& commit) {
-  std::vector<std::string> out;
-  for (const auto& modification : commit.modifications) {
-    if (const auto* add = std::get_if<msg::AddModification>(&modification.modification)) {
-      out.push_back("add " + add->element->id);
-    } else {
-      out.push_back("change " + std::get<msg::ChangeModification>(modification.modification).element->id);
-    }
-  }
-  return out;
-}
 
-const msg::ConfigurationElement& modified_element(const msg::ConfigurationModification& modification) {
-  if (const auto* add = std::get_if<msg::AddModification>(&modification.modification)) return *add->element;
-  return *std::get<msg::ChangeModification>(modification.modification).element;
-}
 
 // The compute node ids that a user permission element grants execution of.
 std::vector<std::string> executes(const msg::ConfigurationElement& element) {
@@ -48,14 +33,6 @@ std::vector<std::string> executes(const msg::ConfigurationElement& element) {
   return out;
 }
 
-std::string compile_error(auto&& body) {
-  try {
-    body();
-  } catch (const CompileError& error) {
-    return error.message();
-  }
-  return "no error";
-}
 
 const std::string start_pin = util::sha256(room_id_bytes());
 
@@ -117,7 +94,7 @@ TEST(EngineConfiguration, FailuresAreReportedInTheOrderSpecificationsNodesSecret
   const auto failure = [](auto change) {
     Configuration configuration = small_configuration();
     change(configuration);
-    return compile_error([&] { ds::engine::compile_configuration<FakeVersion>(configuration, false); });
+    return message_of<CompileError>([&] { ds::engine::compile_configuration<FakeVersion>(configuration, false); });
   };
   const auto bad_secret = [](Configuration& c) { c.dcr_secret_id_base64 = "!"; };
   const auto bad_node = [](Configuration& c) { c.nodes.push_back(sql_node("query", "missing")); };
@@ -152,7 +129,7 @@ TEST(EngineCommit, ACommitAtTheNewestPointAddsItsElementsAndChangesItsKnownAnaly
   EXPECT_EQ(commit.name, "adds query");
   EXPECT_EQ(commit.data_room_id, room_id_bytes());
   EXPECT_EQ(commit.data_room_history_pin, start_pin);
-  EXPECT_THAT(modifications(commit), ElementsAre("add own", "add query", "add participant_new@x",
+  EXPECT_THAT(modifications(commit, "add", "change"), ElementsAre("add own", "add query", "add participant_new@x",
                                                  "change participant_owner@x", "change participant_new@x"));
   // The node found the protocol of the commit's own enclave specification.
   const auto& branch = std::get<msg::ComputeNodeBranch>(
@@ -177,19 +154,19 @@ TEST(EngineCommit, ACommitAtAnOlderPointIsMergedWithThePermissionsOfThatPoint) {
   // Both users are analysts of "a" now; at point 0 only owner@x took part.
   auto merged = compile(commit_at(start_pin, raw_leaf("b"), {"owner@x", "later@x"}), first.context);
   const auto& commit = merged.configuration_commit;
-  EXPECT_THAT(modifications(commit), ElementsAre("add b", "add participant_later@x", "change participant_owner@x"));
+  EXPECT_THAT(modifications(commit, "add", "change"), ElementsAre("add b", "add participant_later@x", "change participant_owner@x"));
   EXPECT_THAT(executes(modified_element(commit.modifications[1])), ElementsAre("b"));
   EXPECT_THAT(executes(modified_element(commit.modifications[2])), ElementsAre("leaf", "b"));
   EXPECT_EQ(commit.data_room_history_pin, start_pin);
   EXPECT_THAT(merged.context.participants[0].permissions, ::testing::SizeIs(3));
   EXPECT_EQ(merged.context.history.size(), 2u);
 
-  EXPECT_EQ(compile_error([&] { compile(commit_at(start_pin, raw_leaf("a")), first.context); }),
+  EXPECT_EQ(message_of<CompileError>([&] { compile(commit_at(start_pin, raw_leaf("a")), first.context); }),
             "Merge conflict: Trying to add node that was added previously");
-  EXPECT_EQ(compile_error([&] { compile(commit_at(start_pin, raw_leaf("leaf")), first.context); }),
+  EXPECT_EQ(message_of<CompileError>([&] { compile(commit_at(start_pin, raw_leaf("leaf")), first.context); }),
             "Merge conflict: Trying to add node that was added previously");
   const std::string newest = first.context.history[0].history_pin;
-  EXPECT_EQ(compile_error([&] { compile(commit_at(newest, raw_leaf("a")), first.context); }),
+  EXPECT_EQ(message_of<CompileError>([&] { compile(commit_at(newest, raw_leaf("a")), first.context); }),
             "Node with id a already exists");
 }
 
@@ -197,7 +174,7 @@ TEST(EngineCommit, RefusalsComeInTheOrderOfTheSteps) {
   const auto failure = [](auto change) {
     Commit commit = commit_at(start_pin, sql_node("query", "spec"), {"u"});
     change(commit);
-    return compile_error([&] { compile(commit, static_context()); });
+    return message_of<CompileError>([&] { compile(commit, static_context()); });
   };
   const auto node_of = [](Commit& c) -> Node& { return std::get<0>(c.kind).node; };
   EXPECT_EQ(failure([](Commit& c) { c.enclave_data_room_id = "abc", c.history_pin = "x"; }),
@@ -229,7 +206,7 @@ TEST(EngineDataRoom, AnInteractiveRoomReplaysItsCommitsInOrder) {
   EXPECT_TRUE(compiled.context.interactive);
 
   interactive.commits.push_back(commit_at(std::string(32, '\0'), raw_leaf("c")));
-  EXPECT_EQ(compile_error([&] { ds::engine::compile_data_room<FakeVersion>(Room{interactive}); }),
+  EXPECT_EQ(message_of<CompileError>([&] { ds::engine::compile_data_room<FakeVersion>(Room{interactive}); }),
             "History pin does not refer to an existing history");
 
   const auto as_static = ds::engine::compile_data_room<FakeVersion>(Room{small_configuration()});

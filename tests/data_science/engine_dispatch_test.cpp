@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
 
@@ -38,14 +39,6 @@ ds::CommitCompileContext context() {
   return ds::CompileContext<V>{};
 }
 
-std::string error_of(auto&& body) {
-  try {
-    body();
-  } catch (const Error& error) {
-    return error.message();
-  }
-  return "no error";
-}
 
 const std::string valid_commit = proto::encode_length_delimited(msg::ConfigurationCommit{.id = "c"});
 const std::string valid_room = proto::encode_length_delimited(msg::DataRoom{.id = "r"});
@@ -57,13 +50,13 @@ TEST(Dispatch, ContextsCarryTheirVersion) {
 }
 
 TEST(Dispatch, ACommitIsCompiledOnlyAgainstAContextOfItsVersion) {
-  EXPECT_EQ(error_of([] { ds::compile_data_science_commit_versioned(commit("v12"), context<13>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v12"), context<13>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(error_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(error_of([] { ds::compile_data_science_commit_versioned(commit("v9"), context<9>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v9"), context<9>()); }),
             "not available in this build");
-  EXPECT_EQ(error_of([] { ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json("v9"))); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json("v9"))); }),
             "not available in this build");
 }
 
@@ -83,7 +76,7 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
       {valid_commit + "trailing", commit_json("v9") + " \n\t\r", "not available in this build"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(error_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<9>()); }),
+    EXPECT_THAT(message_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<9>()); }),
                 StartsWith(c.error))
         << c.error;
   }
@@ -105,7 +98,7 @@ TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
       {valid_room + "\x01", {valid_commit + "\x02"}, room + "\n", "not available in this build"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(error_of([&] { ds::verify_data_room_versioned(c.low_level_room, c.commits, c.high_level); }),
+    EXPECT_THAT(message_of([&] { ds::verify_data_room_versioned(c.low_level_room, c.commits, c.high_level); }),
                 StartsWith(c.error))
         << c.error;
   }

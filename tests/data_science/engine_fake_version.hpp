@@ -28,20 +28,20 @@ namespace msg = tessel::messages;
 struct FakeVersion {
   static constexpr int version = 9;
 
-  static void compile_node(ds::Node<9> node, std::vector<msg::ConfigurationElement>& elements,
-                           const ds::EnclaveSpecificationMap& protocols, const ds::NodeMap<9>& nodes,
-                           bool force_spark_validation) {
-    if (!nodes.contains(node.id)) throw CompileError("node compiled before it was known");
-    msg::ComputeNode compute{.node_name = node.name + (force_spark_validation ? " (spark)" : "")};
+  static constexpr ds::ValidationGenerator validation_generator = 0;
+
+  static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {
+    if (!scope.nodes.contains(node.id)) throw CompileError("node compiled before it was known");
+    msg::ComputeNode compute{.node_name = node.name + (scope.options.force_spark_validation ? " (spark)" : "")};
     if (const auto* computation = std::get_if<ds::ComputationNode<9>>(&node.kind)) {
       const auto& sql = std::get<ds::SqlComputationNode>(computation->kind);
       compute.node = msg::ComputeNodeBranch{
-          .protocol = msg::ComputeNodeProtocol{ds::find_worker_protocol(protocols, sql.specification_id)},
+          .protocol = msg::ComputeNodeProtocol{ds::find_worker_protocol(scope.protocols, sql.specification_id)},
           .attestation_specification_id = sql.specification_id};
     } else {
       compute.node = msg::ComputeNodeLeaf{.is_required = true};
     }
-    elements.push_back({.id = node.id, .element = std::move(compute)});
+    scope.elements.push_back({.id = node.id, .element = std::move(compute)});
   }
 
   // Base list, then ExecuteCompute on every analysed node and LeafCrud on every owned one.

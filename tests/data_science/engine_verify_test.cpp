@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
 #include "tessel/proto/debug_text.hpp"
 #include "tessel/util/sha256.hpp"
@@ -13,14 +14,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-std::string verification_error(auto&& body) {
-  try {
-    body();
-  } catch (const VerificationError& error) {
-    return error.message();
-  }
-  return "no error";
-}
 
 const std::string start_pin = util::sha256(room_id_bytes());
 
@@ -40,14 +33,14 @@ TEST(EngineVerifyCommit, ADifferenceShowsTheGivenCommitFirst) {
   auto swapped = compiled;
   std::swap(swapped.modifications[0], swapped.modifications[1]);
   for (const auto& given : {pin_changed, swapped}) {
-    EXPECT_EQ(verification_error([&] { ds::engine::verify_commit<FakeVersion>(given, commit, static_context()); }),
+    EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>(given, commit, static_context()); }),
               "Expected: " + proto::debug_text(given) + " but got: " + proto::debug_text(compiled));
   }
 }
 
 TEST(EngineVerifyCommit, AFailedRecompilationIsAnEncodingFailure) {
   const Commit commit = commit_at(std::string(32, 'x'), raw_leaf("a"));
-  EXPECT_EQ(verification_error([&] { ds::engine::verify_commit<FakeVersion>({}, commit, static_context()); }),
+  EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>({}, commit, static_context()); }),
             "encoding to encoded type failed: History pin does not refer to an existing history");
 }
 
@@ -56,7 +49,7 @@ TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
   const auto compiled = ds::engine::compile_data_room<FakeVersion>(room);
   const auto& commits = compiled.commits;
   const auto verify = [&](std::vector<msg::ConfigurationCommit> given) {
-    return verification_error(
+    return message_of<VerificationError>(
         [&] { ds::engine::verify_data_room<FakeVersion>({compiled.data_room, std::move(given)}, room); });
   };
   EXPECT_EQ(verify(commits), "no error");
@@ -71,7 +64,7 @@ TEST(EngineVerifyDataRoom, AStaticRoomVerifiesOnlyWithoutCommitsAndAnAbsentConfi
   const Room room{small_configuration()};
   const auto compiled = ds::engine::compile_data_room<FakeVersion>(room);
   const auto verify = [&](ds::LowLevelDataRoom given) {
-    return verification_error([&] { ds::engine::verify_data_room<FakeVersion>(given, room); });
+    return message_of<VerificationError>([&] { ds::engine::verify_data_room<FakeVersion>(given, room); });
   };
   EXPECT_EQ(verify({compiled.data_room, {}}), "no error");
   EXPECT_THAT(verify({compiled.data_room, {msg::ConfigurationCommit{}}}),
@@ -80,7 +73,7 @@ TEST(EngineVerifyDataRoom, AStaticRoomVerifiesOnlyWithoutCommitsAndAnAbsentConfi
 
   Configuration broken = small_configuration();
   broken.participants.push_back(analyst_of("u", "missing"));
-  EXPECT_EQ(verification_error([&] { ds::engine::verify_data_room<FakeVersion>({}, Room{broken}); }),
+  EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_data_room<FakeVersion>({}, Room{broken}); }),
             "encoding to encoded type failed: No node found for 'missing'");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/commit_texts.hpp"
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/error.hpp"
@@ -16,6 +17,7 @@
 namespace {
 
 using namespace ds_test;
+using tessel::test::modifications;
 using Compiler = ds::VersionCompiler<4>;
 
 const std::string room_id = "ab";
@@ -40,23 +42,9 @@ ds::Commit<4> commit(const std::string& node, std::initializer_list<std::string>
       id, pin, node, fmt::join(quoted, ","), specifications));
 }
 
-// "Add q1", "Change participant_a", ...
-std::vector<std::string> modifications(const msg::ConfigurationCommit& commit) {
-  std::vector<std::string> texts;
-  for (const auto& modification : commit.modifications) {
-    if (const auto* add = std::get_if<msg::AddModification>(&modification.modification)) {
-      texts.push_back("Add " + add->element->id);
-    } else {
-      texts.push_back("Change " + std::get<msg::ChangeModification>(modification.modification).element->id);
-    }
-  }
-  return texts;
-}
 
 const msg::ConfigurationElement& modified(const msg::ConfigurationCommit& commit, std::size_t index) {
-  const auto& modification = commit.modifications.at(index).modification;
-  if (const auto* add = std::get_if<msg::AddModification>(&modification)) return *add->element;
-  return *std::get<msg::ChangeModification>(modification).element;
+  return tessel::test::modified_element(commit.modifications.at(index));
 }
 
 const std::vector<std::string> interactive_base =

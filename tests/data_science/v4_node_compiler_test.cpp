@@ -8,8 +8,7 @@
 
 #include "../support/hex.hpp"
 #include "tessel/data_science/shared/matching_config.hpp"
-#include "tessel/data_science/v4/node_compiler.hpp"
-#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/messages/object_store_configurations.hpp"
 #include "tessel/messages/sql_worker_configuration.hpp"
@@ -20,12 +19,11 @@
 namespace {
 
 using namespace ds_test;
-namespace v4 = ds::v4;
 
 Elements compile(const std::string& node_json, const ds::EnclaveSpecificationMap& protocols = room_protocols,
                  const ds::NodeMap<2>& nodes = room_nodes) {
   Elements elements;
-  v4::compile_data_science_node_v4(read_node(node_json), elements, protocols, nodes);
+  compile_node<4>(read_node(node_json), elements, protocols, nodes);
   return elements;
 }
 
@@ -169,12 +167,12 @@ TEST(V4NodeCompiler, PermissionsNameTheOutputIdsButTheFilterOfAMatch) {
       {"m", "m_match_filter_node"},
   };
   for (const auto& [id, target] : targets)
-    EXPECT_EQ(v4::permission_target_for_node_v4(room_nodes.at(id)), target) << id;
+    EXPECT_EQ(ds::permission_target(room_nodes.at(id)), target) << id;
 
-  EXPECT_EQ(v4::build_data_owner_leaf_id_v4("r", room_nodes), "r");
-  EXPECT_EQ(v4::build_data_owner_leaf_id_v4("t", room_nodes), "t_leaf");
-  EXPECT_EQ(v4::build_data_owner_leaf_id_v4("s", room_nodes), std::nullopt);
-  EXPECT_EQ(v4::build_data_owner_leaf_id_v4("absent", room_nodes), std::nullopt);
+  EXPECT_EQ(ds::data_owner_leaf_id("r", room_nodes), "r");
+  EXPECT_EQ(ds::data_owner_leaf_id("t", room_nodes), "t_leaf");
+  EXPECT_EQ(ds::data_owner_leaf_id("s", room_nodes), std::nullopt);
+  EXPECT_EQ(ds::data_owner_leaf_id("absent", room_nodes), std::nullopt);
 }
 
 TEST(V4NodeCompiler, ARawLeafNeedsNoLookup) {
@@ -183,13 +181,13 @@ TEST(V4NodeCompiler, ARawLeafNeedsNoLookup) {
 
 TEST(V4NodeCompiler, TableLeavesShareTheScriptElementsAndCarryTheirColumnRules) {
   Elements elements;
-  v4::compile_data_science_node_v4(read_node(table_leaf("t")), elements, room_protocols, room_nodes);
+  compile_node<4>(read_node(table_leaf("t")), elements, room_protocols, room_nodes);
   // The static content specification is not looked up: it only names the static elements.
   std::string second = table_leaf(
       "u", "py",
       R"([{"name":"c","dataFormat":{"isNullable":true,"dataType":"string"},"validation":{"formatType":"EMAIL","allowNull":true}}])");
   second.replace(second.find("\"static\""), 8, "\"elsewhere\"");
-  v4::compile_data_science_node_v4(read_node(second), elements, room_protocols, room_nodes);
+  compile_node<4>(read_node(second), elements, room_protocols, room_nodes);
   EXPECT_EQ(describe_all(elements, 7),
             (std::vector<std::string>{
                 "u_leaf 'u_name_leaf' leaf required", "u_validation_config 'u_validation_config' Raw elsewhere/2",
@@ -392,7 +390,7 @@ TEST(V4NodeCompiler, RefusesWithTheFirstFailingCheckOfEachArm) {
     SCOPED_TRACE(c.name);
     Elements elements;
     try {
-      v4::compile_data_science_node_v4(read_node(c.node), elements, room_protocols, room_nodes);
+      compile_node<4>(read_node(c.node), elements, room_protocols, room_nodes);
       ADD_FAILURE() << "compiled";
     } catch (const tessel::CompileError& error) {
       EXPECT_EQ(error.message(), c.error);

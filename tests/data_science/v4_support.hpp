@@ -13,8 +13,9 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
+#include "tessel/data_science/v5/traits.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
@@ -30,6 +31,14 @@ namespace msg = tessel::messages;
 using Elements = std::vector<msg::ConfigurationElement>;
 
 inline ds::NodeV2 read_node(std::string_view json) { return tessel::json::read<ds::NodeV2>(json); }
+
+// The node compiler of document version V with the switches of a commit's node.
+template <int V>
+void compile_node(const ds::NodeV2& node, Elements& elements, const ds::EnclaveSpecificationMap& protocols,
+                  const ds::NodeMap<2>& nodes) {
+  using Traits = ds::VersionTraits<V>;
+  Traits::compile_node(node, {elements, protocols, nodes, {}, Traits::validation_generator});
+}
 
 // The enclave specifications of the fixture room, each with its own worker protocol.
 inline const ds::EnclaveSpecificationMap room_protocols{{"static", 1}, {"py", 2}, {"sql", 3}, {"worker", 4}};

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
-#include "tessel/data_science/v4/node_compiler.hpp"
-#include "tessel/data_science/v5/node_compiler.hpp"
 #include "tessel/error.hpp"
 #include "tessel/resources/resources.hpp"
 #include "v4_support.hpp"
@@ -54,14 +52,14 @@ TEST(V5NodeCompiler, EveryNodeCompilesAsInV4) {
       post_node("q"),
   };
   for (const std::string& node : nodes) {
-    const Outcome v4 = outcome(ds::v4::compile_data_science_node_v4, node);
-    EXPECT_EQ(outcome(ds::v5::compile_data_science_node_v5, node), v4) << node;
+    const Outcome v4 = outcome(compile_node<4>, node);
+    EXPECT_EQ(outcome(compile_node<5>, node), v4) << node;
   }
 }
 
 TEST(V5NodeCompiler, TableLeavesCarryTheValidationScriptOfGeneratorThree) {
-  const Outcome v4 = outcome(ds::v4::compile_data_science_node_v4, table_leaf("t"));
-  Outcome v5 = outcome(ds::v5::compile_data_science_node_v5, table_leaf("t"));
+  const Outcome v4 = outcome(compile_node<4>, table_leaf("t"));
+  Outcome v5 = outcome(compile_node<5>, table_leaf("t"));
   ASSERT_EQ(v5.elements.size(), 7u);
   EXPECT_EQ(static_file(element_with_id(v5.elements, "__validation_script")),
             tessel::resources::get("validation/v3/run_validation.py"));

@@ -9,7 +9,7 @@ void append_execute_and_retrieve(std::vector<messages::Permission>& out, const s
 }
 
 void append_log_and_timer_report_entries(std::vector<messages::Permission>& out, std::string_view node_name) {
-  append_execute_and_retrieve(out, suffixed_node_name(node_name, log_suffix));
+  append_execute_and_retrieve(out, suffixed_node_name(node_name, node_log_suffix));
   append_execute_and_retrieve(out, suffixed_node_name(node_name, timer_report_suffix));
 }
 

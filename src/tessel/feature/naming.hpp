@@ -13,7 +13,7 @@ namespace tessel::feature {
 
 inline constexpr std::string_view validation_report_suffix = "_validation_report";
 inline constexpr std::string_view env_report_suffix = "_env_report";
-inline constexpr std::string_view log_suffix = "_log";
+inline constexpr std::string_view node_log_suffix = "_log";
 inline constexpr std::string_view timer_report_suffix = "_timer_report";
 inline constexpr std::string_view env_creation_script_suffix = "_env_creation_script";
 inline constexpr std::string_view env_requirements_suffix = "_env_requirements";

@@ -4,36 +4,29 @@
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/resources/resources.hpp"
 
 namespace tessel::feature {
 namespace {
 
-using messages::ComputeNodeOutputFormat;
 using messages::ContainerConfiguration;
 
 constexpr std::string_view creation_script_resource = "feature/env/env_creation.py";
 constexpr std::string_view activation_script_resource = "feature/env/env_activation.sh";
 
+// Static and container nodes here are named by their ids.
 void append_static_node(std::vector<messages::ConfigurationElement>& elements, std::string name,
                         std::string_view content, WorkerEnclave enclave) {
-  append_branch_element(elements, std::move(name),
-                        {.config = messages::encode_static_content_config(std::string(content)),
-                         .output_format = ComputeNodeOutputFormat::Raw,
-                         .protocol = messages::ComputeNodeProtocol{enclave.protocol},
-                         .attestation_specification_id = std::string(enclave.specification_id)});
+  std::string node_name = name;
+  append_static_content_element(elements, std::move(name), std::move(node_name), std::string(content), enclave);
 }
 
 void append_container_node(std::vector<messages::ConfigurationElement>& elements, std::string name,
                            ContainerConfiguration container, std::vector<std::string> dependencies,
                            WorkerEnclave enclave) {
-  append_branch_element(elements, std::move(name),
-                        {.config = messages::encode_container_worker_config(std::move(container)),
-                         .dependencies = std::move(dependencies),
-                         .output_format = ComputeNodeOutputFormat::Zip,
-                         .protocol = messages::ComputeNodeProtocol{enclave.protocol},
-                         .attestation_specification_id = std::string(enclave.specification_id)});
+  std::string node_name = name;
+  append_container_element(elements, std::move(name), std::move(node_name), std::move(container),
+                           std::move(dependencies), enclave);
 }
 
 }  // namespace

@@ -6,18 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/feature/branch_element.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 
 // The nodes that build a custom Python environment from a requirements list inside the
 // enclave, report what was installed, and unpack and activate it before a script runs.
 namespace tessel::feature {
-
-// An enclave that runs nodes: its attestation specification id and worker protocol.
-struct WorkerEnclave {
-  std::string_view specification_id;
-  std::uint32_t protocol = 0;
-};
 
 struct PythonEnvironmentInputs {
   std::string_view name;          // the base of every node name

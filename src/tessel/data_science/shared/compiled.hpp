@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/messages/data_room.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/dataset_sink_node.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/error.hpp"

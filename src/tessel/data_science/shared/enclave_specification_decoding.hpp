@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/enclave_specification.hpp"
 #include "tessel/messages/configuration_element.hpp"
 

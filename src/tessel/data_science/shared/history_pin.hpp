@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 
 // History pins: the SHA-256 digest of the room id bytes followed by the SHA-256 digest of
@@ -28,7 +28,7 @@ HistoryPin pin_over_digests(std::string_view id_bytes, std::string_view digests)
 // The pin of the point that a commit whose digest is `next_digest` creates after the
 // commits of `history`.
 template <int V>
-HistoryPin compute_history_pin(std::string_view id_bytes, const std::vector<CommitHistoryEntry<V>>& history,
+HistoryPin compute_history_pin(std::string_view id_bytes, const SharedHistory<CommitHistoryEntry<V>>& history,
                                std::string_view next_digest) {
   std::string digests;
   digests.reserve((history.size() + 1) * history_pin_size);
@@ -59,15 +59,20 @@ const ParticipantMap& participants_at(const CompileContext<V>& context, std::siz
   return point == 0 ? context.initial_participants : context.history[point - 1].participants;
 }
 
+// The participant `user` at point `point`, or null when that point has no such participant.
+template <int V>
+const Participant* participant_at(const CompileContext<V>& context, std::size_t point, std::string_view user) {
+  const ParticipantMap& participants = participants_at(context, point);
+  const auto found = participants.find(user);
+  return found == participants.end() ? nullptr : &found->second;
+}
+
 // The participant `user` at the point that `pin` names, or null when that point has no
 // such participant. Throws as find_history_point.
 template <int V>
 const Participant* check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
                                      std::string_view pin, std::string_view user) {
-  const ParticipantMap& participants =
-      participants_at(context, find_history_point(list_history_pins(context, id_bytes), pin));
-  const auto found = participants.find(user);
-  return found == participants.end() ? nullptr : &found->second;
+  return participant_at(context, find_history_point(list_history_pins(context, id_bytes), pin), user);
 }
 
 }  // namespace tessel::data_science

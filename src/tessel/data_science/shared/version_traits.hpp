@@ -3,24 +3,27 @@
 #include <concepts>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/node_compiler/node_scope.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // What one document version gives the data science engine (engine/). The engine writes
 // the room, configuration and commit compilers and the two verifiers once; a version
-// supplies its traits, a struct of static members:
+// supplies its traits, a struct of static members. A version that changes little inherits
+// the traits of the one before and declares only what differs (v5/traits.hpp):
 //
 //   template <>
 //   struct VersionTraits<4> {
 //     static constexpr int version = 4;
 //
-//     // Appends the elements of one node. `force_spark_validation` is the configuration's
-//     // enableForceSparkValidation (v8 on) for a configuration's nodes and false for a
-//     // commit's node. Throws CompileError.
-//     static void compile_node(Node<2> node, std::vector<messages::ConfigurationElement>& elements,
-//                              const EnclaveSpecificationMap& protocols, const NodeMap<2>& nodes,
-//                              bool force_spark_validation);
+//     // The generator of a table leaf's validation elements.
+//     static constexpr ValidationGenerator validation_generator = ...;
+//
+//     // Appends the elements of one node to `scope.elements`; the scope carries the
+//     // version's validation generator and the configuration's switches (a commit's node
+//     // compiles with the defaults). Throws CompileError.
+//     static void compile_node(const Node<2>& node, const NodeScope<2>& scope);
 //
 //     // Appends the element "participant_<user>" (user_permission_element): the base
 //     // list first, then the permissions of the participant's roles. Throws CompileError.
@@ -30,9 +33,8 @@
 //                                               const NodeMap<2>& nodes);
 //   };
 //
-// The node compiler and the permission builder are where versions differ; the naming
-// rules (compute-node ids of a node for dependencies and for permissions) and the
-// validation generator of table leaves are the version's own and serve those two.
+// The node compiler and permission builder of the version's node family live in
+// node_compiler/; the traits forward to them.
 namespace tessel::data_science {
 
 template <int V>
@@ -40,11 +42,12 @@ struct VersionTraits;
 
 template <class T>
 concept DocumentVersionTraits =
-    requires(Node<node_family(T::version)> node, Participant participant, std::vector<messages::Permission> base,
-             std::vector<messages::ConfigurationElement>& elements, const EnclaveSpecificationMap& protocols,
-             const NodeMap<node_family(T::version)>& nodes) {
+    requires(const Node<node_family(T::version)>& node, const NodeScope<node_family(T::version)>& scope,
+             Participant participant, std::vector<messages::Permission> base,
+             std::vector<messages::ConfigurationElement>& elements, const NodeMap<node_family(T::version)>& nodes) {
       { T::version } -> std::convertible_to<int>;
-      T::compile_node(std::move(node), elements, protocols, nodes, false);
+      { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
+      T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
 

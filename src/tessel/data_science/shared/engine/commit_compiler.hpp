@@ -34,10 +34,10 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
                                                CompileContext<Traits::version> context) {
   const std::string id_bytes = with_context("Failed to decode enclave_data_room_id: ",
                                             [&] { return util::hex_decode(commit.enclave_data_room_id); });
-  const std::vector<HistoryPin> pins = list_history_pins(context, id_bytes);
   const std::string pin =
       with_context("Failed to decode history_pin: ", [&] { return util::hex_decode(commit.history_pin); });
-  const bool merge = find_history_point(pins, pin) + 1 != pins.size();
+  const std::size_t point = find_history_point(list_history_pins(context, id_bytes), pin);
+  const bool merge = point != context.history.size();
 
   const auto& addition = std::get<0>(commit.kind);
   const std::string& node_id = addition.node.id;
@@ -53,7 +53,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   for (const auto& specification : addition.enclave_specifications) {
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
-  Traits::compile_node(addition.node, added, context.enclave_specifications, context.nodes, false);
+  Traits::compile_node(addition.node,
+                       {added, context.enclave_specifications, context.nodes, {}, Traits::validation_generator});
 
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
@@ -66,7 +67,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     current->permissions.push_back(permission);
     if (!merge) {
       build_participant_element<Traits>(*current, changed, context);
-    } else if (const Participant* past = check_history_pin(context, id_bytes, pin, analyst)) {
+    } else if (const Participant* past = participant_at(context, point, analyst)) {
       Participant then = *past;
       then.permissions.push_back(permission);
       build_participant_element<Traits>(std::move(then), changed, context);

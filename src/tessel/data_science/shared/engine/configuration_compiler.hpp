@@ -11,14 +11,15 @@
 
 namespace tessel::data_science::engine {
 
-// enableForceSparkValidation where the configuration has it (v8 on), else false.
+// The switches of `configuration` that its nodes compile with: each one the configuration
+// has, the default where it has none (enableForceSparkValidation is v8 on).
 template <int V>
-bool force_spark_validation(const RoomConfiguration<V>& configuration) {
+NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuration) {
+  NodeCompileOptions options;
   if constexpr (requires { configuration.enable_force_spark_validation; }) {
-    return configuration.enable_force_spark_validation;
-  } else {
-    return false;
+    options.force_spark_validation = configuration.enable_force_spark_validation;
   }
+  return options;
 }
 
 // The DataRoom of a configuration and the context its commits start from. Its elements
@@ -37,9 +38,10 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
   for (const auto& specification : configuration.enclave_specifications) {
     decode_enclave_specification(specification, elements, context.enclave_specifications);
   }
-  const bool force_spark = force_spark_validation(configuration);
+  const NodeCompileOptions options = node_compile_options(configuration);
   for (const auto& node : configuration.nodes) {
-    Traits::compile_node(node, elements, context.enclave_specifications, context.nodes, force_spark);
+    Traits::compile_node(
+        node, {elements, context.enclave_specifications, context.nodes, options, Traits::validation_generator});
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));

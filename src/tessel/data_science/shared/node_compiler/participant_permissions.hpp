@@ -2,26 +2,29 @@
 
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/participant.hpp"
-#include "tessel/data_science/v4/elements.hpp"
+#include "tessel/data_science/shared/node_compiler/elements.hpp"
 #include "tessel/messages/user_permission.hpp"
 
-// The user permission element of one participant of a v4 or v5 room.
-namespace tessel::data_science::v4 {
+// The user permission element of one participant of a room whose nodes are of family F.
+// Defined for each family built.
+namespace tessel::data_science {
 
 // Appends "participant_<user>": the `base` permissions, then per role in order a data
 // owner's LeafCrud on its leaf with ExecuteCompute and RetrieveComputeResult on the node's
 // permission target, an analyst's ExecuteCompute and RetrieveComputeResult, a manager's
-// UpdateDataRoomStatus; then the validation permissions (add_validation_permissions_v4).
+// UpdateDataRoomStatus; then the validation permissions (add_validation_permissions).
 // Throws CompileError "No node found for '<id>'" for a data owner of no leaf or an analyst
 // of no node.
-void build_user_permission_element_v4(Participant participant, std::vector<messages::Permission> base,
-                                      Elements& elements, const NodeMap<2>& nodes);
+template <int F>
+void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
+                                   Elements& elements, const NodeMap<F>& nodes);
 
 // Adds to the last user permission element of the participant's user, for every data owner
 // role on a table leaf T in order: RetrieveComputeResult and ExecuteCompute on
 // "T_validation_check", then on "T_validation_report".
-void add_validation_permissions_v4(const Participant& participant, Elements& elements, const NodeMap<2>& nodes);
+template <int F>
+void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap<F>& nodes);
 
-}  // namespace tessel::data_science::v4
+}  // namespace tessel::data_science

@@ -5,13 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/commit_compile_context.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/shared/sql_computation_config.hpp"
 
-// How the compiled elements of one node of family V2 are named when other nodes depend on
-// it or participants are given permissions on it. Shared by v4 and v5.
-namespace tessel::data_science::v4 {
+// How the compiled elements of one node of family F are named when other nodes depend on
+// it or participants are given permissions on it. Defined in node_ids.cpp for each family
+// built; a family's own kinds add their rule there.
+namespace tessel::data_science {
 
 // The element of a table leaf that receives the dataset: "<id>_leaf".
 std::string leaf_element_id(std::string_view node_id);
@@ -25,25 +26,34 @@ struct ComputeNodeIds {
   std::vector<std::string> extra_ids;
 };
 
-ComputeNodeIds compute_node_ids_for_node_v4(const NodeV2& node);
+template <int F>
+ComputeNodeIds compute_node_ids(const Node<F>& node);
 
 // Appends the output id and then the extra ids to `dependencies`; returns the output id.
-std::string add_dependency_ids_v4(ComputeNodeIds ids, std::vector<std::string>& dependencies);
+std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dependencies);
 
 // The node stored under `id`. Throws CompileError "No node found for '<id>'".
-const NodeV2& require_node_v4(const NodeMap<2>& nodes, std::string_view id);
+template <int F>
+const Node<F>& require_node(const NodeMap<F>& nodes, std::string_view id);
 
-// One entry per mapping, in order. Throws as require_node_v4 for the first mapping whose
-// node is absent.
-std::vector<ResolvedTableMapping> resolve_table_mappings_v4(const std::vector<TableMapping>& mappings,
-                                                            const NodeMap<2>& nodes);
+// One entry per mapping, in order. Throws as require_node for the first mapping whose node
+// is absent.
+template <int F>
+std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>& mappings,
+                                                         const NodeMap<F>& nodes);
 
 // The compute node that a participant's execute and retrieve permissions on `node` name:
 // the output id, except "<id>_match_filter_node" for a "match" node and no extra ids.
-std::string permission_target_for_node_v4(const NodeV2& node);
+template <int F>
+std::string permission_target(const Node<F>& node);
 
 // The leaf a data owner of `node_id` may write: the id of a raw leaf, "<id>_leaf" of a table
 // leaf; none for a computation or an id of no node.
-std::optional<std::string> build_data_owner_leaf_id_v4(std::string_view node_id, const NodeMap<2>& nodes);
+template <int F>
+std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const NodeMap<F>& nodes);
 
-}  // namespace tessel::data_science::v4
+// Whether `node` is a table leaf.
+template <int F>
+bool is_table_leaf(const Node<F>& node);
+
+}  // namespace tessel::data_science

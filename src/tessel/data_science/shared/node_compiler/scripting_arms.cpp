@@ -1,15 +1,15 @@
 #include <string>
 #include <utility>
 
-#include "tessel/data_science/v4/arms.hpp"
-#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/data_science/shared/node_compiler/arms.hpp"
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/name_check.hpp"
 #include "tessel/messages/synthetic_data_configuration.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 
-namespace tessel::data_science::v4 {
+namespace tessel::data_science {
 namespace {
 
 // Imports the user's program, mounted as "__main_script.py", inside the platform's error
@@ -57,7 +57,8 @@ messages::SyntheticDataConfiguration synthetic_data_configuration(const Syntheti
 
 // One static content element per script (a Python program behind the wrapper) and the
 // container that runs the interpreter over them and the dependencies' outputs.
-void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNode& scripting, const NodeScope& scope) {
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope) {
   const feature::WorkerEnclave static_content =
       find_enclave(scope.protocols, scripting.static_content_specification_id);
   const bool python = scripting.scripting_language == ScriptingLanguage::Python;
@@ -71,17 +72,17 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
     const Script& script = scripting.additional_scripts[index];
     feature::check_path_name(script.name);
     std::string id = node.id + "_script_" + std::to_string(index);
-    append_static_content_element(scope.elements, id, script.name, script.content, static_content);
+    feature::append_static_content_element(scope.elements, id, script.name, script.content, static_content);
     mounts.push_back({.path = "code/" + script.name, .dependency = id});
     dependencies.push_back(std::move(id));
   }
   if (python) {
-    append_static_content_element(scope.elements, main_id, scripting.main_script.name,
+    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name,
                                   std::string(resources::get(python_wrapper_resource)), static_content);
-    append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
+    feature::append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
                                   scripting.main_script.content, static_content);
   } else {
-    append_static_content_element(scope.elements, main_id, scripting.main_script.name, scripting.main_script.content,
+    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name, scripting.main_script.content,
                                   static_content);
   }
 
@@ -89,7 +90,7 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
     const auto dependency = scope.nodes.find(dependency_id);
     if (dependency == scope.nodes.end()) throw CompileError("Node not found");
     feature::check_path_name(dependency->second.name);
-    std::string output_id = add_dependency_ids_v4(compute_node_ids_for_node_v4(dependency->second), dependencies);
+    std::string output_id = add_dependency_ids(compute_node_ids(dependency->second), dependencies);
     mounts.push_back({.path = dependency->second.name, .dependency = std::move(output_id)});
   }
   if (python) {
@@ -107,32 +108,35 @@ void compile_scripting_node_v4(const NodeV2& node, const ScriptingComputationNod
       .minimum_container_memory_size = scripting.minimum_container_memory_size,
       .extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio};
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, scripting.scripting_specification_id);
-  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+  feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
 }
 
 // The generator's configuration as a file, and the container that runs
 // "generate-synth-data" on it and on the dependency's output.
-void compile_synthetic_data_node_v4(const NodeV2& node, const SyntheticDataComputationNode& synthetic,
-                                    const NodeScope& scope) {
+template <int F>
+void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synthetic, const NodeScope<F>& scope) {
   const feature::WorkerEnclave static_content =
       find_enclave(scope.protocols, synthetic.static_content_specification_id);
   const std::string configuration_id = node.id + "_configuration";
-  append_static_content_element(scope.elements, configuration_id, node.name + "_configuration",
+  feature::append_static_content_element(scope.elements, configuration_id, node.name + "_configuration",
                                 proto::encode_length_delimited(synthetic_data_configuration(synthetic)),
                                 static_content);
   std::vector<std::string> dependencies{configuration_id};
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, synthetic.synth_specification_id);
-  std::string input_id = add_dependency_ids_v4(
-      compute_node_ids_for_node_v4(require_node_v4(scope.nodes, synthetic.dependency)), dependencies);
+  std::string input_id = add_dependency_ids(
+      compute_node_ids(require_node(scope.nodes, synthetic.dependency)), dependencies);
   messages::ContainerConfiguration container{.command = {"generate-synth-data"},
                                              .mounts = {{.path = "config", .dependency = configuration_id},
                                                         {.path = "input", .dependency = std::move(input_id)}},
                                              .output_path = "/output",
                                              .include_logs_on_error = synthetic.enable_logs_on_error,
                                              .include_logs_on_success = synthetic.enable_logs_on_success};
-  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+  feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
 }
 
-}  // namespace tessel::data_science::v4
+template void compile_kind(const Node<2>&, const ScriptingComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<2>&, const SyntheticDataComputationNode&, const NodeScope<2>&);
+
+}  // namespace tessel::data_science

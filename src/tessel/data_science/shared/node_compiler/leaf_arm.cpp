@@ -1,14 +1,14 @@
 #include <fmt/format.h>
 
-#include "tessel/data_science/v4/arms.hpp"
-#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/data_science/shared/node_compiler/arms.hpp"
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/validation/generators.hpp"
 
-namespace tessel::data_science::v4 {
+namespace tessel::data_science {
 
-void compile_leaf_node_v4(const NodeV2& node, const LeafNodeV2& leaf, const NodeScope& scope,
-                          ValidationGenerator generator) {
+template <int F>
+void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F>& scope) {
   const auto* table = std::get_if<TableLeafNodeV2>(&leaf.kind);
   if (table == nullptr) {
     append_leaf_element(scope.elements, node.id, node.name, leaf.is_required);
@@ -28,14 +28,16 @@ void compile_leaf_node_v4(const NodeV2& node, const LeafNodeV2& leaf, const Node
   for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
   // Both specifications carry the Python specification's protocol; the static content one
   // is not looked up.
-  validation::build_validation_nodes(generator,
+  validation::build_validation_nodes(scope.validation_generator,
                                      {.table_name = node.id,
                                       .input = input,
                                       .rules = rules,
                                       .enclaves = {{validation_node.static_content_specification_id, python->second},
                                                    {validation_node.python_specification_id, python->second}},
-                                      .flags = {}},
+                                      .flags = {.force_spark = scope.options.force_spark_validation}},
                                      scope.elements);
 }
 
-}  // namespace tessel::data_science::v4
+template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
+
+}  // namespace tessel::data_science

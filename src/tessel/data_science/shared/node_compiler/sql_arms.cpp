@@ -1,12 +1,12 @@
 #include <optional>
 #include <utility>
 
-#include "tessel/data_science/v4/arms.hpp"
-#include "tessel/data_science/v4/node_ids.hpp"
+#include "tessel/data_science/shared/node_compiler/arms.hpp"
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/feature/name_check.hpp"
 #include "tessel/proto/codec.hpp"
 
-namespace tessel::data_science::v4 {
+namespace tessel::data_science {
 namespace {
 
 std::string encode_sql_computation(const std::string& statement,
@@ -18,28 +18,30 @@ std::string encode_sql_computation(const std::string& statement,
 
 }  // namespace
 
-void compile_sql_node_v4(const NodeV2& node, const SqlComputationNode& sql, const NodeScope& scope) {
-  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings_v4(sql.dependencies, scope.nodes);
+template <int F>
+void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope) {
+  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
   std::vector<std::string> dependencies;
   for (const ResolvedTableMapping& mapping : mappings) {
-    add_dependency_ids_v4({mapping.main_id, mapping.additional_ids}, dependencies);
+    add_dependency_ids({mapping.main_id, mapping.additional_ids}, dependencies);
   }
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
   std::optional<messages::PrivacySettings> privacy;
   if (sql.privacy_filter)
     privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
-  append_worker_element(scope.elements, node.id, node.name, encode_sql_computation(sql.statement, privacy, mappings),
+  feature::append_worker_element(scope.elements, node.id, node.name, encode_sql_computation(sql.statement, privacy, mappings),
                         std::move(dependencies), messages::ComputeNodeOutputFormat::Zip, enclave);
 }
 
 // A static content element holding the SQL configuration as a file, and a container that
 // runs "run-sql-worker" on it and on the mapped tables.
-void compile_sqlite_node_v4(const NodeV2& node, const SqliteComputationNode& sqlite, const NodeScope& scope) {
+template <int F>
+void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, const NodeScope<F>& scope) {
   const feature::WorkerEnclave static_content = find_enclave(scope.protocols, sqlite.static_content_specification_id);
-  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings_v4(sqlite.dependencies, scope.nodes);
+  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sqlite.dependencies, scope.nodes);
   const std::string configuration_id = node.id + "_configuration";
   const std::string configuration_name = node.name + "_configuration";
-  append_static_content_element(scope.elements, configuration_id, configuration_name,
+  feature::append_static_content_element(scope.elements, configuration_id, configuration_name,
                                 encode_sql_computation(sqlite.statement, std::nullopt, mappings), static_content);
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, sqlite.sqlite_specification_id);
@@ -65,8 +67,11 @@ void compile_sqlite_node_v4(const NodeV2& node, const SqliteComputationNode& sql
   for (const ResolvedTableMapping& mapping : mappings) {
     dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
   }
-  append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
+  feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
 }
 
-}  // namespace tessel::data_science::v4
+template void compile_kind(const Node<2>&, const SqlComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<2>&, const SqliteComputationNode&, const NodeScope<2>&);
+
+}  // namespace tessel::data_science

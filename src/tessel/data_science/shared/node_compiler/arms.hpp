@@ -1,0 +1,30 @@
+#pragma once
+
+#include "tessel/data_science/shared/node_compiler/node_scope.hpp"
+
+// The arms of the node compiler, one per node kind, over the node family F: overloads of
+// one name that the dispatch (node_compiler.cpp) picks by the kind's type. A family adds an
+// overload for each kind of its own. Defined for each family built, in the arm's file.
+namespace tessel::data_science {
+
+// A raw leaf: one leaf element. A table leaf: "<id>_leaf", then the validation elements.
+template <int F>
+void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F>& scope);
+
+template <int F>
+void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synthetic, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const S3SinkComputationNode& sink, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const MatchingComputationNode& match, const NodeScope<F>& scope);
+// Throws CompileError "Post computation nodes no longer supported".
+template <int F>
+void compile_kind(const Node<F>& node, const PostComputationNode& post, const NodeScope<F>& scope);
+
+}  // namespace tessel::data_science

@@ -1,0 +1,104 @@
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "tessel/data_science/shared/node_not_found.hpp"
+#include "tessel/error.hpp"
+#include "tessel/validation/node_names.hpp"
+
+namespace tessel::data_science {
+namespace {
+
+template <class Computation, int F>
+bool is_computation(const Node<F>& node) {
+  const auto* computation = std::get_if<ComputationNode<F>>(&node.kind);
+  return computation != nullptr && std::holds_alternative<Computation>(computation->kind);
+}
+
+// The output id of a computation by its kind: the node id unless the kind says otherwise.
+std::string computation_output_id(const std::string& id, const auto&) { return id; }
+std::string computation_output_id(const std::string& id, const SqliteComputationNode&) { return id + "_container"; }
+std::string computation_output_id(const std::string& id, const ScriptingComputationNode&) { return id + "_container"; }
+std::string computation_output_id(const std::string& id, const SyntheticDataComputationNode&) {
+  return id + "_container";
+}
+std::string computation_output_id(const std::string& id, const MatchingComputationNode&) { return id + "_match_node"; }
+
+}  // namespace
+
+std::string leaf_element_id(std::string_view node_id) { return std::string(node_id) + "_leaf"; }
+
+template <int F>
+bool is_table_leaf(const Node<F>& node) {
+  const auto* leaf = std::get_if<LeafNodeV2>(&node.kind);
+  return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind);
+}
+
+template <int F>
+ComputeNodeIds compute_node_ids(const Node<F>& node) {
+  if (const auto* computation = std::get_if<ComputationNode<F>>(&node.kind)) {
+    return {std::visit([&](const auto& kind) { return computation_output_id(node.id, kind); }, computation->kind), {}};
+  }
+  if (is_table_leaf(node)) {
+    return {validation::table_node_id(node.id, validation::validation_suffix),
+            {validation::table_node_id(node.id, validation::check_suffix)}};
+  }
+  return {node.id, {}};
+}
+
+std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dependencies) {
+  dependencies.push_back(ids.output_id);
+  for (std::string& id : ids.extra_ids) dependencies.push_back(std::move(id));
+  return std::move(ids.output_id);
+}
+
+template <int F>
+const Node<F>& require_node(const NodeMap<F>& nodes, std::string_view id) {
+  const auto found = nodes.find(id);
+  if (found == nodes.end()) throw CompileError(format_no_node_found_error(id));
+  return found->second;
+}
+
+template <int F>
+std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>& mappings,
+                                                         const NodeMap<F>& nodes) {
+  std::vector<ResolvedTableMapping> resolved;
+  resolved.reserve(mappings.size());
+  for (const TableMapping& mapping : mappings) {
+    auto [output_id, extra_ids] = compute_node_ids(require_node(nodes, mapping.node_id));
+    resolved.push_back({.node_id = mapping.node_id,
+                        .main_id = std::move(output_id),
+                        .additional_ids = std::move(extra_ids),
+                        .table_name = mapping.table_name});
+  }
+  return resolved;
+}
+
+template <int F>
+std::string permission_target(const Node<F>& node) {
+  if (is_computation<MatchingComputationNode>(node)) return node.id + "_match_filter_node";
+  return compute_node_ids(node).output_id;
+}
+
+template <int F>
+std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const NodeMap<F>& nodes) {
+  const auto found = nodes.find(node_id);
+  if (found == nodes.end()) return std::nullopt;
+  const Node<F>& node = found->second;
+  if (!std::holds_alternative<LeafNodeV2>(node.kind)) return std::nullopt;
+  return is_table_leaf(node) ? leaf_element_id(node.id) : node.id;
+}
+
+#define TESSEL_NODE_IDS(F)                                                                                         \
+  template bool is_table_leaf(const Node<F>&);                                                                     \
+  template ComputeNodeIds compute_node_ids(const Node<F>&);                                                        \
+  template const Node<F>& require_node(const NodeMap<F>&, std::string_view);                                       \
+  template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&,              \
+                                                                    const NodeMap<F>&);                            \
+  template std::string permission_target(const Node<F>&);                                                          \
+  template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);
+TESSEL_NODE_IDS(2)
+#undef TESSEL_NODE_IDS
+
+}  // namespace tessel::data_science
