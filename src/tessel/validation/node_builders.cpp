@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
-#include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
 
@@ -22,32 +21,25 @@ bool has_element(const ConfigurationElements& nodes, std::string_view id) {
 }
 
 void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves) {
-  feature::append_branch_element(
-      nodes, std::move(id),
-      {.config = messages::encode_static_content_config(std::move(content)),
-       .output_format = messages::ComputeNodeOutputFormat::Raw,
-       .protocol = messages::ComputeNodeProtocol{enclaves.static_content.protocol},
-       .attestation_specification_id = std::string(enclaves.static_content.specification_id)});
+  std::string node_name = id;
+  append_static_node(nodes, std::move(id), std::move(node_name), std::move(content), enclaves);
 }
 
 void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
                         const Enclaves& enclaves) {
-  append_static_node(nodes, std::move(id), std::move(content), enclaves);
-  std::get<messages::ComputeNode>(nodes.back().element).node_name = std::move(node_name);
+  feature::append_static_content_element(nodes, std::move(id), std::move(node_name), std::move(content),
+                                         enclaves.static_content);
 }
 
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
-  std::string config = messages::encode_container_worker_config({.command = std::move(node.command),
-                                                                 .mounts = std::move(node.mounts),
-                                                                 .output_path = "/output",
-                                                                 .include_logs_on_error = true,
-                                                                 .include_logs_on_success = node.logs_on_success});
-  feature::append_branch_element(nodes, std::move(node.id),
-                                 {.config = std::move(config),
-                                  .dependencies = std::move(node.dependencies),
-                                  .output_format = messages::ComputeNodeOutputFormat::Zip,
-                                  .protocol = messages::ComputeNodeProtocol{enclaves.python.protocol},
-                                  .attestation_specification_id = std::string(enclaves.python.specification_id)});
+  std::string node_name = node.id;
+  feature::append_container_element(nodes, std::move(node.id), std::move(node_name),
+                                    {.command = std::move(node.command),
+                                     .mounts = std::move(node.mounts),
+                                     .output_path = "/output",
+                                     .include_logs_on_error = true,
+                                     .include_logs_on_success = node.logs_on_success},
+                                    std::move(node.dependencies), enclaves.python);
 }
 
 void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves) {
