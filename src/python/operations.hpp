@@ -13,5 +13,10 @@ Value verify_configuration_commit(Args& args);
 Value verify_data_room(Args& args);
 Value get_data_lab_node_id(Args& args);
 Value get_lookalike_media_node_names_from_data_lab_data_type(Args& args);
+Value compile_media_insights_dcr(Args& args);
+Value create_media_insights_dcr(Args& args);
+Value get_media_insights_dcr_features(Args& args);
+Value get_media_insights_data_room_requirements(Args& args);
+Value upgrade_media_insights_dcr_to_latest(Args& args);
 
 }  // namespace tessel::python::ops
