@@ -44,8 +44,8 @@ void check_dcr(std::string_view text) {
   }
   if (!known || latest.inner().compute.known->version() != mi::latest_compute_version) std::abort();
   const std::string upgraded = mi::serialize_media_insights_dcr_json(latest);
-  if (mi::serialize_media_insights_dcr_json(mi::upgrade_media_insights_dcr(mi::deserialize_media_insights_dcr_json(
-          upgraded))) != upgraded) {
+  if (mi::serialize_media_insights_dcr_json(
+          mi::upgrade_media_insights_dcr(mi::deserialize_media_insights_dcr_json(upgraded))) != upgraded) {
     std::abort();
   }
 }

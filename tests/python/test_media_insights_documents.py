@@ -147,6 +147,9 @@ class DcrReading(unittest.TestCase):
                                   compute["rateLimitPublishDataNumPerWindow"]), (604800, 10))
                 # v0 and v1 have no data partners: the key is skipped on reading.
                 self.assertEqual(compute["dataPartnerEmails"], ["d@x"] if version >= 2 else None)
+        for value in ([], None):
+            written = m.upgrade_media_insights_dcr_to_latest(dcr({"v2": compute_payload(2, dataPartnerEmails=value)}))
+            self.assertEqual(json.loads(written)["v0"]["compute"]["v5"]["dataPartnerEmails"], value)
 
     def test_array_forms_of_the_compute(self):
         values = compute_array(3)
@@ -172,7 +175,8 @@ class Operations(unittest.TestCase):
     def test_unknown_compute_refused_by_compile_and_upgrade_only(self):
         text = dcr(None, features=["B", "A", "B"], consumes={"optional": [], "required": None})
         self.assertEqual(m.get_media_insights_dcr_features_serialized(text), ["B", "A", "B"])
-        self.assertEqual(m.get_media_insights_data_room_requirements_serialized(text), '{"optional":[],"required":null}')
+        self.assertEqual(m.get_media_insights_data_room_requirements_serialized(text),
+                         '{"optional":[],"required":null}')
         self.assertEqual(raised(m.compile_media_insights_dcr_serialized, text),
                          "Failed to compile Media Insights DCR: Unknown media insights computation definition")
         self.assertEqual(raised(m.upgrade_media_insights_dcr_to_latest, text),
