@@ -1,6 +1,7 @@
 #include "tessel/media_insights/data_room/operations.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "tessel/json/json.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
