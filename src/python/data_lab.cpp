@@ -1,9 +1,12 @@
 #include <variant>
 
 #include "python/operations.hpp"
+#include "tessel/data_lab/compiler/compatibility.hpp"
 #include "tessel/data_lab/compiler/compile.hpp"
 #include "tessel/data_lab/compiler/create.hpp"
 #include "tessel/data_lab/compiler/update.hpp"
+#include "tessel/media_insights/data_room/dcr.hpp"
+#include "tessel/media_insights/data_room/operations.hpp"
 
 namespace tessel::python::ops {
 
@@ -15,6 +18,14 @@ Value get_data_lab_features(Args& args) { return data_lab::get_data_lab_features
 
 Value update_data_lab_enclave_specifications(Args& args) {
   return data_lab::update_data_lab_enclave_specifications(args.text(0), args.text(1), args.text(2), args.text(3));
+}
+
+// The data lab is read first, so that its failure is the one reported when both fail.
+Value is_data_lab_compatible_with_media_insights_dcr(Args& args) {
+  const data_lab::DataLab lab = data_lab::parse_data_lab(args.text(0));
+  const media_insights::MediaInsightsDcr dcr = media_insights::deserialize_media_insights_dcr_json(args.text(1));
+  return data_lab::is_data_lab_compatible_with_consumer_requirements(
+      lab, media_insights::get_media_insights_dcr_consumer_requirements(dcr));
 }
 
 }  // namespace tessel::python::ops

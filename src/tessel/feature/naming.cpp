@@ -1,11 +1,13 @@
 #include "tessel/feature/naming.hpp"
 
+#include "tessel/feature/compute_permissions.hpp"
+
 namespace tessel::feature {
 namespace {
 
 void append_execute_and_retrieve(std::vector<messages::Permission>& out, const std::string& node) {
-  out.emplace_back().permission = messages::ExecuteComputePermission{.compute_node_id = node};
-  out.emplace_back().permission = messages::RetrieveComputeResultPermission{.compute_node_id = node};
+  out.push_back(new_execute_compute_permission(node));
+  out.push_back(new_retrieve_compute_result_permission(node));
 }
 
 void append_log_and_timer_report_entries(std::vector<messages::Permission>& out, std::string_view node_name) {

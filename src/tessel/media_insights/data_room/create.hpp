@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tessel/feature/requirement_expression.hpp"
+#include "tessel/media_insights/data_room/dcr.hpp"
+
+// The create step that every version runs on its creation input: the version's candidate
+// features give the feature list, the requirements are built alike in every version, and
+// the input's values move into the version's compute record with the rate-limit defaults.
+namespace tessel::media_insights {
+
+// The features a create step of `version` writes: the candidates of that version whose
+// switch is on, in a fixed order.
+std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version);
+
+// Optional: demographics, embeddings and segments datasets and multiple matching ids. Required:
+// "and" of the matching data, the segments when insights are on, segments or embeddings when
+// lookalike is on, then the matching id format and hashing.
+feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
+
+// The sixteen compute fields moved from the input; absent rate limits take their defaults.
+MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
+
+// The create step of compute version V: a DCR whose compute is of version V. The switches
+// live on only as features; from v2 the data partners move into the compute as given.
+template <int V>
+MediaInsightsDcr create_media_insights_dcr_at(CreateMediaInsightsInput<V> input) {
+  MediaInsightsDcrInner inner;
+  inner.features = creation_features(input, V);
+  inner.consumes = creation_requirements(input);
+  MediaInsightsComputeRecord<V> compute;
+  if constexpr (V >= first_data_partner_version) compute.data_partner_emails = std::move(input.data_partner_emails);
+  static_cast<MediaInsightsComputeFields&>(compute) = creation_compute_fields(std::move(input));
+  inner.compute.known.emplace(std::move(compute));
+  return MediaInsightsDcr(std::move(inner));
+}
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,43 @@
+#include "tessel/media_insights/data_room/operations.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "tessel/json/json.hpp"
+#include "tessel/media_insights/data_room/compile.hpp"
+#include "tessel/media_insights/data_room/create.hpp"
+#include "tessel/proto/codec.hpp"
+
+namespace tessel::media_insights {
+
+MediaInsightsDcr create_media_insights_dcr_by_version(CreateMediaInsights input) {
+  return std::visit(
+      []<int V>(CreateMediaInsightsInput<V>& version_input) {
+        return create_media_insights_dcr_at<V>(std::move(version_input));
+      },
+      static_cast<CreateMediaInsights::Base&>(input));
+}
+
+std::string create_media_insights_dcr(std::string_view json) {
+  return serialize_media_insights_dcr_json(
+      create_media_insights_dcr_by_version(deserialize_create_media_insights(json)));
+}
+
+std::string compile_media_insights_dcr(std::string_view json) {
+  return proto::encode_length_delimited(
+      compile_media_insights_dcr_by_version(deserialize_media_insights_dcr_json(json)));
+}
+
+std::vector<std::string> get_media_insights_dcr_features(std::string_view json) {
+  return std::move(deserialize_media_insights_dcr_json(json).inner().features);
+}
+
+feature::ConsumerRequirements get_media_insights_dcr_consumer_requirements(const MediaInsightsDcr& dcr) {
+  return dcr.inner().consumes;
+}
+
+std::string get_media_insights_data_room_requirements(std::string_view json) {
+  return json::write(get_media_insights_dcr_consumer_requirements(deserialize_media_insights_dcr_json(json)));
+}
+
+}  // namespace tessel::media_insights

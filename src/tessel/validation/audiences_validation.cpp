@@ -1,0 +1,13 @@
+#include "tessel/validation/audiences_validation.hpp"
+
+namespace tessel::validation {
+
+ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matching_id_format) {
+  ValidationConfigV0 config;
+  config.columns.push_back({.name = "matching_id", .format_type = matching_id_format, .allow_null = false});
+  config.columns.push_back({.name = "audience_type", .format_type = feature::FormatType::String, .allow_null = false});
+  config.table = TableValidationV0{};
+  return config;
+}
+
+}  // namespace tessel::validation

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tessel/feature/format_type.hpp"
+#include "tessel/validation/validation_config.hpp"
+
+namespace tessel::validation {
+
+// The validation of an advertiser's audiences dataset in the media DCRs: "matching_id" in
+// the given format and "audience_type" as text, neither null, and a table rule with nothing
+// set (written as an empty object).
+ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matching_id_format);
+
+}  // namespace tessel::validation
