@@ -67,14 +67,14 @@ TEST(HistoryPin, OnlyExactly32BytesEqualToAListedPinNameAPoint) {
   const std::string id = room_id_bytes();
   const std::vector<ds::HistoryPin> pins = ds::list_history_pins(room.context, id);
   for (std::size_t point = 0; point < pins.size(); ++point) {
-    EXPECT_EQ(ds::find_history_point(pins, pins[point]), point);
+    EXPECT_EQ(ds::find_history_point(room.context, id, pins[point]), point);
   }
   const std::string pin = pins[2];
   for (const std::string& wrong : {pin.substr(0, 31), pin + "x", std::string(16, '\0'), std::string()}) {
-    EXPECT_THROW(ds::find_history_point(pins, wrong), CompileError) << wrong.size();
+    EXPECT_THROW(ds::find_history_point(room.context, id, wrong), CompileError) << wrong.size();
   }
   // Point 0 is that of the id bytes of the commit being compiled.
-  EXPECT_THROW(ds::find_history_point(ds::list_history_pins(room.context, "other"), pins[0]), CompileError);
+  EXPECT_THROW(ds::find_history_point(room.context, "other", pins[0]), CompileError);
 }
 
 TEST(HistoryPin, UpperCaseDigitsNameTheSamePoint) {

@@ -24,4 +24,30 @@ TEST(Sha256, KnownDigests) {
   }
 }
 
+// A stream's digest at each step is the one-shot digest of everything appended so far; a
+// copy, an assigned and a moved stream each go on from the point they were taken at.
+TEST(Sha256Stream, DigestsOfAGrowingInput) {
+  const std::string pieces[] = {"", "abc", "dbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", std::string(200, 'x')};
+  tessel::util::Sha256Stream stream;
+  std::string so_far;
+  std::vector<tessel::util::Sha256Stream> taken;
+  for (const std::string& piece : pieces) {
+    stream.append(piece);
+    so_far += piece;
+    EXPECT_EQ(stream.digest(), tessel::util::sha256(so_far));
+    EXPECT_EQ(stream.digest(), stream.digest());
+    taken.push_back(stream);
+  }
+  tessel::util::Sha256Stream assigned;
+  assigned = taken[1];
+  tessel::util::Sha256Stream moved = std::move(taken[1]);
+  assigned.append("!");
+  moved.append("?");
+  EXPECT_EQ(assigned.digest(), tessel::util::sha256("abc!"));
+  EXPECT_EQ(moved.digest(), tessel::util::sha256("abc?"));
+  EXPECT_EQ(taken[2].digest(), tessel::util::sha256(pieces[1] + pieces[2]));
+  EXPECT_EQ(taken[0], tessel::util::Sha256Stream());
+  EXPECT_FALSE(taken[0] == taken[2]);
+}
+
 }  // namespace

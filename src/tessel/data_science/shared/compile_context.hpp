@@ -10,6 +10,7 @@
 #include "tessel/data_science/shared/room.hpp"
 #include "tessel/data_science/shared/shared_history.hpp"
 #include "tessel/messages/configuration_commit.hpp"
+#include "tessel/util/sha256.hpp"
 
 // The state an interactive data science room carries from one compile call to the next:
 // its participants, nodes, enclave specifications and history. It lives in memory only;
@@ -32,7 +33,7 @@ struct CommitHistoryEntry {
   messages::ConfigurationCommit configuration_commit;  // what it compiled to
   ParticipantMap participants;                        // the participants after it, by user
   HistoryPin history_pin;                             // the pin of the point it creates
-  std::string digest;  // SHA-256 of the plain encoding of configuration_commit, kept for later pins
+  util::Sha256Stream pin_stream;  // the input of history_pin, which the next entry's pin goes on from
 
   bool operator==(const CommitHistoryEntry&) const = default;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
@@ -10,8 +11,9 @@
 
 // History pins: the SHA-256 digest of the room id bytes followed by the SHA-256 digest of
 // the plain encoding of every compiled commit up to a point, in compilation order. Every
-// pin is computed from the whole history, never from the pin before it. Point 0, the
-// initial configuration, is the digest of the id bytes alone.
+// pin is the digest of the whole history, never one computed from the pin before it; each
+// history entry keeps the digest's running state, so the next pin hashes only the new
+// commit's digest. Point 0, the initial configuration, is the digest of the id bytes alone.
 namespace tessel::data_science {
 
 inline constexpr std::size_t history_pin_size = 32;
@@ -22,19 +24,18 @@ std::string commit_digest(const messages::ConfigurationCommit& commit);
 // The pin of point 0: SHA-256 of the id bytes.
 HistoryPin initial_history_pin(std::string_view id_bytes);
 
-// SHA-256 of the id bytes followed by `digests`.
-HistoryPin pin_over_digests(std::string_view id_bytes, std::string_view digests);
+// The stream whose digest is the pin of point 0: the id bytes.
+util::Sha256Stream history_pin_stream(std::string_view id_bytes);
 
 // The pin of the point that a commit whose digest is `next_digest` creates after the
-// commits of `history`.
+// commits of `history`, with the stream it is the digest of.
 template <int V>
-HistoryPin compute_history_pin(std::string_view id_bytes, const SharedHistory<CommitHistoryEntry<V>>& history,
-                               std::string_view next_digest) {
-  std::string digests;
-  digests.reserve((history.size() + 1) * history_pin_size);
-  for (const auto& entry : history) digests += entry.digest;
-  digests += next_digest;
-  return pin_over_digests(id_bytes, digests);
+std::pair<HistoryPin, util::Sha256Stream> next_history_pin(std::string_view id_bytes,
+                                                           const SharedHistory<CommitHistoryEntry<V>>& history,
+                                                           std::string_view next_digest) {
+  util::Sha256Stream stream = history.empty() ? history_pin_stream(id_bytes) : history.back().pin_stream;
+  stream.append(next_digest);
+  return {stream.digest(), std::move(stream)};
 }
 
 // The pins of points 0 to n: the initial pin, then the pin of every history entry.
@@ -47,10 +48,23 @@ std::vector<HistoryPin> list_history_pins(const CompileContext<V>& context, std:
   return pins;
 }
 
-// The point that `pin` names: the first of the listed pins equal to it. A pin of any
-// length but 32 bytes, or one that names no point, throws CompileError "History pin
-// does not refer to an existing history".
-std::size_t find_history_point(const std::vector<HistoryPin>& pins, std::string_view pin);
+[[noreturn]] void throw_unknown_history_pin();
+
+// The point that `pin` names: the first of the pins of `context` (list_history_pins) equal
+// to it, found without listing them. A pin of any length but 32 bytes, or one that names no
+// point, throws CompileError "History pin does not refer to an existing history".
+template <int V>
+std::size_t find_history_point(const CompileContext<V>& context, std::string_view id_bytes, std::string_view pin) {
+  if (pin.size() == history_pin_size) {
+    if (initial_history_pin(id_bytes) == pin) return 0;
+    std::size_t point = 1;
+    for (const auto& entry : context.history) {
+      if (entry.history_pin == pin) return point;
+      ++point;
+    }
+  }
+  throw_unknown_history_pin();
+}
 
 // The participants of point `point`: the initial ones for point 0, else those after
 // history entry `point`.
@@ -72,7 +86,7 @@ const Participant* participant_at(const CompileContext<V>& context, std::size_t 
 template <int V>
 const Participant* check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
                                      std::string_view pin, std::string_view user) {
-  return participant_at(context, find_history_point(list_history_pins(context, id_bytes), pin), user);
+  return participant_at(context, find_history_point(context, id_bytes, pin), user);
 }
 
 }  // namespace tessel::data_science

@@ -36,7 +36,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
                                             [&] { return util::hex_decode(commit.enclave_data_room_id); });
   const std::string pin =
       with_context("Failed to decode history_pin: ", [&] { return util::hex_decode(commit.history_pin); });
-  const std::size_t point = find_history_point(list_history_pins(context, id_bytes), pin);
+  const std::size_t point = find_history_point(context, id_bytes, pin);
   const bool merge = point != context.history.size();
 
   const auto& addition = std::get<0>(commit.kind);
@@ -86,14 +86,13 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     configuration_commit.modifications.push_back({.modification = messages::ChangeModification{std::move(element)}});
   }
 
-  std::string digest = commit_digest(configuration_commit);
-  auto [participants, next_pin] =
-      build_participant_snapshot(context.participants, compute_history_pin(id_bytes, context.history, digest));
+  auto [next_pin, pin_stream] = next_history_pin(id_bytes, context.history, commit_digest(configuration_commit));
+  auto [participants, new_pin] = build_participant_snapshot(context.participants, std::move(next_pin));
   context.history.push_back({.commit = commit,
                              .configuration_commit = configuration_commit,
                              .participants = std::move(participants),
-                             .history_pin = std::move(next_pin),
-                             .digest = std::move(digest)});
+                             .history_pin = std::move(new_pin),
+                             .pin_stream = std::move(pin_stream)});
   return {std::move(configuration_commit), std::move(context)};
 }
 
