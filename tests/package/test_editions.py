@@ -24,6 +24,7 @@ MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
 # Per edition, the members whose content is not the base tree's (the relations the editions'
 # descriptions state, e.g. "15 of 18 entries equal"). Every edition needs its row.
 CHANGED_FROM_BASE = {
+    "media_insights_v0": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],
