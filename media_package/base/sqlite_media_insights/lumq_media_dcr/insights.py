@@ -10,6 +10,7 @@ from .db import add_noise as _add_noise
 from .db import attach_database, create_cursor, create_indexes, create_udf_add_noise, execute
 from .ingest import NA
 from .logger import get_logger
+from .sql import quote_identifier
 from .timing import timed, with_timer_report
 
 USER_ID_COLUMN = "user_id"
@@ -65,6 +66,10 @@ def write_results_csv(path, columns, rows):
         writer = csv.writer(f)
         writer.writerow(columns)
         writer.writerows(rows)
+
+
+def _column_list(columns):
+    return ", ".join(quote_identifier(c) for c in columns)
 
 
 def _key_match(left, right, columns):
@@ -126,14 +131,14 @@ def _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds,
     with timer_ref.nested("publisher_segment_count", tags={"aggregation": aggregation}):
         execute(cursor, f"CREATE TABLE publisher_segment_count AS SELECT {grouped}, "
                         f"add_noise(COUNT(DISTINCT user_id)) AS segment_count FROM publisher_base "
-                        f"GROUP BY {', '.join(aggregation)}")
+                        f"GROUP BY {_column_list(aggregation)}")
         create_indexes(cursor, [("publisher_segment_count_index", "publisher_segment_count", keys)])
     execute(cursor, "CREATE TABLE audience_type_segment AS "
                     "SELECT a.audience_type AS audience_type, p.interest AS interest, p.age AS age, p.gender AS gender "
                     "FROM overlap.advertiser_audience_type_count AS a CROSS JOIN publisher_segment_count AS p")
     execute(cursor, f"CREATE TABLE matched_segment_audience_type_count AS SELECT audience_type, {grouped}, "
                     f"add_noise(COUNT(DISTINCT matching_id)) AS segment_audience_type_count FROM matched "
-                    f"GROUP BY audience_type, {', '.join(aggregation)}")
+                    f"GROUP BY audience_type, {_column_list(aggregation)}")
     create_indexes(cursor, [("matched_segment_audience_type_count_index", "matched_segment_audience_type_count",
                              ["audience_type", *keys])])
     execute(cursor, "CREATE TABLE share_in_addressable_audience AS SELECT interest, age, gender, "
@@ -242,7 +247,7 @@ def _compute_data_insights(db_path, segments_path, relevant_users_path, overlap_
         _create_decoded_rows(cursor, aggregation, with_demographics, drop_na_segments)
         columns = [*aggregation, *columns_shown]
         for code, name in _advertiser_audiences(cursor):
-            rows = [list(r) for r in execute(cursor, f"SELECT {', '.join(columns)} FROM affinity_ratio_rounded_final "
+            rows = [list(r) for r in execute(cursor, f"SELECT {_column_list(columns)} FROM affinity_ratio_rounded_final "
                                                      f"WHERE audience_type = ? ORDER BY rowid", (code,))]
             audience_type, _ = split_audience_type(name)
             audiences.setdefault(name, []).append({
