@@ -209,10 +209,11 @@ def _advertiser_audiences(cursor):
                            "ORDER BY m.audience_type").fetchall()
 
 
-def _compute_data_insights(db_path, segments_path, relevant_users_path, overlap_path, matching_path, audiences_path,
+def _compute_data_insights(*, db_path, segments_path, relevant_users_path, overlap_path, matching_path, audiences_path,
                            min_postmatch_postround_segment_size, min_overlap_size_in_statistics, demographics_path,
                            round_floats_to, output_dir, drop_na_segments, store_results_as_csv, aggregations_override,
                            add_noise, hide_absolute_values, timer_ref):
+    """The insights computation; `hide_absolute_values` leaves the counts out of segments.json."""
     get_logger().info("Starting to compute data insights")
     cursor, connection = create_cursor(db_path, output_dir)
     np.random.seed(generate_seed())
@@ -247,8 +248,9 @@ def _compute_data_insights(db_path, segments_path, relevant_users_path, overlap_
         _create_decoded_rows(cursor, aggregation, with_demographics, drop_na_segments)
         columns = [*aggregation, *columns_shown]
         for code, name in _advertiser_audiences(cursor):
-            rows = [list(r) for r in execute(cursor, f"SELECT {_column_list(columns)} FROM affinity_ratio_rounded_final "
-                                                     f"WHERE audience_type = ? ORDER BY rowid", (code,))]
+            rows = [list(r) for r in execute(cursor, f"SELECT {_column_list(columns)} FROM "
+                                                     f"affinity_ratio_rounded_final WHERE audience_type = ? "
+                                                     f"ORDER BY rowid", (code,))]
             audience_type, _ = split_audience_type(name)
             audiences.setdefault(name, []).append({
                 "id": random.randbytes(32).hex(),
@@ -289,7 +291,4 @@ def compute_data_insights(db_path, segments_path, relevant_users_path, overlap_p
                           aggregations_override=None, add_noise=True, timer_ref=None):
     """segments.json: per advertiser audience and aggregation of the publisher's attributes, the
     affinity ratios, shares and noisy counts of the matched users; returns the CSV files written."""
-    return _compute_data_insights(db_path, segments_path, relevant_users_path, overlap_path, matching_path,
-                                  audiences_path, min_postmatch_postround_segment_size, min_overlap_size_in_statistics,
-                                  demographics_path, round_floats_to, output_dir, drop_na_segments,
-                                  store_results_as_csv, aggregations_override, add_noise, False, timer_ref)
+    return _compute_data_insights(**locals(), hide_absolute_values=False)
