@@ -24,6 +24,7 @@ MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
 # Per edition, the members whose content is not the base tree's (the relations the editions'
 # descriptions state, e.g. "15 of 18 entries equal"). Every edition needs its row.
 CHANGED_FROM_BASE = {
+    "media_insights_v0": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],
@@ -163,8 +164,9 @@ class PackRefusalTest(unittest.TestCase):
 
 
 class StaticCheckTest(unittest.TestCase):
-    # A package's namespace module re-exports its modules' names with star imports.
-    NAMESPACE_MESSAGES = ("ImportStarUsed", "ImportStarUsage", "UnusedImport")
+    # A package's namespace module re-exports its modules' names with star imports, some of them
+    # twice where a later module's names must give way to an earlier module's again.
+    NAMESPACE_MESSAGES = ("ImportStarUsed", "ImportStarUsage", "UnusedImport", "RedefinedWhileUnused")
 
     def test_every_package_module_compiles_and_passes_pyflakes(self):
         from pyflakes import checker

@@ -1,0 +1,116 @@
+import datetime
+import functools
+import inspect
+import json
+import os
+import sys
+
+import pandas as pd
+
+REPORT_FILE_NAME = "timer_report.csv"
+REPORT_COLUMNS = ["scope", "start_ts", "end_ts", "total_seconds", "nr", "error", "tags"]
+
+# Every timer of the process by full scope, in creation order; scopes in the order first seen.
+_timers = {}
+
+
+class Timer:
+    """Times the `with` block it guards; registered under its full scope when created."""
+
+    def __init__(self, scope, parent=None, tags=None):
+        self.scope = scope
+        self.parent = parent
+        self.tags = dict(tags or {})
+        self.did_error = False
+        self.start = None
+        self.end = None
+        _timers.setdefault(self.full_scope, []).append(self)
+
+    @property
+    def full_scope(self):
+        return self.scope if self.parent is None else f"{self.parent.full_scope}/{self.scope}"
+
+    @property
+    def duration(self):
+        return self.end - self.start
+
+    def nested(self, scope, **kwargs):
+        return timer(scope, parent=self, **kwargs)
+
+    def __enter__(self):
+        self.start = datetime.datetime.now()
+        return self
+
+    def __exit__(self, exc_type, exc, traceback):
+        self.end = datetime.datetime.now()
+        self.did_error = exc_type is not None
+        return False
+
+
+def timer(scope=None, parent=None, tags=None):
+    """A new registered timer; without a scope it is named after the calling function."""
+    if scope is None:
+        scope = sys._getframe(1).f_code.co_name
+    return Timer(scope, parent=parent, tags=tags)
+
+
+def timed(scope):
+    """Runs the decorated function inside a top-level timer of `scope`, passed as `timer_ref`."""
+
+    def decorate(function):
+        @functools.wraps(function)
+        def wrapper(*args, **kwargs):
+            with timer(scope) as timer_ref:
+                return function(*args, timer_ref=timer_ref, **kwargs)
+
+        return wrapper
+
+    return decorate
+
+
+def with_timer_report(function):
+    """Writes the timer report into the function's output directory after it returns normally."""
+
+    @functools.wraps(function)
+    def wrapper(*args, **kwargs):
+        result = function(*args, **kwargs)
+        arguments = inspect.signature(function).bind(*args, **kwargs)
+        arguments.apply_defaults()
+        write_report_to_dir(arguments.arguments["output_dir"] if "output_dir" in arguments.arguments else args[0])
+        return result
+
+    return wrapper
+
+
+def _row(full_scope, nr, t):
+    start = t.start.timestamp() if t.start else None
+    end = t.end.timestamp() if t.end else None
+    total = t.duration.total_seconds() if t.start and t.end else None
+    return [full_scope, start, end, total, nr, t.did_error, json.dumps(t.tags) if t.tags else ""]
+
+
+def report():
+    rows = [_row(scope, nr, t) for scope, timers in _timers.items() for nr, t in enumerate(timers)]
+    return pd.DataFrame(rows, columns=REPORT_COLUMNS)
+
+
+def write_report_to_dir(output_dir):
+    report().to_csv(os.path.join(output_dir, REPORT_FILE_NAME), index=False)
+
+
+def read_report(directory):
+    return pd.read_csv(os.path.join(directory, REPORT_FILE_NAME))
+
+
+def aggregate(report_table):
+    """Total seconds per scope, ordered by scope."""
+    return report_table.groupby("scope", as_index=False, sort=True)["total_seconds"].sum()
+
+
+def calculate_rel_error(new, reference):
+    """Per scope, the new and reference totals and their difference in percent of the reference."""
+    assert "nr" not in new.columns and "nr" not in reference.columns, "Report must be aggregated"
+    joined = new.merge(reference, how="outer", on="scope", suffixes=("_new", "_ref"))
+    joined["rel_diff_percentage"] = ((joined["total_seconds_new"] - joined["total_seconds_ref"])
+                                     / joined["total_seconds_ref"] * 100).round(2)
+    return joined.sort_values("scope").reset_index(drop=True)
