@@ -165,8 +165,9 @@ class PackRefusalTest(unittest.TestCase):
 
 
 class StaticCheckTest(unittest.TestCase):
-    # A package's namespace module re-exports its modules' names with star imports.
-    NAMESPACE_MESSAGES = ("ImportStarUsed", "ImportStarUsage", "UnusedImport")
+    # A package's namespace module re-exports its modules' names with star imports, some of them
+    # twice where a later module's names must give way to an earlier module's again.
+    NAMESPACE_MESSAGES = ("ImportStarUsed", "ImportStarUsage", "UnusedImport", "RedefinedWhileUnused")
 
     def test_every_package_module_compiles_and_passes_pyflakes(self):
         from pyflakes import checker

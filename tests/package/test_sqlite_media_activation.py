@@ -143,7 +143,8 @@ class RequestedAudienceTest(ActivationTestCase):
         with self.assertRaises(self.lumq.MediaDcrError) as raised:
             self.request({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
                          [self.lookalike("shoes", 5)], remove_list=True)
-        self.assertRegex(raised.exception.safe_str(), r"^No file '.*users_0.csv' containing the requested audience users$")
+        self.assertRegex(raised.exception.safe_str(),
+                         r"^No file '.*users_0.csv' containing the requested audience users$")
 
     def test_refused_requests(self):
         published = [self.lookalike("shoes", 5), {"audience_type": "cars", "activation_type": "retarget",

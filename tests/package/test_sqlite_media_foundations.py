@@ -69,7 +69,8 @@ class TimingTest(PackageTestCase):
         self.assertEqual(new.values.tolist(), [["a", 2.0], ["b", 4.0]])
         reference = pd.DataFrame({"scope": ["a", "c"], "total_seconds": [3.0, 1.0]})
         compared = timing.calculate_rel_error(new, reference)
-        self.assertEqual(list(compared.columns), ["scope", "total_seconds_new", "total_seconds_ref", "rel_diff_percentage"])
+        self.assertEqual(list(compared.columns),
+                         ["scope", "total_seconds_new", "total_seconds_ref", "rel_diff_percentage"])
         self.assertEqual(compared["scope"].tolist(), ["a", "b", "c"])
         self.assertEqual(compared["rel_diff_percentage"].iloc[0], -33.33)
         with self.assertRaisesRegex(AssertionError, "Report must be aggregated"):
@@ -183,7 +184,8 @@ class DatabaseTest(PackageTestCase):
         source = folder / "rows.csv"
         source.write_text('user_id,segment\n"x,1",it\'s\n')
         self.lumq.import_csv_file(str(self.tmp / "test.db"), str(source), 'raw "t"')
-        self.assertEqual(cursor.execute('SELECT * FROM "raw ""t"""').fetchall(), [("user_id", "segment"), ("x,1", "it's")])
+        self.assertEqual(cursor.execute('SELECT * FROM "raw ""t"""').fetchall(),
+                         [("user_id", "segment"), ("x,1", "it's")])
         exported = folder / "out.csv"
         self.lumq.write_csv_file(str(self.tmp / "test.db"), str(exported), 'SELECT a FROM "raw ""t""" ORDER BY a')
         self.assertEqual(exported.read_text().splitlines(), ['user_id', '"x,1"'])

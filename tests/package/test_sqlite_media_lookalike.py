@@ -80,7 +80,8 @@ class ModelEvaluationTest(PackageTestCase):
 class BalancingTest(PackageTestCase):
     def train(self, num_seed, num_counterfactual):
         rows = num_seed + num_counterfactual
-        frame = pd.DataFrame({"user_id": [f"u{i}" for i in range(rows)], "at_1": [1] * num_seed + [0] * num_counterfactual,
+        frame = pd.DataFrame({"user_id": [f"u{i}" for i in range(rows)],
+                              "at_1": [1] * num_seed + [0] * num_counterfactual,
                               "at_2": [0] * rows, "s_0": range(rows)})
         model = RecordingModel()
         with self.assertLogs("lumq-media-dcr", "INFO") as logs:
@@ -88,8 +89,9 @@ class BalancingTest(PackageTestCase):
         return result, model, logs.output
 
     def test_scopes_without_enough_users_of_either_class_are_skipped(self):
-        for num_seed, num_counterfactual, warning in ((99, 1000, "Not enough matched users in audience type: 'shoes'"),
-                                                      (100, 99, "Not enough UNMATCHED users in audience type: 'shoes'")):
+        cases = ((99, 1000, "Not enough matched users in audience type: 'shoes'"),
+                 (100, 99, "Not enough UNMATCHED users in audience type: 'shoes'"))
+        for num_seed, num_counterfactual, warning in cases:
             with self.subTest(num_seed=num_seed):
                 result, model, logs = self.train(num_seed, num_counterfactual)
                 self.assertIsNone(result)
@@ -189,7 +191,8 @@ class LookalikePipelineTest(LookalikeTestCase):
         self.assertEqual(list(info["scopes"]), ["a", "b"])
         self.assertEqual(info["scopes"]["a"]["columns"][-2:], ["e0", "e1"])
         config = self.module("model_quality").ModelEvaluationConfig.with_stringified_types(
-            pre_scope_merge=["DISTANCE_TO_EMBEDDING", "ROC_CURVE"], post_scope_merge=["DISTANCE_TO_EMBEDDING", "JACCARD"])
+            pre_scope_merge=["DISTANCE_TO_EMBEDDING", "ROC_CURVE"],
+            post_scope_merge=["DISTANCE_TO_EMBEDDING", "JACCARD"])
         scored, infos = self.score(training, config)
         # "tiny" has fewer than 100 seed users in every scope.
         self.assertEqual([i["audience_type"] for i in infos], ["cars", "shoes"])

@@ -18,12 +18,12 @@ def create_cursor(db_path, temp_store_directory):
     temporary store in `temp_store_directory`."""
     connection = sqlite3.connect(db_path)
     cursor = connection.cursor()
-    for pragma in _connection_pragmas(temp_store_directory):
+    for pragma in connection_pragmas(temp_store_directory):
         cursor.execute(pragma)
     return cursor, connection
 
 
-def _connection_pragmas(temp_store_directory):
+def connection_pragmas(temp_store_directory):
     return ["PRAGMA synchronous = OFF", "PRAGMA journal_mode = OFF",
             f"PRAGMA temp_store_directory = '{sanitize_sql_string(str(temp_store_directory))}'"]
 
@@ -47,6 +47,16 @@ def log_explain_query_plan(cursor, statement, parameters=()):
         return None
     rows = cursor.execute(f"EXPLAIN QUERY PLAN {statement}", parameters).fetchall()
     return "\n".join(f"  * {row[3]}" for row in rows)
+
+
+def attach_database(cursor, path, schema):
+    execute(cursor, f"ATTACH DATABASE ? AS {quote_identifier(schema)}", (str(path),))
+
+
+def create_indexes(cursor, indexes):
+    """Creates each (index name, table, columns) index."""
+    for name, table, columns in indexes:
+        execute(cursor, f"CREATE INDEX {name} ON {table} ({', '.join(columns)})")
 
 
 def add_noise(value):
@@ -106,10 +116,14 @@ def import_csv_file(db_file, path, table_name):
     logger.debug(f"Importing finished after {elapsed} seconds")
 
 
+def csv_export_commands(output_path, query):
+    """The SQLite shell commands that write the query's rows as CSV to `output_path`."""
+    return [".mode csv", ".separator ,", f".output {_shell_path(output_path)}", query, ".quit"]
+
+
 def write_csv_file(db_file, output_path, query):
     """Runs the query through the SQLite shell and writes its rows as CSV to `output_path`."""
-    result, _ = run_sqlite_shell(db_file, [".mode csv", ".separator ,", f".output {_shell_path(output_path)}",
-                                           query, ".quit"])
+    result, _ = run_sqlite_shell(db_file, csv_export_commands(output_path, query))
     check_sqlite_shell_result(result)
 
 

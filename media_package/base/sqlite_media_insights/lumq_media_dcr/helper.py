@@ -16,10 +16,11 @@ from sklearn.utils import resample
 from xgboost import XGBClassifier
 
 from . import timing
-from .db import create_cursor, execute, write_csv_file
+from .db import attach_database, create_cursor, execute, write_csv_file
 from .error import MediaDcrError
 from .logger import DEBUG_MODE_VARIABLE, get_logger, set_debug_mode
 from .model_quality import ModelEvaluationConfig, calculate_quality_for_model
+from .retarget import retargeting
 from .sql import quote_identifier, quote_table_name
 from .timing import with_timer_report
 
@@ -131,10 +132,6 @@ def create_audience_type_column(full_name, number):
     return AudienceTypeColumn(full_name=full_name, one_hot_column=f"{AUDIENCE_COLUMN_PREFIX}{number}", number=number)
 
 
-def _attach(cursor, path, schema):
-    execute(cursor, f"ATTACH DATABASE ? AS {quote_identifier(schema)}", (str(path),))
-
-
 def _detach(cursor, schema):
     execute(cursor, f"DETACH DATABASE {quote_identifier(schema)}")
 
@@ -162,7 +159,7 @@ def _count_distinct_users(cursor, table):
 
 def _encode_segments(cursor, segments_file, timer_ref):
     """segments_encoded with the s_ columns; returns (column names, distinct users of the segments)."""
-    _attach(cursor, segments_file, "segments")
+    attach_database(cursor, segments_file, "segments")
     with timer_ref.nested("count_segments"):
         codes = _codes_by_name(cursor, "segments.segment_map", "segment")
     columns = [f"s_{i}" for i in range(len(codes))]
@@ -177,7 +174,7 @@ def _encode_segments(cursor, segments_file, timer_ref):
 
 def _encode_demographics(cursor, demographics_file, timer_ref):
     """demographics_encoded with the age_ and gender_ columns; returns their names."""
-    _attach(cursor, demographics_file, "demographics")
+    attach_database(cursor, demographics_file, "demographics")
     with timer_ref.nested("get_distinct_demographics"):
         ages = _codes_by_name(cursor, "demographics.age_map", "age")
         genders = _codes_by_name(cursor, "demographics.gender_map", "gender")
@@ -191,7 +188,7 @@ def _encode_demographics(cursor, demographics_file, timer_ref):
 
 def _encode_audiences(cursor, merged_db_path, timer_ref):
     """audiences_encoded with the at_ columns; returns the AudienceTypeColumn list."""
-    _attach(cursor, merged_db_path, "merged")
+    attach_database(cursor, merged_db_path, "merged")
     with timer_ref.nested("get_audience_types"):
         rows = execute(cursor, "SELECT audience_type, rowid FROM merged.audience_type_map WHERE audience_type != ? "
                                "ORDER BY audience_type", (NA,)).fetchall()
@@ -246,7 +243,7 @@ def _create_training_data(cursor, audience_type_columns, feature_joins):
 @with_timer_report
 @timing.timed("prepare_training_data")
 def prepare_training_data(*, db_path, segments_file, merged_db_path, relevant_users_path, matching_db_path,
-                          output_dir="/output", demographics_file=None, embeddings_file=None, timer_ref):
+                          output_dir="/output", demographics_file=None, embeddings_file=None, timer_ref=None):
     """Writes one training file per scope and scopes.json into `output_dir`; returns the
     AudienceTypeColumn list."""
     cursor, connection = create_cursor(db_path, output_dir)
@@ -254,7 +251,7 @@ def prepare_training_data(*, db_path, segments_file, merged_db_path, relevant_us
     use_demographics = not use_embeddings and demographics_file is not None
     num_embeddings = None
     if use_embeddings:
-        _attach(cursor, embeddings_file, "embeddings")
+        attach_database(cursor, embeddings_file, "embeddings")
         num_embeddings = determine_num_embeddings_from_table(cursor, "embeddings.embeddings")
         with timer_ref.nested("count_users_across_embeddings"):
             total = _count_distinct_users(cursor, "embeddings.embeddings")
@@ -271,8 +268,8 @@ def prepare_training_data(*, db_path, segments_file, merged_db_path, relevant_us
             scopes = [row[0] for row in execute(cursor, "SELECT DISTINCT scope FROM embeddings.embeddings").fetchall()]
     else:
         scopes = [NO_SCOPE]
-    _attach(cursor, matching_db_path, "matching")
-    _attach(cursor, relevant_users_path, "relevant_users")
+    attach_database(cursor, matching_db_path, "matching")
+    attach_database(cursor, relevant_users_path, "relevant_users")
     scope_entries = {}
     for n, scope in enumerate(scopes):
         _select_scope_users(cursor, scope if use_embeddings else None, num_embeddings, timer_ref)
@@ -470,8 +467,8 @@ def predict_audience_types_and_merge_scopes(scopes, models, audience_type_column
         if not scored:
             continue
         with timer_ref.nested("merge_scopes", tags=tags):
-            merged = (pd.concat(scored).groupby(USER_ID_COLUMN, as_index=False).agg({"score": "max", "in_overlap": "max"})
-                      .sort_values("score", ascending=False, kind="stable"))
+            merged = (pd.concat(scored).groupby(USER_ID_COLUMN, as_index=False)
+                      .agg({"score": "max", "in_overlap": "max"}).sort_values("score", ascending=False, kind="stable"))
         if post_evaluations:
             with timer_ref.nested("model_quality", tags=tags) as quality_timer:
                 _add_results(post_merge, calculate_quality_for_model(merged["in_overlap"], merged["score"],
@@ -496,7 +493,8 @@ def lookalike_scoring_entry(records_seed_users):
 
     @with_timer_report
     @timing.timed("score_users")
-    def score_users(*, output_dir, training_data_dir_path, top_x_ratio=0.3, model_evaluation_config=None, timer_ref):
+    def score_users(*, output_dir, training_data_dir_path, top_x_ratio=0.3, model_evaluation_config=None,
+                    timer_ref=None):
         """Writes the best-scored users of every audience and scored_users.json into `output_dir`."""
         assert 0 <= top_x_ratio <= 1.0, "Top X ratio must be in the interval [0, 1.0]"
         _, training_data = read_training_data_info(training_data_dir_path)
@@ -513,7 +511,7 @@ def lookalike_scoring_entry(records_seed_users):
 
 @with_timer_report
 @timing.timed("retrieve_model_quality_report")
-def retrieve_model_quality_report(*, output_dir, scored_users_dir, timer_ref):
+def retrieve_model_quality_report(*, output_dir, scored_users_dir, timer_ref=None):
     """Writes model_quality.json: the model quality report of every scored audience."""
     reports = []
     for entry in load_scored_users_info(scored_users_dir)["scored_users"]:
@@ -615,7 +613,8 @@ def _lookalike_audiences(scored_users_dir, offered_size):
 
 def _retarget_audiences(overlap_path, output_dir):
     cursor, connection = create_cursor(overlap_path, output_dir)
-    rows = execute(cursor, "SELECT audience_type, overlap_size FROM overlap_statistics ORDER BY audience_type").fetchall()
+    rows = execute(cursor, "SELECT audience_type, overlap_size FROM overlap_statistics "
+                           "ORDER BY audience_type").fetchall()
     connection.close()
     return [AvailableAudience(name, None, RETARGET, size) for name, size in rows]
 
@@ -662,7 +661,8 @@ def _cut_activated_audiences(output_dir, scored_users_dir, activated_audiences_p
     for ix, activated in enumerate(lookalikes):
         audience_type = activated["audience_type"]
         if audience_type not in scored:
-            raise MediaDcrError.from_safe(f"No set of scored users exists for requested audience type '{audience_type}'")
+            raise MediaDcrError.from_safe(
+                f"No set of scored users exists for requested audience type '{audience_type}'")
         reach_percent = activated["reach"]
         with timing.timer("select_users", tags={"audience_type": audience_type, "reach": reach_percent}) as timer_ref:
             assert 0 <= reach_percent <= 100, f"Reach value '{reach_percent}' must be within [0, 100]"
@@ -680,7 +680,8 @@ def _cut_activated_audiences(output_dir, scored_users_dir, activated_audiences_p
                                f"{addressable} users.")
                 count = addressable
             with timer_ref.nested("read_users"):
-                users = _read_users(os.path.join(scored_users_dir, entry["path"]), count, build.excludes_seed(activated))
+                path = os.path.join(scored_users_dir, entry["path"])
+                users = _read_users(path, count, build.excludes_seed(activated))
             with timer_ref.nested("write_users"):
                 users_file = f"users_{ix}.csv"
                 _write_users(os.path.join(output_dir, users_file), users)
@@ -717,8 +718,6 @@ def _serve_activated_audience(requested_audience, activated_audiences_path, look
     elif requested_audience.activation_type == RETARGET:
         if requested_audience.audience_type not in published_retargets:
             raise MediaDcrError.from_safe(not_available)
-        from .retarget import retargeting
-
         retargeting(output_dir=output_dir, overlap_path=overlap_db_path, output_csv_path=output_csv_path,
                     audience_type=requested_audience.audience_type)
     else:
@@ -732,21 +731,22 @@ def activation_entry_points(build):
     @with_timer_report
     @timing.timed("compute_available_audiences")
     def compute_available_audiences(*, output_dir, scored_users_dir, overlap_path, enable_lookalike, enable_retargeting,
-                                    timer_ref):
+                                    timer_ref=None):
         """Writes available_audiences.json: the lookalike reach levels and the retarget audiences."""
         _list_available_audiences(output_dir, scored_users_dir, overlap_path, enable_lookalike, enable_retargeting,
                                   build)
 
     @with_timer_report
     @timing.timed("create_activated_audiences")
-    def create_activated_audiences(*, output_dir, scored_users_dir, activated_audiences_path, timer_ref):
+    def create_activated_audiences(*, output_dir, scored_users_dir, activated_audiences_path, timer_ref=None):
         """Writes a users file per distinct activated lookalike audience and activated_audience_users.json."""
         _cut_activated_audiences(output_dir, scored_users_dir, activated_audiences_path, build)
 
     @with_timer_report
     @timing.timed("get_activated_audience")
-    def get_activated_audience(*, requested_audience, activated_audiences_path, lookalike_audiences_dir, overlap_db_path,
-                               lookalike_audiences_config_path, output_csv_path, output_dir, timer_ref):
+    def get_activated_audience(*, requested_audience, activated_audiences_path, lookalike_audiences_dir,
+                               overlap_db_path, lookalike_audiences_config_path, output_csv_path, output_dir,
+                               timer_ref=None):
         """Writes the requested audience's users to `output_csv_path` when the activated audiences file
         marks it as published."""
         _serve_activated_audience(requested_audience, activated_audiences_path, lookalike_audiences_dir,

@@ -74,10 +74,9 @@ def with_timer_report(function):
     @functools.wraps(function)
     def wrapper(*args, **kwargs):
         result = function(*args, **kwargs)
-        if "output_dir" in kwargs:
-            write_report_to_dir(kwargs["output_dir"])
-        else:
-            write_report_to_dir(args[0] if args else inspect.signature(function).parameters["output_dir"].default)
+        arguments = inspect.signature(function).bind(*args, **kwargs)
+        arguments.apply_defaults()
+        write_report_to_dir(arguments.arguments["output_dir"] if "output_dir" in arguments.arguments else args[0])
         return result
 
     return wrapper
