@@ -3,6 +3,7 @@ with direct paths: each test gets the package, an empty timer registry, a fresh 
 ordinary mode, "RESULT_HASH_HASH" and a temporary folder."""
 
 import importlib
+import json
 import logging
 import os
 import pathlib
@@ -49,3 +50,68 @@ class PackageTestCase(unittest.TestCase):
 
     def module(self, name):
         return importlib.import_module(f"lumq_media_dcr.{name}")
+
+
+class Pipeline:
+    """Runs the package's computations on rows written as the room's CSV datasets, each step in its
+    own folder under `root` as the room's computations would, and keeps the database paths."""
+
+    def __init__(self, lumq, root):
+        self.lumq = lumq
+        self.root = pathlib.Path(root)
+        self.paths = {}
+
+    def folder(self, name):
+        path = self.root / name
+        path.mkdir(exist_ok=True)
+        return str(path)
+
+    def csv(self, name, rows):
+        import datasets
+
+        return str(datasets.write_csv(self.root / f"{name}.csv", rows))
+
+    def ingest(self, audiences, matching, segments=None, demographics=None, embeddings=None):
+        lumq = self.lumq
+        lumq.ingest_audiences(output_dir=self.folder("ingest_audiences"), csv_path=self.csv("audiences", audiences))
+        self.paths["audiences"] = self.root / "ingest_audiences" / "audiences.db"
+        lumq.ingest_matching(output_dir=self.folder("ingest_matching"), audiences_db_path=str(self.paths["audiences"]),
+                             matching_csv_path=self.csv("matching", matching))
+        self.paths["matching"] = self.root / "ingest_matching" / "matching.db"
+        for name, rows, function in (("segments", segments, lumq.ingest_segments),
+                                     ("demographics", demographics, lumq.ingest_demographics),
+                                     ("embeddings", embeddings, lumq.ingest_embeddings)):
+            if rows is not None:
+                function(output_dir=self.folder(f"ingest_{name}"), csv_path=self.csv(name, rows))
+                self.paths[name] = self.root / f"ingest_{name}" / f"{name}.db"
+        return self
+
+    def path(self, name):
+        return str(self.paths[name]) if name in self.paths else None
+
+    def relevant_users(self):
+        self.paths["relevant_users"] = self.root / "compute_relevant_users" / "relevant_users.db"
+        self.lumq.compute_relevant_users(db_path=self.path("relevant_users"),
+                                         output_dir=self.folder("compute_relevant_users"),
+                                         segments_path=self.path("segments"), embeddings_path=self.path("embeddings"))
+        return self
+
+    def overlap(self, min_overlap_size_in_statistics=None, add_noise=False):
+        self.paths["overlap"] = self.root / "overlap_basic" / "overlap.db"
+        self.lumq.overlap_basic(db_path=self.path("overlap"), matching_path=self.path("matching"),
+                                audiences_path=self.path("audiences"), output_dir=self.folder("overlap_basic"),
+                                min_overlap_size_in_statistics=min_overlap_size_in_statistics, add_noise=add_noise)
+        return json.loads((self.root / "overlap_basic" / "overlap.json").read_text())
+
+    def insights(self, min_postmatch_postround_segment_size=None, min_overlap_size_in_statistics=None, **options):
+        output_dir = self.folder("compute_insights")
+        options.setdefault("add_noise", False)
+        result = self.lumq.compute_data_insights(
+            db_path=os.path.join(output_dir, "db.db"), segments_path=self.path("segments"),
+            relevant_users_path=self.path("relevant_users"), overlap_path=self.path("overlap"),
+            matching_path=self.path("matching"), audiences_path=self.path("audiences"),
+            demographics_path=self.path("demographics"), output_dir=output_dir,
+            min_postmatch_postround_segment_size=min_postmatch_postround_segment_size,
+            min_overlap_size_in_statistics=min_overlap_size_in_statistics, **options)
+        os.remove(os.path.join(output_dir, "db.db"))
+        return json.loads((self.root / "compute_insights" / "segments.json").read_text()), result
