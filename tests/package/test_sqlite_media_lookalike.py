@@ -9,7 +9,7 @@ import numpy as np
 import pandas as pd
 
 import lookalike_fixtures as fixtures
-from sqlite_media_package import PackageTestCase
+from sqlite_media_package import PackageTestCase, Pipeline
 
 # xgboost's threads on a shared machine.
 os.environ.setdefault("OMP_NUM_THREADS", "2")
@@ -232,3 +232,49 @@ class LookalikePipelineTest(LookalikeTestCase):
     def test_top_ratio_is_checked(self):
         with self.assertRaisesRegex(AssertionError, r"Top X ratio must be in the interval \[0, 1.0\]"):
             self.lumq.score_users(output_dir=str(self.tmp), training_data_dir_path=str(self.tmp), top_x_ratio=1.5)
+
+
+class RoomChainTest(LookalikeTestCase):
+    def test_from_the_datasets_to_a_served_audience(self):
+        users, segments, seeds = fixtures.learnable_population(600)
+        matching = [(u, f"{u}@example.org") for u in users]
+        audiences = [(f"{u}@example.org", "kid's shoes") for u in sorted(seeds)] + [("nobody@example.org", "cars")]
+        pipeline = Pipeline(self.lumq, self.tmp).ingest(
+            audiences, matching, segments=[(u, s) for u in users for s in segments[u]])
+        pipeline.relevant_users()
+        pipeline.overlap(add_noise=False)
+        paths = pipeline.paths
+        training = pipeline.folder("prepare_training_data")
+        self.lumq.prepare_training_data(db_path=str(self.tmp / "db.db"), segments_file=str(paths["segments"]),
+                                        merged_db_path=str(paths["overlap"]), matching_db_path=str(paths["matching"]),
+                                        relevant_users_path=str(paths["relevant_users"]), output_dir=training)
+        scored = pipeline.folder("score_users")
+        self.lumq.score_users(output_dir=scored, training_data_dir_path=training)
+        output = pipeline.folder("compute_available_audiences")
+        self.lumq.compute_available_audiences(output_dir=output, scored_users_dir=scored,
+                                              overlap_path=str(paths["overlap"]), enable_lookalike=True,
+                                              enable_retargeting=True)
+        available = json.loads((self.tmp / "compute_available_audiences" / "available_audiences.json").read_text())
+        self.assertEqual([(a["audience_type"], a["reach"], a["size"]) for a in available["available_audiences"]],
+                         [("kid's shoes", r, r * 6) for r in range(1, 31)] + [("cars", None, 0),
+                                                                              ("kid's shoes", None, len(seeds))])
+        activated = self.tmp / "activated_audiences.json"
+        activated.write_text(json.dumps({"activated_audiences": [
+            {"audience_type": "kid's shoes", "activation_type": "lookalike", "reach": 10, "is_published": True},
+            {"audience_type": "kid's shoes", "activation_type": "retarget", "is_published": True}]}))
+        lists = pipeline.folder("persist_lookalike_audience_users")
+        self.lumq.create_activated_audiences(output_dir=lists, scored_users_dir=scored,
+                                             activated_audiences_path=str(activated))
+        served = {}
+        for activation_type, reach in (("lookalike", 10), ("retarget", None)):
+            output_csv = self.tmp / f"{activation_type}.csv"
+            self.lumq.get_activated_audience(
+                requested_audience=self.lumq.RequestedAudience("kid's shoes", reach, activation_type),
+                activated_audiences_path=str(activated), lookalike_audiences_dir=lists,
+                overlap_db_path=str(paths["overlap"]),
+                lookalike_audiences_config_path=os.path.join(lists, "activated_audience_users.json"),
+                output_csv_path=str(output_csv), output_dir=str(self.tmp))
+            served[activation_type] = output_csv.read_text().split()
+        self.assertEqual(len(served["lookalike"]), 60)
+        self.assertGreater(len(seeds.intersection(served["lookalike"])), 30, "well above the 12 of a random pick")
+        self.assertEqual(sorted(served["retarget"]), sorted(seeds))
