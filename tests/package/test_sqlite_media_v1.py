@@ -13,8 +13,9 @@ import pandas as pd
 import lookalike_fixtures as fixtures
 from editions import BUILD
 from runner import HARNESS
-from sqlite_media_package import PackageTestCase
+from sqlite_media_package import PackageTestCase, Pipeline
 from test_sqlite_media_activation import ActivationTestCase, scored_rows
+from test_sqlite_media_insights import EXAMPLE, without_ids
 from test_sqlite_media_lookalike import LookalikeTestCase
 
 _EXTRACTED = tempfile.TemporaryDirectory(prefix="tessel-media-insights-v1-")
@@ -47,6 +48,36 @@ class ConfigTest(PackageTestCase):
         self.assertEqual([e.name for e in config.model_evaluation.post_scope_merge], ["roc_curve"])
         with self.assertRaisesRegex(KeyError, "hideAbsoluteValuesFromInsights"):
             self.load({k: v for k, v in self.BASE.items() if k != "hideAbsoluteValuesFromInsights"})
+
+
+class HiddenAbsoluteValuesTest(PackageTestCase):
+    def pipeline(self, hide):
+        pipeline = Pipeline(self.lumq, self.tmp / str(hide))
+        pipeline.root.mkdir()
+        pipeline.ingest(**EXAMPLE).relevant_users()
+        pipeline.paths["overlap"] = pipeline.root / "overlap_basic" / "overlap.db"
+        self.lumq.overlap_basic(db_path=pipeline.path("overlap"), matching_path=pipeline.path("matching"),
+                                audiences_path=pipeline.path("audiences"), output_dir=pipeline.folder("overlap_basic"),
+                                min_overlap_size_in_statistics=None, add_noise=False,
+                                hide_absolute_values_from_insights=hide)
+        return pipeline
+
+    def test_only_ratios_and_names_are_shown(self):
+        shown, hidden = self.pipeline(False), self.pipeline(True)
+        statistics = json.loads((hidden.root / "overlap_basic" / "overlap.json").read_text())
+        self.assertEqual(statistics, {"overlap_statistics": [{"audience_type": n} for n in ("A1", "A2", "A3")]})
+        full, _ = shown.insights(min_postmatch_postround_segment_size=1)
+        ratios, _ = hidden.insights(min_postmatch_postround_segment_size=1, hide_absolute_values_from_insights=True)
+        self.assertNotIn("total_publisher", ratios)
+        self.assertIn("total_publisher", full)
+        full, ratios = without_ids(full), without_ids(ratios)
+        self.assertEqual(len(full["audiences"][1]["aggregations"][0]["rows"]), 2)
+        for audience, hidden_audience in zip(full["audiences"], ratios["audiences"]):
+            for aggregation, hidden_aggregation in zip(audience["aggregations"], hidden_audience["aggregations"]):
+                self.assertEqual(hidden_aggregation["columns"], ["interest", "affinity_ratio", "share_in_overlap",
+                                                                 "share_in_addressable_audience"])
+                self.assertEqual(hidden_aggregation["rows"], [row[:4] for row in aggregation["rows"]],
+                                 "the same rows pass the thresholds")
 
 
 class SeedRecordingScoresTest(LookalikeTestCase):
