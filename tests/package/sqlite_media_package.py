@@ -7,6 +7,7 @@ import json
 import logging
 import os
 import pathlib
+import sqlite3
 import sys
 import tempfile
 import unittest
@@ -24,6 +25,15 @@ def import_package():
         if folder not in sys.path:
             sys.path.insert(0, folder)
     return importlib.import_module("lumq_media_dcr")
+
+
+def rows(path, query):
+    """The rows of a query on a database file."""
+    connection = sqlite3.connect(path)
+    try:
+        return connection.execute(query).fetchall()
+    finally:
+        connection.close()
 
 
 class PackageTestCase(unittest.TestCase):

@@ -3,15 +3,7 @@
 import csv
 import sqlite3
 
-from sqlite_media_package import PackageTestCase, Pipeline
-
-
-def rows(path, query):
-    connection = sqlite3.connect(path)
-    try:
-        return connection.execute(query).fetchall()
-    finally:
-        connection.close()
+from sqlite_media_package import PackageTestCase, Pipeline, rows
 
 
 class IngestTest(PackageTestCase):

@@ -1,20 +1,9 @@
 """Relevant users, the overlap database with its statistics, and the retargeting export."""
 
-import sqlite3
-
 import numpy as np
 
 from result_hash import SEED
-from sqlite_media_package import PackageTestCase, Pipeline
-
-
-def rows(path, query):
-    connection = sqlite3.connect(path)
-    try:
-        return connection.execute(query).fetchall()
-    finally:
-        connection.close()
-
+from sqlite_media_package import PackageTestCase, Pipeline, rows
 
 # u1 holds two ids of "b"; u2 one of "b" and "B"; u3 matches nothing; u4 and u5 share the one id
 # of "a"; "c" matches nobody.

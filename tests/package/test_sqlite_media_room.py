@@ -63,8 +63,9 @@ class RoomRunTest(unittest.TestCase):
             sandbox.add_input("lm_dcr_config.json", json.dumps(config))
         users = datasets.user_ids(600)
         matching = datasets.matching(users, seed=5)
-        for name, rows in (("matching", matching), ("segments", datasets.segments(users, ["news", "cars", "pets"], seed=6)),
-                           ("audiences", datasets.audiences(matching, ["big", "small"], seed=7, share=0.5))):
+        segments = datasets.segments(users, ["news", "cars", "pets"], seed=6)
+        audiences = datasets.audiences(matching, ["big", "small"], seed=7, share=0.5)
+        for name, rows in (("matching", matching), ("segments", segments), ("audiences", audiences)):
             datasets.write_csv(sandbox.add_input(f"{name}.csv", b""), rows)
         return sandbox
 

@@ -56,7 +56,8 @@ def attach_database(cursor, path, schema):
 def create_indexes(cursor, indexes):
     """Creates each (index name, table, columns) index."""
     for name, table, columns in indexes:
-        execute(cursor, f"CREATE INDEX {name} ON {table} ({', '.join(columns)})")
+        columns_sql = ", ".join(quote_identifier(c) for c in columns)
+        execute(cursor, f"CREATE INDEX {quote_identifier(name)} ON {quote_identifier(table)} ({columns_sql})")
 
 
 def add_noise(value):

@@ -172,9 +172,10 @@ def copy_audience_type_map(cursor):
     create_indexes(cursor, [("audience_type_map_index", "audience_type_map", ["audience_type"])])
 
 
-def compute_overlap(db_path, matching_path, audiences_path, min_overlap_size_in_statistics, output_dir, add_noise,
-                    hide_absolute_values, timer_ref):
-    """overlap.db and overlap.json of `overlap_basic`; `hide_absolute_values` lists the names alone."""
+def compute_overlap(*, db_path, matching_path, audiences_path, min_overlap_size_in_statistics, output_dir, add_noise,
+                    timer_ref, hide_absolute_values_from_insights=False):
+    """overlap.db and overlap.json of `overlap_basic`; `hide_absolute_values_from_insights` lists the
+    names alone."""
     logger = get_logger()
     logger.info("Start overlap computation")
     cursor, connection = create_cursor(db_path, output_dir)
@@ -190,7 +191,7 @@ def compute_overlap(db_path, matching_path, audiences_path, min_overlap_size_in_
     with timer_ref.nested("overlap_statistics"):
         logger.debug("Compute overlap statistics")
         create_overlap_statistics(cursor, min_overlap_size_in_statistics)
-        write_overlap_statistics(overlap_statistics_entries(cursor, hide_absolute_values), output_dir)
+        write_overlap_statistics(overlap_statistics_entries(cursor, hide_absolute_values_from_insights), output_dir)
     copy_audience_type_map(cursor)
     connection.commit()
     connection.close()
@@ -253,6 +254,10 @@ def write_results_csv(path, columns, rows):
         writer.writerows(rows)
 
 
+def _column_list(columns):
+    return ", ".join(quote_identifier(c) for c in columns)
+
+
 def _key_match(left, right, columns):
     return " AND ".join(f"{left}.{c} = {right}.{c}" for c in columns)
 
@@ -312,14 +317,14 @@ def _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds,
     with timer_ref.nested("publisher_segment_count", tags={"aggregation": aggregation}):
         execute(cursor, f"CREATE TABLE publisher_segment_count AS SELECT {grouped}, "
                         f"add_noise(COUNT(DISTINCT user_id)) AS segment_count FROM publisher_base "
-                        f"GROUP BY {', '.join(aggregation)}")
+                        f"GROUP BY {_column_list(aggregation)}")
         create_indexes(cursor, [("publisher_segment_count_index", "publisher_segment_count", keys)])
     execute(cursor, "CREATE TABLE audience_type_segment AS "
                     "SELECT a.audience_type AS audience_type, p.interest AS interest, p.age AS age, p.gender AS gender "
                     "FROM overlap.advertiser_audience_type_count AS a CROSS JOIN publisher_segment_count AS p")
     execute(cursor, f"CREATE TABLE matched_segment_audience_type_count AS SELECT audience_type, {grouped}, "
                     f"add_noise(COUNT(DISTINCT matching_id)) AS segment_audience_type_count FROM matched "
-                    f"GROUP BY audience_type, {', '.join(aggregation)}")
+                    f"GROUP BY audience_type, {_column_list(aggregation)}")
     create_indexes(cursor, [("matched_segment_audience_type_count_index", "matched_segment_audience_type_count",
                              ["audience_type", *keys])])
     execute(cursor, "CREATE TABLE share_in_addressable_audience AS SELECT interest, age, gender, "
@@ -390,12 +395,12 @@ def _advertiser_audiences(cursor):
                            "ORDER BY m.audience_type").fetchall()
 
 
-def data_insights(db_path, segments_path, relevant_users_path, overlap_path, matching_path, audiences_path,
+def data_insights(*, db_path, segments_path, relevant_users_path, overlap_path, matching_path, audiences_path,
                   min_postmatch_postround_segment_size, min_overlap_size_in_statistics, demographics_path,
                   round_floats_to, output_dir, drop_na_segments, store_results_as_csv, aggregations_override,
-                  add_noise, hide_absolute_values, timer_ref):
-    """segments.json and the CSV files of `compute_data_insights`; `hide_absolute_values` leaves the
-    counts out."""
+                  add_noise, timer_ref, hide_absolute_values_from_insights=False):
+    """segments.json and the CSV files of `compute_data_insights`; `hide_absolute_values_from_insights`
+    leaves the counts out."""
     get_logger().info("Starting to compute data insights")
     cursor, connection = create_cursor(db_path, output_dir)
     np.random.seed(generate_seed())
@@ -423,15 +428,17 @@ def data_insights(db_path, segments_path, relevant_users_path, overlap_path, mat
     else:
         possible_values = dict(_possible_values(cursor, with_demographics), **{AGE_COLUMN: [], GENDER_COLUMN: []})
     thresholds = (min_postmatch_postround_segment_size or 0, min_overlap_size_in_statistics or 0)
-    columns_shown = [c for c in VALUE_COLUMNS if not (hide_absolute_values and c in ABSOLUTE_VALUE_COLUMNS)]
+    hidden = ABSOLUTE_VALUE_COLUMNS if hide_absolute_values_from_insights else []
+    columns_shown = [c for c in VALUE_COLUMNS if c not in hidden]
     audiences, csv_paths = {}, {}
     for aggregation in aggregations:
         _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds, round_floats_to, timer_ref)
         _create_decoded_rows(cursor, aggregation, with_demographics, drop_na_segments)
         columns = [*aggregation, *columns_shown]
         for code, name in _advertiser_audiences(cursor):
-            rows = [list(r) for r in execute(cursor, f"SELECT {', '.join(columns)} FROM affinity_ratio_rounded_final "
-                                                     f"WHERE audience_type = ? ORDER BY rowid", (code,))]
+            rows = [list(r) for r in execute(cursor, f"SELECT {_column_list(columns)} FROM "
+                                                     f"affinity_ratio_rounded_final WHERE audience_type = ? "
+                                                     f"ORDER BY rowid", (code,))]
             audience_type, _ = split_audience_type(name)
             audiences.setdefault(name, []).append({
                 "id": random.randbytes(32).hex(),
@@ -444,7 +451,7 @@ def data_insights(db_path, segments_path, relevant_users_path, overlap_path, mat
         with timer_ref.nested("cleanup", tags={"aggregation": aggregation}):
             _drop_aggregation_tables(cursor)
     with timer_ref.nested("write_segments"):
-        _write_segments(output_dir, None if hide_absolute_values else total_publisher, audiences)
+        _write_segments(output_dir, None if hide_absolute_values_from_insights else total_publisher, audiences)
     connection.commit()
     connection.close()
     return csv_paths

@@ -18,7 +18,4 @@ def compute_data_insights(db_path, segments_path, relevant_users_path, overlap_p
                           aggregations_override=None, add_noise=True, timer_ref=None):
     """segments.json: per advertiser audience and aggregation of the publisher's attributes, the
     affinity ratios, shares and noisy counts of the matched users; returns the CSV files written."""
-    return data_insights(db_path, segments_path, relevant_users_path, overlap_path, matching_path, audiences_path,
-                         min_postmatch_postround_segment_size, min_overlap_size_in_statistics, demographics_path,
-                         round_floats_to, output_dir, drop_na_segments, store_results_as_csv, aggregations_override,
-                         add_noise, False, timer_ref)
+    return data_insights(**locals())

@@ -11,5 +11,4 @@ __all__ = ["OVERLAP_STATISTICS_FILE_NAME", "overlap_basic"]
 def overlap_basic(db_path, matching_path, audiences_path, *, min_overlap_size_in_statistics, output_dir="/output",
                   add_noise=True, timer_ref=None):
     """overlap.db with the matched users by audience type, and overlap.json with the noisy sizes."""
-    compute_overlap(db_path, matching_path, audiences_path, min_overlap_size_in_statistics, output_dir, add_noise,
-                    False, timer_ref)
+    compute_overlap(**locals())

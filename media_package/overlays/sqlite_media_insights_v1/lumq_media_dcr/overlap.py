@@ -13,5 +13,4 @@ def overlap_basic(db_path, matching_path, audiences_path, *, min_overlap_size_in
                   add_noise=True, hide_absolute_values_from_insights=False, timer_ref=None):
     """overlap.db with the matched users by audience type, and overlap.json with the noisy sizes, or
     with the audience names alone when absolute values are hidden."""
-    compute_overlap(db_path, matching_path, audiences_path, min_overlap_size_in_statistics, output_dir, add_noise,
-                    hide_absolute_values_from_insights, timer_ref)
+    compute_overlap(**locals())
