@@ -59,6 +59,13 @@ class InsightsTest(PackageTestCase):
             audience("A3", [["S1", 0.0, 0.0, 0.667, 2, 0], ["S2", 0.0, 0.0, 0.333, 1, 0]])]})
         text = (self.tmp / "run" / "compute_insights" / "segments.json").read_text()
         self.assertTrue(text.startswith('{"total_publisher": 3, "audiences": [{"audience_type": "A1", '))
+        with open(self.tmp / "run" / "compute_insights" / "timer_report.csv", newline="") as f:
+            report = [(r["scope"], r["tags"]) for r in csv.DictReader(f) if r["scope"].startswith("data_insights")]
+        tag = '{"aggregation": ["interest"]}'
+        self.assertEqual(report, [("data_insights", "")] + [(f"data_insights/{scope}", tags) for scope, tags in (
+            ("publisher_base", ""), ("matching", ""), ("count_audience", ""), ("count_total_publisher", ""),
+            ("publisher_segment_count", tag), ("share_in_overlap", tag), ("affinity_ratio", tag), ("cleanup", tag),
+            ("write_segments", ""))])
 
     def test_thresholds_on_row_counts_and_on_exact_audience_sizes(self):
         cases = [({"min_postmatch_postround_segment_size": 1}, {"A1": ["S1"], "A2": ["S1", "S2"]}),
