@@ -1,7 +1,7 @@
-"""Helpers shared by the package's modules: embedding counts, and the lookalike scoring and the
-activation that both builds of the package share (each build's `score_users` and `activation`
-module is a whole file of its own, so the logic they have in common lives here and takes their
-difference as a parameter)."""
+"""Helpers shared by the package's modules: embedding counts, and the computations whose modules
+differ between the package's builds (configuration, overlap, insights, lookalike scoring and
+activation). Each build's module of those is a whole file of its own and a thin entry point; the
+logic the builds have in common lives here, once, and takes their difference as a parameter."""
 
 import csv
 import dataclasses
@@ -476,7 +476,6 @@ def _write_segments(output_dir, total_publisher, audiences):
 AUDIENCE_COLUMN_PREFIX = "at_"
 UINT8_COLUMN_PREFIXES = (AUDIENCE_COLUMN_PREFIX, "s_", "age_", "gender_")
 MATCHABLE_COLUMN = "matchable"
-USER_ID_COLUMN = "user_id"
 LABEL_COLUMN = "label"
 NO_SCOPE = "NO_SCOPE"
 SCOPES_FILE = "scopes.json"
