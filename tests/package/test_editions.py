@@ -25,6 +25,9 @@ MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
 # descriptions state, e.g. "15 of 18 entries equal"). Every edition needs its row.
 CHANGED_FROM_BASE = {
     "media_insights_v0": [],
+    # Media insights v1: the option to hide absolute values, and lookalike audiences that know their seed users.
+    "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
+                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

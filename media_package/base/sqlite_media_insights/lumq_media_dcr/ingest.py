@@ -2,11 +2,10 @@ import json
 import os
 
 from .db import attach_database, create_cursor, create_indexes, create_table, execute, import_csv_file
-from .helper import determine_num_embeddings
+from .helper import NA, determine_num_embeddings
 from .logger import get_logger
 from .timing import timed, with_timer_report
 
-NA = "N/A"
 AUDIENCES_REPORT_FILE_NAME = "report.json"
 
 

@@ -1,0 +1,169 @@
+"""The SQLite media insights package's audience activation: the available audiences, the activated
+lookalike audiences cut from the scored users and the user list of a requested audience."""
+
+import json
+import sqlite3
+
+import lookalike_fixtures as fixtures
+from sqlite_media_package import PackageTestCase
+
+
+def scored_rows(count, seed_users=0):
+    """(user, score, in_overlap) in descending score; the first `seed_users` rows are seed users."""
+    return [(f"u{i:05d}", round(1 - i / (count + 1), 6), int(i < seed_users)) for i in range(count)]
+
+
+class ActivationTestCase(PackageTestCase):
+    """Shared by both builds; `scored_entry` adds what a build's scored users entry holds."""
+
+    def scored_entry(self, audience, rows, population):
+        return (audience, [row[:2] for row in rows], population, {})
+
+    def scored(self, *entries):
+        folder = self.tmp / "scored"
+        folder.mkdir(exist_ok=True)
+        return fixtures.scored_users_dir(folder, [self.scored_entry(*entry) for entry in entries])
+
+    def available(self, scored_dir=None, overlap_path=None, lookalike=True, retargeting=False):
+        self.lumq.compute_available_audiences(output_dir=str(self.tmp), scored_users_dir=scored_dir and str(scored_dir),
+                                              overlap_path=overlap_path and str(overlap_path),
+                                              enable_lookalike=lookalike, enable_retargeting=retargeting)
+        return json.loads((self.tmp / "available_audiences.json").read_text())["available_audiences"]
+
+    def activate(self, scored_dir, activated):
+        path = self.tmp / "activated_audiences.json"
+        path.write_text(json.dumps({"activated_audiences": activated, "advertiser_manifest_hash": "00"}))
+        output = self.tmp / "lists"
+        output.mkdir(exist_ok=True)
+        self.lumq.create_activated_audiences(output_dir=str(output), scored_users_dir=str(scored_dir),
+                                             activated_audiences_path=str(path))
+        return output, json.loads((output / "activated_audience_users.json").read_text())["activated_audiences"]
+
+    def lookalike(self, audience, reach, **extra):
+        return {"audience_type": audience, "activation_type": "lookalike", "reach": reach, "is_published": True,
+                **extra}
+
+    def users(self, folder, name):
+        return (folder / name).read_text().split()
+
+    def assert_safe_error(self, text, call, *args, **kwargs):
+        with self.assertRaises(self.lumq.MediaDcrError) as raised:
+            call(*args, **kwargs)
+        self.assertEqual(raised.exception.safe_str(), text)
+
+
+class AvailableAudiencesTest(ActivationTestCase):
+    def test_reach_levels_and_sizes(self):
+        # scored users of a population of 10,000 -> (highest reach, its size, size at reach 1)
+        cases = [(3000, (30, 3000, 100)), (2900, (29, 2900, 100)), (2960, (30, 2960, 100)), (0, None)]
+        for count, expected in cases:
+            with self.subTest(count=count):
+                audiences = self.available(self.scored(("shoes", scored_rows(count), 10000)))
+                if expected is None:
+                    self.assertEqual(audiences, [])
+                    continue
+                self.assertEqual([a["reach"] for a in audiences], list(range(1, expected[0] + 1)))
+                self.assertEqual((audiences[-1]["size"], audiences[0]["size"]), expected[1:])
+                self.assertEqual(audiences[0], {"audience_type": "shoes", "reach": 1, "activation_type": "lookalike",
+                                                "size": 100})
+
+    def test_lookalike_entries_come_before_the_retarget_ones(self):
+        overlap = self.tmp / "overlap.db"
+        with sqlite3.connect(overlap) as connection:
+            connection.execute("CREATE TABLE overlap_statistics (audience_type TEXT, advertiser_size, overlap_size)")
+            connection.executemany("INSERT INTO overlap_statistics VALUES (?, ?, ?)",
+                                   [("zebra", 500, 0), ("cars", 900, 160)])
+        audiences = self.available(self.scored(("shoes", scored_rows(200), 10000)), overlap, retargeting=True)
+        self.assertEqual([(a["audience_type"], a["reach"], a["activation_type"], a["size"]) for a in audiences],
+                         [("shoes", 1, "lookalike", 100), ("shoes", 2, "lookalike", 200),
+                          ("cars", None, "retarget", 160), ("zebra", None, "retarget", 0)])
+        self.assertEqual(self.available(None, overlap, lookalike=False, retargeting=True), audiences[2:])
+
+    def test_missing_inputs(self):
+        cases = [({"lookalike": False}, "This data room was not configured to support any activation scheme"),
+                 ({}, "No input directory with scored users specified"),
+                 ({"lookalike": False, "retargeting": True}, "No overlap statistics available as input")]
+        for arguments, text in cases:
+            with self.subTest(text):
+                self.assert_safe_error(text, self.available, **arguments)
+
+
+class ActivatedAudiencesTest(ActivationTestCase):
+    def test_lists_cut_from_the_best_scored_users(self):
+        scored = self.scored(("shoes", scored_rows(2960), 10000), ("cars", scored_rows(500), 10000))
+        activated = [self.lookalike("shoes", 10), {"audience_type": "cars", "activation_type": "retarget"},
+                     self.lookalike("shoes", 10), self.lookalike("cars", 2), self.lookalike("shoes", 30)]
+        with self.assertLogs("lumq-media-dcr", "WARNING") as logs:
+            output, created = self.activate(scored, activated)
+        self.assertEqual([r.getMessage() for r in logs.records],
+                         ["Trying to select 3000 users while only 2960 exist, will select all 2960 users."])
+        # The repeated entry uses up its position: the files are numbered with a gap.
+        self.assertEqual(created, [
+            {"audience_type": "shoes", "reach": 10, "num_users": 1000, "users_file": "users_0.csv"},
+            {"audience_type": "cars", "reach": 2, "num_users": 200, "users_file": "users_2.csv"},
+            {"audience_type": "shoes", "reach": 30, "num_users": 2960, "users_file": "users_3.csv"}])
+        self.assertEqual(self.users(output, "users_0.csv"), [row[0] for row in scored_rows(1000)])
+        self.assertEqual(len(self.users(output, "users_3.csv")), 2960)
+        self.assertFalse((output / "users_1.csv").exists())
+
+    def test_without_lookalike_entries_the_list_is_empty(self):
+        _, created = self.activate(self.scored(("shoes", scored_rows(10), 100)), [])
+        self.assertEqual(created, [])
+
+    def test_refused_entries(self):
+        scored = self.scored(("shoes", scored_rows(10), 100))
+        self.assert_safe_error("No set of scored users exists for requested audience type 'cars'", self.activate,
+                               scored, [self.lookalike("cars", 1)])
+        with self.assertRaisesRegex(AssertionError, r"Reach value '101' must be within \[0, 100\]"):
+            self.activate(scored, [self.lookalike("shoes", 101)])
+
+
+class RequestedAudienceTest(ActivationTestCase):
+    def request(self, requested, activated, remove_list=False):
+        scored = self.scored(("shoes", scored_rows(1000), 10000))
+        lists, _ = self.activate(scored, [self.lookalike("shoes", 5)])
+        if remove_list:
+            (lists / "users_0.csv").unlink()
+        (self.tmp / "activated_audiences.json").write_text(json.dumps({"activated_audiences": activated}))
+        output = self.tmp / "audience_users.csv"
+        self.lumq.get_activated_audience(
+            requested_audience=self.lumq.RequestedAudience(**requested),
+            activated_audiences_path=str(self.tmp / "activated_audiences.json"), lookalike_audiences_dir=str(lists),
+            overlap_db_path=str(self.tmp / "overlap.db"),
+            lookalike_audiences_config_path=str(lists / "activated_audience_users.json"),
+            output_csv_path=str(output), output_dir=str(self.tmp))
+        return output.read_text().split()
+
+    def test_published_lookalike_audience_is_served(self):
+        users = self.request({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
+                             [self.lookalike("shoes", 5)])
+        self.assertEqual(users, [row[0] for row in scored_rows(500)])
+
+    def test_published_audience_without_its_list(self):
+        with self.assertRaises(self.lumq.MediaDcrError) as raised:
+            self.request({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
+                         [self.lookalike("shoes", 5)], remove_list=True)
+        self.assertRegex(raised.exception.safe_str(),
+                         r"^No file '.*users_0.csv' containing the requested audience users$")
+
+    def test_refused_requests(self):
+        published = [self.lookalike("shoes", 5), {"audience_type": "cars", "activation_type": "retarget",
+                                                  "is_published": False}]
+        cases = [
+            ({"audience_type": "shoes", "reach": 6, "activation_type": "lookalike"}, published,
+             "The requested audience 'shoes' is not available"),
+            ({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
+             [{**published[0], "is_published": False}], "The requested audience 'shoes' is not available"),
+            ({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
+             [{k: v for k, v in published[0].items() if k != "is_published"}],
+             "The requested audience 'shoes' is not available"),
+            ({"audience_type": "cars", "reach": None, "activation_type": "retarget"}, published,
+             "The requested audience 'cars' is not available"),
+            ({"audience_type": "cars", "reach": None, "activation_type": "other"}, published,
+             "Unknown activation type: 'other'"),
+            ({"audience_type": "shoes", "reach": 5, "activation_type": "lookalike"},
+             published + [{"audience_type": "x", "activation_type": "email"}], "Unknown activation type: 'email'"),
+        ]
+        for requested, activated, text in cases:
+            with self.subTest(text, requested=requested):
+                self.assert_safe_error(text, self.request, requested, activated)
