@@ -10,7 +10,6 @@ The build directory (default: build) holds bench/bench_data_science_v5 and the _
 
 import json
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -77,11 +76,20 @@ def measure_memory(side, tables, build):
     module = import_module(build)
     call = (lambda: module.compile_data_science_data_room(text)) if side == "compile" else (
         lambda: cpython_round_trip(text))
-    before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    # The peak starts again from the current size (a child process inherits its parent's peak).
+    with open("/proc/self/clear_refs", "w", encoding="ascii") as f:
+        f.write("5")
+    before = peak_resident()
     kept = call()
-    after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    after = peak_resident()
     del kept
-    print((after - before) * 1024)
+    print(after - before)
+
+
+def peak_resident():
+    with open("/proc/self/status", encoding="ascii") as f:
+        line = next(line for line in f if line.startswith("VmHWM:"))
+    return int(line.split()[1]) * 1024
 
 
 def rows(build, sizes=SIZES):
