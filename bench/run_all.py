@@ -50,7 +50,8 @@ def main(build):
                 "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room")
     codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy")
 
-    document = run(build, "bench_json_document", "--benchmark_filter=BM_ReadWrite")["BM_ReadWrite/iterations:1/manual_time"]
+    documents = run(build, "bench_json_document", "--benchmark_filter=BM_ReadWrite")
+    document = documents["BM_ReadWrite/iterations:1/manual_time"]
     goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 300, True)
 
 

@@ -84,7 +84,8 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // A byte is at most 0x1f when raising it to 0x1f leaves 0x1f.
     const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)), control);
+    const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+    const __m128i stop = _mm_or_si128(escaped, control);
     const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
     const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     if (stops != 0) {
