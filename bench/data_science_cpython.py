@@ -1,42 +1,124 @@
-"""Times CPython's json.loads + json.dumps on the room definitions of bench_data_science_v5
-and prints, per room size, our compile time, the CPython time and their ratio.
+"""Times compile_data_science_data_room against CPython's json.loads + json.dumps of the same
+room definitions, interleaved in this one process, and measures the peak memory each side adds.
+Also times verify_data_room on the compiled room. The definitions are those of
+bench_data_science_v5, which writes them out when TESSEL_BENCH_DUMP is set.
 
-    python3 bench/data_science_cpython.py [path/to/bench_data_science_v5]
+    python3.12 bench/data_science_cpython.py [build directory]
+
+The build directory (default: build) holds bench/bench_data_science_v5 and the _tessel_py module.
 """
 
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-binary = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "bench", "bench_data_science_v5")
-scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+SIZES = (1000, 5000)
 
-with tempfile.TemporaryDirectory() as tmp:
-    prefix = os.path.join(tmp, "room_")
-    result = subprocess.run([binary, "--benchmark_format=json"], env={**os.environ, "TESSEL_BENCH_DUMP": prefix},
-                            check=True, capture_output=True, text=True)
-    rows = []
-    for run in json.loads(result.stdout)["benchmarks"]:
-        if not run["name"].endswith("_median"):
-            continue
-        tables = int(run["name"].split("/")[1])
-        with open(f"{prefix}{tables}.json", encoding="utf-8") as f:
-            text = f.read()
-        # The fastest of several runs (the machine may be shared).
-        best = float("inf")
-        for _ in range(max(5, 20000 // tables)):
-            start = time.perf_counter()
-            json.dumps(json.loads(text), ensure_ascii=False, separators=(",", ":"))
-            best = min(best, time.perf_counter() - start)
-        rows.append((tables, run["nodes"], run["real_time"] * scale[run["time_unit"]], best, len(text)))
 
-print(f"CPython {sys.version.split()[0]} json.loads + json.dumps against compile_data_science_data_room")
-print(f"{'tables':>7} {'nodes':>6} {'definition':>11} {'tessel':>10} {'per node':>9} {'CPython':>10} {'ratio':>6}")
-for tables, nodes, ours, theirs, size in rows:
-    print(f"{tables:>7} {int(nodes):>6} {size / 1e3:>9.0f}kB {ours * 1e3:>8.2f}ms {ours / nodes * 1e6:>7.2f}us "
-          f"{theirs * 1e3:>8.2f}ms {theirs / ours:>6.2f}")
-print("ratio: CPython time / tessel time (tessel reads, writes back, compiles and encodes the room)")
+def definitions(build, sizes=SIZES):
+    """The room definitions of `sizes` tables, by size, from one short run of the C++ benchmark."""
+    binary = os.path.join(build, "bench", "bench_data_science_v5")
+    with tempfile.TemporaryDirectory() as tmp:
+        prefix = os.path.join(tmp, "room_")
+        pattern = "|".join(f"BM_CompileV5Room/{n}/" for n in sizes)
+        subprocess.run([binary, f"--benchmark_filter={pattern}", "--benchmark_min_time=0", "--benchmark_repetitions=1"],
+                       env={**os.environ, "TESSEL_BENCH_DUMP": prefix}, check=True, capture_output=True)
+        result = {}
+        for n in sizes:
+            with open(f"{prefix}{n}.json", encoding="utf-8") as f:
+                result[n] = f.read()
+        return result
+
+
+def import_module(build):
+    sys.path.insert(0, os.path.dirname(next(
+        os.path.join(directory, name) for directory, _, names in os.walk(build) for name in names
+        if name.startswith("_tessel_py") and name.endswith(".so"))))
+    import _tessel_py
+    return _tessel_py
+
+
+def cpython_round_trip(text):
+    return json.dumps(json.loads(text), ensure_ascii=False, separators=(",", ":"))
+
+
+def timed(call):
+    start = time.perf_counter()
+    call()
+    return time.perf_counter() - start
+
+
+def compare(module, text, rounds):
+    """Median seconds of compile, of CPython's read + write and of verify, each round running all three."""
+    output = module.compile_data_science_data_room(text)
+    commits = list(output.commits)
+    times = {"compile": [], "cpython": [], "verify": []}
+    for _ in range(rounds):
+        times["compile"].append(timed(lambda: module.compile_data_science_data_room(text)))
+        times["cpython"].append(timed(lambda: cpython_round_trip(text)))
+        times["verify"].append(timed(lambda: module.verify_data_room(output.data_room, commits, output.high_level)))
+    return {side: statistics.median(values) for side, values in times.items()}
+
+
+def peak_increment(build, side, tables):
+    """The peak resident memory (bytes) that one compile or one CPython read + write adds, in a fresh process."""
+    command = [sys.executable, os.path.abspath(__file__), "--memory", side, str(tables), build]
+    return int(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+
+
+def measure_memory(side, tables, build):
+    text = definitions(build, (tables,))[tables]
+    module = import_module(build)
+    call = (lambda: module.compile_data_science_data_room(text)) if side == "compile" else (
+        lambda: cpython_round_trip(text))
+    # The peak starts again from the current size (a child process inherits its parent's peak).
+    with open("/proc/self/clear_refs", "w", encoding="ascii") as f:
+        f.write("5")
+    before = peak_resident()
+    kept = call()
+    after = peak_resident()
+    del kept
+    print(after - before)
+
+
+def peak_resident():
+    with open("/proc/self/status", encoding="ascii") as f:
+        line = next(line for line in f if line.startswith("VmHWM:"))
+    return int(line.split()[1]) * 1024
+
+
+def rows(build, sizes=SIZES):
+    """Per size: tables, nodes, definition bytes, the medians of compare() and both memory increments."""
+    module = import_module(build)
+    result = []
+    for tables, text in definitions(build, sizes).items():
+        medians = compare(module, text, max(7, 20000 // tables))
+        memory = {side: peak_increment(build, side, tables) for side in ("compile", "cpython")}
+        result.append({"tables": tables, "nodes": 2 * tables, "bytes": len(text), **medians, "memory": memory})
+    return result
+
+
+def report(table):
+    print(f"CPython {sys.version.split()[0]} json.loads + json.dumps against compile_data_science_data_room "
+          "(interleaved medians)")
+    print(f"{'tables':>7} {'definition':>11} {'tessel':>10} {'per node':>9} {'CPython':>10} {'ratio':>6} "
+          f"{'verify':>10} {'memory':>8}")
+    for row in table:
+        memory = row["memory"]["compile"] / row["memory"]["cpython"]
+        print(f"{row['tables']:>7} {row['bytes'] / 1e3:>9.0f}kB {row['compile'] * 1e3:>8.2f}ms "
+              f"{row['compile'] / row['nodes'] * 1e6:>7.2f}us {row['cpython'] * 1e3:>8.2f}ms "
+              f"{row['cpython'] / row['compile']:>6.2f} {row['verify'] / row['compile']:>9.2f}x {memory:>7.2f}x")
+    print("ratio: CPython time / compile time; verify: verify time / compile time;")
+    print("memory: the peak memory a compile adds / the peak memory CPython's read + write adds")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) > 1 and sys.argv[1] == "--memory":
+        measure_memory(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    else:
+        report(rows(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")))

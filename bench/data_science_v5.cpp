@@ -1,6 +1,7 @@
 // Compiling generated v5 data science rooms of N table leaves, each read by one SQL
 // computation, through the whole path of compile_data_science_data_room: read the JSON,
 // write it back, compile, encode. Reports the time per node (2N nodes) and fits the growth.
+// Then encoding and decoding the compiled 1,000-table room, next to a memcpy of its bytes.
 // With TESSEL_BENCH_DUMP set to a path prefix, each definition is also written to
 // PREFIX<N>.json (for bench/data_science_cpython.py, which times CPython on the same text).
 
@@ -12,8 +13,10 @@
 #include <map>
 #include <string>
 
+#include "bench/codec_rates.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
+#include "tessel/messages/data_room.hpp"
 
 namespace {
 
@@ -93,9 +96,29 @@ BENCHMARK(BM_CompileV5Room)
     ->Arg(10)
     ->Arg(100)
     ->Arg(1000)
+    ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
+
+// The length-delimited DataRoom of the 1,000-table room.
+const std::string& compiled_room() {
+  static const std::string bytes =
+      ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(definition(1000))).data_room;
+  return bytes;
+}
+
+using tessel::messages::DataRoom;
+
+void BM_EncodeV5Room(benchmark::State& state) {
+  static const DataRoom room = tessel::proto::decode_length_delimited<DataRoom>(compiled_room());
+  bench::encode_rate(state, room);
+}
+void BM_DecodeV5Room(benchmark::State& state) { bench::decode_rate<DataRoom>(state, compiled_room()); }
+void BM_MemcpyV5Room(benchmark::State& state) { bench::memcpy_rate(state, compiled_room()); }
+BENCHMARK(BM_EncodeV5Room)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeV5Room)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyV5Room)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,7 +22,7 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(dump, encoding="utf-8") as f:
         text = f.read()
 
-ours = next(b for b in json.loads(result.stdout)["benchmarks"] if b["name"].endswith("_min"))
+ours = json.loads(result.stdout)["benchmarks"][0]  # the fastest of its runs
 scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[ours["time_unit"]]
 ours_seconds = ours["real_time"] * scale
 

@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,29 +105,42 @@ const std::string& document() {
   return text;
 }
 
-// The machine is shared: of several repetitions the fastest is the most telling.
-double fastest(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+// The machine is shared: of several runs the fastest is the most telling. The benchmark's one
+// row reports the fastest of `runs` runs, so that its time and its rate are those of one run
+// (the minimum of a repetition's rates would be the slowest run's).
+template <class Run>
+void fastest_run(benchmark::State& state, std::size_t bytes, Run run) {
+  constexpr int runs = 9;
+  for (auto _ : state) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < runs; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      run();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetIterationTime(best);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
 
 void BM_Read(benchmark::State& state) {
   const std::string& text = document();
-  for (auto _ : state) benchmark::DoNotOptimize(json::read<Catalog>(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  fastest_run(state, text.size(), [&] { benchmark::DoNotOptimize(json::read<Catalog>(text)); });
 }
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
 
 void BM_Write(benchmark::State& state) {
   const std::string& text = document();
   const Catalog catalog = json::read<Catalog>(text);
-  for (auto _ : state) benchmark::DoNotOptimize(json::write(catalog));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  fastest_run(state, text.size(), [&] { benchmark::DoNotOptimize(json::write(catalog)); });
 }
-BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
 
 void BM_ReadWrite(benchmark::State& state) {
   const std::string& text = document();
-  for (auto _ : state) benchmark::DoNotOptimize(json::write(json::read<Catalog>(text)));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  fastest_run(state, text.size(), [&] { benchmark::DoNotOptimize(json::write(json::read<Catalog>(text))); });
 }
-BENCHMARK(BM_ReadWrite)->Unit(benchmark::kMillisecond)->Repetitions(7)->ComputeStatistics("min", fastest)->ReportAggregatesOnly();
+
+BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Write)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_ReadWrite)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Encoding and decoding a large DataRoom, next to a memcpy of the same number of bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <string>
 
+#include "bench/codec_rates.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/proto/codec.hpp"
 
@@ -63,37 +63,13 @@ const std::string& encoded_room() {
   return bytes;
 }
 
-void Encode(benchmark::State& state) {
-  for (auto _ : state) {
-    std::string bytes = tessel::proto::encode_length_delimited(room());
-    benchmark::DoNotOptimize(bytes.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * encoded_room().size()));
-}
+void Encode(benchmark::State& state) { bench::encode_rate(state, room()); }
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 
-void Decode(benchmark::State& state) {
-  for (auto _ : state) {
-    DataRoom decoded = tessel::proto::decode_length_delimited<DataRoom>(encoded_room());
-    benchmark::DoNotOptimize(&decoded);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * encoded_room().size()));
-}
+void Decode(benchmark::State& state) { bench::decode_rate<DataRoom>(state, encoded_room()); }
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
 
-// The physical limit: copying the encoded bytes into a fresh buffer.
-void Memcpy(benchmark::State& state) {
-  const std::string& source = encoded_room();
-  for (auto _ : state) {
-    std::string copy;
-    copy.resize_and_overwrite(source.size(), [&](char* data, std::size_t size) {
-      std::memcpy(data, source.data(), size);
-      return size;
-    });
-    benchmark::DoNotOptimize(copy.data());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
-}
+void Memcpy(benchmark::State& state) { bench::memcpy_rate(state, encoded_room()); }
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tessel/messages/sql_worker_configuration.hpp"
 #include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/messages/synthetic_data_configuration.hpp"
+#include "tessel/proto/codec.hpp"
 
 namespace tessel::test {
 namespace {
@@ -78,6 +79,27 @@ TEST(WorkerConfiguration, Container) {
       {"container absent", config(ContainerWorkerConfiguration{}), "00"},
   };
   expect_configs(cases);
+}
+
+// Built from encoded parts, a container configuration has the bytes of the whole message,
+// also where the lengths take two bytes and where a part is empty.
+TEST(WorkerConfiguration, ContainerFromParts) {
+  const auto part = [](ContainerConfiguration c) { return proto::encode(c); };
+  const std::vector<std::string> long_command = {std::string(200, 'x'), "-c"};
+  const std::vector<MountPoint> mounts = {{"a", "node_a"}, {"b", "node_b"}};
+  const ContainerConfiguration wholes[] = {
+      {.command = long_command, .mounts = mounts, .output_path = "/output", .include_logs_on_success = true},
+      {.command = {"cp"}, .output_path = "/output", .include_logs_on_error = true},
+      {.mounts = mounts},
+  };
+  for (const ContainerConfiguration& whole : wholes) {
+    const std::string command = part({.command = whole.command});
+    const std::string rest = part({.output_path = whole.output_path,
+                                   .include_logs_on_error = whole.include_logs_on_error,
+                                   .include_logs_on_success = whole.include_logs_on_success});
+    EXPECT_EQ(to_hex(encode_container_worker_config(command, whole.mounts, rest)),
+              to_hex(encode_container_worker_config(whole)));
+  }
 }
 
 TEST(WorkerConfiguration, Sql) {

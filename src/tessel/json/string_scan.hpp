@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessel::json {
 
 static_assert(std::endian::native == std::endian::little, "the string scan reads words little-endian");
@@ -39,7 +43,7 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
 // The length of the run at `p` (before `end`) of bytes that a JSON string holds as they
 // are: no quote, no backslash, no control character. Sets `non_ascii` when the run holds
 // a byte of 0x80 or above. Looks at eight bytes at a time.
-[[gnu::always_inline]] inline std::size_t plain_run(const char* p, const char* end, bool& non_ascii) {
+[[gnu::always_inline]] inline std::size_t plain_run_by_words(const char* p, const char* end, bool& non_ascii) {
   const char* start = p;
   std::uint64_t seen = 0;
   const auto done = [&] {
@@ -67,6 +71,35 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
     seen |= byte;
   }
   return done();
+}
+
+// The same run (see plain_run_by_words), sixteen bytes at a time where the processor can.
+[[gnu::always_inline]] inline std::size_t plain_run(const char* p, const char* end, bool& non_ascii) {
+#if defined(__SSE2__)
+  const char* start = p;
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1f);
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // A byte is at most 0x1f when raising it to 0x1f leaves 0x1f.
+    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
+    const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+    const __m128i stop = _mm_or_si128(escaped, control);
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (stops != 0) {
+      const int plain = std::countr_zero(stops);
+      if ((highs & ((1u << plain) - 1)) != 0) non_ascii = true;
+      return static_cast<std::size_t>(p + plain - start);
+    }
+    if (highs != 0) non_ascii = true;
+    p += 16;
+  }
+  return static_cast<std::size_t>(p - start) + plain_run_by_words(p, end, non_ascii);
+#else
+  return plain_run_by_words(p, end, non_ascii);
+#endif
 }
 
 }  // namespace tessel::json

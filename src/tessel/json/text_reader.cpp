@@ -85,6 +85,12 @@ Failure unit_variant_found(std::string_view expected) {
 
 }  // namespace
 
+// Inlined: the readers call it between every two tokens.
+[[gnu::always_inline]] inline int TextReader::peek_token() {
+  while (cur_ < end_ && is_space(*cur_)) ++cur_;
+  return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
+}
+
 class TextReader::Seq final : public SeqAccess {
  public:
   explicit Seq(TextReader& reader) : r_(reader) {}
@@ -212,11 +218,6 @@ ReadError TextReader::error(const Failure& failure) const {
   const std::size_t last_break = before.rfind('\n');
   const std::size_t column = last_break == std::string_view::npos ? before.size() : before.size() - last_break - 1;
   return ReadError(failure.reason, line, column);
-}
-
-int TextReader::peek_token() {
-  while (cur_ < end_ && is_space(*cur_)) ++cur_;
-  return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
 }
 
 int TextReader::peek_value() {

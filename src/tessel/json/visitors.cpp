@@ -47,13 +47,22 @@ void refuse_repeats(MapAccess& map, const AdjacentForm& form) {
 void RecordVisitor::visit_map(MapAccess& map) {
   std::bitset<max_fields> seen;
   std::string_view key;
+  const std::size_t count = fields_.size();
+  // Keys mostly come in declaration order: the search starts after the last matched field
+  // and wraps around.
+  std::size_t next = 0;
   while (map.next_key(key)) {
-    std::size_t i = 0;
-    while (i < fields_.size() && fields_[i].key != key) ++i;
-    if (i == fields_.size()) {
+    std::size_t i = next;
+    std::size_t tried = 0;
+    while (tried < count && fields_[i].key != key) {
+      ++tried;
+      i = i + 1 == count ? 0 : i + 1;
+    }
+    if (tried == count) {
       map.skip_value();
       continue;
     }
+    next = i + 1 == count ? 0 : i + 1;
     if (seen[i]) throw duplicate_field(fields_[i].key);
     seen[i] = true;
     fields_[i].read(map.value(), record_);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tessel/proto/schema.hpp"
@@ -91,5 +92,13 @@ constexpr auto describe(proto::Of<ContainerWorkerConfiguration>) {
 // The `config` bytes of a branch node that runs `container`: the worker configuration
 // holding it, length-delimited.
 std::string encode_container_worker_config(ContainerConfiguration container);
+
+// The same bytes from the encodings of the configuration's parts, each the plain encoding of
+// a ContainerConfiguration that holds only the part's fields: `command` (field 1), then the
+// mounts, then `rest` (fields 3 on). Fields are encoded in ascending order, so the parts
+// written one after the other are the body of the whole configuration; constant parts can
+// be encoded once and reused.
+std::string encode_container_worker_config(std::string_view command, std::vector<MountPoint> mounts,
+                                           std::string_view rest);
 
 }  // namespace tessel::messages

@@ -17,7 +17,9 @@
 #include "tessel/proto/wire.hpp"
 
 // The generic codec: encoded length, body writing and merge-decoding of every message
-// declared by a field table (schema.hpp), and the entry points built on them.
+// declared by a field table (schema.hpp), and the entry points built on them. Bodies are
+// written back to front (wire.hpp): fields in descending write order, each value before
+// its key, so that every length is the distance just written and none is computed twice.
 namespace tessel::proto {
 namespace detail {
 
@@ -78,18 +80,20 @@ std::size_t field_length(const Field<Kind, M, T>& field, const M& message) {
 }
 
 template <class Kind, class M, class T>
-char* write_field(char* out, const Field<Kind, M, T>& field, const M& message) {
+char* write_field_before(char* end, const Field<Kind, M, T>& field, const M& message) {
   using C = Codec<FieldKind<Kind, M, T>>;
   const T& held = message.*field.member;
   const std::uint64_t key = key_of(field.number, C::wire);
   if constexpr (Holder<T>::shape == Shape::singular) {
-    if (!C::is_default(held)) out = C::write(write_varint(out, key), held);
+    if (!C::is_default(held)) end = write_varint_before(C::write_before(end, held), key);
   } else if constexpr (Holder<T>::shape == Shape::optional) {
-    if (held) out = C::write(write_varint(out, key), *held);
+    if (held) end = write_varint_before(C::write_before(end, *held), key);
   } else {
-    for (const auto& element : held) out = C::write(write_varint(out, key), element);
+    for (auto element = held.rbegin(); element != held.rend(); ++element) {
+      end = write_varint_before(C::write_before(end, *element), key);
+    }
   }
-  return out;
+  return end;
 }
 
 template <class Kind, class M, class T>
@@ -143,15 +147,20 @@ std::size_t field_length(const MapField<Kind, M, Map>& field, const M& message) 
 }
 
 template <class Kind, class M, class Map>
-char* write_field(char* out, const MapField<Kind, M, Map>& field, const M& message) {
+char* write_field_before(char* end, const MapField<Kind, M, Map>& field, const M& message) {
   using C = MapValueCodec<Kind, Map>;
-  for (const auto& [key, value] : message.*field.member) {
-    out = write_varint(out, key_of(field.number, WireType::LengthDelimited));
-    out = write_varint(out, map_entry_length<C>(key, value));
-    if (!key.empty()) out = Codec<String>::write(write_varint(out, key_of(1, WireType::LengthDelimited)), key);
-    if (!C::is_default(value)) out = C::write(write_varint(out, key_of(2, C::wire)), value);
+  const Map& entries = message.*field.member;
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const auto& [key, value] = *entry;
+    char* start = end;
+    if (!C::is_default(value)) start = write_varint_before(C::write_before(start, value), key_of(2, C::wire));
+    if (!key.empty()) {
+      start = write_varint_before(Codec<String>::write_before(start, key), key_of(1, WireType::LengthDelimited));
+    }
+    start = write_varint_before(start, static_cast<std::size_t>(end - start));
+    end = write_varint_before(start, key_of(field.number, WireType::LengthDelimited));
   }
-  return out;
+  return end;
 }
 
 template <class Kind, class M, class Map>
@@ -208,13 +217,13 @@ std::size_t field_length(const OneofField<M, V, Members...>& field, const M& mes
 }
 
 template <class M, class V, class... Members>
-char* write_field(char* out, const OneofField<M, V, Members...>& field, const M& message) {
+char* write_field_before(char* end, const OneofField<M, V, Members...>& field, const M& message) {
   const V& held = message.*field.member;
   visit_set_member(field, held.index(), [&]<class Kind, std::size_t I>(const Member<Kind>& member, std::integral_constant<std::size_t, I>) {
     using C = Codec<MemberKind<Kind, V, I>>;
-    out = C::write(write_varint(out, key_of(member.number, C::wire)), std::get<I + 1>(held));
+    end = write_varint_before(C::write_before(end, std::get<I + 1>(held)), key_of(member.number, C::wire));
   });
-  return out;
+  return end;
 }
 
 template <class M, class V, class... Members>
@@ -258,6 +267,17 @@ constexpr std::array<std::size_t, sizeof...(Fields)> write_order(const std::tupl
 template <Message M>
 inline constexpr auto field_order = write_order(schema<M>.fields);
 
+// Writes the body of `message` so that it ends at `end`; returns its start.
+template <Message M>
+char* write_body_before(char* end, const M& message) {
+  constexpr auto& fields = schema<M>.fields;
+  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((end = write_field_before(end, std::get<field_order<M>[count - 1 - I]>(fields), message)), ...);
+  }(std::make_index_sequence<count>{});
+  return end;
+}
+
 template <Message M>
 void merge_delimited(M& message, Reader& in, int budget) {
   merge_framed(in, budget, [&](Key key) {
@@ -275,24 +295,13 @@ std::size_t encoded_length(const M& message) {
                     schema<M>.fields);
 }
 
-// Writes the body of `message` at `out`, which has room for encoded_length(message)
-// bytes; returns the end of what was written.
-template <Message M>
-char* write_body(char* out, const M& message) {
-  constexpr auto& fields = schema<M>.fields;
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((out = detail::write_field(out, std::get<detail::field_order<M>[I]>(fields), message)), ...);
-  }(std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>>{});
-  return out;
-}
-
 // The plain encoding: the body alone (what a commit's history pin hashes).
 template <Message M>
 std::string encode(const M& message) {
   const std::size_t length = encoded_length(message);
   std::string out;
   out.resize_and_overwrite(length, [&](char* data, std::size_t) {
-    write_body(data, message);
+    detail::write_body_before(data + length, message);
     return length;
   });
   return out;
@@ -305,7 +314,8 @@ std::string encode_length_delimited(const M& message) {
   const std::size_t total = varint_size(length) + length;
   std::string out;
   out.resize_and_overwrite(total, [&](char* data, std::size_t) {
-    write_body(write_varint(data, length), message);
+    write_varint(data, length);
+    detail::write_body_before(data + total, message);
     return total;
   });
   return out;

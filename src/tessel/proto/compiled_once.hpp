@@ -18,7 +18,7 @@
 // one of them (a request that holds a data room) calls the compiled functions as well.
 #define TESSEL_PROTO_COMPILED_ONCE(declaration, M)                                                   \
   declaration template std::size_t tessel::proto::encoded_length<M>(const M&);                        \
-  declaration template char* tessel::proto::write_body<M>(char*, const M&);                           \
+  declaration template char* tessel::proto::detail::write_body_before<M>(char*, const M&);          \
   declaration template std::string tessel::proto::encode<M>(const M&);                                \
   declaration template std::string tessel::proto::encode_length_delimited<M>(const M&);               \
   declaration template M tessel::proto::decode_length_delimited<M>(std::string_view);                 \

@@ -11,15 +11,17 @@
 #include "tessel/util/utf8.hpp"
 
 // The wire encoding of one value of each kind: its wire type, its default test, the size
-// and bytes it takes after its key, and how an occurrence merges into a held value.
+// and bytes it takes after its key (written back to front, ending at a given place), and
+// how an occurrence merges into a held value.
 namespace tessel::proto {
 
 template <Message M>
 std::size_t encoded_length(const M& message);
-template <Message M>
-char* write_body(char* out, const M& message);
 
 namespace detail {
+
+template <Message M>
+char* write_body_before(char* end, const M& message);
 
 template <Message M>
 void merge_delimited(M& message, Reader& in, int budget);
@@ -33,7 +35,7 @@ struct LengthDelimitedCodec {
   static constexpr WireType wire = WireType::LengthDelimited;
   static bool is_default(const std::string& value) { return value.empty(); }
   static std::size_t size(const std::string& value) { return varint_size(value.size()) + value.size(); }
-  static char* write(char* out, const std::string& value) { return write_bytes(out, value); }
+  static char* write_before(char* end, const std::string& value) { return write_bytes_before(end, value); }
 };
 
 template <>
@@ -65,7 +67,7 @@ struct VarintCodec {
   }
   static bool is_default(T value) { return value == T{}; }
   static std::size_t size(T value) { return varint_size(wide(value)); }
-  static char* write(char* out, T value) { return write_varint(out, wide(value)); }
+  static char* write_before(char* end, T value) { return write_varint_before(end, wide(value)); }
   static void merge(Reader& in, T& value, int) {
     const std::uint64_t read = in.varint();
     if constexpr (std::is_same_v<T, bool>) {
@@ -96,7 +98,7 @@ struct Codec<E> {
   static constexpr WireType wire = WireType::Varint;
   static bool is_default(E value) { return static_cast<std::int32_t>(value) == 0; }
   static std::size_t size(E value) { return Number::size(static_cast<std::int32_t>(value)); }
-  static char* write(char* out, E value) { return Number::write(out, static_cast<std::int32_t>(value)); }
+  static char* write_before(char* end, E value) { return Number::write_before(end, static_cast<std::int32_t>(value)); }
   static void merge(Reader& in, E& value, int budget) {
     std::int32_t number = 0;
     Number::merge(in, number, budget);
@@ -111,7 +113,7 @@ struct Codec<float> {
   static constexpr WireType wire = WireType::ThirtyTwoBit;
   static bool is_default(float value) { return value == 0.0f; }
   static std::size_t size(float) { return 4; }
-  static char* write(char* out, float value) { return write_fixed32(out, std::bit_cast<std::uint32_t>(value)); }
+  static char* write_before(char* end, float value) { return write_fixed32_before(end, std::bit_cast<std::uint32_t>(value)); }
   static void merge(Reader& in, float& value, int) { value = std::bit_cast<float>(in.fixed32()); }
 };
 
@@ -126,9 +128,9 @@ struct Codec<M> {
     const std::size_t length = encoded_length(value);
     return varint_size(length) + length;
   }
-  static char* write(char* out, const M& value) {
-    out = write_varint(out, encoded_length(value));
-    return write_body(out, value);
+  static char* write_before(char* end, const M& value) {
+    char* start = write_body_before(end, value);
+    return write_varint_before(start, static_cast<std::size_t>(end - start));
   }
   static void merge(Reader& in, M& value, int budget) {
     if (budget == 0) fail("recursion limit reached");

@@ -40,15 +40,26 @@ inline char* write_varint(char* out, std::uint64_t value) {
   return out;
 }
 
-inline char* write_fixed32(char* out, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) *out++ = static_cast<char>(value >> (8 * i));
-  return out;
+// The writers below fill a buffer from its end: each writes its bytes so that they end at
+// `end` and returns where they start. A message is encoded back to front, so that the
+// length of a nested message is known, as the distance written, when its prefix is due.
+
+inline char* write_varint_before(char* end, std::uint64_t value) {
+  char* start = end - varint_size(value);
+  write_varint(start, value);
+  return start;
 }
 
-inline char* write_bytes(char* out, std::string_view bytes) {
-  out = write_varint(out, bytes.size());
-  if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());
-  return out + bytes.size();
+inline char* write_fixed32_before(char* end, std::uint32_t value) {
+  end -= 4;
+  for (int i = 0; i < 4; ++i) end[i] = static_cast<char>(value >> (8 * i));
+  return end;
+}
+
+inline char* write_bytes_before(char* end, std::string_view bytes) {
+  end -= bytes.size();
+  if (!bytes.empty()) std::memcpy(end, bytes.data(), bytes.size());
+  return write_varint_before(end, bytes.size());
 }
 
 struct Key {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
+#include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
 
@@ -14,7 +15,22 @@ namespace {
 // The check script is the same text in every generator version.
 constexpr std::string_view check_script_resource = "validation/v2/check_validation.py";
 
+// The fields after the mounts of every validation container: the output directory and the
+// log choices, encoded once for each choice of logs on success.
+const std::string& output_part(bool logs_on_success) {
+  static const auto encoded = [](bool on_success) {
+    return proto::encode(messages::ContainerConfiguration{
+        .output_path = "/output", .include_logs_on_error = true, .include_logs_on_success = on_success});
+  };
+  static const std::string parts[2] = {encoded(false), encoded(true)};
+  return parts[logs_on_success ? 1 : 0];
+}
+
 }  // namespace
+
+std::string container_command(std::vector<std::string> words) {
+  return proto::encode(messages::ContainerConfiguration{.command = std::move(words)});
+}
 
 bool has_element(const ConfigurationElements& nodes, std::string_view id) {
   return std::ranges::any_of(nodes, [&](const messages::ConfigurationElement& e) { return e.id == id; });
@@ -32,14 +48,11 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
 }
 
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
+  std::string config =
+      messages::encode_container_worker_config(node.command, std::move(node.mounts), output_part(node.logs_on_success));
   std::string node_name = node.id;
-  feature::append_container_element(nodes, std::move(node.id), std::move(node_name),
-                                    {.command = std::move(node.command),
-                                     .mounts = std::move(node.mounts),
-                                     .output_path = "/output",
-                                     .include_logs_on_error = true,
-                                     .include_logs_on_success = node.logs_on_success},
-                                    std::move(node.dependencies), enclaves.python);
+  feature::append_worker_element(nodes, std::move(node.id), std::move(node_name), std::move(config),
+                                 std::move(node.dependencies), messages::ComputeNodeOutputFormat::Zip, enclaves.python);
 }
 
 void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves) {
@@ -70,11 +83,16 @@ void append_config_node(ConfigurationElements& nodes, std::string_view name, con
 
 void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, bool with_log,
                           const Enclaves& enclaves) {
+  static const std::string log_command =
+      container_command({"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"});
+  static const std::string report_command =
+      container_command({"cp", "/input/validation/validation-report.json", "/output/validation-report.json"});
+  static const std::string check_command = container_command({"python", "/input/check_validation.py"});
   const std::string validation = table_node_id(name, validation_suffix);
   if (with_log) {
     append_container_node(nodes,
                           {.id = table_node_id(name, log_suffix),
-                           .command = {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"},
+                           .command = log_command,
                            .mounts = {{"upstream", validation}},
                            .dependencies = {validation},
                            .logs_on_success = true},
@@ -83,14 +101,14 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
   append_container_node(
       nodes,
       {.id = format_validation_report_node_id(name),
-       .command = {"cp", "/input/validation/validation-report.json", "/output/validation-report.json"},
+       .command = report_command,
        .mounts = {{"validation", validation}},
        .dependencies = {validation}},
       enclaves);
   append_container_node(
       nodes,
       {.id = table_node_id(name, check_suffix),
-       .command = {"python", "/input/check_validation.py"},
+       .command = check_command,
        .mounts = {{"check_validation.py", std::string(check_script_node_id)}, {"validation", validation}},
        .dependencies = {validation, std::string(check_script_node_id)}},
       enclaves);

@@ -32,9 +32,13 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
 void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
                         const Enclaves& enclaves);
 
+// The command of a container node, encoded (as the command part of
+// messages::encode_container_worker_config), so that a constant command is encoded once.
+std::string container_command(std::vector<std::string> words);
+
 struct ContainerNode {
   std::string id;
-  std::vector<std::string> command;
+  std::string_view command;  // container_command() of the words
   std::vector<messages::MountPoint> mounts;
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included

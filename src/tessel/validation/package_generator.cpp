@@ -65,12 +65,12 @@ void build_package_validation_nodes(ConfigurationElements& nodes, const Validati
                                               {"validation_config", config},
                                               {"input_data", std::string(input)},
                                               {"args.json", args_id}};
-  std::vector<std::string> command =
-      feature::python_environment_run_command(environment, environment, "run_validation.py", mounts);
+  const std::string command =
+      container_command(feature::python_environment_run_command(environment, environment, "run_validation.py", mounts));
   append_container_node(
       nodes,
       {.id = table_node_id(name, validation_suffix),
-       .command = std::move(command),
+       .command = command,
        .mounts = std::move(mounts),
        .dependencies = {std::string(input), std::string(run_script_node_id), config, args_id,
                         feature::suffixed_node_name(environment, feature::env_create_suffix),

@@ -1,10 +1,36 @@
 #include "tessel/validation/program_generator.hpp"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::validation {
+
+namespace {
+
+std::string run_command(bool write_parquet, bool force_spark) {
+  std::vector<std::string> command = {
+      "python",   "/input/run_validation.py",
+      "--input",  "/input/input_data",
+      "--config", "/input/validation_config",
+      "--bin",    "/bin/validate",
+      "--output", write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
+      "--report", "/output/validation-report.json",
+      "--types",  "/output/types"};
+  if (force_spark) command.emplace_back("--force-spark");
+  return container_command(std::move(command));
+}
+
+// The command of the validation node, encoded once for each choice of the two flags.
+std::string_view encoded_run_command(bool write_parquet, bool force_spark) {
+  static const std::string commands[2][2] = {{run_command(false, false), run_command(false, true)},
+                                             {run_command(true, false), run_command(true, true)}};
+  return commands[write_parquet ? 1 : 0][force_spark ? 1 : 0];
+}
+
+}  // namespace
 
 void build_program_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
                                     const ProgramGeneratorSettings& settings) {
@@ -15,18 +41,9 @@ void build_program_validation_nodes(ConfigurationElements& nodes, const Validati
   append_config_node(nodes, name, request.rules, enclaves);
 
   const std::string config = table_node_id(name, config_suffix);
-  std::vector<std::string> command = {
-      "python",   "/input/run_validation.py",
-      "--input",  "/input/input_data",
-      "--config", "/input/validation_config",
-      "--bin",    "/bin/validate",
-      "--output", request.flags.write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
-      "--report", "/output/validation-report.json",
-      "--types",  "/output/types"};
-  if (request.flags.force_spark) command.emplace_back("--force-spark");
   append_container_node(nodes,
                         {.id = table_node_id(name, validation_suffix),
-                         .command = std::move(command),
+                         .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
                          .mounts = {{"run_validation.py", std::string(run_script_node_id)},
                                     {"validation_config", config},
                                     {"input_data", std::string(input)}},

@@ -1,0 +1,59 @@
+"""Runs every benchmark of a (Release) build and prints the ratios the performance goals are
+stated in, each next to its goal.
+
+    python3.12 bench/run_all.py [build directory]
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import data_science_cpython  # noqa: E402
+
+
+def run(build, name, *arguments):
+    """The benchmarks of bench/<name> by their names, from its JSON report."""
+    binary = os.path.join(build, "bench", name)
+    output = subprocess.run([binary, "--benchmark_format=json", *arguments], check=True, capture_output=True,
+                            text=True).stdout
+    return {entry["name"]: entry for entry in json.loads(output)["benchmarks"]}
+
+
+def goal(text, value, target, at_least):
+    met = value >= target if at_least else value <= target
+    print(f"  {text:<58} {value:>8.2f}   goal {'>=' if at_least else '<='} {target:<6} {'met' if met else 'NOT met'}")
+
+
+def codec_goals(label, runs, encode, decode, memcpy):
+    times = {key: runs[key]["real_time"] for key in (encode, decode, memcpy)}
+    goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], 5, False)
+    goal(f"{label}: encode time / decode time", times[encode] / times[decode], 1, False)
+
+
+def main(build):
+    rooms = data_science_cpython.rows(build)
+    data_science_cpython.report(rooms)
+    print()
+    print("Goals")
+    for row in rooms:
+        goal(f"{row['tables']} tables: CPython read + write time / compile time", row["cpython"] / row["compile"], 4,
+             True)
+        goal(f"{row['tables']} tables: compile peak memory / CPython's",
+             row["memory"]["compile"] / row["memory"]["cpython"], 1, False)
+        goal(f"{row['tables']} tables: verify time / compile time", row["verify"] / row["compile"], 1.3, False)
+    per_node = [row["compile"] / row["nodes"] for row in rooms]
+    print(f"  cost per node: {', '.join(f'{cost * 1e6:.2f} us' for cost in per_node)} (linear when alike)")
+
+    codec_goals("1,000-table room", run(build, "bench_data_science_v5", "--benchmark_filter=V5Room$"),
+                "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room")
+    codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy")
+
+    documents = run(build, "bench_json_document", "--benchmark_filter=BM_ReadWrite")
+    document = documents["BM_ReadWrite/iterations:1/manual_time"]
+    goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 300, True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(data_science_cpython.root, "build"))
