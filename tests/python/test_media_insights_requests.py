@@ -73,8 +73,14 @@ def decompile(request, response_message):
     return m.decompile_media_insights_response_serialized(text, framed(response_message))
 
 
+def compile_failure(dcr_text):
+    """The compile step's text for the DCR ("ok" when it compiles), without the function's prefix."""
+    return failure(m.compile_media_insights_dcr_serialized, dcr_text).removeprefix(
+        "Failed to compile Media Insights DCR: ")
+
+
 def compiles(dcr_text):
-    return failure(m.compile_media_insights_dcr_serialized, dcr_text) == "ok"
+    return compile_failure(dcr_text) == "ok"
 
 
 ROOM, SCOPE, HASH, KEY = "0a0B", "fF", "01", "c0de"
@@ -227,11 +233,11 @@ class RequestCompiling(unittest.TestCase):
 
 
 class DataRoomPublication(unittest.TestCase):
-    def test_a_dcr_without_a_compiler_fails_with_the_compile_steps_text(self):
+    def test_a_dcr_that_does_not_compile_fails_with_the_compile_steps_text(self):
         if compiles(V0_DCR):
-            self.skipTest("compute v0 compiles in this build")
+            self.skipTest("compute v0 compiles in this build")  # without a compiler: "not available in this build"
         request = '{"publishDataRoom":{"dataRoom":' + V0_DCR + ',"showOrganizationLogo":true,"requirePassword":true}}'
-        self.assertEqual(failure(compile_request, request), REQUEST_PREFIX + "not available in this build")
+        self.assertEqual(failure(compile_request, request), REQUEST_PREFIX + compile_failure(V0_DCR))
 
     def test_the_compiled_room_the_written_dcr_and_the_settings(self):
         if not compiles(V0_DCR):
@@ -366,10 +372,10 @@ class DataRoomRetrieval(unittest.TestCase):
         return decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + commits +
                                                                    field(3, representation.encode())))
 
-    def test_a_definition_of_a_version_without_a_compiler_is_refused(self):
+    def test_a_definition_that_does_not_compile_is_refused_with_the_compile_steps_text(self):
         if compiles(V0_DCR):
-            self.skipTest("compute v0 compiles in this build")
-        self.assertEqual(failure(self.retrieve, b"", V0_DCR), RESPONSE_PREFIX + "not available in this build")
+            self.skipTest("compute v0 compiles in this build")  # without a compiler: "not available in this build"
+        self.assertEqual(failure(self.retrieve, b"", V0_DCR), RESPONSE_PREFIX + compile_failure(V0_DCR))
 
     def test_a_room_compiled_by_this_library_verifies_and_a_changed_byte_does_not(self):
         if not compiles(V0_DCR):
