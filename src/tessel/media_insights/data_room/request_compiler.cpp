@@ -38,7 +38,7 @@ GcgRequest room_request(const RoomBody& body, const MediaInsightsRequestKind& ki
       return with_member(messages::RetrieveDataRoomRequest{std::move(room_id)});
     case DriverOperation::retrieve_published_datasets:
       return with_member(messages::RetrievePublishedDatasetsRequest{std::move(room_id)});
-    default:
+    default:  // the removals, the only other operation on a room body
       return with_member(messages::UnpublishDatasetRequest{std::move(room_id), std::string(kind.node)});
   }
 }

@@ -14,7 +14,7 @@
 namespace tessel::media_insights {
 namespace {
 
-namespace member = messages::gcg_response_member;
+namespace members = messages::gcg_response_member;
 
 DataRoomIdAnswer created_data_room(const messages::CreateDataRoomResponse& created) {
   const auto& outcome = created.create_data_room_response;
@@ -46,35 +46,31 @@ PublishedDatasetsAnswer published_datasets(const messages::RetrievePublishedData
   return answer;
 }
 
-// The member that the kind's driver operation is answered with, known to be set.
-template <std::size_t Member>
-const auto& expected_member(const messages::GcgResponse& response) {
-  return std::get<Member>(response.gcg_response);
-}
-
 MediaResponse build_media_response(const MediaInsightsRequest& request, const messages::GcgResponse& response) {
   const std::size_t set = response.gcg_response.index();
   if (set == 0) throw CompileError("gcg_response not set");
-  if (const auto* failure = std::get_if<member::failure>(&response.gcg_response)) throw CompileError(*failure);
+  if (const auto* failure = std::get_if<members::failure>(&response.gcg_response)) throw CompileError(*failure);
   const MediaInsightsRequestKind& kind = request.kind();
   if (set != static_cast<std::size_t>(kind.operation)) {
     throw CompileError("Unexpected GcgResponse, cannot decompile as MediaResponse");
   }
+  // The member of the kind's operation is set from here on.
+  const auto& member = response.gcg_response;
   MediaResponse answer{&kind, AcknowledgedAnswer{}};
   switch (kind.operation) {
     case DriverOperation::create_data_room:
-      answer.answer = created_data_room(expected_member<member::create_data_room>(response));
+      answer.answer = created_data_room(std::get<members::create_data_room>(member));
       break;
     case DriverOperation::retrieve_data_room:
       answer.answer = RetrievedDataRoomAnswer{verify_retrieved_media_insights_dcr(
-          expected_member<member::retrieve_data_room>(response), compile_media_insights_dcr_by_version)};
+          std::get<members::retrieve_data_room>(member), compile_media_insights_dcr_by_version)};
       break;
     case DriverOperation::retrieve_published_datasets:
-      answer.answer = published_datasets(expected_member<member::retrieve_published_datasets>(response));
+      answer.answer = published_datasets(std::get<members::retrieve_published_datasets>(member));
       break;
     case DriverOperation::execute_compute:
-      answer.answer = ComputeAnswer{std::string(kind.node),
-                                    util::hex_encode(expected_member<member::execute_compute>(response).job_id)};
+      answer.answer =
+          ComputeAnswer{std::string(kind.node), util::hex_encode(std::get<members::execute_compute>(member).job_id)};
       break;
     case DriverOperation::publish_dataset:
     case DriverOperation::remove_published_dataset:
