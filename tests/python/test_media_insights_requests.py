@@ -143,6 +143,8 @@ class RequestCompiling(unittest.TestCase):
         cases = [
             ({"retrieveDataRoom": {"dataRoomIdHex": "0a0B"}}, EMPTY_AUTH, b"\x08\x0a\x00\x1a\x04\x0a\x02\x0a\x0b"),
             ({"retrieveDataRoom": {"dataRoomIdHex": ""}}, EMPTY_AUTH, b"\x04\x0a\x00\x1a\x00"),
+            (' \n{"retrieveDataRoom":{"x":{"a":[1]},"requestedAudience":1,"dataRoomIdHex":""}}\t', EMPTY_AUTH,
+             b"\x04\x0a\x00\x1a\x00"),
             ({"retrieveDataRoom": [""]}, framed(user_auth) + b"ignored", framed(field(1, user_auth) + b"\x1a\x00")),
         ]
         for request, user_auth, expected in cases:
