@@ -1,6 +1,8 @@
 #include "tessel/media_insights/data_room/request_compiler.hpp"
 
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "tessel/json/json.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "tessel/error.hpp"
 #include "tessel/json/json.hpp"
