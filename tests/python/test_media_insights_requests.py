@@ -9,14 +9,17 @@ import subprocess
 import unittest
 
 import _tessel_py as m
-from test_media_insights_documents import compute_payload, dcr
+from test_media_insights_documents import COMPUTE_KEYS, compute_payload, dcr
 
 PROTO_DIR = os.path.join(os.environ.get("TESSEL_SOURCE_DIR", "../.."), "proto")
 EMPTY_AUTH = b"\x00"
 REQUEST_PREFIX = "Failed to compile MIDCR request: "
 RESPONSE_PREFIX = "Failed to decompile MIDCR response: "
 UNKNOWN_DCR = dcr(None)
-V0_DCR = dcr({"v0": compute_payload(0)}, features=["ENABLE_INSIGHTS"])
+# A v0 DCR in the writer's own form: every key, in order.
+V0_PAYLOAD = compute_payload(0, hashMatchingIdWith=None, modelEvaluation=None, rateLimitPublishDataWindowSeconds=604800,
+                             rateLimitPublishDataNumPerWindow=10)
+V0_DCR = dcr({"v0": {key: V0_PAYLOAD[key] for key in COMPUTE_KEYS if key != "dataPartnerEmails"}})
 
 
 def protoc_encode(message, text):
