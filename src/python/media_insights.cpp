@@ -4,6 +4,8 @@
 #include "tessel/json/error.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 #include "tessel/media_insights/data_room/operations.hpp"
+#include "tessel/media_insights/data_room/request_compiler.hpp"
+#include "tessel/media_insights/data_room/response_decompiler.hpp"
 #include "tessel/media_insights/data_room/upgrade.hpp"
 
 namespace tessel::python::ops {
@@ -18,6 +20,14 @@ Value get_media_insights_dcr_features(Args& args) { return mi::get_media_insight
 
 Value get_media_insights_data_room_requirements(Args& args) {
   return mi::get_media_insights_data_room_requirements(args.text(0));
+}
+
+Value compile_media_insights_request(Args& args) {
+  return mi::compile_media_insights_request(args.text(0), args.bytes(1));
+}
+
+Value decompile_media_insights_response(Args& args) {
+  return mi::decompile_media_insights_response(args.text(0), args.bytes(1));
 }
 
 // Reads and writes the document itself, so that each of the three stages has its prefix.

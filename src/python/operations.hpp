@@ -23,6 +23,8 @@ Value create_media_insights_dcr(Args& args);
 Value get_media_insights_dcr_features(Args& args);
 Value get_media_insights_data_room_requirements(Args& args);
 Value upgrade_media_insights_dcr_to_latest(Args& args);
+Value compile_media_insights_request(Args& args);
+Value decompile_media_insights_response(Args& args);
 Value get_parameter_payloads(Args& args);
 Value does_audience_depend_on_lookalike_audience(Args& args);
 Value get_audience_dependencies(Args& args);
