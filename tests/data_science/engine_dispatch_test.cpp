@@ -83,7 +83,7 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
 }
 
 TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
-  const std::string room = room_json("v6");
+  const std::string room = room_json("v10");
   struct Case {
     std::string low_level_room;
     std::vector<std::string> commits;

@@ -19,6 +19,8 @@
 //
 //     // The generator of a table leaf's validation elements.
 //     static constexpr ValidationGenerator validation_generator = ...;
+//     // The protocol of its driver nodes (node_scope.hpp).
+//     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -47,6 +49,7 @@ concept DocumentVersionTraits =
              std::vector<messages::ConfigurationElement>& elements, const NodeMap<node_family(T::version)>& nodes) {
       { T::version } -> std::convertible_to<int>;
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
+      { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
@@ -26,18 +28,26 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
   validation::ValidationConfigV0 rules{.table = validation_node.validation};
   rules.columns.reserve(table->columns.size());
   for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
-  // Both specifications carry the Python specification's protocol; the static content one
-  // is not looked up.
+  std::uint32_t driver_protocol = python->second;
+  if (scope.validation_driver_protocol == ValidationDriverProtocol::static_content_specification) {
+    const auto driver = scope.protocols.find(validation_node.static_content_specification_id);
+    if (driver == scope.protocols.end()) {
+      throw CompileError(fmt::format("No driver enclave specification found for '{}'",
+                                     validation_node.static_content_specification_id));
+    }
+    driver_protocol = driver->second;
+  }
   validation::build_validation_nodes(scope.validation_generator,
                                      {.table_name = node.id,
                                       .input = input,
                                       .rules = rules,
-                                      .enclaves = {{validation_node.static_content_specification_id, python->second},
+                                      .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
                                                    {validation_node.python_specification_id, python->second}},
                                       .flags = {.force_spark = scope.options.force_spark_validation}},
                                      scope.elements);
 }
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
+template void compile_leaf(const Node<6>&, const LeafNodeV2&, const NodeScope<6>&);
 
 }  // namespace tessel::data_science

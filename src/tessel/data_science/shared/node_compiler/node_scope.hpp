@@ -18,6 +18,11 @@ struct NodeCompileOptions {
 // leaves get.
 using ValidationGenerator = int;
 
+// The enclave whose worker protocol a table's validation driver nodes (the static ones) run
+// with: the Python specification's, the static content one not looked up (v4 to v6), or
+// the static content specification's own, which must then exist (v7 on).
+enum class ValidationDriverProtocol { python_specification, static_content_specification };
+
 // What every arm of the node compiler of family F appends to and looks up in.
 template <int F>
 struct NodeScope {
@@ -26,6 +31,7 @@ struct NodeScope {
   const NodeMap<F>& nodes;  // only the presence of a node there counts
   NodeCompileOptions options;
   ValidationGenerator validation_generator;
+  ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
 };
 
 }  // namespace tessel::data_science

@@ -73,5 +73,8 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
 template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,
                                             const NodeMap<2>&);
 template void add_validation_permissions(const Participant&, Elements&, const NodeMap<2>&);
+template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,
+                                            const NodeMap<6>&);
+template void add_validation_permissions(const Participant&, Elements&, const NodeMap<6>&);
 
 }  // namespace tessel::data_science

@@ -138,5 +138,7 @@ void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synth
 
 template void compile_kind(const Node<2>&, const ScriptingComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<2>&, const SyntheticDataComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<6>&, const ScriptingComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<6>&, const SyntheticDataComputationNode&, const NodeScope<6>&);
 
 }  // namespace tessel::data_science
