@@ -106,7 +106,9 @@ def considered_users(tables):
             return tables[name][USER_ID_COLUMN].unique()
 
 
-def check_tables(tables, num_embeddings, segments_optional):
+def check_tables(tables, num_embeddings):
+    """The limit errors, on the filtered tables. The users table is always there, and so are
+    the segments where they are required: the configuration file must name them."""
     errors = []
     if SEGMENTS in tables:
         found = tables[SEGMENTS]["segment"].nunique()
@@ -114,8 +116,6 @@ def check_tables(tables, num_embeddings, segments_optional):
             errors.append(f"ERROR: At most {LIMITS['max_segments']} distinct segments are supported, found {found}.")
         elif found < LIMITS["min_segments"]:
             errors.append(f"ERROR: At least {LIMITS['min_segments']} distinct segments are required, found {found}.")
-    elif not segments_optional:
-        errors.append("ERROR: Require Segment data.")
     if DEMOGRAPHICS in tables:
         for column, limit in (("age", "max_age_values"), ("gender", "max_gender_values")):
             found = tables[DEMOGRAPHICS][column].nunique()
@@ -199,7 +199,7 @@ def compute_statistics(config, matchable_by_rows, segments_optional):
         tables[name] = frame[frame[USER_ID_COLUMN].isin(considered)]
         del frame
     filtered = unique_user_counts(tables)
-    errors = check_tables(tables, num_embeddings, segments_optional)
+    errors = check_tables(tables, num_embeddings)
     result = {"errors": errors, "original_number_of_unique_users": original,
               "filtered_number_of_unique_users": filtered}
     if errors:
