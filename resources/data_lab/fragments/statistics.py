@@ -17,6 +17,8 @@ MATCHING = "matching"
 DEMOGRAPHICS = "demographics"
 EMBEDDINGS = "embeddings"
 NOT_AVAILABLE = "n/a"
+DISTRIBUTIONS = ("segments_per_user_distributions", "share_of_users_per_segment_distribution",
+                 "demographics_distributions")
 
 LIMITS = {
     "max_age_values": 20,
@@ -167,10 +169,9 @@ def paired(shares, matchable_shares, key_text):
 
 
 def distributions(tables, total, matchable_by_rows):
-    """The three distributions over the filtered tables; the matchable users are those of the
-    users table, counted once per row of it when `matchable_by_rows`."""
-    result = {"segments_per_user_distributions": None, "share_of_users_per_segment_distribution": None,
-              "demographics_distributions": None}
+    """The distributions of the tables there are, over the filtered tables; the matchable users
+    are those of the users table, counted once per row of it when `matchable_by_rows`."""
+    result = {}
     matching_ids = tables[MATCHING][USER_ID_COLUMN]
     if SEGMENTS in tables:
         segments = tables[SEGMENTS]
@@ -201,11 +202,8 @@ def compute_statistics(config, matchable_by_rows, segments_optional):
     filtered = unique_user_counts(tables)
     errors = check_tables(tables, num_embeddings)
     result = {"errors": errors, "original_number_of_unique_users": original,
-              "filtered_number_of_unique_users": filtered}
-    if errors:
-        result.update({"segments_per_user_distributions": None, "share_of_users_per_segment_distribution": None,
-                       "demographics_distributions": None})
-    else:
+              "filtered_number_of_unique_users": filtered, **dict.fromkeys(DISTRIBUTIONS)}
+    if not errors:
         result.update(distributions(tables, len(considered), matchable_by_rows))
     return result
 
