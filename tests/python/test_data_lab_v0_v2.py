@@ -289,6 +289,8 @@ class DatasetRulesTest(unittest.TestCase):
         no_embeddings = compile_elements(lab("v2", [EMBEDDINGS], numEmbeddings=0))
         self.assertEqual(validation_rules(no_embeddings, EMBEDDINGS)["columns"],
                          [column("user_id"), column("scope", allow_null=True)])
+        columns = validation_rules(compile_elements(lab("v0", [EMBEDDINGS], numEmbeddings=200)), EMBEDDINGS)["columns"]
+        self.assertEqual((len(columns), columns[-1]), (202, column("e199", "FLOAT", True)))
 
 
 class FailuresTest(unittest.TestCase):
