@@ -12,9 +12,8 @@ std::string attestation_specification_element_id(std::string_view enclave_specif
 }
 
 messages::ConfigurationElement attestation_specification_element(const EnclaveSpecificationV0& specification) {
-  const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
-    return util::base64_decode(specification.attestation_proto_base64);
-  });
+  const std::string bytes = with_context("Failed to decode attestation specification: ",
+                                         [&] { return util::base64_decode(specification.attestation_proto_base64); });
   return {.id = attestation_specification_element_id(specification.id),
           .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)};
 }

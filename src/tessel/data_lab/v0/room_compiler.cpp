@@ -74,13 +74,10 @@ void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Per
   auto& node = leaf.element.emplace<messages::ComputeNode>();
   node.node_name = dataset.name;
   node.node.emplace<messages::ComputeNodeLeaf>().is_required = true;
-  validation::build_validation_nodes(validation_generator,
-                                     {.table_name = dataset.name,
-                                      .input = dataset.name,
-                                      .rules = dataset.rules,
-                                      .enclaves = enclaves,
-                                      .flags = {}},
-                                     elements);
+  validation::build_validation_nodes(
+      validation_generator,
+      {.table_name = dataset.name, .input = dataset.name, .rules = dataset.rules, .enclaves = enclaves, .flags = {}},
+      elements);
 
   permissions.emplace_back().permission = messages::LeafCrudPermission{.leaf_node_id = dataset.name};
   permissions.push_back(feature::new_execute_compute_permission(dataset.name));
@@ -90,19 +87,20 @@ void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Per
   }
 }
 
+// The folder of `node` in the statistics container, when the dataset is present.
+std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
+  for (const Dataset& dataset : datasets) {
+    if (dataset.node == node) return "/input/" + dataset.name;
+  }
+  return std::nullopt;
+}
+
 // "datalab_config.json": the folder of every present dataset, in the omitting form.
 std::string statistics_config(const std::vector<Dataset>& datasets) {
-  DataLabStatisticsConfig config;
-  for (const Dataset& dataset : datasets) {
-    std::string path = "/input/" + dataset.name;
-    switch (dataset.node) {
-      case DataLabNode::Users: config.dataset_users = std::move(path); break;
-      case DataLabNode::Segments: config.dataset_segments = std::move(path); break;
-      case DataLabNode::Demographics: config.dataset_demographics = std::move(path); break;
-      case DataLabNode::Embeddings: config.dataset_embeddings = std::move(path); break;
-      case DataLabNode::Statistics: break;
-    }
-  }
+  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
+                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
+                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
+                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
   std::string out;
   serialize_data_lab_statistics_config_v0(config, out);
   return out;
@@ -135,8 +133,9 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& 
                                                       const InlineStatisticsVersion& version) {
   const std::string driver_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id);
   const std::string python_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id);
-  const validation::Enclaves enclaves{.static_content = {driver_id, compute.driver_enclave_specification.worker_protocol},
-                                      .python = {python_id, compute.python_enclave_specification.worker_protocol}};
+  const validation::Enclaves enclaves{
+      .static_content = {driver_id, compute.driver_enclave_specification.worker_protocol},
+      .python = {python_id, compute.python_enclave_specification.worker_protocol}};
 
   std::vector<ConfigurationElement> elements;
   elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
@@ -164,10 +163,11 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& 
       {.id = std::string(authentication_method_id),
        .element = messages::AuthenticationMethod{
            .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}}});
-  elements.push_back({.id = "permission_publisher_" + compute.publisher_email,
-                      .element = messages::UserPermission{.email = compute.publisher_email,
-                                                          .permissions = std::move(permissions),
-                                                          .authentication_method_id = std::string(authentication_method_id)}});
+  elements.push_back(
+      {.id = "permission_publisher_" + compute.publisher_email,
+       .element = messages::UserPermission{.email = compute.publisher_email,
+                                           .permissions = std::move(permissions),
+                                           .authentication_method_id = std::string(authentication_method_id)}});
 
   return {.id = compute.id,
           .name = compute.name,
