@@ -16,15 +16,7 @@ with open(os.path.join(HERE, "data_science_v5_room.json"), encoding="utf-8") as 
     definition = f.read()
 
 room = tessel.compile_data_science_data_room(definition)
-elements = wire.element_messages(room.data_room)
-rows = []
-for element in elements:
-    element_id, kind, name, shape = wire.describe_element(element)
-    rows.append((element_id, kind, f"{shape} '{name}'" if name is not None else "", f"{len(element)} bytes"))
-widths = [max(len(row[i]) for row in rows) for i in range(4)]
-print(f"DataRoom: {len(room.data_room)} bytes, {len(elements)} elements")
-for row in rows:
-    print("  " + "  ".join([cell.ljust(width) for cell, width in zip(row[:3], widths)] + [row[3].rjust(widths[3])]))
+wire.print_data_room(room.data_room)
 
 # One commit: a second computation for the analyst, written against the room as created
 # (history point 0, whose pin is the SHA-256 of the room id bytes).

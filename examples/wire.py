@@ -88,3 +88,17 @@ def static_file(element_bytes):
     branch = field(field(element_bytes, 2), 3)
     configuration = unframe(field(branch, 1))
     return field(field(configuration, 2), 1, b"")
+
+
+def print_data_room(data_room):
+    """Prints the size of a length-delimited DataRoom and a table of its elements: id, kind,
+    compute node shape and name, size."""
+    elements = element_messages(data_room)
+    rows = []
+    for element in elements:
+        element_id, kind, name, shape = describe_element(element)
+        rows.append((element_id, kind, f"{shape} '{name}'" if name is not None else "", f"{len(element)} bytes"))
+    widths = [max(len(row[i]) for row in rows) for i in range(4)]
+    print(f"DataRoom: {len(data_room)} bytes, {len(elements)} elements")
+    for row in rows:
+        print("  " + "  ".join([cell.ljust(width) for cell, width in zip(row[:3], widths)] + [row[3].rjust(widths[3])]))

@@ -1,7 +1,8 @@
 // Arbitrary bytes as a data lab document, an enclave specification and a creation input:
 // reading must fail cleanly or give a value that is written, read again and written again to
-// the same text; a creation input that reads must create a document that reads back to the
-// same text, and whose enclave update keeps it canonical.
+// the same text, and that compiles or fails with an error; a creation input that reads must
+// create a document that reads back to the same text, and whose enclave update keeps it
+// canonical.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/data_lab/compiler/compile.hpp"
 #include "tessel/data_lab/compiler/create.hpp"
 #include "tessel/data_lab/compiler/document.hpp"
 #include "tessel/data_lab/compiler/update.hpp"
@@ -33,6 +35,10 @@ void check_document(std::string_view text) {
   const std::string written = dl::serialize_data_lab(lab);
   if (!(dl::parse_data_lab(written) == lab)) std::abort();
   check_canonical(written);
+  try {
+    dl::compile_data_lab_compute(std::get<dl::DataLabV0>(lab));
+  } catch (const tessel::Error&) {
+  }
 }
 
 void check_enclave_specification(std::string_view text) {

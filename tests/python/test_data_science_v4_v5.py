@@ -3,16 +3,15 @@ element lists, verification of the outputs, commits chained by history pins, reb
 order of the checks and the failure prefixes."""
 
 import json
-import os
-import subprocess
-import sys
 import unittest
 
 import _tessel_py as m
 from data_science_rooms import (PARTICIPANTS, SPECIFICATIONS, EVERY_KIND_ELEMENTS, VerifiedRoomCases, commit,
                                 commit_body, computation, configuration, every_kind, failure, initial_pin, next_pin,
                                 pin_text, raw_leaf, room, sql, table_leaf, wire)
+from example_runner import run_example
 from static_checks import check_python_source
+
 
 class CompileRoomTest(unittest.TestCase):
     def test_rooms_compile_to_the_element_lists(self):
@@ -220,13 +219,10 @@ class VerifyFailureOrderTest(unittest.TestCase):
 
 class ExampleTest(unittest.TestCase):
     def test_the_readme_example_compiles_and_verifies(self):
-        example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "data_science_v5.py")
-        result = subprocess.run([sys.executable, example], capture_output=True, text=True,
-                                env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
-        self.assertEqual(result.returncode, 0, result.stderr)
-        lines = result.stdout.splitlines()
+        output = run_example(self, "data_science_v5.py")
+        lines = output.splitlines()
         self.assertEqual(lines[0].split(",")[1], " 14 elements")
-        self.assertRegex(result.stdout, r"History pin after commit-1: [0-9a-f]{64}\n")
+        self.assertRegex(output, r"History pin after commit-1: [0-9a-f]{64}\n")
         self.assertEqual(lines[-1], "Verified: the DataRoom and the commit are what their definitions compile to.")
 
 

@@ -1,0 +1,187 @@
+#include "tessel/data_lab/v0/room_compiler.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tessel/data_lab/compiler/statistics_config.hpp"
+#include "tessel/data_lab/v0/dataset_schemas.hpp"
+#include "tessel/feature/attestation_element.hpp"
+#include "tessel/feature/branch_element.hpp"
+#include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/data_lab_node.hpp"
+#include "tessel/resources/resources.hpp"
+#include "tessel/validation/generators.hpp"
+
+namespace tessel::data_lab {
+namespace {
+
+using feature::DataLabNode;
+using messages::ConfigurationElement;
+using messages::Permission;
+
+constexpr int validation_generator = 2;
+constexpr std::string_view script_node = "publisher_data_statistics_script";
+constexpr std::string_view config_node = "data_lab_config";
+constexpr std::string_view authentication_method_id = "authentication_method";
+
+// A prepared dataset of the room: its name (also its leaf's) and its validation rules.
+struct Dataset {
+  DataLabNode node;
+  std::string name;
+  validation::ValidationConfigV0 rules;
+};
+
+std::string node_name(DataLabNode node) { return feature::data_lab_node_id(node, {}); }
+
+bool provides_dataset(const feature::Requirements& provides, std::string_view flag) {
+  const feature::RequirementFlag wanted = feature::new_dataset_requirement_flag(std::string(flag));
+  return feature::requirements_optional_contains_flag(provides, wanted) ||
+         feature::requirements_required_contains_flag(provides, wanted);
+}
+
+template <int V>
+std::vector<Dataset> present_datasets(const DataLabComputeV<V>& compute, const feature::Requirements& provides,
+                                      const InlineStatisticsVersion& version) {
+  const bool hashed = compute.matching_id_hashing_algorithm.has_value();
+  std::vector<Dataset> datasets;
+  datasets.push_back({DataLabNode::Users, node_name(DataLabNode::Users),
+                      version.users_uniqueness == UsersUniqueness::per_column
+                          ? build_users_dataset_validation_v0(compute.matching_id_format, hashed)
+                          : build_users_dataset_validation(compute.matching_id_format, hashed)});
+  if (!version.segments_optional || provides_dataset(provides, feature::segments_data_flag)) {
+    datasets.push_back({DataLabNode::Segments, node_name(DataLabNode::Segments), build_segments_dataset_validation()});
+  }
+  if (provides_dataset(provides, feature::demographics_data_flag)) {
+    datasets.push_back(
+        {DataLabNode::Demographics, node_name(DataLabNode::Demographics), build_demographics_dataset_validation()});
+  }
+  if (provides_dataset(provides, feature::embeddings_data_flag)) {
+    datasets.push_back({DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
+                        build_embeddings_dataset_validation(compute.num_embeddings.value)});
+  }
+  return datasets;
+}
+
+std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
+
+// The leaf, its validation nodes and the publisher's six permissions on them.
+void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Permission>& permissions,
+                    const Dataset& dataset, const validation::Enclaves& enclaves) {
+  ConfigurationElement& leaf = elements.emplace_back();
+  leaf.id = dataset.name;
+  auto& node = leaf.element.emplace<messages::ComputeNode>();
+  node.node_name = dataset.name;
+  node.node.emplace<messages::ComputeNodeLeaf>().is_required = true;
+  validation::build_validation_nodes(
+      validation_generator,
+      {.table_name = dataset.name, .input = dataset.name, .rules = dataset.rules, .enclaves = enclaves, .flags = {}},
+      elements);
+
+  permissions.emplace_back().permission = messages::LeafCrudPermission{.leaf_node_id = dataset.name};
+  permissions.push_back(feature::new_execute_compute_permission(dataset.name));
+  for (const std::string_view suffix : {"_validation_check", "_validation_report"}) {
+    permissions.push_back(feature::new_execute_compute_permission(with_suffix(dataset.name, suffix)));
+    permissions.push_back(feature::new_retrieve_compute_result_permission(with_suffix(dataset.name, suffix)));
+  }
+}
+
+// The folder of `node` in the statistics container, when the dataset is present.
+std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
+  for (const Dataset& dataset : datasets) {
+    if (dataset.node == node) return "/input/" + dataset.name;
+  }
+  return std::nullopt;
+}
+
+// "datalab_config.json": the folder of every present dataset, in the omitting form.
+std::string statistics_config(const std::vector<Dataset>& datasets) {
+  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
+                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
+                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
+                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
+  std::string out;
+  serialize_data_lab_statistics_config_v0(config, out);
+  return out;
+}
+
+// "publisher_data_statistics" runs the script over the configuration and the validated tables.
+void append_statistics_node(std::vector<ConfigurationElement>& elements, const std::vector<Dataset>& datasets,
+                            const feature::WorkerEnclave& python) {
+  messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
+                                             .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
+                                                        {"datalab_config.json", std::string(config_node)}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = true,
+                                             .include_logs_on_success = true};
+  std::vector<std::string> dependencies = {std::string(config_node), std::string(script_node)};
+  for (const Dataset& dataset : datasets) {
+    container.mounts.push_back({dataset.name, with_suffix(dataset.name, "_validation")});
+    dependencies.push_back(with_suffix(dataset.name, "_validation"));
+  }
+  for (const Dataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, "_validation_check"));
+  const std::string name = node_name(DataLabNode::Statistics);
+  feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
+}
+
+}  // namespace
+
+template <int V>
+messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& compute,
+                                                      const feature::Requirements& provides,
+                                                      const InlineStatisticsVersion& version) {
+  const std::string driver_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id);
+  const std::string python_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id);
+  const validation::Enclaves enclaves{
+      .static_content = {driver_id, compute.driver_enclave_specification.worker_protocol},
+      .python = {python_id, compute.python_enclave_specification.worker_protocol}};
+
+  std::vector<ConfigurationElement> elements;
+  elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
+  elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
+
+  const std::vector<Dataset> datasets = present_datasets(compute, provides, version);
+  std::vector<Permission> permissions;
+  for (const Dataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves);
+
+  feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
+                                         std::string(resources::get(version.statistics_script)),
+                                         enclaves.static_content);
+  feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
+                                         statistics_config(datasets), enclaves.static_content);
+  append_statistics_node(elements, datasets, enclaves.python);
+
+  const std::string statistics = node_name(DataLabNode::Statistics);
+  permissions.push_back(feature::new_execute_compute_permission(statistics));
+  permissions.push_back(feature::new_retrieve_compute_result_permission(statistics));
+  permissions.emplace_back().permission = messages::UpdateDataRoomStatusPermission{};
+  permissions.emplace_back().permission = messages::RetrieveDataRoomPermission{};
+  permissions.emplace_back().permission = messages::RetrieveAuditLogPermission{};
+
+  elements.push_back(
+      {.id = std::string(authentication_method_id),
+       .element = messages::AuthenticationMethod{
+           .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}}});
+  elements.push_back(
+      {.id = "permission_publisher_" + compute.publisher_email,
+       .element = messages::UserPermission{.email = compute.publisher_email,
+                                           .permissions = std::move(permissions),
+                                           .authentication_method_id = std::string(authentication_method_id)}});
+
+  return {.id = compute.id,
+          .name = compute.name,
+          .description = compute.name,
+          .governance_protocol = messages::GovernanceProtocol{.policy = messages::StaticDataRoomPolicy{}},
+          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)}};
+}
+
+// The versions that compile this room.
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<0>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<1>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<2>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
+
+}  // namespace tessel::data_lab
