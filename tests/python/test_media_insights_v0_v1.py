@@ -111,11 +111,10 @@ class Room:
         return wire.field(window, 1), wire.field(window, 2)
 
     def grants(self, element_id):
-        """The permissions of a user permission element as (kind number, node id or None)."""
+        """(email, authentication method id) of a user permission element, then its permissions as
+        (kind number, node id or None)."""
         user = wire.field(self.by_id[element_id], 4)
-        self_check = wire.field(user, 3).decode()
-        assert self_check == "authentication_method", self_check
-        result = []
+        result = [(wire.field(user, 1).decode(), wire.field(user, 3).decode())]
         for permission in wire.repeated(user, 2):
             kind, body = next(iter(wire.fields(permission)))
             node = wire.field(body, 1)
@@ -221,7 +220,8 @@ class RoomShape(unittest.TestCase):
                     self.assertEqual(room.ids, ids)
                     rows = grant_table(features, python_nodes)
                     for letter, role, email in zip("apog", ROLES, ("a@x", "p@x", "o@x", "g@x")):
-                        expected = [permission for permission, roles in rows if letter in roles]
+                        expected = [(email, "authentication_method")]
+                        expected += [permission for permission, roles in rows if letter in roles]
                         self.assertEqual(room.grants(f"permission_{role}_{email}"), expected, role)
 
     def test_room_header_and_determinism(self):
@@ -277,10 +277,12 @@ class RoomShape(unittest.TestCase):
                     self.assertEqual((wire.field(container, 4, 0), wire.field(container, 5, 0)), (logs, logs))
                     self.assertEqual((wire.field(container, 6), wire.field(container, 7)), (size, cache))
                     branch = room.branch(node)
-                    self.assertEqual((wire.field(branch, 3), wire.field(branch, 5)), (1, b"attestation_specification-python"))
+                    self.assertEqual((wire.field(branch, 3), wire.field(branch, 5)),
+                                     (1, b"attestation_specification-python"))
                     self.assertEqual(wire.field(wire.field(branch, 4), 1), 7)
             static = room.branch("lm_dcr_config.json")
-            self.assertEqual((wire.field(static, 3), wire.field(static, 5)), (None, b"attestation_specification-driver"))
+            self.assertEqual((wire.field(static, 3), wire.field(static, 5)),
+                             (None, b"attestation_specification-driver"))
             self.assertEqual(wire.field(wire.field(static, 4), 1), 3)
         room = Room(compile_room(0, DEBUG))
         self.assertEqual(room.command("overlap_basic_log"),
