@@ -108,6 +108,8 @@ class RoomRun(unittest.TestCase):
                 statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())
                 self.assertEqual(sorted(e["audience_type"] for e in statistics["overlap_statistics"]),
                                  ["big", "small"])
+                # the file that "ingest_audiences_report" copies
+                self.assertTrue((outputs / "ingest_audiences" / "report.json").is_file())
                 self.assertTrue((outputs / "compute_insights" / "segments.json").is_file())
                 self.assertTrue((outputs / "retrieve_model_quality_report" / "model_quality.json").is_file())
                 available = json.loads((outputs / "compute_available_audiences" / "available_audiences.json")
