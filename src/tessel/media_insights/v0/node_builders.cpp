@@ -1,9 +1,11 @@
 #include "tessel/media_insights/v0/node_builders.hpp"
 
 #include <utility>
+#include <variant>
 
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/resources/resources.hpp"
 
 namespace tessel::media_insights {

@@ -9,7 +9,6 @@
 #include "tessel/media_insights/data_room/compute.hpp"
 #include "tessel/messages/compute_node.hpp"
 #include "tessel/messages/configuration_element.hpp"
-#include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // The working state of one media insights room compile and the records its node builders

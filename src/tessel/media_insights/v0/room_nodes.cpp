@@ -5,7 +5,6 @@
 
 #include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
-#include "tessel/feature/features.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/media_insights/v0/dcr_config.hpp"
