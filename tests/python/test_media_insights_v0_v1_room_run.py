@@ -1,7 +1,8 @@
 """Media insights v0 and v1 rooms run as the enclave runs them: every Python node of a compiled
 room with all features executes its own script in the package harness, in the order of the
 room's dependencies, its inputs laid out from the node's own mounts: leaves from small synthetic
-datasets, static nodes as their files, other nodes' outputs as folders."""
+datasets, static nodes as their files, other nodes' outputs as folders. The two audience views
+run alone on the activation files that matter."""
 
 import csv
 import io
@@ -127,6 +128,48 @@ class RoomRun(unittest.TestCase):
                 self.assertTrue(users)
                 self.assertTrue((outputs / "persist_lookalike_audience_users" / "activated_audience_users.json")
                                 .is_file())
+
+
+@unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
+@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+class AudienceViews(unittest.TestCase):
+    def run_view(self, node, activation, available=()):
+        room = Room(m.compile_media_insights_dcr_serialized(dcr(0, ["ENABLE_RETARGETING"])))
+        with Sandbox() as sandbox:
+            if activation is not None:
+                sandbox.add_input("activated_audiences.json", activation)
+            sandbox.add_input("compute_available_audiences/available_audiences.json",
+                              json.dumps({"available_audiences": [{"audience_type": t, "activation_type": k}
+                                                                   for t, k in available]}))
+            run = sandbox.run(room.file(node + "_script.py").decode())
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return (sandbox.output / "activated_audiences.json").read_text()
+
+    def test_advertiser_view(self):
+        available = [("a", "retarget"), ("b", "lookalike"), ("c", "retarget")]
+        stale = json.dumps({"activated_audiences": [{"audience_type": "gone", "activation_type": "retarget",
+                                                     "is_published": True},
+                                                    {"audience_type": "a", "activation_type": "retarget",
+                                                     "is_published": True}]})
+        written = json.loads(self.run_view("get_audiences_for_advertiser", stale, available))
+        self.assertEqual(written, {"advertiser_manifest_hash": None, "activated_audiences": [
+            {"audience_type": "gone", "activation_type": "retarget", "is_published": True},
+            {"audience_type": "a", "activation_type": "retarget", "is_published": True},
+            {"audience_type": "c", "activation_type": "retarget", "is_published": False}]})
+        for empty in (None, ""):
+            written = json.loads(self.run_view("get_audiences_for_advertiser", empty, available))
+            self.assertEqual(written["advertiser_manifest_hash"], None)
+            self.assertEqual(sorted(e["audience_type"] for e in written["activated_audiences"]), ["a", "c"])
+
+    def test_publisher_view(self):
+        activation = json.dumps({"advertiser_manifest_hash": "h", "activated_audiences": [
+            {"audience_type": "a", "activation_type": "retarget"},
+            {"audience_type": "b", "activation_type": "lookalike", "reach": 3, "is_published": True}]})
+        self.assertEqual(self.run_view("get_audiences_for_publisher", activation),
+                         '{"advertiser_manifest_hash": "h", "activated_audiences": [{"audience_type": "b", '
+                         '"activation_type": "lookalike", "reach": 3, "is_published": true}]}')
+        self.assertEqual(self.run_view("get_audiences_for_publisher", None),
+                         '{"advertiser_manifest_hash": null, "activated_audiences": []}')
 
 
 if __name__ == "__main__":
