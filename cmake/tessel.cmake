@@ -75,7 +75,9 @@ function(tessel_python_tests)
       add_test(NAME ${name}
                COMMAND ${Python3_EXECUTABLE} -m unittest -v ${target}
                WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+      # unittest exits with 5 when every test of the class was skipped (Python 3.12): CTest shows
+      # the class as skipped, not failed.
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
     endforeach()
   endforeach()
 endfunction()

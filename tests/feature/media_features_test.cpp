@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/package_archive.hpp"
 
 namespace {
 
@@ -64,6 +66,18 @@ TEST(ComputePermissions, HoldTheNodeIdAsGiven) {
   messages::Permission retrieve;
   retrieve.permission = messages::RetrieveComputeResultPermission{.compute_node_id = ""};
   EXPECT_EQ(feature::new_retrieve_compute_result_permission(""), retrieve);
+  messages::Permission leaf;
+  leaf.permission = messages::LeafCrudPermission{.leaf_node_id = "a.json"};
+  EXPECT_EQ(feature::new_leaf_crud_permission("a.json"), leaf);
+}
+
+TEST(PackageArchive, AnEditionOutsideTheBuildIsACompileError) {
+  try {
+    feature::package_archive("no_such_edition");
+    FAIL() << "no error";
+  } catch (const tessel::CompileError& error) {
+    EXPECT_STREQ(error.what(), "The package edition `no_such_edition` is not in this build");
+  }
 }
 
 }  // namespace

@@ -66,4 +66,9 @@ TEST(Resources, UnknownPathIsAProgrammingError) {
   EXPECT_THROW(tessel::resources::get("feature/env"), std::logic_error);
 }
 
+TEST(Resources, FindAnswersNothingForAnUnknownPath) {
+  EXPECT_EQ(tessel::resources::find("feature/env/missing.py"), std::nullopt);
+  EXPECT_EQ(tessel::resources::find("validation/v2/check_validation.py"), tessel::resources::get("validation/v2/check_validation.py"));
+}
+
 }  // namespace

@@ -16,4 +16,10 @@ messages::Permission new_retrieve_compute_result_permission(std::string compute_
   return permission;
 }
 
+messages::Permission new_leaf_crud_permission(std::string leaf_node_id) {
+  messages::Permission permission;
+  permission.permission = messages::LeafCrudPermission{.leaf_node_id = std::move(leaf_node_id)};
+  return permission;
+}
+
 }  // namespace tessel::feature

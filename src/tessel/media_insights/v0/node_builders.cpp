@@ -1,0 +1,143 @@
+#include "tessel/media_insights/v0/node_builders.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/media_features.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
+#include "tessel/resources/resources.hpp"
+
+namespace tessel::media_insights {
+namespace {
+
+// The container memory and chunk cache ratio of the Python nodes that ask for them.
+constexpr std::uint64_t container_memory_size = 2147483648;
+constexpr float chunk_cache_size_to_available_memory_ratio = 1.0f;
+
+std::vector<messages::MountPoint> mount_points(const std::vector<InputMount>& mounts) {
+  std::vector<messages::MountPoint> points;
+  for (const InputMount& mount : mounts) points.push_back({.path = mount.file_name, .dependency = mount.source_node});
+  return points;
+}
+
+// A container that keeps its logs whatever the features: the report and debug copies.
+void add_copy_node(MediaInsightsCompileContext& context, std::string name, std::vector<std::string> command,
+                   const std::string& upstream) {
+  messages::ContainerConfiguration container{.command = std::move(command),
+                                             .mounts = {{.path = "upstream", .dependency = upstream}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = true,
+                                             .include_logs_on_success = true};
+  feature::append_container_element(context.elements, name, name, std::move(container), {upstream},
+                                    context.python_enclave());
+}
+
+RolePermissionGrant to_every_role(messages::Permission permission) {
+  return {.permission = std::move(permission), .advertiser = true, .publisher = true, .observer = true, .agency = true};
+}
+
+}  // namespace
+
+std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
+
+void add_static_content_node(MediaInsightsCompileContext& context, std::string name, std::string content) {
+  std::string node_name = name;
+  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
+                                         context.driver_enclave());
+}
+
+void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec) {
+  context.python_node_names.push_back(spec.name);
+  std::vector<std::string> dependencies;
+  for (const InputMount& mount : spec.mounts) dependencies.push_back(mount.source_node);
+  for (std::string& dependency : spec.extra_dependencies) dependencies.push_back(std::move(dependency));
+  const bool debug = feature::has_enable_debug_mode_feature(context.features);
+  messages::ContainerConfiguration container{.command = {"python3", spec.script_path},
+                                             .mounts = mount_points(spec.mounts),
+                                             .output_path = "/output",
+                                             .include_logs_on_error = debug,
+                                             .include_logs_on_success = debug};
+  if (!spec.no_resource_settings) {
+    container.minimum_container_memory_size = container_memory_size;
+    container.extra_chunk_cache_size_to_available_memory_ratio = chunk_cache_size_to_available_memory_ratio;
+  }
+  std::string name = spec.name;
+  feature::append_container_element(context.elements, name, name, std::move(container), std::move(dependencies),
+                                    context.python_enclave());
+  if (spec.rate_limiting) {
+    auto& node = std::get<messages::ComputeNode>(context.elements.back().element);
+    node.rate_limiting = messages::RateLimitingConfig{.method = *spec.rate_limiting};
+  }
+}
+
+void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
+                             const std::string& leaf, bool validated) {
+  const std::string script_node = name + "_script";
+  add_static_content_node(context, script_node, std::move(script));
+  std::vector<std::string> extra_dependencies;
+  if (validated) extra_dependencies.push_back(leaf + "_validation_check");
+  add_python_compute_node(context, {.mounts = {{"ingest.py", script_node},
+                                               {leaf, validated ? leaf + "_validation" : leaf},
+                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
+                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                                    .extra_dependencies = std::move(extra_dependencies),
+                                    .name = name,
+                                    .script_path = "/input/ingest.py"});
+}
+
+void add_ingest_matching_node(MediaInsightsCompileContext& context) {
+  add_static_content_node(context, "ingest_matching_script", script_text("media_insights/v0/ingest_matching.py"));
+  add_python_compute_node(context, {.mounts = {{"ingest.py", "ingest_matching_script"},
+                                               {"ingest_audiences", "ingest_audiences"},
+                                               {"matching", "matching"},
+                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
+                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                                    .name = "ingest_matching",
+                                    .script_path = "/input/ingest.py"});
+}
+
+void add_ingest_audiences_report_node(MediaInsightsCompileContext& context) {
+  add_copy_node(context, "ingest_audiences_report", {"cp", "/input/upstream/report.json", "/output/report.json"},
+                "ingest_audiences");
+}
+
+void add_model_quality_report_node(MediaInsightsCompileContext& context) {
+  add_static_content_node(context, "retrieve_model_quality_report_script.py",
+                          script_text("media_insights/v0/retrieve_model_quality_report.py"));
+  add_python_compute_node(context, {.mounts = {{"run.py", "retrieve_model_quality_report_script.py"},
+                                               {"score_users", "score_users"},
+                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
+                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                                    .name = "retrieve_model_quality_report",
+                                    .script_path = "/input/run.py",
+                                    .no_resource_settings = true});
+}
+
+void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name) {
+  add_copy_node(context, name + "_log",
+                {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name);
+  add_copy_node(context, name + "_timer_report",
+                {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name);
+}
+
+std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {
+  std::vector<RolePermissionGrant> grants;
+  for (const std::string& copy : {name + "_log", name + "_timer_report"}) {
+    grants.push_back(to_every_role(feature::new_execute_compute_permission(copy)));
+    grants.push_back(to_every_role(feature::new_retrieve_compute_result_permission(copy)));
+  }
+  return grants;
+}
+
+void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants) {
+  RolePermissions& lists = context.permissions;
+  for (const RolePermissionGrant& grant : grants) {
+    if (grant.advertiser) lists.advertiser.push_back(grant.permission);
+    if (grant.publisher) lists.publisher.push_back(grant.permission);
+    if (grant.observer) lists.observer.push_back(grant.permission);
+    if (grant.agency) lists.agency.push_back(grant.permission);
+  }
+}
+
+}  // namespace tessel::media_insights

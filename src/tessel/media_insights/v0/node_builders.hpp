@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/media_insights/v0/room_context.hpp"
+
+// The node builders of the media insights rooms. Each appends to the context's elements; the
+// node names given are also the element ids.
+namespace tessel::media_insights {
+
+// The script texts of a room's computations: resources under media_insights/vN/.
+std::string script_text(std::string_view resource_path);
+
+// A static file, run in the driver enclave, output Raw.
+void add_static_content_node(MediaInsightsCompileContext& context, std::string name, std::string content);
+
+// A Python container over `spec`, output Zip; its name joins `python_node_names`. The
+// container keeps its logs exactly in debug mode.
+void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec);
+
+// The static node `name` + "_script" with `script` and the node `name` running it over the
+// leaf `leaf`, or over the leaf's validated copy when `validated`.
+void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
+                             const std::string& leaf, bool validated);
+
+// "ingest_matching_script" and "ingest_matching", over the ingested audiences and the leaf
+// "matching".
+void add_ingest_matching_node(MediaInsightsCompileContext& context);
+
+// "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
+void add_ingest_audiences_report_node(MediaInsightsCompileContext& context);
+
+// "retrieve_model_quality_report_script.py" and "retrieve_model_quality_report".
+void add_model_quality_report_node(MediaInsightsCompileContext& context);
+
+// The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
+void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name);
+
+// The four grants on the debug copies of `name`, to every role.
+std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
+
+// Appends each grant's permission to the lists of its roles, in grant order.
+void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants);
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/media_insights/data_room/compute.hpp"
+#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media_insights/v0/room_version.hpp"
+#include "tessel/messages/configuration_element.hpp"
+#include "tessel/messages/data_room.hpp"
+
+// The frame of every media insights room compile: the attestation ids, the room's nodes, the
+// participants' role checks and their user permissions.
+namespace tessel::media_insights {
+
+// The participants of one role: the element id prefix of their user permissions, their
+// addresses and what each of them gets.
+struct ParticipantRole {
+  std::string_view element_prefix;
+  const std::vector<std::string>& emails;
+  const std::vector<messages::Permission>& permissions;
+};
+
+// Advertisers, publishers, observers and agencies, in the order of the room's elements.
+std::vector<ParticipantRole> participant_roles(const MediaInsightsParticipants& participants,
+                                               const RolePermissions& permissions);
+
+// Throws CompileError when the main advertiser or the main publisher is not in its list, or
+// when an address has two roles (the roles compared pairwise in order).
+void check_participant_roles(const MediaInsightsParticipants& participants, const std::vector<ParticipantRole>& roles);
+
+// One user permission element per address of each role, in role and list order.
+void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
+                             const std::vector<ParticipantRole>& roles);
+
+// The room of `compute` with `features`, built as `version` says.
+messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
+                                               const std::vector<std::string>& features,
+                                               const MediaInsightsRoomVersion& version);
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/feature/branch_element.hpp"
+#include "tessel/media_insights/data_room/compute.hpp"
+#include "tessel/messages/compute_node.hpp"
+#include "tessel/messages/configuration_element.hpp"
+#include "tessel/messages/user_permission.hpp"
+
+// The working state of one media insights room compile and the records its node builders
+// take. Every compute version's room is built into one such context.
+namespace tessel::media_insights {
+
+// The permissions every participant of one role gets.
+struct RolePermissions {
+  std::vector<messages::Permission> advertiser;
+  std::vector<messages::Permission> publisher;
+  std::vector<messages::Permission> observer;
+  std::vector<messages::Permission> agency;
+};
+
+struct MediaInsightsCompileContext {
+  std::string driver_attestation_id;
+  std::string python_attestation_id;
+  std::vector<messages::ConfigurationElement> elements{};
+  RolePermissions permissions{};
+  // The nodes added by `add_python_compute_node`, in order: the ones that get debug copies.
+  std::vector<std::string> python_node_names{};
+  const MediaInsightsComputeFields& compute;
+  const std::vector<std::string>& features;
+  std::uint32_t driver_worker_protocol = 0;
+  std::uint32_t python_worker_protocol = 0;
+
+  // Static-content nodes run in the driver enclave, containers in the Python one.
+  feature::WorkerEnclave driver_enclave() const { return {driver_attestation_id, driver_worker_protocol}; }
+  feature::WorkerEnclave python_enclave() const { return {python_attestation_id, python_worker_protocol}; }
+};
+
+// One input of a container: `source_node`'s output under /input/`file_name`.
+struct InputMount {
+  std::string file_name;
+  std::string source_node;
+};
+
+// One Python container node: it runs `python3 script_path`; every mounted node is also a
+// dependency, before the extra ones.
+struct PythonComputeNodeSpec {
+  std::vector<InputMount> mounts{};
+  std::vector<std::string> extra_dependencies{};
+  std::string name{};
+  std::string script_path{};
+  std::optional<messages::WindowRateLimitingConfig> rate_limiting{};
+  // Leaves out the memory size and the chunk cache ratio of the container.
+  bool no_resource_settings = false;
+};
+
+// One permission and the roles that get it.
+struct RolePermissionGrant {
+  messages::Permission permission;
+  bool advertiser = false;
+  bool publisher = false;
+  bool observer = false;
+  bool agency = false;
+};
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,176 @@
+"""Media insights v0 and v1 rooms run as the enclave runs them: every Python node of a compiled
+room with all features executes its own script in the package harness, in the order of the
+room's dependencies, its inputs laid out from the node's own mounts: leaves from small synthetic
+datasets, static nodes as their files, other nodes' outputs as folders. The two audience views
+run alone on the activation files that matter."""
+
+import csv
+import io
+import json
+import os
+import pathlib
+import shutil
+import sys
+import tempfile
+import unittest
+
+import _tessel_py as m
+from test_media_insights_v0_v1 import ALL_FEATURES, MISSING, Room, dcr
+
+PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
+sys.path.insert(0, PACKAGE_TESTS)
+import datasets  # noqa: E402
+from runner import Sandbox, namespace_available  # noqa: E402
+
+FEATURES = ALL_FEATURES + ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
+EVALUATION = {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": []}
+
+
+def csv_text(rows):
+    out = io.StringIO()
+    csv.writer(out, lineterminator="\n").writerows(rows)
+    return out.getvalue()
+
+
+def leaf_contents():
+    users = datasets.user_ids(300)
+    matching = datasets.matching(users, seed=5)
+    audiences = datasets.audiences(matching[:300], ["big", "small"], seed=7, share=0.6)
+    activation = {"advertiser_manifest_hash": "00", "activated_audiences": [
+        {"audience_type": "big", "activation_type": "lookalike", "reach": 1, "is_published": True,
+         "exclude_seed_audience": False},
+        {"audience_type": "small", "activation_type": "retarget", "is_published": True}]}
+    return {"matching": csv_text(matching),
+            "segments": csv_text(datasets.segments(users, ["news", "cars", "pets", "food"], seed=6)),
+            "demographics": csv_text(datasets.demographics(users, seed=8)),
+            "embeddings": csv_text(datasets.embeddings(users, 4, seed=9)),
+            "activated_audiences.json": json.dumps(activation),
+            "requested_audience.json": json.dumps({"audience_type": "small", "reach": None,
+                                                   "activation_type": "retarget"}),
+            # the validated copy that the audiences validation node hands on
+            "audiences_validation": {"dataset.csv": csv_text(audiences)}}
+
+
+def python_nodes(room):
+    """The nodes that run a script: each follows its script node."""
+    return [i for i in room.ids if i + "_script.py" in room.by_id or i + "_script" in room.by_id]
+
+
+def run_order(room, nodes):
+    """The nodes in an order where each runs after the nodes it depends on."""
+    done, order, pending = set(), [], list(nodes)
+    while pending:
+        ready = [n for n in pending if all(d in done or d not in nodes for d in room.dependencies(n))]
+        if not ready:
+            raise AssertionError(f"dependency cycle among {pending}")
+        for node in ready:
+            done.add(node)
+            order.append(node)
+            pending.remove(node)
+    return order
+
+
+@unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
+@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+class RoomRun(unittest.TestCase):
+    def run_room(self, version):
+        room = Room(m.compile_media_insights_dcr_serialized(dcr(version, FEATURES, modelEvaluation=EVALUATION)))
+        contents = leaf_contents()
+        outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
+        self.addCleanup(shutil.rmtree, outputs)
+        order = run_order(room, python_nodes(room))
+        for node in order:
+            with Sandbox() as sandbox:
+                for file_name, source in room.mounts(node):
+                    target = sandbox.input / file_name
+                    if (outputs / source).is_dir():
+                        shutil.copytree(outputs / source, target)
+                    elif isinstance(contents.get(source), dict):
+                        target.mkdir()
+                        for name, text in contents[source].items():
+                            (target / name).write_text(text)
+                    elif source in contents:
+                        sandbox.add_input(file_name, contents[source])
+                    else:  # a static node
+                        sandbox.add_input(file_name, room.file(source))
+                script = (sandbox.input / pathlib.Path(room.command(node)[1]).name).read_text()
+                # One thread per model: on these few rows a thread per core costs minutes, not seconds.
+                run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"})
+                self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")
+                shutil.copytree(sandbox.output, outputs / node)
+        return order, outputs
+
+    def test_every_python_node_runs(self):
+        for version in (0, 1):
+            with self.subTest(version=version):
+                order, outputs = self.run_room(version)
+                self.assertLess(order.index("compute_available_audiences"),
+                                order.index("get_audiences_for_advertiser"))
+                statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())
+                self.assertEqual(sorted(e["audience_type"] for e in statistics["overlap_statistics"]),
+                                 ["big", "small"])
+                # the file that "ingest_audiences_report" copies
+                self.assertTrue((outputs / "ingest_audiences" / "report.json").is_file())
+                self.assertTrue((outputs / "compute_insights" / "segments.json").is_file())
+                self.assertTrue((outputs / "retrieve_model_quality_report" / "model_quality.json").is_file())
+                available = json.loads((outputs / "compute_available_audiences" / "available_audiences.json")
+                                       .read_text())["available_audiences"]
+                self.assertEqual({a["activation_type"] for a in available}, {"lookalike", "retarget"})
+                advertiser = json.loads((outputs / "get_audiences_for_advertiser" / "activated_audiences.json")
+                                        .read_text())
+                self.assertEqual(advertiser["advertiser_manifest_hash"], "00")
+                self.assertEqual([(a["audience_type"], a["is_published"]) for a in advertiser["activated_audiences"]],
+                                 [("big", True), ("small", True), ("big", False)])
+                publisher = json.loads((outputs / "get_audiences_for_publisher" / "activated_audiences.json")
+                                       .read_text())
+                self.assertEqual(len(publisher["activated_audiences"]), 2)
+                users = (outputs / "get_audience_user_list" / "audience_users.csv").read_text().split()
+                self.assertTrue(users)
+                self.assertTrue((outputs / "persist_lookalike_audience_users" / "activated_audience_users.json")
+                                .is_file())
+
+
+@unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
+@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+class AudienceViews(unittest.TestCase):
+    def run_view(self, node, activation, available=()):
+        room = Room(m.compile_media_insights_dcr_serialized(dcr(0, ["ENABLE_RETARGETING"])))
+        with Sandbox() as sandbox:
+            if activation is not None:
+                sandbox.add_input("activated_audiences.json", activation)
+            sandbox.add_input("compute_available_audiences/available_audiences.json",
+                              json.dumps({"available_audiences": [{"audience_type": t, "activation_type": k}
+                                                                   for t, k in available]}))
+            run = sandbox.run(room.file(node + "_script.py").decode())
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return (sandbox.output / "activated_audiences.json").read_text()
+
+    def test_advertiser_view(self):
+        available = [("a", "retarget"), ("b", "lookalike"), ("c", "retarget")]
+        stale = json.dumps({"activated_audiences": [{"audience_type": "gone", "activation_type": "retarget",
+                                                     "is_published": True},
+                                                    {"audience_type": "a", "activation_type": "retarget",
+                                                     "is_published": True}]})
+        written = json.loads(self.run_view("get_audiences_for_advertiser", stale, available))
+        self.assertEqual(written, {"advertiser_manifest_hash": None, "activated_audiences": [
+            {"audience_type": "gone", "activation_type": "retarget", "is_published": True},
+            {"audience_type": "a", "activation_type": "retarget", "is_published": True},
+            {"audience_type": "c", "activation_type": "retarget", "is_published": False}]})
+        for empty in (None, ""):
+            written = json.loads(self.run_view("get_audiences_for_advertiser", empty, available))
+            self.assertEqual(written["advertiser_manifest_hash"], None)
+            self.assertEqual(sorted(e["audience_type"] for e in written["activated_audiences"]), ["a", "c"])
+
+    def test_publisher_view(self):
+        activation = json.dumps({"advertiser_manifest_hash": "h", "activated_audiences": [
+            {"audience_type": "a", "activation_type": "retarget"},
+            {"audience_type": "b", "activation_type": "lookalike", "reach": 3, "is_published": True}]})
+        self.assertEqual(self.run_view("get_audiences_for_publisher", activation),
+                         '{"advertiser_manifest_hash": "h", "activated_audiences": [{"audience_type": "b", '
+                         '"activation_type": "lookalike", "reach": 3, "is_published": true}]}')
+        self.assertEqual(self.run_view("get_audiences_for_publisher", None),
+                         '{"advertiser_manifest_hash": null, "activated_audiences": []}')
+
+
+if __name__ == "__main__":
+    unittest.main()
