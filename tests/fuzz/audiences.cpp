@@ -10,28 +10,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/json/json.hpp"
+#include "json_round_trip.hpp"
 #include "tessel/kd_media/audience/dependencies.hpp"
 #include "tessel/kd_media/audience/parameter_payloads.hpp"
 
 namespace {
 
-namespace json = tessel::json;
 using namespace tessel::kd_media;
 
-template <class T>
-std::optional<T> read_round_trip(std::string_view text) {
-  T value;
-  try {
-    value = json::read<T>(text);
-  } catch (const json::ReadError&) {
-    return std::nullopt;
-  }
-  const std::string written = json::write(value);
-  const T again = json::read<T>(written);
-  if (!(again == value) || json::write(again) != written) std::abort();
-  return value;
-}
+using tessel::fuzz::read_round_trip;
 
 template <class Operation>
 auto answer(Operation operation) -> std::optional<decltype(operation())> {

@@ -4,31 +4,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "json_round_trip.hpp"
 #include "tessel/feature/compatibility.hpp"
-#include "tessel/json/json.hpp"
 
 namespace {
 
-namespace json = tessel::json;
 using namespace tessel::feature;
 
-template <class T>
-std::optional<T> read_round_trip(std::string_view text) {
-  T value;
-  try {
-    value = json::read<T>(text);
-  } catch (const json::ReadError&) {
-    return std::nullopt;
-  }
-  const std::string written = json::write(value);
-  const T again = json::read<T>(written);
-  if (!(again == value) || json::write(again) != written) std::abort();
-  return value;
-}
+using tessel::fuzz::read_round_trip;
 
 }  // namespace
 
