@@ -20,6 +20,10 @@
 //     // The generator of a table leaf's validation elements.
 //     static constexpr ValidationGenerator validation_generator = ...;
 //
+//     // Optional: what its table leaves refuse and look up before the generator runs
+//     // (table_leaf_rules_of gives the default when absent).
+//     static constexpr TableLeafRules table_leaf_rules{...};
+//
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
 //     // compiles with the defaults). Throws CompileError.
@@ -50,5 +54,15 @@ concept DocumentVersionTraits =
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
+
+// The version's table leaf rules, the defaults (v4 to v8) when its traits declare none.
+template <class T>
+constexpr TableLeafRules table_leaf_rules_of() {
+  if constexpr (requires { T::table_leaf_rules; }) {
+    return T::table_leaf_rules;
+  } else {
+    return {};
+  }
+}
 
 }  // namespace tessel::data_science

@@ -17,12 +17,23 @@ template <int F>
 void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope);
+// Family V9: the same, or inside the custom environment that the Python options name.
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNodeV9& scripting, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synthetic, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const S3SinkComputationNode& sink, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const MatchingComputationNode& match, const NodeScope<F>& scope);
+// Five elements that build, report and activate the environment "<id>".
+template <int F>
+void compile_kind(const Node<F>& node, const EnvironmentComputationNode& environment, const NodeScope<F>& scope);
+// One element that imports from, or exports to, an object store or Azure.
+template <int F>
+void compile_kind(const Node<F>& node, const ImportConnectorNodeV9& connector, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const ExportConnectorNodeV9& connector, const NodeScope<F>& scope);
 // Throws CompileError "Post computation nodes no longer supported".
 template <int F>
 void compile_kind(const Node<F>& node, const PostComputationNode& post, const NodeScope<F>& scope);

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
@@ -14,10 +16,13 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     append_leaf_element(scope.elements, node.id, node.name, leaf.is_required);
     return;
   }
+  const ValidationNodeV2& validation_node = table->validation_node;
+  if (scope.table_leaf_rules.refuse_dropping_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
+    throw CompileError("Validation for table node within a V9 DCR does not support dropping invalid rows");
+  }
   const std::string input = leaf_element_id(node.id);
   append_leaf_element(scope.elements, input, node.name + "_leaf", leaf.is_required);
 
-  const ValidationNodeV2& validation_node = table->validation_node;
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
     throw CompileError(
@@ -26,18 +31,27 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
   validation::ValidationConfigV0 rules{.table = validation_node.validation};
   rules.columns.reserve(table->columns.size());
   for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
-  // Both specifications carry the Python specification's protocol; the static content one
-  // is not looked up.
+  // Without the lookup both specifications carry the Python specification's protocol.
+  std::uint32_t driver_protocol = python->second;
+  if (scope.table_leaf_rules.look_up_driver_specification) {
+    const auto driver = scope.protocols.find(validation_node.static_content_specification_id);
+    if (driver == scope.protocols.end()) {
+      throw CompileError(fmt::format("No driver enclave specification found for '{}'",
+                                     validation_node.static_content_specification_id));
+    }
+    driver_protocol = driver->second;
+  }
   validation::build_validation_nodes(scope.validation_generator,
                                      {.table_name = node.id,
                                       .input = input,
                                       .rules = rules,
-                                      .enclaves = {{validation_node.static_content_specification_id, python->second},
+                                      .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
                                                    {validation_node.python_specification_id, python->second}},
                                       .flags = {.force_spark = scope.options.force_spark_validation}},
                                      scope.elements);
 }
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
+template void compile_leaf(const Node<9>&, const LeafNodeV2&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

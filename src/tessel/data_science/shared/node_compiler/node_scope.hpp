@@ -18,6 +18,15 @@ struct NodeCompileOptions {
 // leaves get.
 using ValidationGenerator = int;
 
+// How a version's table leaves treat their validation node before the generator runs.
+struct TableLeafRules {
+  // Refuse `dropInvalidRows: true` (v9 on).
+  bool refuse_dropping_invalid_rows = false;
+  // Look the static content specification up and give the driver nodes its own protocol;
+  // otherwise they take the Python specification's protocol unlooked.
+  bool look_up_driver_specification = false;
+};
+
 // What every arm of the node compiler of family F appends to and looks up in.
 template <int F>
 struct NodeScope {
@@ -26,6 +35,7 @@ struct NodeScope {
   const NodeMap<F>& nodes;  // only the presence of a node there counts
   NodeCompileOptions options;
   ValidationGenerator validation_generator;
+  TableLeafRules table_leaf_rules;
 };
 
 }  // namespace tessel::data_science

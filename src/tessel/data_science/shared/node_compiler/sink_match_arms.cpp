@@ -96,5 +96,7 @@ void compile_kind(const Node<F>& node, const MatchingComputationNode& match, con
 
 template void compile_kind(const Node<2>&, const S3SinkComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<2>&, const MatchingComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<9>&, const S3SinkComputationNode&, const NodeScope<9>&);
+template void compile_kind(const Node<9>&, const MatchingComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science
