@@ -126,7 +126,8 @@ TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
       {R"(credentials_dependency: "c" import {})", azure_import_configuration("c")},
       {R"(credentials_dependency: "c" export { azure { source: "s" raw {} } })",
        azure_export_configuration("c", "s", {ExportKind::raw})},
-      {R"(credentials_dependency: "c" export { azure { source: "s" zip_single_file { single_file { file_name: "f" } } } })",
+      {R"(credentials_dependency: "c" export { azure { source: "s" )"
+       R"(zip_single_file { single_file { file_name: "f" } } } })",
        azure_export_configuration("c", "s", {ExportKind::zip_single_file, "f"})},
       {R"(credentials_dependency: "c" export { azure { source: "s" extra_text: "x" zip_single_file {} } })",
        unnamed_file},

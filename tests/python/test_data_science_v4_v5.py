@@ -433,9 +433,9 @@ class ExampleTest(unittest.TestCase):
 class LaterVersionsTest(unittest.TestCase):
     KEYS = {5: "enableAllowEmptyFilesInValidation", 6: "enableAirlock", 8: "enableForceSparkValidation"}
 
-    def test_versions_six_to_sixteen_are_not_built(self):
+    def test_versions_not_built_are_refused(self):
         v4 = m.compile_data_science_data_room(room(4, [], []))
-        for version in range(6, 17):
+        for version in (7, 8, *range(10, 17)):
             body = configuration(4, [], [])
             for since, key in self.KEYS.items():
                 if since <= version:

@@ -18,17 +18,17 @@ namespace tessel::data_science {
 enum class SingleZipFileName { Unnamed, DatasetName };
 
 // The entry of `input` whose result lies in the compute node `main_id`.
-messages::SinkInput make_sink_input(DatasetSinkInput input, std::string main_id, SingleZipFileName single_file);
+messages::SinkInput make_sink_input(const DatasetSinkInput& input, std::string main_id, SingleZipFileName single_file);
 
 // Looks the input's dependency up in `nodes` (exact bytes) and names it by the main
 // compute-node id that the version's rule `main_id_of(node)` gives. Throws CompileError
 // with format_no_node_found_error of the dependency when the room has no such node.
 template <int F, class MainIdOf>
-messages::SinkInput resolve_dataset_sink_input(DatasetSinkInput input, const NodeMap<F>& nodes, MainIdOf&& main_id_of,
-                                               SingleZipFileName single_file) {
+messages::SinkInput resolve_dataset_sink_input(const DatasetSinkInput& input, const NodeMap<F>& nodes,
+                                               MainIdOf&& main_id_of, SingleZipFileName single_file) {
   const auto found = nodes.find(input.dependency);
   if (found == nodes.end()) throw CompileError(format_no_node_found_error(input.dependency));
-  return make_sink_input(std::move(input), main_id_of(found->second), single_file);
+  return make_sink_input(input, main_id_of(found->second), single_file);
 }
 
 }  // namespace tessel::data_science

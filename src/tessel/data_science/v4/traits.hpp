@@ -9,16 +9,22 @@
 
 namespace tessel::data_science {
 
-// v4 rooms hold nodes of family V2 and validate their tables with generator v2.
+// v4 rooms hold nodes of family V2 and validate their tables with generator v2. The node
+// compiler and the permission builder are those of the version's node family, so a later
+// version of another family inherits them.
 template <>
 struct VersionTraits<4> {
   static constexpr int version = 4;
   static constexpr ValidationGenerator validation_generator = 2;
 
-  static void compile_node(const Node<2>& node, const NodeScope<2>& scope) { compile_family_node(node, scope); }
+  template <int F>
+  static void compile_node(const Node<F>& node, const NodeScope<F>& scope) {
+    compile_family_node(node, scope);
+  }
 
+  template <int F>
   static void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
-                                            Elements& elements, const NodeMap<2>& nodes) {
+                                            Elements& elements, const NodeMap<F>& nodes) {
     data_science::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
   }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessel/data_science/shared/node_compiler/node_scope.hpp"
+#include "tessel/messages/export_selection.hpp"
 
 // The arms of the node compiler, one per node kind, over the node family F: overloads of
 // one name that the dispatch (node_compiler.cpp) picks by the kind's type. A family adds an
@@ -26,10 +27,24 @@ template <int F>
 void compile_kind(const Node<F>& node, const S3SinkComputationNode& sink, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const MatchingComputationNode& match, const NodeScope<F>& scope);
+// From node family V6 on: an airlock over the dependency's output id, one branch per
+// connector, one dataset sink branch.
+template <int F>
+void compile_kind(const Node<F>& node, const PreviewComputationNode& preview, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const ImportConnectorNode& connector, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const ExportConnectorNode& connector, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, const NodeScope<F>& scope);
+
+// What an export takes of the exported node's output.
+messages::ExportSelection export_selection(const ExportType& type);
+
 // Five elements that build, report and activate the environment "<id>".
 template <int F>
 void compile_kind(const Node<F>& node, const EnvironmentComputationNode& environment, const NodeScope<F>& scope);
-// One element that imports from, or exports to, an object store or Azure.
+// Family V9: one element that imports from, or exports to, an object store or Azure.
 template <int F>
 void compile_kind(const Node<F>& node, const ImportConnectorNodeV9& connector, const NodeScope<F>& scope);
 template <int F>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,9 @@ using Elements = std::vector<messages::ConfigurationElement>;
 feature::WorkerEnclave find_enclave(const EnclaveSpecificationMap& protocols, std::string_view id);
 
 void append_leaf_element(Elements& elements, std::string id, std::string node_name, bool is_required);
+
+// An airlock that releases at most `quota_bytes` of the output of the compute node `dependency`.
+void append_airlock_element(Elements& elements, std::string id, std::string node_name, std::uint64_t quota_bytes,
+                            std::string dependency);
 
 }  // namespace tessel::data_science

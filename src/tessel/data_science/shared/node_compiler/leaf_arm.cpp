@@ -52,6 +52,7 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
 }
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
+template void compile_leaf(const Node<6>&, const LeafNodeV2&, const NodeScope<6>&);
 template void compile_leaf(const Node<9>&, const LeafNodeV2&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -106,6 +106,7 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   template std::string permission_target(const Node<F>&);                                                          \
   template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);
 TESSEL_NODE_IDS(2)
+TESSEL_NODE_IDS(6)
 TESSEL_NODE_IDS(9)
 #undef TESSEL_NODE_IDS
 

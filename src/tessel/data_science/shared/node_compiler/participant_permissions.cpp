@@ -98,6 +98,7 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
                                               const NodeMap<F>&, ValidationPermissionPlace);                      \
   template void add_validation_permissions(const Participant&, Elements&, const NodeMap<F>&);
 TESSEL_PERMISSIONS(2)
+TESSEL_PERMISSIONS(6)
 TESSEL_PERMISSIONS(9)
 #undef TESSEL_PERMISSIONS
 

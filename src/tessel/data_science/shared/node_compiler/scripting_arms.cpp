@@ -102,8 +102,8 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
     feature::append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
                                   scripting.main_script.content, static_content);
   } else {
-    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name, scripting.main_script.content,
-                                  static_content);
+    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name,
+                                           scripting.main_script.content, static_content);
   }
 
   for (const std::string& dependency_id : scripting.dependencies) {
@@ -180,6 +180,8 @@ void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synth
 
 template void compile_kind(const Node<2>&, const ScriptingComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<2>&, const SyntheticDataComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<6>&, const ScriptingComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<6>&, const SyntheticDataComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<9>&, const ScriptingComputationNodeV9&, const NodeScope<9>&);
 template void compile_kind(const Node<9>&, const SyntheticDataComputationNode&, const NodeScope<9>&);
 

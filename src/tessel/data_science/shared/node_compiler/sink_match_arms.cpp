@@ -96,6 +96,8 @@ void compile_kind(const Node<F>& node, const MatchingComputationNode& match, con
 
 template void compile_kind(const Node<2>&, const S3SinkComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<2>&, const MatchingComputationNode&, const NodeScope<2>&);
+template void compile_kind(const Node<6>&, const S3SinkComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<6>&, const MatchingComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<9>&, const S3SinkComputationNode&, const NodeScope<9>&);
 template void compile_kind(const Node<9>&, const MatchingComputationNode&, const NodeScope<9>&);
 
