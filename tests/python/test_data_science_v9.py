@@ -69,6 +69,15 @@ SNOWFLAKE = {"snowflake": {"warehouseName": "w", "databaseName": "d", "schemaNam
 RAW, ALL_FILES, ONE_FILE = {"raw": []}, {"zipAllFiles": []}, {"zipSingleFile": "out.csv"}
 
 
+def table(node_id, static, python, drop=None):
+    leaf = table_leaf(node_id, node_id.upper())
+    validation = leaf["kind"]["leaf"]["kind"]["table"]["validationNode"]
+    validation.update(staticContentSpecificationId=static, pythonSpecificationId=python)
+    if drop is not None:
+        validation["dropInvalidRows"] = drop
+    return leaf
+
+
 def every_kind():
     return [
         raw_leaf("r", "Raw"),
@@ -81,6 +90,10 @@ def every_kind():
         exporter("xa", AWS, RAW, "r"), exporter("xb", AWS, ALL_FILES), exporter("xs", AWS, ONE_FILE, "r"),
         exporter("xg", GCS, ONE_FILE), exporter("xz", AZURE, ONE_FILE, "r"),
         computation("v", "Preview", "preview", {"dependency": "e", "quotaBytes": 10}),
+        computation("d", "Sink", "datasetSink", {
+            "input": {"dependency": "p", "datasetName": "out", "inputDataType": {"raw": []}},
+            "encryptionKeyDependency": {"dependency": "r", "isKeyHexEncoded": False}, "specificationId": "worker",
+            "datasetImportId": None}),
     ]
 
 
@@ -105,6 +118,7 @@ EVERY_KIND_NODES = [
     ("xg", "XG", ["p_container"]),
     ("xz", "XZ", ["r", "p_container"]),
     ("v", "Preview", None),
+    ("d", "Sink", ["r", "p_container"]),
 ]
 
 
@@ -207,6 +221,8 @@ class ElementsTest(unittest.TestCase):
              'endpoint: "https://bucket.storage.googleapis.com" '
              'uploads { source: "p_container" zip { single_file { object_key: "key" file_name: "out.csv" } } } '
              'provider: GOOGLE_CLOUD_STORAGE named_credentials { }'),
+            ("d", "DatasetSinkConfiguration",
+             'inputs { dependency: "p_container" dataset_name: "out" raw { } } encryption_key_dependency: "r"'),
             ("xz", "AzureConnectorConfiguration",
              'credentials_dependency: "r" export { azure { source: "p_container" '
              'zip_single_file { single_file { file_name: "out.csv" } } } }'),
@@ -232,16 +248,10 @@ class TableLeafTest(unittest.TestCase):
         self.assertEqual({protocols[i] for i, s in specifications.items() if s == "static"}, {1})
         self.assertEqual({protocols[i] for i, s in specifications.items() if s == "python"}, {2})
 
-    def test_dropping_invalid_rows_is_refused_unless_false(self):
-        for drop, expected in ((True, "Failed to compile: Validation for table node within a V9 DCR does not support "
-                                      "dropping invalid rows"), (False, None)):
-            leaf = table_leaf("t", "Table")
-            leaf["kind"]["leaf"]["kind"]["table"]["validationNode"]["dropInvalidRows"] = drop
-            with self.subTest(drop=drop):
-                if expected:
-                    self.assertEqual(failure(self, m.compile_data_science_data_room, room([leaf])), expected)
-                else:
-                    m.compile_data_science_data_room(room([leaf]))
+    def test_dropping_invalid_rows_false_compiles_as_absent(self):
+        absent = m.compile_data_science_data_room(room([table("t", "static", "python")]))
+        kept = m.compile_data_science_data_room(room([table("t", "static", "python", drop=False)]))
+        self.assertEqual(compute_nodes(absent.data_room), compute_nodes(kept.data_room))
 
 
 class PermissionTest(unittest.TestCase):
@@ -264,6 +274,12 @@ class RefusalTest(unittest.TestCase):
     """Each arm's refusals, in the order the arm checks: every case also breaks the later checks."""
 
     CASES = [
+        ("table leaf, dropping rows first", table("n", "none", "none", drop=True),
+         "Validation for table node within a V9 DCR does not support dropping invalid rows"),
+        ("table leaf, python specification", table("n", "none", "none"),
+         "No python enclave specification found for 'none'"),
+        ("table leaf, driver specification", table("n", "none", "python"),
+         "No driver enclave specification found for 'none'"),
         ("environment, static content specification first",
          environment("n", static="none", scripting="none"), "no enclave specification found for 'none'"),
         ("environment, scripting specification", environment("n", scripting="none"),
