@@ -248,6 +248,13 @@ class TableLeafTest(unittest.TestCase):
         self.assertEqual({protocols[i] for i, s in specifications.items() if s == "static"}, {1})
         self.assertEqual({protocols[i] for i, s in specifications.items() if s == "python"}, {2})
 
+    def test_force_spark_validation_reaches_the_table_of_a_configuration(self):
+        on, off = (compute_nodes(m.compile_data_science_data_room(room([table("t", "static", "python")],
+                                                                       force_spark=force)).data_room)
+                   for force in (True, False))
+        self.assertEqual(list(on), list(off))
+        self.assertNotEqual(on, off)
+
     def test_dropping_invalid_rows_false_compiles_as_absent(self):
         absent = m.compile_data_science_data_room(room([table("t", "static", "python")]))
         kept = m.compile_data_science_data_room(room([table("t", "static", "python", drop=False)]))
@@ -286,6 +293,10 @@ class RefusalTest(unittest.TestCase):
          "no enclave specification found for 'none'"),
         ("scripting, dependency", script("n", "N", {"python": {"customVirtualEnvironmentId": None}}, ["zz"]),
          "Node not found"),
+        ("scripting, a dependency over the environment's mount",
+         script("n", "N", {"python": {"customVirtualEnvironmentId": "e"}}, ["ce"]),
+         'The name "custom_environment" cannot be used as a path: '
+         'the node\'s own file "custom_environment" is mounted there'),
         ("import, credentials node before specification", importer("n", SNOWFLAKE, "zz", "none"),
          "No node found for 'zz'"),
         ("import, specification before the store", importer("n", SNOWFLAKE, specification="none"),
@@ -311,7 +322,7 @@ class RefusalTest(unittest.TestCase):
     ]
 
     def test_refusals(self):
-        base = [raw_leaf("r", "Raw"), script("p", "Py", {"python": {}})]
+        base = [raw_leaf("r", "Raw"), raw_leaf("ce", "custom_environment"), script("p", "Py", {"python": {}})]
         for name, refused, expected in self.CASES:
             with self.subTest(name):
                 self.assertEqual(failure(self, m.compile_data_science_data_room, room(base + [refused])),
