@@ -70,14 +70,15 @@ def element_messages(data_room):
 
 def describe_element(element):
     """(id, kind, compute node name or None, shape) of one ConfigurationElement; the shape
-    of a compute node is "leaf" or "branch", else None."""
+    of a compute node is "leaf", "branch" or "airlock", else None."""
     element_id = field(element, 1, b"").decode()
     kind = next(n for n, _ in fields(element) if n != 1)
     name = shape = None
     if kind == 2:
         node = field(element, 2)
         name = field(node, 1, b"").decode()
-        shape = "leaf" if field(node, 2) is not None else "branch" if field(node, 3) is not None else None
+        shape = next((shape for number, shape in ((2, "leaf"), (3, "branch"), (6, "airlock"))
+                      if field(node, number) is not None), None)
     return element_id, ELEMENT_KINDS[kind], name, shape
 
 

@@ -37,8 +37,7 @@ template <int V>
 void compile_node(const ds::NodeV2& node, Elements& elements, const ds::EnclaveSpecificationMap& protocols,
                   const ds::NodeMap<2>& nodes) {
   using Traits = ds::VersionTraits<V>;
-  Traits::compile_node(
-      node, {elements, protocols, nodes, {}, Traits::validation_generator, ds::table_leaf_rules_of<Traits>()});
+  Traits::compile_node(node, {elements, protocols, nodes, {}, Traits::validation_generator});
 }
 
 // The enclave specifications of the fixture room, each with its own worker protocol.

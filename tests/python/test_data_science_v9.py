@@ -10,8 +10,8 @@ import sys
 import unittest
 
 import _tessel_py as m
-from test_data_science_v4_v5 import (PARTICIPANTS, commit_body, computation, configuration, failure, initial_pin,
-                                     mutations, next_pin, raw_leaf, sql, table_leaf)
+from data_science_rooms import (commit_body, computation, configuration, failure, initial_pin, mutations, next_pin,
+                                raw_leaf, sql, table_leaf)
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 import wire  # noqa: E402
@@ -21,7 +21,7 @@ PROTO = os.path.join(os.path.dirname(__file__), "..", "..", "proto")
 
 def room(nodes, participants=(), commits=None, force_spark=False):
     body = configuration(9, nodes, list(participants))
-    body.update(enableAllowEmptyFilesInValidation=False, enableAirlock=True, enableForceSparkValidation=force_spark)
+    body.update(enableAirlock=True, enableForceSparkValidation=force_spark)
     if commits is None:
         return json.dumps({"v9": {"static": body}})
     return json.dumps({"v9": {"interactive": {

@@ -5,7 +5,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from test_data_science_v4_v5 import computation, failure, raw_leaf, room, script, table_leaf
+from data_science_rooms import computation, failure, raw_leaf, room, script, table_leaf
 
 
 def scripting(dependency_name="Table", script_name="util.py"):

@@ -5,7 +5,7 @@ refused with the argument kind's exception, and a refusal by type names the argu
 import unittest
 
 import _tessel_py as m
-from test_data_science_v4_v5 import raw_leaf, room
+from data_science_rooms import raw_leaf, room
 from test_module import FUNCTIONS
 
 TEXT, BYTES, BYTE_SEQUENCE, BYTE_SEQUENCE_LIST, TEXT_LIST, CONTEXT, NODE = (

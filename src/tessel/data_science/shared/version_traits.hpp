@@ -19,10 +19,10 @@
 //
 //     // The generator of a table leaf's validation elements.
 //     static constexpr ValidationGenerator validation_generator = ...;
-//
-//     // Optional: what its table leaves refuse and look up before the generator runs
-//     // (table_leaf_rules_of gives the default when absent).
-//     static constexpr TableLeafRules table_leaf_rules{...};
+//     // The protocol of its driver nodes (node_scope.hpp).
+//     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
+//     // Whether a table leaf refuses `dropInvalidRows: true`.
+//     static constexpr bool refuse_dropping_invalid_rows = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -51,18 +51,10 @@ concept DocumentVersionTraits =
              std::vector<messages::ConfigurationElement>& elements, const NodeMap<node_family(T::version)>& nodes) {
       { T::version } -> std::convertible_to<int>;
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
+      { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
+      { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
-
-// The version's table leaf rules, the defaults (v4 to v8) when its traits declare none.
-template <class T>
-constexpr TableLeafRules table_leaf_rules_of() {
-  if constexpr (requires { T::table_leaf_rules; }) {
-    return T::table_leaf_rules;
-  } else {
-    return {};
-  }
-}
 
 }  // namespace tessel::data_science

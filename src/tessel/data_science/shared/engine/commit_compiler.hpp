@@ -53,9 +53,9 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   for (const auto& specification : addition.enclave_specifications) {
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
-  Traits::compile_node(addition.node,
-                       {added, context.enclave_specifications, context.nodes, {}, Traits::validation_generator,
-                   table_leaf_rules_of<Traits>()});
+  Traits::compile_node(addition.node, {added, context.enclave_specifications, context.nodes, {},
+                                       Traits::validation_generator, Traits::validation_driver_protocol,
+                                       Traits::refuse_dropping_invalid_rows});
 
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};

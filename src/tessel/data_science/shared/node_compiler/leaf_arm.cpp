@@ -17,7 +17,7 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     return;
   }
   const ValidationNodeV2& validation_node = table->validation_node;
-  if (scope.table_leaf_rules.refuse_dropping_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
+  if (scope.refuse_dropping_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
     throw CompileError("Validation for table node within a V9 DCR does not support dropping invalid rows");
   }
   const std::string input = leaf_element_id(node.id);
@@ -31,9 +31,8 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
   validation::ValidationConfigV0 rules{.table = validation_node.validation};
   rules.columns.reserve(table->columns.size());
   for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
-  // Without the lookup both specifications carry the Python specification's protocol.
   std::uint32_t driver_protocol = python->second;
-  if (scope.table_leaf_rules.look_up_driver_specification) {
+  if (scope.validation_driver_protocol == ValidationDriverProtocol::static_content_specification) {
     const auto driver = scope.protocols.find(validation_node.static_content_specification_id);
     if (driver == scope.protocols.end()) {
       throw CompileError(fmt::format("No driver enclave specification found for '{}'",

@@ -18,14 +18,10 @@ struct NodeCompileOptions {
 // leaves get.
 using ValidationGenerator = int;
 
-// How a version's table leaves treat their validation node before the generator runs.
-struct TableLeafRules {
-  // Refuse `dropInvalidRows: true` (v9 on).
-  bool refuse_dropping_invalid_rows = false;
-  // Look the static content specification up and give the driver nodes its own protocol;
-  // otherwise they take the Python specification's protocol unlooked.
-  bool look_up_driver_specification = false;
-};
+// The enclave whose worker protocol a table's validation driver nodes (the static ones) run
+// with: the Python specification's, the static content one not looked up (v4 to v6), or
+// the static content specification's own, which must then exist (v7 on).
+enum class ValidationDriverProtocol { python_specification, static_content_specification };
 
 // What every arm of the node compiler of family F appends to and looks up in.
 template <int F>
@@ -35,7 +31,9 @@ struct NodeScope {
   const NodeMap<F>& nodes;  // only the presence of a node there counts
   NodeCompileOptions options;
   ValidationGenerator validation_generator;
-  TableLeafRules table_leaf_rules;
+  ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
+  // Whether a table leaf refuses `dropInvalidRows: true` (v9 on).
+  bool refuse_dropping_invalid_rows = false;
 };
 
 }  // namespace tessel::data_science

@@ -28,9 +28,10 @@ void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, c
       sink.input, scope.nodes, [](const Node<F>& found) { return compute_node_ids(found).output_id; },
       SingleZipFileName::Unnamed);
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sink.specification_id);
-  messages::DatasetSinkConfiguration configuration{.encryption_key_dependency = std::move(key_id),
-                                                   .dataset_import_id = sink.dataset_import_id,
-                                                   .is_key_hex_encoded = sink.encryption_key_dependency.is_key_hex_encoded};
+  messages::DatasetSinkConfiguration configuration{
+      .encryption_key_dependency = std::move(key_id),
+      .dataset_import_id = sink.dataset_import_id,
+      .is_key_hex_encoded = sink.encryption_key_dependency.is_key_hex_encoded};
   configuration.inputs.push_back(std::move(input));
   feature::append_worker_element(scope.elements, node.id, node.name, proto::encode_length_delimited(configuration),
                                  std::move(dependencies), messages::ComputeNodeOutputFormat::Raw, enclave);
