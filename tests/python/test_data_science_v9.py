@@ -10,6 +10,7 @@ import sys
 import unittest
 
 import _tessel_py as m
+import data_science_rooms
 from data_science_rooms import (commit_body, computation, configuration, failure, initial_pin, mutations, next_pin,
                                 raw_leaf, sql, table_leaf)
 
@@ -234,6 +235,18 @@ class ElementsTest(unittest.TestCase):
             room(every_kind() + [exporter("xr", AZURE, RAW, "r")])).data_room)["xr"]
         self.assertEqual(decoded("AzureConnectorConfiguration", azure_raw),
                          'credentials_dependency: "r" export { azure { source: "p_container" raw { } } }')
+
+
+class SameAsV8Test(unittest.TestCase):
+    def test_the_v8_kinds_compile_to_the_v8_compute_nodes(self):
+        v9_nodes = data_science_rooms.every_kind()
+        for scripting in v9_nodes:
+            payload = scripting["kind"].get("computation", {}).get("kind", {}).get("scripting")
+            if payload and payload["scriptingLanguage"] == "python":
+                payload["scriptingLanguage"] = {"python": {"customVirtualEnvironmentId": None}}
+        v8 = m.compile_data_science_data_room(data_science_rooms.room(8, data_science_rooms.every_kind()))
+        v9 = m.compile_data_science_data_room(room(v9_nodes))
+        self.assertEqual(compute_nodes(v9.data_room), compute_nodes(v8.data_room))
 
 
 class TableLeafTest(unittest.TestCase):
