@@ -4,87 +4,14 @@ elements hold, participants' permissions, verification, commits chained and reba
 the error texts of every arm."""
 
 import copy
-import json
 import unittest
 
 import _tessel_py as m
-from data_science_rooms import (EVERY_KIND_ELEMENTS, PARTICIPANTS, SPECIFICATIONS, VerifiedRoomCases, commit,
-                                commit_body, computation, every_kind, failure, initial_pin, next_pin, raw_leaf, room,
-                                sql, wire)
-
-
-def preview(node_id, name, dependency, quota=1024):
-    return computation(node_id, name, "preview", {"dependency": dependency, "quotaBytes": quota})
-
-
-def aws(object_key="data.csv", bucket="my.bucket", region="eu-west-1"):
-    return {"aws": {"objectKey": object_key, "bucket": bucket, "region": region}}
-
-
-def import_connector(node_id, name, credentials, kind=None, specification="worker"):
-    return computation(node_id, name, "importConnector", {
-        "kind": kind or aws(), "credentialsDependency": credentials, "specificationId": specification})
-
-
-def export_connector(node_id, name, credentials, exported, export_type, kind=None, specification="worker"):
-    return computation(node_id, name, "exportConnector", {
-        "kind": kind or aws(), "credentialsDependency": credentials, "specificationId": specification,
-        "dependency": {"name": exported, "exportType": export_type}})
-
-
-def dataset_sink(node_id, name, key, source, input_type, import_id=None, specification="worker"):
-    return computation(node_id, name, "datasetSink", {
-        "input": {"dependency": source, "datasetName": "Stored", "inputDataType": input_type},
-        "encryptionKeyDependency": {"dependency": key, "isKeyHexEncoded": True},
-        "specificationId": specification, "datasetImportId": import_id})
-
-
-def v6_kinds():
-    return [
-        preview("v", "Preview", "m", quota=2**64 - 1),
-        import_connector("i", "Import", "t"),
-        export_connector("e", "Export", "r", "t", {"zipSingleFile": "a.csv"}),
-        dataset_sink("d", "Sink", "r", "t", {"zip": {"files": ["b.csv", "a.csv"]}}, import_id="import-1"),
-    ]
-
-
-V6_KIND_ELEMENTS = [("v", "compute node", "Preview", "airlock"), ("i", "compute node", "Import", "branch"),
-                    ("e", "compute node", "Export", "branch"), ("d", "compute node", "Sink", "branch")]
-
-
-def compute_node(element):
-    return wire.field(element, 2)
-
-
-def branch(element):
-    return wire.field(compute_node(element), 3)
-
-
-def worker_config(element):
-    return wire.unframe(wire.field(branch(element), 1))
-
-
-def dependencies(element):
-    return [d.decode() for d in wire.repeated(branch(element), 2)]
-
-
-def elements_by_id(output):
-    return {wire.describe_element(e)[0]: e for e in wire.element_messages(output.data_room)}
-
-
-def permission_list(element):
-    """(permission number, node id or None) of a user permission element, in order."""
-    listed = []
-    for permission in wire.repeated(wire.field(element, 4), 2):
-        number, content = next(wire.fields(permission))
-        target = wire.field(content, 1)
-        listed.append((number, target.decode() if target is not None else None))
-    return listed
-
-
-EXECUTE, LEAF_CRUD, RETRIEVE_RESULT, UPDATE_STATUS = 1, 2, 12, 6
-# The base list of a static room without development.
-BASE = [(5, None), (4, None), (3, None), (7, None), (8, None), (13, None), (14, None)]
+from data_science_rooms import (BASE, EVERY_KIND_ELEMENTS, EXECUTE, LEAF_CRUD, PARTICIPANTS, RETRIEVE_RESULT,
+                                SPECIFICATIONS, UPDATE_STATUS, V6_KIND_ELEMENTS, VerifiedRoomCases, aws, branch, commit,
+                                commit_body, computation, compute_node, dataset_sink, dependencies, elements_by_id,
+                                every_kind, export_connector, failure, import_connector, initial_pin, next_pin,
+                                permission_list, preview, raw_leaf, room, sql, v6_kinds, wire, worker_config)
 
 
 class CompileRoomTest(unittest.TestCase):

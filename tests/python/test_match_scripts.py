@@ -81,6 +81,23 @@ def equal(left, right):
 
 EMAIL_OR_PHONE = {"or": [equal("customers.email", "leads.email"), equal("customers.phone", "leads.phone")]}
 EXACT_NOISE = {"round": 1, "epsilon": 127, "sensitivity": 1}  # both geometric draws are 1
+COMPILED_NOISE = {"round": 100, "epsilon": 1, "sensitivity": 10}
+UNROUNDED_NOISE = dict(COMPILED_NOISE, round=1)
+NOISE_SEED = 20261219
+
+
+def seeded_noisy_counts(counts, noise):
+    """`counts` as the script makes them noisy with the test's seed: plus the difference of
+    two geometric draws with p = 1 - exp(-epsilon / sensitivity), rounded to a multiple of
+    "round", halves to even (Python's round)."""
+    draws = subprocess.run([PANDAS_PYTHON, "-c", (
+        "import numpy as np\n"
+        f"rng = np.random.default_rng({NOISE_SEED})\n"
+        f"p = 1 - np.exp(-{noise['epsilon']} / {noise['sensitivity']})\n"
+        f"print([int(rng.geometric(p)) - int(rng.geometric(p)) for _ in range({len(counts)})])\n")],
+        capture_output=True, text=True, check=True)
+    step = noise["round"]
+    return [round((count + noise) / step) * step for count, noise in zip(counts, json.loads(draws.stdout))]
 
 
 class MatchScriptTest(unittest.TestCase):
@@ -96,10 +113,11 @@ class MatchScriptTest(unittest.TestCase):
         (stub / "error.py").write_text(STUB_ERROR)
         (stub / "sql.py").write_text(STUB_SQL)
         script = (SCRIPTS_DIR / "match.py").read_text()
-        for name, directory in (("INPUT_DIR", self.input), ("OUTPUT_DIR", self.output)):
-            line = f'{name} = "/{directory.name}"\n'
+        for line, replacement in ((f'INPUT_DIR = "/input"\n', f"INPUT_DIR = {str(self.input)!r}\n"),
+                                  (f'OUTPUT_DIR = "/output"\n', f"OUTPUT_DIR = {str(self.output)!r}\n"),
+                                  ("NOISE_SEED = None\n", f"NOISE_SEED = {NOISE_SEED}\n")):
             self.assertIn(line, script)
-            script = script.replace(line, f"{name} = {str(directory)!r}\n")
+            script = script.replace(line, replacement)
         self.script = self.root / "match.py"
         self.script.write_text(script)
 
@@ -241,9 +259,10 @@ class MatchScriptTest(unittest.TestCase):
         cases = [
             # Halves go to the even multiple: 3 / 2 gives 4, 1 / 2 gives 0.
             ({"round": 2, "epsilon": 127, "sensitivity": 1}, lambda counts: self.assertEqual(counts, [4, 0, 2])),
-            # As compiled: noisy, but every count a multiple of 100.
-            ({"round": 100, "epsilon": 1, "sensitivity": 10},
-             lambda counts: self.assertEqual([count % 100 for count in counts], [0, 0, 0])),
+            # The counts 3, 1 and 2 with the seeded draws, as they are and, as compiled, rounded
+            # to multiples of 100.
+            (UNROUNDED_NOISE, lambda counts: self.assertEqual(counts, seeded_noisy_counts([3, 1, 2], UNROUNDED_NOISE))),
+            (COMPILED_NOISE, lambda counts: self.assertEqual(counts, seeded_noisy_counts([3, 1, 2], COMPILED_NOISE))),
         ]
         for noise, check in cases:
             with self.subTest(noise):

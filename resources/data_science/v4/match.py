@@ -30,6 +30,8 @@ CONFIG_FILE = "matching_node_config.json"
 SCHEMA_FILE = "types"
 ROWS_FILE = "dataset.csv"
 RESULTS_STATISTICS_FILE = "results_statistics.csv"
+# The seed of the noise generator: none, so every run draws fresh noise.
+NOISE_SEED = None
 
 # Keep the columns of the two datasets apart while joining.
 SIDE_SUFFIXES = ("_ds1", "_ds2")
@@ -313,7 +315,7 @@ def noisy_count(count: int, config: dict, rng: np.random.Generator) -> int:
 
 
 def result_statistics(result_rows: int, stages: List[Stage], config: dict) -> List[list]:
-    rng = np.random.default_rng()
+    rng = np.random.default_rng(NOISE_SEED)
     rows = [["", "Approx. number of rows", noisy_count(result_rows, config, rng)]]
     for number, stage in enumerate(stages, start=1):
         rows.append([
