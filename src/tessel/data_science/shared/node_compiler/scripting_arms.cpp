@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -61,7 +62,7 @@ messages::SyntheticDataConfiguration synthetic_data_configuration(const Syntheti
 // node whose virtual environment it runs in, if any.
 struct ScriptRun {
   ScriptingLanguage language;
-  const std::optional<std::string>* environment = nullptr;
+  std::optional<std::string_view> environment{};
 };
 
 ScriptRun script_run(const ScriptingComputationNode& scripting) { return {scripting.scripting_language}; }
@@ -69,7 +70,7 @@ ScriptRun script_run(const ScriptingComputationNode& scripting) { return {script
 ScriptRun script_run(const ScriptingComputationNodeV9& scripting) {
   const auto* python = std::get_if<PythonOptions>(&scripting.scripting_language);
   if (python == nullptr) return {ScriptingLanguage::R};
-  return {ScriptingLanguage::Python, &python->custom_virtual_environment_id};
+  return {ScriptingLanguage::Python, python->custom_virtual_environment_id};
 }
 
 // One static content element per script (a Python program behind the wrapper) and the
@@ -118,8 +119,8 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
     dependencies.push_back(wrapped_id);
     mounts.push_back({.path = "__main_script.py", .dependency = wrapped_id});
   }
-  if (run.environment != nullptr && run.environment->has_value()) {
-    const std::string& environment = **run.environment;
+  if (run.environment) {
+    const std::string_view environment = *run.environment;
     command = feature::python_environment_run_command(environment, environment, interpreter.script_file, mounts);
     const std::string environment_id = feature::suffixed_node_name(environment, feature::env_create_suffix);
     const std::string activation_id = feature::suffixed_node_name(environment, feature::env_activation_script_suffix);
