@@ -330,6 +330,14 @@ class RefusalTest(unittest.TestCase):
         ("export, aws raw object key", exporter("n", AWS_NO_KEY, RAW), "Object key not provided"),
         ("export, aws single file object key", exporter("n", AWS_NO_KEY, ONE_FILE), "Object key not provided"),
         ("export, gcs raw object key", exporter("n", GCS_NO_KEY, RAW), "Object key not provided"),
+        ("post", computation("n", "N", "post", {"specificationId": "worker", "dependency": "r", "useMockBackend": False}),
+         "Post computation nodes no longer supported"),
+        ("preview, dependency", computation("n", "N", "preview", {"dependency": "zz", "quotaBytes": 1}),
+         "No node found for 'zz'"),
+        ("dataset sink, key node first", computation("n", "N", "datasetSink", {
+            "input": {"dependency": "yy", "datasetName": "d", "inputDataType": {"raw": []}},
+            "encryptionKeyDependency": {"dependency": "zz", "isKeyHexEncoded": False}, "specificationId": "none",
+            "datasetImportId": None}), "No node found for 'zz'"),
         ("export, gcs bucket that moves the host", exporter("n", {"gcs": {"objectKey": "k", "bucket": "b/x"}}, RAW),
          'Invalid bucket name "b/x": only letters, digits, ".", "-" and "_" are allowed'),
     ]
