@@ -154,7 +154,7 @@ TEST(WorkerConfiguration, ObjectStore) {
 
 TEST(WorkerConfiguration, AzureConnector) {
   AzureConnectorConfiguration empty_export;
-  empty_export.connector = ConnectorExport{};
+  empty_export.connector.emplace<ConnectorExport>();
   AzureConnectorConfiguration empty_azure_export;
   empty_azure_export.connector = ConnectorExport{AzureExport{}};
   AzureConnectorConfiguration file_absent;
