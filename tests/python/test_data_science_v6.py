@@ -82,6 +82,16 @@ class CompileRoomTest(unittest.TestCase):
                 upload = wire.field(worker_config(elements_by_id(output)["x"]), 4)
                 self.assertEqual(list(wire.fields(upload)), [(1, b"p_container"), (choice, content)])
 
+    def test_the_export_ignores_the_key_of_all_files_and_takes_an_empty_region(self):
+        def config(kind):
+            node = export_connector("x", "X", "r", "p", {"zipAllFiles": []}, kind)
+            return worker_config(elements_by_id(m.compile_data_science_data_room(room(6, self.nodes + [node])))["x"])
+
+        self.assertEqual(config(aws("key")), config(aws(None)))
+        empty_region = config(aws(region=""))
+        self.assertEqual(wire.field(empty_region, 1), b"https://my.bucket.s3..amazonaws.com")
+        self.assertIsNone(wire.field(empty_region, 2))
+
     def test_the_dataset_sink_stores_the_input_with_the_key(self):
         element = self.elements["d"]
         self.assertEqual(dependencies(element), ["r", "t_validation", "t_validation_check"])
