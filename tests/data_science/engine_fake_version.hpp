@@ -31,6 +31,7 @@ struct FakeVersion {
   static constexpr ds::ValidationGenerator validation_generator = 0;
   static constexpr ds::ValidationDriverProtocol validation_driver_protocol =
       ds::ValidationDriverProtocol::python_specification;
+  static constexpr bool refuse_dropping_invalid_rows = false;
 
   static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {
     if (!scope.nodes.contains(node.id)) throw CompileError("node compiled before it was known");

@@ -120,15 +120,17 @@ TEST(WorkerConfigurationProtocCrossCheck, ObjectStores) {
 TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
   ProtocBatch batch("proto");
   AzureConnectorConfiguration unnamed_file{"c"};
-  unnamed_file.connector = AzureExport{"s", "x", AzureZipSingleFile{}};
+  unnamed_file.connector = ConnectorExport{AzureExport{"s", "x", AzureZipSingleFile{}}};
   const std::pair<std::string, AzureConnectorConfiguration> azure[] = {
       {R"(credentials_dependency: "c")", AzureConnectorConfiguration{"c"}},
       {R"(credentials_dependency: "c" import {})", azure_import_configuration("c")},
-      {R"(credentials_dependency: "c" export { source: "s" raw {} })",
+      {R"(credentials_dependency: "c" export { azure { source: "s" raw {} } })",
        azure_export_configuration("c", "s", {ExportKind::raw})},
-      {R"(credentials_dependency: "c" export { source: "s" zip_single_file { single_file { file_name: "f" } } })",
+      {R"(credentials_dependency: "c" export { azure { source: "s" )"
+       R"(zip_single_file { single_file { file_name: "f" } } } })",
        azure_export_configuration("c", "s", {ExportKind::zip_single_file, "f"})},
-      {R"(credentials_dependency: "c" export { source: "s" extra_text: "x" zip_single_file {} })", unnamed_file},
+      {R"(credentials_dependency: "c" export { azure { source: "s" extra_text: "x" zip_single_file {} } })",
+       unnamed_file},
   };
   add_cases<AzureConnectorConfiguration>(batch, "worker_configurations.AzureConnectorConfiguration", azure);
 

@@ -176,18 +176,21 @@ TEST(WorkerConfiguration, ObjectStore) {
 
 TEST(WorkerConfiguration, AzureConnector) {
   AzureConnectorConfiguration empty_export;
-  empty_export.connector = AzureExport{};
+  empty_export.connector.emplace<ConnectorExport>();
+  AzureConnectorConfiguration empty_azure_export;
+  empty_azure_export.connector = ConnectorExport{AzureExport{}};
   AzureConnectorConfiguration file_absent;
-  file_absent.connector = AzureExport{.format = AzureZipSingleFile{}};
+  file_absent.connector = ConnectorExport{AzureExport{.format = AzureZipSingleFile{}}};
   const ConfigCase cases[] = {
       {"import", config(azure_import_configuration("c")), "05 0A 01 63 12 00"},
       {"no member: field 1 alone", config(AzureConnectorConfiguration{"c"}), "03 0A 01 63"},
       {"export with an empty body", config(empty_export), "02 1A 00"},
+      {"Azure export with an empty body", config(empty_azure_export), "04 1A 02 0A 00"},
       {"raw export", config(azure_export_configuration("c", "s", {ExportKind::raw})),
-       "0A 0A 01 63 1A 05 0A 01 73 1A 00"},
+       "0C 0A 01 63 1A 07 0A 05 0A 01 73 1A 00"},
       {"single file of a zip", config(azure_export_configuration("c", "s", {ExportKind::zip_single_file, "f"})),
-       "0F 0A 01 63 1A 0A 0A 01 73 22 05 0A 03 0A 01 66"},
-      {"single file absent", config(file_absent), "04 1A 02 22 00"},
+       "11 0A 01 63 1A 0C 0A 0A 0A 01 73 22 05 0A 03 0A 01 66"},
+      {"single file absent", config(file_absent), "06 1A 04 0A 02 22 00"},
   };
   expect_configs(cases);
 }

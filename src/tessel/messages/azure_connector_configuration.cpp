@@ -21,7 +21,8 @@ AzureConnectorConfiguration azure_export_configuration(const std::optional<std::
   using Format = decltype(AzureExport::format);
   Format format = selection.kind == ExportKind::raw ? Format(AzureRawExport{})
                                                     : Format(AzureZipSingleFile{AzureZipFile{selection.file_name}});
-  return AzureConnectorConfiguration{*credentials_dependency, AzureExport{std::move(source), "", std::move(format)}};
+  return AzureConnectorConfiguration{*credentials_dependency,
+                                     ConnectorExport{AzureExport{std::move(source), "", std::move(format)}}};
 }
 
 }  // namespace tessel::messages

@@ -57,9 +57,20 @@ constexpr auto describe(proto::Of<AzureExport>) {
                                      proto::member(4, "ZipSingleFile")));
 }
 
+// The export member of the connector: the Azure export in its field 1.
+struct ConnectorExport {
+  std::optional<AzureExport> azure{};
+  bool operator==(const ConnectorExport&) const = default;
+};
+
+constexpr auto describe(proto::Of<ConnectorExport>) {
+  using M = ConnectorExport;
+  return proto::message("ConnectorExport", proto::field(1, "azure", &M::azure));
+}
+
 struct AzureConnectorConfiguration {
   std::string credentials_dependency{};
-  proto::Oneof<AzureImport, AzureExport> connector{};
+  proto::Oneof<AzureImport, ConnectorExport> connector{};
   bool operator==(const AzureConnectorConfiguration&) const = default;
 };
 

@@ -21,6 +21,8 @@
 //     static constexpr ValidationGenerator validation_generator = ...;
 //     // The protocol of its driver nodes (node_scope.hpp).
 //     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
+//     // Whether a table leaf refuses `dropInvalidRows: true`.
+//     static constexpr bool refuse_dropping_invalid_rows = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -50,6 +52,7 @@ concept DocumentVersionTraits =
       { T::version } -> std::convertible_to<int>;
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
       { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
+      { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };

@@ -17,6 +17,7 @@ struct VersionTraits<4> {
   static constexpr int version = 4;
   static constexpr ValidationGenerator validation_generator = 2;
   static constexpr ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
+  static constexpr bool refuse_dropping_invalid_rows = false;
 
   template <int F>
   static void compile_node(const Node<F>& node, const NodeScope<F>& scope) {

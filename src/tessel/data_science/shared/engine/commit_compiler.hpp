@@ -54,7 +54,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
   Traits::compile_node(addition.node, {added, context.enclave_specifications, context.nodes, {},
-                                       Traits::validation_generator, Traits::validation_driver_protocol});
+                                       Traits::validation_generator, Traits::validation_driver_protocol,
+                                       Traits::refuse_dropping_invalid_rows});
 
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};

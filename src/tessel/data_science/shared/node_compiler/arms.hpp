@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "tessel/data_science/shared/node_compiler/node_scope.hpp"
 #include "tessel/messages/export_selection.hpp"
 
@@ -20,6 +18,9 @@ template <int F>
 void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope);
+// Family V9: the same, or inside the custom environment that the Python options name.
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNodeV9& scripting, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synthetic, const NodeScope<F>& scope);
 template <int F>
@@ -37,16 +38,17 @@ void compile_kind(const Node<F>& node, const ExportConnectorNode& connector, con
 template <int F>
 void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, const NodeScope<F>& scope);
 
-// The import of one object of an AWS S3 bucket, the "aws" kind of every family's import
-// connector: one branch that depends on the credentials node's output id only. Looks up
-// the credentials node, then the enclave specification, then requires the object key.
-template <int F>
-void compile_aws_import(const Node<F>& node, const AwsConfig& aws, std::string_view credentials_dependency,
-                        std::string_view specification_id, const NodeScope<F>& scope);
-
 // What an export takes of the exported node's output.
 messages::ExportSelection export_selection(const ExportType& type);
 
+// Five elements that build, report and activate the environment "<id>".
+template <int F>
+void compile_kind(const Node<F>& node, const EnvironmentComputationNode& environment, const NodeScope<F>& scope);
+// Family V9: one element that imports from, or exports to, an object store or Azure.
+template <int F>
+void compile_kind(const Node<F>& node, const ImportConnectorNodeV9& connector, const NodeScope<F>& scope);
+template <int F>
+void compile_kind(const Node<F>& node, const ExportConnectorNodeV9& connector, const NodeScope<F>& scope);
 // Throws CompileError "Post computation nodes no longer supported".
 template <int F>
 void compile_kind(const Node<F>& node, const PostComputationNode& post, const NodeScope<F>& scope);

@@ -16,10 +16,13 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     append_leaf_element(scope.elements, node.id, node.name, leaf.is_required);
     return;
   }
+  const ValidationNodeV2& validation_node = table->validation_node;
+  if (scope.refuse_dropping_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
+    throw CompileError("Validation for table node within a V9 DCR does not support dropping invalid rows");
+  }
   const std::string input = leaf_element_id(node.id);
   append_leaf_element(scope.elements, input, node.name + "_leaf", leaf.is_required);
 
-  const ValidationNodeV2& validation_node = table->validation_node;
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
     throw CompileError(
@@ -49,5 +52,6 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
 template void compile_leaf(const Node<6>&, const LeafNodeV2&, const NodeScope<6>&);
+template void compile_leaf(const Node<9>&, const LeafNodeV2&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

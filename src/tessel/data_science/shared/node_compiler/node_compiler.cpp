@@ -24,5 +24,6 @@ void compile_family_node(const Node<F>& node, const NodeScope<F>& scope) {
 
 template void compile_family_node(const Node<2>&, const NodeScope<2>&);
 template void compile_family_node(const Node<6>&, const NodeScope<6>&);
+template void compile_family_node(const Node<9>&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -5,6 +5,7 @@
 
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::data_science {
@@ -19,11 +20,17 @@ bool is_computation(const Node<F>& node) {
 // The output id of a computation by its kind: the node id unless the kind says otherwise.
 std::string computation_output_id(const std::string& id, const auto&) { return id; }
 std::string computation_output_id(const std::string& id, const SqliteComputationNode&) { return id + "_container"; }
-std::string computation_output_id(const std::string& id, const ScriptingComputationNode&) { return id + "_container"; }
+template <class Language>
+std::string computation_output_id(const std::string& id, const ScriptingComputationNodeOf<Language>&) {
+  return id + "_container";
+}
 std::string computation_output_id(const std::string& id, const SyntheticDataComputationNode&) {
   return id + "_container";
 }
 std::string computation_output_id(const std::string& id, const MatchingComputationNode&) { return id + "_match_node"; }
+std::string computation_output_id(const std::string& id, const EnvironmentComputationNode&) {
+  return feature::suffixed_node_name(id, feature::env_create_suffix);
+}
 
 }  // namespace
 
@@ -100,6 +107,7 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);
 TESSEL_NODE_IDS(2)
 TESSEL_NODE_IDS(6)
+TESSEL_NODE_IDS(9)
 #undef TESSEL_NODE_IDS
 
 }  // namespace tessel::data_science

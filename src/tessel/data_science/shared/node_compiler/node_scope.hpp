@@ -32,6 +32,8 @@ struct NodeScope {
   NodeCompileOptions options;
   ValidationGenerator validation_generator;
   ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
+  // Whether a table leaf refuses `dropInvalidRows: true` (v9 on).
+  bool refuse_dropping_invalid_rows = false;
 };
 
 }  // namespace tessel::data_science

@@ -7,6 +7,7 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::data_science {
@@ -20,6 +21,22 @@ void add_compute_permissions(std::vector<messages::Permission>& permissions, con
 void add_result_then_execute(std::vector<messages::Permission>& permissions, std::string target) {
   permissions.push_back({messages::RetrieveComputeResultPermission{target}});
   permissions.push_back({messages::ExecuteComputePermission{std::move(target)}});
+}
+
+// Retrieve then execute on the table's check node, then on its report node.
+void add_table_validation_permissions(std::vector<messages::Permission>& permissions, const std::string& table_id) {
+  add_result_then_execute(permissions, validation::table_node_id(table_id, validation::check_suffix));
+  add_result_then_execute(permissions, validation::format_validation_report_node_id(table_id));
+}
+
+template <int F>
+bool is_environment(const Node<F>& node) {
+  if constexpr (F == 9) {
+    const auto* computation = std::get_if<ComputationNode<F>>(&node.kind);
+    return computation != nullptr && std::holds_alternative<EnvironmentComputationNode>(computation->kind);
+  } else {
+    return false;
+  }
 }
 
 template <int F>
@@ -40,22 +57,29 @@ messages::UserPermission* last_user_permission(Elements& elements, const std::st
 
 template <int F>
 void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
-                                   Elements& elements, const NodeMap<F>& nodes) {
+                                   Elements& elements, const NodeMap<F>& nodes, ValidationPermissionPlace place) {
+  const bool inline_validation = place == ValidationPermissionPlace::AfterEachOwnerRole;
   std::vector<messages::Permission> permissions = std::move(base);
   for (const ParticipantPermission& role : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
       std::optional<std::string> leaf_id = data_owner_leaf_id(owner->node_id, nodes);
       if (!leaf_id) throw CompileError(format_no_node_found_error(owner->node_id));
       permissions.push_back({messages::LeafCrudPermission{std::move(*leaf_id)}});
-      add_compute_permissions(permissions, permission_target(nodes.find(owner->node_id)->second));
+      const Node<F>& node = nodes.find(owner->node_id)->second;
+      add_compute_permissions(permissions, permission_target(node));
+      if (inline_validation && is_table_leaf(node)) add_table_validation_permissions(permissions, node.id);
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
-      add_compute_permissions(permissions, permission_target(require_node(nodes, analyst->node_id)));
+      const Node<F>& node = require_node(nodes, analyst->node_id);
+      add_compute_permissions(permissions, permission_target(node));
+      if (is_environment(node)) {
+        add_compute_permissions(permissions, feature::suffixed_node_name(node.id, feature::env_report_suffix));
+      }
     } else {
       permissions.push_back({messages::UpdateDataRoomStatusPermission{}});
     }
   }
   elements.push_back(user_permission_element(participant.user, std::move(permissions)));
-  add_validation_permissions(participant, elements, nodes);
+  if (!inline_validation) add_validation_permissions(participant, elements, nodes);
 }
 
 template <int F>
@@ -65,16 +89,17 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
   for (const ParticipantPermission& role : participant.permissions) {
     const auto* owner = std::get_if<DataOwnerPermission>(&role);
     if (owner == nullptr || !names_table_leaf(nodes, owner->node_id)) continue;
-    add_result_then_execute(element->permissions, validation::table_node_id(owner->node_id, validation::check_suffix));
-    add_result_then_execute(element->permissions, validation::format_validation_report_node_id(owner->node_id));
+    add_table_validation_permissions(element->permissions, owner->node_id);
   }
 }
 
-template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,
-                                            const NodeMap<2>&);
-template void add_validation_permissions(const Participant&, Elements&, const NodeMap<2>&);
-template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,
-                                            const NodeMap<6>&);
-template void add_validation_permissions(const Participant&, Elements&, const NodeMap<6>&);
+#define TESSEL_PERMISSIONS(F)                                                                                       \
+  template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,          \
+                                              const NodeMap<F>&, ValidationPermissionPlace);                      \
+  template void add_validation_permissions(const Participant&, Elements&, const NodeMap<F>&);
+TESSEL_PERMISSIONS(2)
+TESSEL_PERMISSIONS(6)
+TESSEL_PERMISSIONS(9)
+#undef TESSEL_PERMISSIONS
 
 }  // namespace tessel::data_science

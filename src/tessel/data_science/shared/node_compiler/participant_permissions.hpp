@@ -11,15 +11,21 @@
 // Defined for each family built.
 namespace tessel::data_science {
 
+// Where a table leaf's data owner gets the validation permissions: after all roles (v4 to
+// v8) or right after that data owner role (v9 on).
+enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
+
 // Appends "participant_<user>": the `base` permissions, then per role in order a data
 // owner's LeafCrud on its leaf with ExecuteCompute and RetrieveComputeResult on the node's
-// permission target, an analyst's ExecuteCompute and RetrieveComputeResult, a manager's
-// UpdateDataRoomStatus; then the validation permissions (add_validation_permissions).
+// permission target, an analyst's ExecuteCompute and RetrieveComputeResult (of an
+// environment node, also on "<id>_env_report"), a manager's UpdateDataRoomStatus; the
+// validation permissions (add_validation_permissions) where `place` puts them.
 // Throws CompileError "No node found for '<id>'" for a data owner of no leaf or an analyst
-// of no node.
+// of no node; nothing is appended then.
 template <int F>
 void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
-                                   Elements& elements, const NodeMap<F>& nodes);
+                                   Elements& elements, const NodeMap<F>& nodes,
+                                   ValidationPermissionPlace place = ValidationPermissionPlace::AfterAllRoles);
 
 // Adds to the last user permission element of the participant's user, for every data owner
 // role on a table leaf T in order: RetrieveComputeResult and ExecuteCompute on

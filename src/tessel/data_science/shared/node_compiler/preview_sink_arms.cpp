@@ -39,5 +39,7 @@ void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, c
 
 template void compile_kind(const Node<6>&, const PreviewComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<6>&, const DatasetSinkComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<9>&, const PreviewComputationNode&, const NodeScope<9>&);
+template void compile_kind(const Node<9>&, const DatasetSinkComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -1,10 +1,15 @@
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/name_check.hpp"
+#include "tessel/feature/naming.hpp"
+#include "tessel/feature/python_environment.hpp"
 #include "tessel/messages/synthetic_data_configuration.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
@@ -53,16 +58,32 @@ messages::SyntheticDataConfiguration synthetic_data_configuration(const Syntheti
   return configuration;
 }
 
-}  // namespace
+// How a scripting node runs its main script: the language, and for Python the environment
+// node whose virtual environment it runs in, if any.
+struct ScriptRun {
+  ScriptingLanguage language;
+  std::optional<std::string_view> environment{};
+};
+
+ScriptRun script_run(const ScriptingComputationNode& scripting) { return {scripting.scripting_language}; }
+
+ScriptRun script_run(const ScriptingComputationNodeV9& scripting) {
+  const auto* python = std::get_if<PythonOptions>(&scripting.scripting_language);
+  if (python == nullptr) return {ScriptingLanguage::R};
+  return {ScriptingLanguage::Python, python->custom_virtual_environment_id};
+}
 
 // One static content element per script (a Python program behind the wrapper) and the
-// container that runs the interpreter over them and the dependencies' outputs.
-template <int F>
-void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope) {
+// container that runs the interpreter over them and the dependencies' outputs; inside a
+// custom environment, the container runs the environment's activation script instead.
+template <int F, class Language>
+void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Language>& scripting,
+                       const NodeScope<F>& scope) {
   const feature::WorkerEnclave static_content =
       find_enclave(scope.protocols, scripting.static_content_specification_id);
-  const bool python = scripting.scripting_language == ScriptingLanguage::Python;
-  const Interpreter interpreter = interpreter_of(scripting.scripting_language);
+  const ScriptRun run = script_run(scripting);
+  const bool python = run.language == ScriptingLanguage::Python;
+  const Interpreter interpreter = interpreter_of(run.language);
   const std::string main_id = node.id + "_main_script";
   const std::string wrapped_id = node.id + "_main_script_wrapped";
 
@@ -82,8 +103,8 @@ void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting
     feature::append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
                                   scripting.main_script.content, static_content);
   } else {
-    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name, scripting.main_script.content,
-                                  static_content);
+    feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name,
+                                           scripting.main_script.content, static_content);
   }
 
   for (const std::string& dependency_id : scripting.dependencies) {
@@ -93,14 +114,24 @@ void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting
     std::string output_id = add_dependency_ids(compute_node_ids(dependency->second), dependencies);
     mounts.push_back({.path = dependency->second.name, .dependency = std::move(output_id)});
   }
+  std::vector<std::string> command{interpreter.command, std::string("/input/") + interpreter.script_file};
   if (python) {
     dependencies.push_back(wrapped_id);
     mounts.push_back({.path = "__main_script.py", .dependency = wrapped_id});
   }
-  feature::check_own_mounts(mounts, {main_id, wrapped_id});
+  if (run.environment) {
+    const std::string_view environment = *run.environment;
+    command = feature::python_environment_run_command(environment, environment, interpreter.script_file, mounts);
+    const std::string environment_id = feature::suffixed_node_name(environment, feature::env_create_suffix);
+    const std::string activation_id = feature::suffixed_node_name(environment, feature::env_activation_script_suffix);
+    dependencies.insert(dependencies.end(), {environment_id, activation_id});
+    feature::check_own_mounts(mounts, {main_id, wrapped_id, environment_id, activation_id});
+  } else {
+    feature::check_own_mounts(mounts, {main_id, wrapped_id});
+  }
 
   messages::ContainerConfiguration container{
-      .command = {interpreter.command, std::string("/input/") + interpreter.script_file},
+      .command = std::move(command),
       .mounts = std::move(mounts),
       .output_path = "/output",
       .include_logs_on_error = scripting.enable_logs_on_error,
@@ -110,6 +141,18 @@ void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, scripting.scripting_specification_id);
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
+}
+
+}  // namespace
+
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNode& scripting, const NodeScope<F>& scope) {
+  compile_scripting(node, scripting, scope);
+}
+
+template <int F>
+void compile_kind(const Node<F>& node, const ScriptingComputationNodeV9& scripting, const NodeScope<F>& scope) {
+  compile_scripting(node, scripting, scope);
 }
 
 // The generator's configuration as a file, and the container that runs
@@ -140,5 +183,7 @@ template void compile_kind(const Node<2>&, const ScriptingComputationNode&, cons
 template void compile_kind(const Node<2>&, const SyntheticDataComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<6>&, const ScriptingComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<6>&, const SyntheticDataComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<9>&, const ScriptingComputationNodeV9&, const NodeScope<9>&);
+template void compile_kind(const Node<9>&, const SyntheticDataComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

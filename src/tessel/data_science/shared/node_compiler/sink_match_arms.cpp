@@ -98,5 +98,7 @@ template void compile_kind(const Node<2>&, const S3SinkComputationNode&, const N
 template void compile_kind(const Node<2>&, const MatchingComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<6>&, const S3SinkComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<6>&, const MatchingComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<9>&, const S3SinkComputationNode&, const NodeScope<9>&);
+template void compile_kind(const Node<9>&, const MatchingComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -75,5 +75,7 @@ template void compile_kind(const Node<2>&, const SqlComputationNode&, const Node
 template void compile_kind(const Node<2>&, const SqliteComputationNode&, const NodeScope<2>&);
 template void compile_kind(const Node<6>&, const SqlComputationNode&, const NodeScope<6>&);
 template void compile_kind(const Node<6>&, const SqliteComputationNode&, const NodeScope<6>&);
+template void compile_kind(const Node<9>&, const SqlComputationNode&, const NodeScope<9>&);
+template void compile_kind(const Node<9>&, const SqliteComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science
