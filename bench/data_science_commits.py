@@ -1,11 +1,13 @@
 """Times data science v5 rooms of many small commits and chains of compile_data_science_commit
-calls, each call compiling against the context the one before returned.
+calls, each call compiling against the context the one before returned, and measures the peak
+memory of compiling the rooms. Prints each figure with its ratio to the smaller size.
 
     PYTHONPATH=build/python python3.12 bench/data_science_commits.py
 """
 
 import hashlib
 import json
+import multiprocessing
 import os
 import sys
 import time
@@ -31,6 +33,39 @@ def room_of(count):
     return room(5, NODES, commits=[small_commit(i, pin) for i in range(count)])
 
 
+def room_seconds(count):
+    text = room_of(count)
+    start = time.perf_counter()
+    m.compile_data_science_data_room(text)
+    return time.perf_counter() - start
+
+
+def status_kib(field):
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith(field + ":"))
+
+
+def peak_kib_after_room(count, answer):
+    """Runs in a fresh process: how far its resident size peaks above where it stood while it
+    compiles the room (the peak is reset to the present size first)."""
+    text = room_of(count)
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    before = status_kib("VmRSS")
+    m.compile_data_science_data_room(text)
+    answer.put(status_kib("VmHWM") - before)
+
+
+def room_peak_kib(count):
+    context = multiprocessing.get_context("spawn")
+    answer = context.Queue()
+    process = context.Process(target=peak_kib_after_room, args=(count, answer))
+    process.start()
+    kib = answer.get()
+    process.join()
+    return kib
+
+
 def chain(count):
     """`count` calls, each written against the newest point; returns the seconds they took."""
     context = m.compile_data_science_data_room(room(5, NODES, commits=[])).commit_context
@@ -48,10 +83,17 @@ def chain(count):
     return elapsed
 
 
-for count in (1000, 8000):
-    text = room_of(count)
-    start = time.perf_counter()
-    m.compile_data_science_data_room(text)
-    print(f"room of {count} commits: {(time.perf_counter() - start) * 1e3:.1f} ms")
-for count in (1000,):
-    print(f"{count} chained commit calls: {chain(count) * 1e3:.1f} ms")
+def report(what, small, large, unit):
+    print(f"{what}: {small[0]}: {small[1]:.1f} {unit}, {large[0]}: {large[1]:.1f} {unit}, "
+          f"ratio {large[1] / small[1]:.1f}")
+
+
+def main():
+    report("room of n commits, time", (1000, room_seconds(1000) * 1e3), (8000, room_seconds(8000) * 1e3), "ms")
+    report("room of n commits, peak memory", (1000, room_peak_kib(1000) / 1024), (8000, room_peak_kib(8000) / 1024),
+           "MiB")
+    report("n chained commit calls, time", (100, chain(100) * 1e3), (1000, chain(1000) * 1e3), "ms")
+
+
+if __name__ == "__main__":
+    main()
