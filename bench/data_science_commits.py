@@ -7,6 +7,7 @@ memory of compiling the rooms. Prints each figure with its ratio to the smaller 
 
 import hashlib
 import json
+import math
 import multiprocessing
 import os
 import sys
@@ -23,8 +24,8 @@ import wire  # noqa: E402
 NODES = [raw_leaf("r", "Raw")]
 
 
-def small_commit(index, pin):
-    return commit_body(f"c{index}", sql(f"q{index}", f"Q{index}", "r"), pin)
+def small_commit(index, pin, analyst="analyst@x.org"):
+    return commit_body(f"c{index}", sql(f"q{index}", f"Q{index}", "r"), pin, analysts=(analyst,))
 
 
 def room_of(count):
@@ -66,15 +67,18 @@ def room_peak_kib(count):
     return kib
 
 
-def chain(count):
-    """`count` calls, each written against the newest point; returns the seconds they took."""
+def chain(count, fresh_analysts=False):
+    """`count` calls, each written against the newest point; returns the seconds they took.
+    With one analyst, commit k changes that analyst's k permissions, so its bytes grow with k;
+    with a new analyst per commit every commit has the same size."""
     context = m.compile_data_science_data_room(room(5, NODES, commits=[])).commit_context
     id_bytes = bytes.fromhex(ROOM_ID)
     digests = b""
     elapsed = 0.0
     for index in range(count):
         pin = hashlib.sha256(id_bytes + digests).digest()
-        text = json.dumps({"v5": small_commit(index, pin)})
+        analyst = f"analyst{index}@x.org" if fresh_analysts else "analyst@x.org"
+        text = json.dumps({"v5": small_commit(index, pin, analyst)})
         start = time.perf_counter()
         compiled = m.compile_data_science_commit(text, context)
         context = compiled.commit_context
@@ -84,15 +88,19 @@ def chain(count):
 
 
 def report(what, small, large, unit):
+    """Prints both figures, their ratio and the exponent k of the fitted growth n**k."""
+    ratio = large[1] / small[1]
     print(f"{what}: {small[0]}: {small[1]:.1f} {unit}, {large[0]}: {large[1]:.1f} {unit}, "
-          f"ratio {large[1] / small[1]:.1f}")
+          f"ratio {ratio:.1f}, growth n**{math.log(ratio) / math.log(large[0] / small[0]):.2f}")
 
 
 def main():
     report("room of n commits, time", (1000, room_seconds(1000) * 1e3), (8000, room_seconds(8000) * 1e3), "ms")
     report("room of n commits, peak memory", (1000, room_peak_kib(1000) / 1024), (8000, room_peak_kib(8000) / 1024),
            "MiB")
-    report("n chained commit calls, time", (100, chain(100) * 1e3), (1000, chain(1000) * 1e3), "ms")
+    report("n chained commit calls, one analyst, time", (100, chain(100) * 1e3), (1000, chain(1000) * 1e3), "ms")
+    report("n chained commit calls, an analyst each, time", (100, chain(100, True) * 1e3),
+           (1000, chain(1000, True) * 1e3), "ms")
 
 
 if __name__ == "__main__":
