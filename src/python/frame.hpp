@@ -33,7 +33,8 @@ struct Param {
   ArgKind kind;
 };
 
-using Arg = std::variant<std::string, std::vector<std::string>, std::shared_ptr<const data_science::CommitCompileContext>, long>;
+using Arg =
+    std::variant<std::string, std::vector<std::string>, std::shared_ptr<const data_science::CommitCompileContext>, long>;
 
 // The converted arguments of one call, in parameter order.
 class Args {

@@ -71,8 +71,9 @@ struct CompileContext {
 inline ParticipantTimelines initial_timelines(const std::vector<Participant>& participants) {
   ParticipantTimelines timelines;
   for (std::size_t index = 0; index < participants.size(); ++index) {
-    timelines.insert_or_assign(participants[index].user,
-                               ParticipantTimeline{.index = index, .lengths = {{0, participants[index].permissions.size()}}});
+    const Participant& participant = participants[index];
+    timelines.insert_or_assign(participant.user,
+                               ParticipantTimeline{.index = index, .lengths = {{0, participant.permissions.size()}}});
   }
   return timelines;
 }
