@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/shared/shared_entry_map.hpp"
 #include "tessel/data_science/shared/shared_history.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/util/sha256.hpp"
@@ -25,7 +26,7 @@ using HistoryPin = std::string;
 // Keys are compared as exact byte strings.
 using EnclaveSpecificationMap = std::map<std::string, std::uint32_t, std::less<>>;
 template <int F>
-using NodeMap = std::map<std::string, Node<F>, std::less<>>;
+using NodeMap = SharedEntryMap<Node<F>>;
 
 // One compiled commit of document version V.
 template <int V>
