@@ -50,7 +50,7 @@ struct ParticipantTimeline {
   bool operator==(const ParticipantTimeline&) const = default;
 };
 
-using ParticipantTimelines = std::map<std::string, ParticipantTimeline, std::less<>>;
+using ParticipantTimelines = SharedEntryMap<ParticipantTimeline>;
 
 // The commit compile context of document version V (CommitCompileContextV4 ... V16);
 // commit_compile_context.hpp has the variant over all versions.
@@ -95,11 +95,12 @@ std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context,
     return {participants.back(), true};
   }
   current->permissions.push_back(std::move(permission));
-  ParticipantTimeline& timeline = context.timelines.find(user)->second;
+  const ParticipantTimeline& timeline = context.timelines.at(user);
   if (timeline.index == static_cast<std::size_t>(current - participants.begin())) {
-    auto& lengths = timeline.lengths;
-    if (lengths.back().first == point) lengths.pop_back();
-    lengths.emplace_back(point, current->permissions.size());
+    ParticipantTimeline grown = timeline;
+    if (grown.lengths.back().first == point) grown.lengths.pop_back();
+    grown.lengths.emplace_back(point, current->permissions.size());
+    context.timelines.insert_or_assign(user, std::move(grown));
   }
   return {*current, false};
 }
