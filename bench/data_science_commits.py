@@ -1,11 +1,14 @@
 """Times data science v5 rooms of many small commits and chains of compile_data_science_commit
-calls, each call compiling against the context the one before returned.
+calls, each call compiling against the context the one before returned, and measures the peak
+memory of compiling the rooms. Prints each figure with its ratio to the smaller size.
 
     PYTHONPATH=build/python python3.12 bench/data_science_commits.py
 """
 
 import hashlib
 import json
+import math
+import multiprocessing
 import os
 import sys
 import time
@@ -21,8 +24,8 @@ import wire  # noqa: E402
 NODES = [raw_leaf("r", "Raw")]
 
 
-def small_commit(index, pin):
-    return commit_body(f"c{index}", sql(f"q{index}", f"Q{index}", "r"), pin)
+def small_commit(index, pin, analyst="analyst@x.org"):
+    return commit_body(f"c{index}", sql(f"q{index}", f"Q{index}", "r"), pin, analysts=(analyst,))
 
 
 def room_of(count):
@@ -31,15 +34,51 @@ def room_of(count):
     return room(5, NODES, commits=[small_commit(i, pin) for i in range(count)])
 
 
-def chain(count):
-    """`count` calls, each written against the newest point; returns the seconds they took."""
+def room_seconds(count):
+    text = room_of(count)
+    start = time.perf_counter()
+    m.compile_data_science_data_room(text)
+    return time.perf_counter() - start
+
+
+def status_kib(field):
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith(field + ":"))
+
+
+def peak_kib_after_room(count, answer):
+    """Runs in a fresh process: how far its resident size peaks above where it stood while it
+    compiles the room (the peak is reset to the present size first)."""
+    text = room_of(count)
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")
+    before = status_kib("VmRSS")
+    m.compile_data_science_data_room(text)
+    answer.put(status_kib("VmHWM") - before)
+
+
+def room_peak_kib(count):
+    context = multiprocessing.get_context("spawn")
+    answer = context.Queue()
+    process = context.Process(target=peak_kib_after_room, args=(count, answer))
+    process.start()
+    kib = answer.get()
+    process.join()
+    return kib
+
+
+def chain(count, fresh_analysts=False):
+    """`count` calls, each written against the newest point; returns the seconds they took.
+    With one analyst, commit k changes that analyst's k permissions, so its bytes grow with k;
+    with a new analyst per commit every commit has the same size."""
     context = m.compile_data_science_data_room(room(5, NODES, commits=[])).commit_context
     id_bytes = bytes.fromhex(ROOM_ID)
     digests = b""
     elapsed = 0.0
     for index in range(count):
         pin = hashlib.sha256(id_bytes + digests).digest()
-        text = json.dumps({"v5": small_commit(index, pin)})
+        analyst = f"analyst{index}@x.org" if fresh_analysts else "analyst@x.org"
+        text = json.dumps({"v5": small_commit(index, pin, analyst)})
         start = time.perf_counter()
         compiled = m.compile_data_science_commit(text, context)
         context = compiled.commit_context
@@ -48,10 +87,21 @@ def chain(count):
     return elapsed
 
 
-for count in (1000, 8000):
-    text = room_of(count)
-    start = time.perf_counter()
-    m.compile_data_science_data_room(text)
-    print(f"room of {count} commits: {(time.perf_counter() - start) * 1e3:.1f} ms")
-for count in (1000,):
-    print(f"{count} chained commit calls: {chain(count) * 1e3:.1f} ms")
+def report(what, small, large, unit):
+    """Prints both figures, their ratio and the exponent k of the fitted growth n**k."""
+    ratio = large[1] / small[1]
+    print(f"{what}: {small[0]}: {small[1]:.1f} {unit}, {large[0]}: {large[1]:.1f} {unit}, "
+          f"ratio {ratio:.1f}, growth n**{math.log(ratio) / math.log(large[0] / small[0]):.2f}")
+
+
+def main():
+    report("room of n commits, time", (1000, room_seconds(1000) * 1e3), (8000, room_seconds(8000) * 1e3), "ms")
+    report("room of n commits, peak memory", (1000, room_peak_kib(1000) / 1024), (8000, room_peak_kib(8000) / 1024),
+           "MiB")
+    report("n chained commit calls, one analyst, time", (100, chain(100) * 1e3), (1000, chain(1000) * 1e3), "ms")
+    report("n chained commit calls, an analyst each, time", (100, chain(100, True) * 1e3),
+           (1000, chain(1000, True) * 1e3), "ms")
+
+
+if __name__ == "__main__":
+    main()

@@ -18,9 +18,21 @@ struct Instance {
   Value value;
 };
 
-using ContextObject = Instance<data_science::CommitCompileContext>;
-using CommitOutputObject = Instance<data_science::CommitCompileOutput>;
-using DataRoomOutputObject = Instance<data_science::DataRoomCompileOutput>;
+// A compile output with its context held apart, so that every context read out of it shares
+// that one context instead of copying it.
+template <typename Output>
+struct HeldOutput {
+  Output output;  // its context is moved into `context`
+  SharedContext context;
+
+  explicit HeldOutput(Output compiled)
+      : output(std::move(compiled)),
+        context(std::make_shared<const data_science::CommitCompileContext>(std::move(output.context))) {}
+};
+
+using ContextObject = Instance<SharedContext>;
+using CommitOutputObject = Instance<HeldOutput<data_science::CommitCompileOutput>>;
+using DataRoomOutputObject = Instance<HeldOutput<data_science::DataRoomCompileOutput>>;
 using DataLabNodeObject = Instance<long>;
 
 template <typename Object>
@@ -38,8 +50,8 @@ PyObject* refuse_construction(PyTypeObject*, PyObject*, PyObject*) {
 }
 
 // Makes an instance of `id` holding `value`, moved in.
-template <typename Object, typename Value>
-PyRef make_instance(ClassId id, Value value) {
+template <typename Object, typename Value, typename Source>
+PyRef make_instance(ClassId id, Source value) {
   PyTypeObject* type = class_type(id);
   if (type == nullptr) {
     PyErr_Clear();
@@ -55,7 +67,7 @@ auto& value_of(PyObject* self) {
   return reinterpret_cast<Object*>(self)->value;
 }
 
-// Getters: every read makes new Python objects.
+// Getters: every read makes new Python objects; a context read shares the held context.
 template <typename Body>
 PyObject* getter(Body&& body) noexcept {
   try {
@@ -66,11 +78,11 @@ PyObject* getter(Body&& body) noexcept {
 }
 
 PyObject* room_data_room(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).data_room); });
+  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).output.data_room); });
 }
 PyObject* room_commits(PyObject* self, void*) {
   return getter([&] {
-    const auto& commits = value_of<DataRoomOutputObject>(self).commits;
+    const auto& commits = value_of<DataRoomOutputObject>(self).output.commits;
     PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(commits.size())));
     for (std::size_t i = 0; i < commits.size(); ++i) {
       PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), make_bytes(commits[i]).release());
@@ -79,16 +91,16 @@ PyObject* room_commits(PyObject* self, void*) {
   });
 }
 PyObject* room_high_level(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).high_level); });
+  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).output.high_level); });
 }
 PyObject* room_context(PyObject* self, void*) {
   return getter([&] { return make_context(value_of<DataRoomOutputObject>(self).context); });
 }
 PyObject* commit_commit(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).commit); });
+  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).output.commit); });
 }
 PyObject* commit_high_level(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).high_level); });
+  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).output.high_level); });
 }
 PyObject* commit_context(PyObject* self, void*) {
   return getter([&] { return make_context(value_of<CommitOutputObject>(self).context); });
@@ -219,22 +231,24 @@ PyTypeObject* class_type(ClassId id) {
   return cell;
 }
 
-PyRef make_context(data_science::CommitCompileContext context) {
-  return make_instance<ContextObject>(ClassId::CommitContext, std::move(context));
+PyRef make_context(SharedContext context) {
+  return make_instance<ContextObject, SharedContext>(ClassId::CommitContext, std::move(context));
 }
 
 PyRef make_data_room_output(data_science::DataRoomCompileOutput output) {
-  return make_instance<DataRoomOutputObject>(ClassId::DataRoomOutput, std::move(output));
+  return make_instance<DataRoomOutputObject, HeldOutput<data_science::DataRoomCompileOutput>>(ClassId::DataRoomOutput,
+                                                                                             std::move(output));
 }
 
 PyRef make_commit_output(data_science::CommitCompileOutput output) {
-  return make_instance<CommitOutputObject>(ClassId::CommitOutput, std::move(output));
+  return make_instance<CommitOutputObject, HeldOutput<data_science::CommitCompileOutput>>(ClassId::CommitOutput,
+                                                                                          std::move(output));
 }
 
-const data_science::CommitCompileContext* held_context(PyObject* object) {
+SharedContext held_context(PyObject* object) {
   PyTypeObject* type = types[static_cast<int>(ClassId::CommitContext)];
   if (type == nullptr || !PyObject_TypeCheck(object, type)) return nullptr;
-  return &value_of<ContextObject>(object);
+  return value_of<ContextObject>(object);
 }
 
 std::optional<long> data_lab_node_value(PyObject* object) {

@@ -3,6 +3,7 @@
 #include "python/family_values.hpp"
 #include "python/py_ref.hpp"
 
+#include <memory>
 #include <optional>
 
 namespace tessel::python {
@@ -17,12 +18,15 @@ const char* class_name(ClassId id);
 // host refuses to make it.
 PyTypeObject* class_type(ClassId id);
 
-PyRef make_context(data_science::CommitCompileContext context);
+// Contexts never change once made, so every Python object that holds one shares it.
+using SharedContext = std::shared_ptr<const data_science::CommitCompileContext>;
+
+PyRef make_context(SharedContext context);
 PyRef make_data_room_output(data_science::DataRoomCompileOutput output);
 PyRef make_commit_output(data_science::CommitCompileOutput output);
 
 // The context held by a PyCommitCompileContext, or null when `object` is not one.
-const data_science::CommitCompileContext* held_context(PyObject* object);
+SharedContext held_context(PyObject* object);
 
 // The integer value of a DataLabNode member, or nothing when `object` is not one.
 std::optional<long> data_lab_node_value(PyObject* object);

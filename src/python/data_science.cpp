@@ -22,7 +22,7 @@ auto decode_input(Read read) {
 Value compile_data_science_commit(Args& args) {
   const auto commit = decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
   return std::make_shared<data_science::CommitCompileOutput>(
-      data_science::compile_data_science_commit_versioned(commit, std::move(args.context(1))));
+      data_science::compile_data_science_commit_versioned(commit, args.context(1)));
 }
 
 Value compile_data_science_data_room(Args& args) {
@@ -39,7 +39,7 @@ Value upgrade_data_science_data_room_to_latest(Args& args) {
 
 Value verify_configuration_commit(Args& args) {
   const auto commit =
-      data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), std::move(args.context(2)));
+      data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), args.context(2));
   return stage("Failed to encode result: ",
                [&] { return data_science::serialize_data_science_commit_versioned(commit); });
 }

@@ -156,9 +156,7 @@ Arg convert(PyObject* object, ArgKind kind) {
     case ArgKind::TextList:
       return to_list(object, to_text);
     case ArgKind::CommitContext:
-      if (const auto* context = held_context(object)) {
-        return std::make_shared<data_science::CommitCompileContext>(*context);
-      }
+      if (SharedContext context = held_context(object)) return context;
       refuse(object, class_name(ClassId::CommitContext));
     case ArgKind::DataLabNode:
       if (auto value = data_lab_node_value(object)) return *value;

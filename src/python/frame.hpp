@@ -21,7 +21,7 @@ enum class ArgKind {
   ByteSequence,  // any sequence of 0..255 but str -> byte string
   ByteSequenceList,
   TextList,      // sequence of str but str -> texts
-  CommitContext, // PyCommitCompileContext -> deep copy of its context
+  CommitContext, // PyCommitCompileContext -> its context, shared
   DataLabNode,   // DataLabNode -> its integer value
 };
 
@@ -33,7 +33,8 @@ struct Param {
   ArgKind kind;
 };
 
-using Arg = std::variant<std::string, std::vector<std::string>, std::shared_ptr<data_science::CommitCompileContext>, long>;
+using Arg =
+    std::variant<std::string, std::vector<std::string>, std::shared_ptr<const data_science::CommitCompileContext>, long>;
 
 // The converted arguments of one call, in parameter order.
 class Args {
@@ -44,8 +45,9 @@ class Args {
   const std::vector<std::string>& list(std::size_t i) const {
     return std::get<std::vector<std::string>>(values_.at(i));
   }
-  data_science::CommitCompileContext& context(std::size_t i) {
-    return *std::get<std::shared_ptr<data_science::CommitCompileContext>>(values_.at(i));
+  // Shared with the Python object it came from: an operation that changes it copies it.
+  const data_science::CommitCompileContext& context(std::size_t i) const {
+    return *std::get<std::shared_ptr<const data_science::CommitCompileContext>>(values_.at(i));
   }
   long integer(std::size_t i) const { return std::get<long>(values_.at(i)); }
 

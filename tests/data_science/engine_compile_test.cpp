@@ -56,7 +56,7 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
   EXPECT_THAT(context.history, IsEmpty());
   EXPECT_EQ(context.nodes.size(), 2u);
   EXPECT_EQ(context.enclave_specifications, (ds::EnclaveSpecificationMap{{"spec", 7}}));
-  EXPECT_EQ(context.initial_participants.size(), 2u);
+  EXPECT_EQ(context.timelines.size(), 2u);
   EXPECT_TRUE(context.enable_development);
   EXPECT_TRUE(context.interactive);
 }
@@ -145,8 +145,8 @@ TEST(EngineCommit, ACommitAtTheNewestPointAddsItsElementsAndChangesItsKnownAnaly
   EXPECT_TRUE(context.nodes.contains("query"));
   ASSERT_EQ(context.history.size(), 1u);
   EXPECT_EQ(context.history[0].configuration_commit, commit);
-  EXPECT_EQ(context.history[0].participants.at("owner@x"), context.participants[0]);
-  EXPECT_EQ(context.initial_participants.at("owner@x").permissions.size(), 1u);
+  EXPECT_EQ(ds::participant_at(context, 1, "owner@x"), context.participants[0]);
+  EXPECT_EQ(ds::participant_at(context, 0, "owner@x")->permissions.size(), 1u);
 }
 
 TEST(EngineCommit, ACommitAtAnOlderPointIsMergedWithThePermissionsOfThatPoint) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "engine_fake_version.hpp"
@@ -103,25 +104,31 @@ TEST(HistoryPin, CheckHistoryPinGivesTheParticipantOfThePointThatThePinNames) {
   auto first = compile(commit_at(start, raw_leaf("a"), {"owner@x", "new@x"}), std::move(context));
   context = std::move(first.context);
 
-  EXPECT_EQ(ds::check_history_pin(context, id, start, "new@x"), nullptr);
-  const ds::Participant* then = ds::check_history_pin(context, id, start, "owner@x");
-  ASSERT_NE(then, nullptr);
+  EXPECT_EQ(ds::check_history_pin(context, id, start, "new@x"), std::nullopt);
+  const std::optional<ds::Participant> then = ds::check_history_pin(context, id, start, "owner@x");
+  ASSERT_NE(then, std::nullopt);
   EXPECT_EQ(then->permissions.size(), 1u);
 
   const std::string after = context.history[0].history_pin;
-  ASSERT_NE(ds::check_history_pin(context, id, after, "new@x"), nullptr);
+  ASSERT_NE(ds::check_history_pin(context, id, after, "new@x"), std::nullopt);
   EXPECT_EQ(ds::check_history_pin(context, id, after, "owner@x")->permissions.size(), 2u);
-  EXPECT_EQ(ds::check_history_pin(context, id, after, "OWNER@x"), nullptr);
+  EXPECT_EQ(ds::check_history_pin(context, id, after, "OWNER@x"), std::nullopt);
   EXPECT_THROW(ds::check_history_pin(context, id, after.substr(1), "owner@x"), CompileError);
 }
 
-TEST(HistoryPin, ParticipantMapsKeepTheLaterOfTwoEqualUsersAndTheListKeepsBoth) {
-  const std::vector<ds::Participant> participants = {analyst_of("u", "first"), analyst_of("v", "x"),
-                                                     analyst_of("u", "second")};
-  const auto [map, pin] = ds::build_participant_snapshot(participants, "pin");
-  EXPECT_EQ(pin, "pin");
-  ASSERT_EQ(map.size(), 2u);
-  EXPECT_EQ(map.at("u"), participants[2]);
+TEST(HistoryPin, APointGivesTheLaterOfTwoEqualUsersAndTheListKeepsBoth) {
+  Context context;
+  context.participants = {analyst_of("u", "first"), analyst_of("v", "x"), analyst_of("u", "second")};
+  context.timelines = ds::initial_timelines(context.participants);
+  ASSERT_EQ(context.timelines.size(), 2u);
+  EXPECT_EQ(ds::participant_at(context, 0, "u"), context.participants[2]);
+
+  // A later commit grants the first of the two; the point after it still gives the second as it was.
+  const auto [granted, is_new] = ds::grant_permission(context, 1, "u", ds::AnalystPermission{.node_id = "n"});
+  EXPECT_FALSE(is_new);
+  EXPECT_EQ(&granted, &context.participants[0]);
+  EXPECT_EQ(ds::participant_at(context, 1, "u"), analyst_of("u", "second"));
+  EXPECT_EQ(context.participants.size(), 3u);
 }
 
 }  // namespace

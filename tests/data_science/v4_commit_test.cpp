@@ -67,7 +67,7 @@ TEST(V4Commit, AtTheNewestPointAddsTheNodeAndNewAnalystsAndChangesKnownOnes) {
   const auto& history = compiled.context.history;
   ASSERT_EQ(history.size(), 1u);
   EXPECT_EQ(history[0].history_pin, tessel::util::sha256("\xab" + tessel::util::sha256(tessel::proto::encode(c))));
-  EXPECT_EQ(history[0].participants.at("n").permissions.size(), 2u);
+  EXPECT_EQ(ds::participant_at(compiled.context, 1, "n")->permissions.size(), 2u);
   EXPECT_TRUE(compiled.context.nodes.contains("q1"));
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/error.hpp"
 #include "v4_support.hpp"
@@ -150,8 +152,9 @@ TEST(V4Configuration, TheFirstContextHoldsTheRoomsState) {
   const ds::CompileContext<4>& context = compiled.context;
   EXPECT_TRUE(context.history.empty());
   EXPECT_EQ(context.participants.size(), 2u);
-  EXPECT_EQ(context.initial_participants.at("u").permissions.size(), 1u);
-  EXPECT_TRUE(std::holds_alternative<ds::ManagerPermission>(context.initial_participants.at("u").permissions[0]));
+  const std::optional<ds::Participant> initial = ds::participant_at(context, 0, "u");
+  ASSERT_EQ(initial->permissions.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<ds::ManagerPermission>(initial->permissions[0]));
   EXPECT_TRUE(std::get<ds::LeafNodeV2>(context.nodes.at("r").kind).is_required);  // the later node wins
   EXPECT_EQ(context.enclave_specifications.at("worker"), 4u);
   EXPECT_TRUE(context.enable_development);

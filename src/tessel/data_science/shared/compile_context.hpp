@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/shared/shared_entry_map.hpp"
 #include "tessel/data_science/shared/shared_history.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/util/sha256.hpp"
@@ -21,22 +24,33 @@ namespace tessel::data_science {
 using HistoryPin = std::string;
 
 // Keys are compared as exact byte strings.
-using ParticipantMap = std::map<std::string, Participant, std::less<>>;
 using EnclaveSpecificationMap = std::map<std::string, std::uint32_t, std::less<>>;
 template <int F>
-using NodeMap = std::map<std::string, Node<F>, std::less<>>;
+using NodeMap = SharedEntryMap<Node<F>>;
 
 // One compiled commit of document version V.
 template <int V>
 struct CommitHistoryEntry {
   Commit<V> commit;                                   // the commit as it was compiled
   messages::ConfigurationCommit configuration_commit;  // what it compiled to
-  ParticipantMap participants;                        // the participants after it, by user
   HistoryPin history_pin;                             // the pin of the point it creates
   util::Sha256Stream pin_stream;  // the input of history_pin, which the next entry's pin goes on from
 
   bool operator==(const CommitHistoryEntry&) const = default;
 };
+
+// Where the participant that a user names stands at every point: participants and their
+// permission lists only grow at their ends, so a point's participant is a prefix of the
+// current one. `lengths` holds (point, permission count from that point on), ascending.
+struct ParticipantTimeline {
+  std::size_t index = 0;  // in CompileContext::participants
+  std::size_t since = 0;  // the first point that has it
+  std::vector<std::pair<std::size_t, std::size_t>> lengths;
+
+  bool operator==(const ParticipantTimeline&) const = default;
+};
+
+using ParticipantTimelines = SharedEntryMap<ParticipantTimeline>;
 
 // The commit compile context of document version V (CommitCompileContextV4 ... V16);
 // commit_compile_context.hpp has the variant over all versions.
@@ -46,25 +60,49 @@ struct CompileContext {
   SharedHistory<CommitHistoryEntry<V>> history;
   NodeMap<node_family(V)> nodes;  // every node of the configuration and of the commits
   EnclaveSpecificationMap enclave_specifications;  // id -> worker protocol
-  ParticipantMap initial_participants;             // point 0; never changed by commits
+  ParticipantTimelines timelines;                  // by user: the later of two equal users
   bool enable_development = false;
   bool interactive = false;
 
   bool operator==(const CompileContext&) const = default;
 };
 
-// Inserts a copy of every participant under its user, in list order: a later participant
-// replaces an earlier one with the same user.
-inline void index_participants_by_user(const std::vector<Participant>& participants, ParticipantMap& map) {
-  for (const Participant& participant : participants) map.insert_or_assign(participant.user, participant);
+// The timelines of the participants of point 0, in list order: a later participant replaces
+// an earlier one with the same user.
+inline ParticipantTimelines initial_timelines(const std::vector<Participant>& participants) {
+  ParticipantTimelines timelines;
+  for (std::size_t index = 0; index < participants.size(); ++index) {
+    const Participant& participant = participants[index];
+    timelines.insert_or_assign(participant.user,
+                               ParticipantTimeline{.index = index, .lengths = {{0, participant.permissions.size()}}});
+  }
+  return timelines;
 }
 
-// The last two fields of a new history entry: the participants by user, and the pin.
-inline std::pair<ParticipantMap, HistoryPin> build_participant_snapshot(const std::vector<Participant>& participants,
-                                                                        HistoryPin pin) {
-  ParticipantMap map;
-  index_participants_by_user(participants, map);
-  return {std::move(map), std::move(pin)};
+// Gives the first participant of `user` `permission`, or appends a participant of `user`
+// with it when there is none, and records the change in the timelines as made at point
+// `point`. Returns the participant and whether it is new.
+template <int V>
+std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
+                                                     const std::string& user, ParticipantPermission permission) {
+  auto& participants = context.participants;
+  auto current = std::ranges::find(participants, user, &Participant::user);
+  const bool added = current == participants.end();
+  if (added) {
+    participants.push_back({.user = user, .permissions = {std::move(permission)}});
+    context.timelines.insert_or_assign(
+        user, ParticipantTimeline{.index = participants.size() - 1, .since = point, .lengths = {{point, 1}}});
+    return {participants.back(), true};
+  }
+  current->permissions.push_back(std::move(permission));
+  const ParticipantTimeline& timeline = context.timelines.at(user);
+  if (timeline.index == static_cast<std::size_t>(current - participants.begin())) {
+    ParticipantTimeline grown = timeline;
+    if (grown.lengths.back().first == point) grown.lengths.pop_back();
+    grown.lengths.emplace_back(point, current->permissions.size());
+    context.timelines.insert_or_assign(user, std::move(grown));
+  }
+  return {*current, false};
 }
 
 }  // namespace tessel::data_science

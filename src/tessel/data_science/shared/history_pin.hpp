@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,25 +69,24 @@ std::size_t find_history_point(const CompileContext<V>& context, std::string_vie
   throw_unknown_history_pin();
 }
 
-// The participants of point `point`: the initial ones for point 0, else those after
-// history entry `point`.
+// The participant `user` at point `point` (0 is the initial configuration, n the point
+// history entry n creates), or none when that point has no such participant.
 template <int V>
-const ParticipantMap& participants_at(const CompileContext<V>& context, std::size_t point) {
-  return point == 0 ? context.initial_participants : context.history[point - 1].participants;
-}
-
-// The participant `user` at point `point`, or null when that point has no such participant.
-template <int V>
-const Participant* participant_at(const CompileContext<V>& context, std::size_t point, std::string_view user) {
-  const ParticipantMap& participants = participants_at(context, point);
-  const auto found = participants.find(user);
-  return found == participants.end() ? nullptr : &found->second;
+std::optional<Participant> participant_at(const CompileContext<V>& context, std::size_t point, std::string_view user) {
+  const auto found = context.timelines.find(user);
+  if (found == context.timelines.end() || point < found->second.since) return std::nullopt;
+  const ParticipantTimeline& timeline = found->second;
+  const auto after = std::ranges::upper_bound(timeline.lengths, point, {}, [](const auto& at) { return at.first; });
+  const Participant& current = context.participants[timeline.index];
+  const auto length = static_cast<std::ptrdiff_t>(std::prev(after)->second);
+  return Participant{.user = current.user,
+                     .permissions = {current.permissions.begin(), current.permissions.begin() + length}};
 }
 
 // The participant `user` at the point that `pin` names, or null when that point has no
 // such participant. Throws as find_history_point.
 template <int V>
-const Participant* check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
+std::optional<Participant> check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
                                      std::string_view pin, std::string_view user) {
   return participant_at(context, find_history_point(context, id_bytes, pin), user);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -57,21 +58,17 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
                                        Traits::validation_generator, Traits::validation_driver_protocol,
                                        Traits::refuse_dropping_invalid_rows});
 
+  const std::size_t new_point = context.history.size() + 1;
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
-    auto current = std::ranges::find(context.participants, analyst, &Participant::user);
-    if (current == context.participants.end()) {
-      context.participants.push_back({.user = analyst, .permissions = {permission}});
-      build_participant_element<Traits>(context.participants.back(), added, context);
-      continue;
-    }
-    current->permissions.push_back(permission);
-    if (!merge) {
-      build_participant_element<Traits>(*current, changed, context);
-    } else if (const Participant* past = participant_at(context, point, analyst)) {
-      Participant then = *past;
-      then.permissions.push_back(permission);
-      build_participant_element<Traits>(std::move(then), changed, context);
+    const auto [current, is_new] = grant_permission(context, new_point, analyst, permission);
+    if (is_new) {
+      build_participant_element<Traits>(current, added, context);
+    } else if (!merge) {
+      build_participant_element<Traits>(current, changed, context);
+    } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
+      then->permissions.push_back(permission);
+      build_participant_element<Traits>(std::move(*then), changed, context);
     } else {
       build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context);
     }
@@ -88,11 +85,9 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   }
 
   auto [next_pin, pin_stream] = next_history_pin(id_bytes, context.history, commit_digest(configuration_commit));
-  auto [participants, new_pin] = build_participant_snapshot(context.participants, std::move(next_pin));
   context.history.push_back({.commit = commit,
                              .configuration_commit = configuration_commit,
-                             .participants = std::move(participants),
-                             .history_pin = std::move(new_pin),
+                             .history_pin = std::move(next_pin),
                              .pin_stream = std::move(pin_stream)});
   return {std::move(configuration_commit), std::move(context)};
 }

@@ -53,7 +53,7 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
   }
 
   context.participants = configuration.participants;
-  index_participants_by_user(context.participants, context.initial_participants);
+  context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
   messages::DataRoom data_room{

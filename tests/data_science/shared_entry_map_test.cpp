@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "tessel/data_science/shared/shared_entry_map.hpp"
+
+namespace {
+
+using Map = tessel::data_science::SharedEntryMap<std::string>;
+
+TEST(SharedEntryMap, CopiesShareEntriesAndChangeIndependently) {
+  Map original{{"b", "1"}, {"a", "2"}, {"b", "3"}};  // the first of two equal keys stays
+  ASSERT_EQ(original.size(), 2u);
+  EXPECT_EQ(original.at("b"), "1");
+
+  Map copy = original;
+  EXPECT_EQ(copy.find("a"), original.find("a"));  // the very same entry
+  EXPECT_TRUE(copy.try_emplace("c", "4").second);
+  EXPECT_FALSE(copy.try_emplace("a", "5").second);
+  copy.insert_or_assign("b", "6");
+
+  EXPECT_EQ(original.size(), 2u);
+  EXPECT_EQ(original.find("c"), original.end());
+  EXPECT_EQ(original.at("b"), "1");
+  EXPECT_EQ(copy.at("a"), "2");
+  EXPECT_EQ(copy.at("b"), "6");
+  EXPECT_NE(copy, original);
+  EXPECT_THROW(original.at("c"), std::out_of_range);
+}
+
+TEST(SharedEntryMap, KeysAreExactBytesAndEqualMapsCompareEqual) {
+  Map map{{std::string("a\0b", 3), "nul"}, {"a", "plain"}, {"A", "upper"}};
+  EXPECT_EQ(map.at(std::string("a\0b", 3)), "nul");
+  EXPECT_EQ(map.at("a"), "plain");
+  EXPECT_FALSE(map.contains(std::string("a\0", 2)));
+  EXPECT_EQ(map, (Map{{"A", "upper"}, {"a", "plain"}, {std::string("a\0b", 3), "nul"}}));
+}
+
+}  // namespace
