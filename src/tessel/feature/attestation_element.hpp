@@ -12,7 +12,7 @@ namespace tessel::feature {
 
 std::string attestation_specification_element_id(std::string_view enclave_specification_id);
 
-// The element of that id holding the specification decoded from `attestationProtoBase64`: a
+// The element of that id holding the attestation specification decoded from `attestationProtoBase64`: a
 // length-delimited AttestationSpecification, bytes after it ignored. Throws CompileError
 // "Failed to decode attestation specification: " + the Base64 decoder's text, or the
 // message decoder's proto::DecodeError unchanged.
