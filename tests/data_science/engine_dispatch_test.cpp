@@ -54,14 +54,14 @@ TEST(Dispatch, ACommitIsCompiledOnlyAgainstAContextOfItsVersion) {
             "Incompatible compile context");
   EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<10>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v12"), context<12>()); }),
             "not available in this build");
-  EXPECT_EQ(message_of([] { ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json("v10"))); }),
+  EXPECT_EQ(message_of([] { ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json("v12"))); }),
             "not available in this build");
 }
 
 TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
-  const std::string v11 = commit_json("v11");
+  const std::string other = commit_json("v13");
   struct Case {
     std::string low_level;
     std::string high_level;
@@ -69,21 +69,21 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
   };
   const Case cases[] = {
       {"", "{", "failed to decode ConfigurationCommit: DecodeError { description: "},
-      {"\x05\x0a", v11, "failed to decode ConfigurationCommit: DecodeError { description: "},
+      {"\x05\x0a", other, "failed to decode ConfigurationCommit: DecodeError { description: "},
       {valid_commit, "{", "Failed to decode input header: Error(\"EOF while parsing"},
-      {valid_commit, v11 + " x", "Failed to decode input header: Error(\"trailing characters\", line: 1, column: "},
-      {valid_commit, v11, "Incompatible commit version"},
-      {valid_commit + "trailing", commit_json("v10") + " \n\t\r", "not available in this build"},
+      {valid_commit, other + " x", "Failed to decode input header: Error(\"trailing characters\", line: 1, column: "},
+      {valid_commit, other, "Incompatible commit version"},
+      {valid_commit + "trailing", commit_json("v12") + " \n\t\r", "not available in this build"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(message_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<10>()); }),
+    EXPECT_THAT(message_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<12>()); }),
                 StartsWith(c.error))
         << c.error;
   }
 }
 
 TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
-  const std::string room = room_json("v10");
+  const std::string room = room_json("v12");
   struct Case {
     std::string low_level_room;
     std::vector<std::string> commits;

@@ -32,6 +32,8 @@ struct FakeVersion {
   static constexpr ds::ValidationDriverProtocol validation_driver_protocol =
       ds::ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
+  static constexpr int snowflake_refusal_version = 9;
+  static constexpr bool s3_sink_selects_all_files = true;
 
   static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {
     if (!scope.nodes.contains(node.id)) throw CompileError("node compiled before it was known");

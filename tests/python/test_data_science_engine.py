@@ -12,7 +12,7 @@ CONFIGURATION = {
     "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
     "enableAllowEmptyFilesInValidation": False, "enableAirlock": False,
 }
-ROOM = json.dumps({"v10": {"static": CONFIGURATION}})
+ROOM = json.dumps({"v12": {"static": CONFIGURATION}})
 # A length-delimited DataRoom whose id is "r".
 ENCODED_ROOM = bytes([3, 0x0A, 1, ord("r")])
 

@@ -23,6 +23,10 @@
 //     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
 //     // Whether a table leaf refuses `dropInvalidRows: true`.
 //     static constexpr bool refuse_dropping_invalid_rows = ...;
+//     // The version that the refusal of a Snowflake import names.
+//     static constexpr int snowflake_refusal_version = ...;
+//     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
+//     static constexpr bool s3_sink_selects_all_files = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -53,6 +57,8 @@ concept DocumentVersionTraits =
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
       { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
       { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
+      { T::snowflake_refusal_version } -> std::convertible_to<int>;
+      { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };

@@ -18,6 +18,8 @@ struct VersionTraits<4> {
   static constexpr ValidationGenerator validation_generator = 2;
   static constexpr ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
+  static constexpr int snowflake_refusal_version = 9;
+  static constexpr bool s3_sink_selects_all_files = true;
 
   template <int F>
   static void compile_node(const Node<F>& node, const NodeScope<F>& scope) {

@@ -56,7 +56,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   }
   Traits::compile_node(addition.node, {added, context.enclave_specifications, context.nodes, {},
                                        Traits::validation_generator, Traits::validation_driver_protocol,
-                                       Traits::refuse_dropping_invalid_rows});
+                                       Traits::refuse_dropping_invalid_rows, Traits::snowflake_refusal_version,
+                                       Traits::s3_sink_selects_all_files});
 
   const std::size_t new_point = context.history.size() + 1;
   for (const std::string& analyst : addition.analysts) {

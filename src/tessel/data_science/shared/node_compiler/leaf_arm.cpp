@@ -46,7 +46,8 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
                                       .rules = rules,
                                       .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
                                                    {validation_node.python_specification_id, python->second}},
-                                      .flags = {.force_spark = scope.options.force_spark_validation}},
+                                      .flags = {.force_spark = scope.options.force_spark_validation,
+                                                .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
                                      scope.elements);
 }
 

@@ -34,6 +34,10 @@ struct NodeScope {
   ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   // Whether a table leaf refuses `dropInvalidRows: true` (v9 on).
   bool refuse_dropping_invalid_rows = false;
+  // The version that the refusal of a Snowflake import names.
+  int snowflake_refusal_version = 9;
+  // Whether an S3 sink's upload entry selects all files, zipped (before v11), or has no selection.
+  bool s3_sink_selects_all_files = true;
 };
 
 }  // namespace tessel::data_science

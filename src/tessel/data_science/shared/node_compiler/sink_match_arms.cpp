@@ -29,13 +29,15 @@ std::string output_id_of(const NodeScope<F>& scope, std::string_view id) {
 
 }  // namespace
 
-// One element that uploads all files of the upload dependency's output, zipped.
+// One element that uploads the upload dependency's output (all files, zipped, before v11).
 template <int F>
 void compile_kind(const Node<F>& node, const S3SinkComputationNode& sink, const NodeScope<F>& scope) {
   std::string credentials_id = output_id_of(scope, sink.credentials_dependency_id);
   std::string upload_id = output_id_of(scope, sink.upload_dependency_id);
-  std::string config = proto::encode_length_delimited(messages::s3_sink_configuration(
-      sink.endpoint, sink.region, provider_of(sink.s3_provider), upload_id, credentials_id));
+  messages::ObjectUploadConfiguration upload = messages::s3_sink_configuration(
+      sink.endpoint, sink.region, provider_of(sink.s3_provider), upload_id, credentials_id);
+  if (!scope.s3_sink_selects_all_files) upload.uploads.front().format = {};
+  std::string config = proto::encode_length_delimited(upload);
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sink.specification_id);
   feature::append_worker_element(scope.elements, node.id, node.name, std::move(config),
                         {std::move(credentials_id), std::move(upload_id)}, messages::ComputeNodeOutputFormat::Raw,
