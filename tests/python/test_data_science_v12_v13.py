@@ -1,6 +1,7 @@
-"""Data science rooms of version v12 through the module functions: every node kind compiles to
-its element list, v12 differs from v11 only in its table validation, its S3 sinks and its
-Snowflake refusal, and its rooms verify and chain commits."""
+"""Data science rooms of versions v12 and v13 through the module functions: every node kind
+compiles to its element list, v12 differs from v11 only in its table validation, its S3 sinks
+and its Snowflake refusal, v13 from v12 only in its table validation and its Snowflake refusal,
+and the rooms of both verify and chain commits."""
 
 import json
 import unittest
@@ -8,8 +9,8 @@ import unittest
 import _tessel_py as m
 import data_science_rooms
 import test_data_science_v9 as v9
-from data_science_rooms import (VerifiedRoomCases, commit_body, dependencies, elements_by_id, failure, initial_pin,
-                                raw_leaf, wire)
+from data_science_rooms import (ROOM_ID, VerifiedRoomCases, commit_body, dependencies, elements_by_id, failure,
+                                initial_pin, next_pin, raw_leaf, sql, wire)
 from test_data_science_v10_v11 import room, s3_sink
 from test_data_science_v9 import AZURE, GCS, SNOWFLAKE, importer, table
 
@@ -68,21 +69,25 @@ def compute_node_list(output):
     return listed
 
 
+# The refusal of a Snowflake import, by version.
+SNOWFLAKE_REFUSALS = {12: "Snowflake import connector nodes are not supported in v12",
+                      13: "Snowflake connector nodes can only be added to Brevant DCR >= v14"}
+
+
 def requirements(elements):
     return wire.static_file(elements["__validation_python_env_env_requirements"])
 
 
 class ElementsTest(unittest.TestCase):
     def test_every_kind_compiles_to_its_elements(self):
-        for version in (12,):
+        for version in (12, 13):
             with self.subTest(version=version):
                 self.assertEqual(compute_node_list(m.compile_data_science_data_room(room(version, every_kind()))),
                                  EVERY_KIND_NODES)
 
     def test_imports_of_every_store_compile_and_snowflake_is_refused_with_the_version_text(self):
         nodes = [raw_leaf("r", "Raw"), importer("ia", v9.AWS), importer("ig", GCS), importer("iz", AZURE)]
-        texts = {12: "Snowflake import connector nodes are not supported in v12"}
-        for version, text in texts.items():
+        for version, text in SNOWFLAKE_REFUSALS.items():
             with self.subTest(version=version):
                 compiled = elements_by_id(m.compile_data_science_data_room(room(version, nodes)))
                 self.assertEqual([dependencies(compiled[i]) for i in ("ia", "ig", "iz")], [["r"]] * 3)
@@ -119,6 +124,68 @@ class V12DifferencesTest(unittest.TestCase):
                 self.assertEqual(arguments["should_drop_invalid_rows"], drop)
 
 
+class V13DifferencesTest(unittest.TestCase):
+    def test_one_room_as_v12_and_as_v13_differs_only_in_the_validation_requirements(self):
+        v12, v13 = (elements_by_id(m.compile_data_science_data_room(room(v, every_kind()))) for v in (12, 13))
+        self.assertEqual(list(v13), list(v12))
+        self.assertEqual([i for i in v12 if v12[i] != v13[i]], ["__validation_python_env_env_requirements"])
+        self.assertEqual([requirements(v) for v in (v12, v13)], [b"lumq_validation==0.1.3", b"lumq_validation==0.1.4"])
+
+    def test_one_commit_as_v12_and_as_v13_compiles_to_the_same_bytes(self):
+        outputs = []
+        for version in (12, 13):
+            start = m.compile_data_science_data_room(room(version, every_kind(), commits=[]))
+            added = commit_body("c1", s3_sink("u", "t"), initial_pin(), analysts=("owner@x.org", "new@x.org"))
+            compiled = m.compile_data_science_commit(json.dumps({f"v{version}": added}), start.commit_context)
+            outputs.append(compiled.commit)
+        self.assertEqual(outputs[1], outputs[0])
+
+
+class V13CommitTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        start = m.compile_data_science_data_room(room(13, [raw_leaf("r", "Raw")], commits=[]))
+        cls.start = start.commit_context
+        first = m.compile_data_science_commit(
+            json.dumps({"v13": commit_body("c1", sql("q", "Q", "r"), initial_pin())}), cls.start)
+        cls.after_first = first.commit_context
+        cls.latest = next_pin([first.commit])
+
+    def compile(self, context, node_id="s", pin=None, room_id=ROOM_ID):
+        """Compiles a commit adding an SQL node; `pin` is the pin's bytes or its text."""
+        body = commit_body("c2", sql(node_id, "S", "r"), initial_pin(), room_id=room_id)
+        if pin is not None:
+            body["historyPin"] = pin if isinstance(pin, str) else pin.hex()
+        return m.compile_data_science_commit(json.dumps({"v13": body}), context)
+
+    def test_the_pin_of_any_point_is_accepted_in_either_case(self):
+        for pin in (initial_pin().hex().upper(), self.latest.hex(), self.latest.hex().upper()):
+            with self.subTest(pin=pin):
+                self.assertEqual(wire.field(wire.unframe(self.compile(self.after_first, pin=pin).commit), 4),
+                                 bytes.fromhex(pin))
+
+    def test_refusals(self):
+        unknown = "Failed to compile: History pin does not refer to an existing history"
+        cases = [
+            (self.start, {"pin": initial_pin().hex()[:63]},
+             "Failed to compile: Failed to decode history_pin: Odd number of digits"),
+            (self.start, {"pin": initial_pin().hex()[:62]}, unknown),
+            (self.start, {"pin": initial_pin().hex() + "00"}, unknown),
+            (self.start, {"pin": self.latest}, unknown),
+            (self.start, {"room_id": "0g"},
+             "Failed to compile: Failed to decode enclave_data_room_id: Invalid character 'g' at position 1"),
+            (self.after_first, {"node_id": "q", "pin": self.latest},
+             "Failed to compile: Node with id q already exists"),
+            (self.after_first, {"node_id": "q"},
+             "Failed to compile: Merge conflict: Trying to add node that was added previously"),
+        ]
+        for context, arguments, expected in cases:
+            with self.subTest(**{k: str(v) for k, v in arguments.items()}):
+                with self.assertRaises(OSError) as caught:
+                    self.compile(context, **arguments)
+                self.assertEqual(str(caught.exception), expected)
+
+
 class V12VerifyTest(VerifiedRoomCases, unittest.TestCase):
     version = 12
     nodes = [raw_leaf("r", "Raw"), table("t", "static", "python", drop=True)]
@@ -127,12 +194,19 @@ class V12VerifyTest(VerifiedRoomCases, unittest.TestCase):
 
 class CommitTest(unittest.TestCase):
     def test_a_commit_of_a_snowflake_import_is_refused(self):
-        for version, text in ((12, "Snowflake import connector nodes are not supported in v12"),):
+        for version, text in SNOWFLAKE_REFUSALS.items():
             start = m.compile_data_science_data_room(room(version, [raw_leaf("r", "Raw")], commits=[]))
             added = json.dumps({f"v{version}": commit_body("c1", importer("i", SNOWFLAKE), initial_pin())})
             with self.subTest(version=version):
                 self.assertEqual(failure(self, m.compile_data_science_commit, added, start.commit_context),
                                  "Failed to compile: " + text)
+
+
+
+class V13VerifyTest(VerifiedRoomCases, unittest.TestCase):
+    version = 13
+    nodes = [raw_leaf("r", "Raw"), table("t", "static", "python")]
+    added = [importer("i", GCS, credentials="t"), table("u", "static", "python", drop=True)]
 
 
 if __name__ == "__main__":
