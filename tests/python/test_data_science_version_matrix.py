@@ -136,6 +136,10 @@ MATRIX = {
     11: ({**dict.fromkeys(TABLES, PACKAGED),
           "snowflake import": refused("Snowflake import connector nodes are not supported in v11")},
          TABLES | {"s3 sink", "snowflake import"}),
+    12: ({"snowflake import": refused("Snowflake import connector nodes are not supported in v12")},
+         TABLES | {"s3 sink", "snowflake import"}),
+    13: ({"snowflake import": refused("Snowflake connector nodes can only be added to Brevant DCR >= v14")},
+         TABLES | {"snowflake import"}),
 }
 
 
