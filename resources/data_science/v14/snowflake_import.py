@@ -1,8 +1,8 @@
 """Imports a Snowflake table into the room: downloads every file of the table's stage into one output file and
 writes the table's schema beside it, as the length-delimited TableSchema of compute_sql.proto.
 
-Names from the configuration reach Snowflake only as quoted identifiers or string literals, and a staged file is
-written only as a file directly inside the scratch directory."""
+Names from the configuration reach Snowflake only as quoted identifiers or string literals, and a downloaded file
+is read and removed only directly inside the scratch directory."""
 import dataclasses
 import json
 import os
