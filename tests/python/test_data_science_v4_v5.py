@@ -227,9 +227,9 @@ class ExampleTest(unittest.TestCase):
 
 
 class LaterVersionsTest(unittest.TestCase):
-    def test_versions_twelve_to_sixteen_are_not_built(self):
+    def test_versions_without_a_compiler_are_refused(self):
         v4 = m.compile_data_science_data_room(room(4, [], []))
-        for version in range(12, 17):
+        for version in (12, 13, 15, 16):
             document = json.dumps({f"v{version}": {"static": configuration(version, [], [])}})
             with self.subTest(version=version):
                 self.assertEqual(failure(self, m.compile_data_science_data_room, document),

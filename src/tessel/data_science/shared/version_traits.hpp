@@ -27,6 +27,10 @@
 //     static constexpr int snowflake_refusal_version = ...;
 //     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
 //     static constexpr bool s3_sink_selects_all_files = ...;
+//     // Whether a Snowflake import compiles (or is refused).
+//     static constexpr bool compiles_snowflake_imports = ...;
+//     // How a dataset sink names the one file it takes of a zip input.
+//     static constexpr SingleZipFileName dataset_sink_single_file = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -59,6 +63,8 @@ concept DocumentVersionTraits =
       { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
       { T::snowflake_refusal_version } -> std::convertible_to<int>;
       { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
+      { T::compiles_snowflake_imports } -> std::convertible_to<bool>;
+      { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
