@@ -130,6 +130,8 @@ class SnowflakeRefusalTest(unittest.TestCase):
          "No enclave specification found for 'none'"),
         ("the driver specification of the environment", importer("n", SNOWFLAKE, "t"), WITHOUT_DRIVER,
          "no enclave specification found for 'quarlex.driver'"),
+        ("credentials whose id leaves the input folder", importer("n", SNOWFLAKE, "../t"), SNOWFLAKE_SPECIFICATIONS,
+         'The name "../t" cannot be used as a path: it has a ".." segment'),
         ("credentials whose output has a suffixed id", importer("n", SNOWFLAKE, "t"), SNOWFLAKE_SPECIFICATIONS,
          "Node not found"),
         ("credentials named as the environment's mount", importer("n", SNOWFLAKE, "ce"), SNOWFLAKE_SPECIFICATIONS,
@@ -138,7 +140,7 @@ class SnowflakeRefusalTest(unittest.TestCase):
     ]
 
     def test_refusals(self):
-        base = [table("t", "static", "python"), raw_leaf("ce", "custom_environment")]
+        base = [table("t", "static", "python"), raw_leaf("ce", "custom_environment"), raw_leaf("../t", "T")]
         for name, refused, specifications, expected in self.CASES:
             with self.subTest(name):
                 self.assertEqual(failure(self, m.compile_data_science_data_room,

@@ -4,6 +4,7 @@
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_compiler.hpp"
+#include "tessel/feature/name_check.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/resources/resources.hpp"
@@ -53,9 +54,11 @@ NodeV9 environment_node(std::string_view specification_id) {
 }
 
 // The Python node, named as the import, that runs the import program in that environment
-// over the credentials node's output.
+// over the credentials node's output. The program reads the credentials from "/input/" and
+// the id it is given, which therefore must stay inside that folder.
 NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
                           std::string_view specification_id) {
+  feature::check_path_name(credentials);
   std::string settings = json::write(SnowflakeImportSettings{.credentials_dependency = credentials,
                                                              .database_name = snowflake.database_name,
                                                              .schema_name = snowflake.schema_name,
