@@ -16,6 +16,9 @@ import wire  # noqa: E402
 ATTESTATION = base64.b64encode(bytes([7, 0x12, 5, 0x0A, 3]) + b"abc").decode()
 SPECIFICATIONS = [{"id": spec, "attestationProtoBase64": ATTESTATION, "workerProtocol": protocol}
                   for spec, protocol in (("static", 1), ("python", 2), ("sql", 3), ("worker", 4))]
+# With the specification whose static content nodes serve a Snowflake import's files (v14 on).
+SNOWFLAKE_SPECIFICATIONS = SPECIFICATIONS + [
+    {"id": "quarlex.driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 5}]
 ROOM_ID = "0123abcd"
 
 
@@ -110,10 +113,10 @@ EVERY_KIND_ELEMENTS = [
 LATER_FLAGS = {5: "enableAllowEmptyFilesInValidation", 6: "enableAirlock", 8: "enableForceSparkValidation"}
 
 
-def configuration(version, nodes, participants):
+def configuration(version, nodes, participants, specifications=SPECIFICATIONS):
     document = {
         "id": "room", "title": "Room", "description": "A room", "participants": participants, "nodes": nodes,
-        "enableDevelopment": False, "enclaveRootCertificatePem": "PEM", "enclaveSpecifications": SPECIFICATIONS,
+        "enableDevelopment": False, "enclaveRootCertificatePem": "PEM", "enclaveSpecifications": specifications,
         "dcrSecretIdBase64": None, "enableServersideWasmValidation": False, "enableTestDatasets": False,
         "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
     }
@@ -127,9 +130,9 @@ PARTICIPANTS = [
 ]
 
 
-def room(version, nodes, participants=(), commits=None):
+def room(version, nodes, participants=(), commits=None, specifications=SPECIFICATIONS):
     """A static room, or an interactive one when `commits` is a list."""
-    body = configuration(version, nodes, list(participants))
+    body = configuration(version, nodes, list(participants), specifications)
     if commits is None:
         return json.dumps({f"v{version}": {"static": body}})
     return json.dumps({f"v{version}": {"interactive": {
@@ -272,21 +275,24 @@ BASE = [(5, None), (4, None), (3, None), (7, None), (8, None), (13, None), (14, 
 class VerifiedRoomCases:
     """Tests of a room of `version` with the nodes `nodes` and two commits adding `added`:
     its compile outputs verify, and fail with one byte changed anywhere. Mixed into a
-    TestCase that sets the three."""
+    TestCase that sets the three (and the room's enclave specifications, where it needs others)."""
 
     version = None
     nodes = ()
     added = ()
+    specifications = SPECIFICATIONS
 
     @classmethod
     def setUpClass(cls):
         tag = f"v{cls.version}"
-        start = m.compile_data_science_data_room(room(cls.version, cls.nodes, commits=[]))
+        start = m.compile_data_science_data_room(room(cls.version, cls.nodes, commits=[],
+                                                      specifications=cls.specifications))
         cls.first = commit_body("c1", cls.added[0], initial_pin())
         first = m.compile_data_science_commit(json.dumps({tag: cls.first}), start.commit_context)
         cls.second = commit_body("c2", cls.added[1], next_pin([first.commit]))
         cls.second_text = json.dumps({tag: cls.second})
-        cls.output = m.compile_data_science_data_room(room(cls.version, cls.nodes, commits=[cls.first, cls.second]))
+        cls.output = m.compile_data_science_data_room(room(cls.version, cls.nodes, commits=[cls.first, cls.second],
+                                                           specifications=cls.specifications))
         cls.context_after_first = first.commit_context
 
     def assert_fails_as_changed(self, function, *args):

@@ -28,6 +28,10 @@
 //     static constexpr std::string_view snowflake_import_refusal = ...;
 //     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
 //     static constexpr bool s3_sink_selects_all_files = ...;
+//     // Whether a Snowflake import compiles (or is refused).
+//     static constexpr bool compiles_snowflake_imports = ...;
+//     // How a dataset sink names the one file it takes of a zip input.
+//     static constexpr SingleZipFileName dataset_sink_single_file = ...;
 //
 //     // Appends the elements of one node to `scope.elements`; the scope carries the
 //     // version's validation generator and the configuration's switches (a commit's node
@@ -60,25 +64,10 @@ concept DocumentVersionTraits =
       { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
       { T::snowflake_import_refusal } -> std::convertible_to<std::string_view>;
       { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
+      { T::compiles_snowflake_imports } -> std::convertible_to<bool>;
+      { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
-
-// The scope in which version `Traits` compiles one node: the version's own choices and the
-// configuration's switches `options` (the defaults for a commit's node).
-template <DocumentVersionTraits Traits, int F = node_family(Traits::version)>
-NodeScope<F> version_node_scope(std::vector<messages::ConfigurationElement>& elements,
-                                const EnclaveSpecificationMap& protocols, const NodeMap<F>& nodes,
-                                NodeCompileOptions options) {
-  return {elements,
-          protocols,
-          nodes,
-          options,
-          Traits::validation_generator,
-          Traits::validation_driver_protocol,
-          Traits::refuse_dropping_invalid_rows,
-          Traits::snowflake_import_refusal,
-          Traits::s3_sink_selects_all_files};
-}
 
 }  // namespace tessel::data_science

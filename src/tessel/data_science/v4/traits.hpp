@@ -22,6 +22,8 @@ struct VersionTraits<4> {
   static constexpr std::string_view snowflake_import_refusal =
       "Snowflake import connector nodes are not supported in v9";
   static constexpr bool s3_sink_selects_all_files = true;
+  static constexpr bool compiles_snowflake_imports = false;
+  static constexpr SingleZipFileName dataset_sink_single_file = SingleZipFileName::Unnamed;
 
   template <int F>
   static void compile_node(const Node<F>& node, const NodeScope<F>& scope) {

@@ -49,6 +49,11 @@ template <int F>
 void compile_kind(const Node<F>& node, const ImportConnectorNodeV9& connector, const NodeScope<F>& scope);
 template <int F>
 void compile_kind(const Node<F>& node, const ExportConnectorNodeV9& connector, const NodeScope<F>& scope);
+// v14 on: a Snowflake import compiles, through the node compiler, into the environment
+// "snowflake-python-environment" and a Python node of the import's id and name that runs the
+// import program over the output of `credentials`, the credentials node's output id.
+void compile_snowflake_import(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
+                              std::string_view specification_id, const NodeScope<9>& scope);
 // Throws CompileError "Post computation nodes no longer supported".
 template <int F>
 void compile_kind(const Node<F>& node, const PostComputationNode& post, const NodeScope<F>& scope);

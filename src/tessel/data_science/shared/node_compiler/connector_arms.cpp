@@ -17,36 +17,45 @@ namespace {
 // The number of the outside credentials service (`zirudidOra`) in the upload configuration.
 constexpr std::int32_t zirudid_ora_service = 0;
 
-std::string import_configuration(const AwsConfig& aws, std::string credentials, std::string_view) {
+std::string import_configuration(const AwsConfig& aws, std::string credentials) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::AwsS3, aws.bucket, aws.region, aws.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const GcsConfig& gcs, std::string credentials, std::string_view) {
+std::string import_configuration(const GcsConfig& gcs, std::string credentials) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::GoogleCloudStorage, gcs.bucket, "", gcs.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const AzureConnector&, std::string credentials, std::string_view) {
+std::string import_configuration(const AzureConnector&, std::string credentials) {
   return proto::encode_length_delimited(messages::azure_import_configuration(std::move(credentials)));
 }
 
-std::string import_configuration(const SnowflakeConfig&, std::string, std::string_view refusal) {
-  throw CompileError(std::string(refusal));
+// One branch that depends on the credentials node's output id only; the store's own checks
+// come first.
+template <int F, class Store>
+void import_from(const Node<F>& node, const Store& store, std::string credentials,
+                 const feature::WorkerEnclave& enclave, const NodeScope<F>& scope) {
+  std::string config = import_configuration(store, credentials);
+  feature::append_worker_element(scope.elements, node.id, node.name, std::move(config), {std::move(credentials)},
+                                 messages::ComputeNodeOutputFormat::Raw, enclave);
 }
 
-// One branch that depends on the credentials node's output id only. Looks up the
-// credentials node, then the enclave specification, then runs the store's own checks.
+// Only node family V9 has Snowflake imports.
+template <int F>
+void import_from(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
+                 const feature::WorkerEnclave& enclave, const NodeScope<F>& scope) {
+  if (!scope.compiles_snowflake_imports) throw CompileError(std::string(scope.snowflake_import_refusal));
+  compile_snowflake_import(node, snowflake, std::move(credentials), enclave.specification_id, scope);
+}
+
+// Looks up the credentials node, then the enclave specification, then imports from the store.
 template <int F, class Kind>
 void compile_import(const Node<F>& node, const Kind& kind, std::string_view credentials_dependency,
                     std::string_view specification_id, const NodeScope<F>& scope) {
   std::string credentials = compute_node_ids(require_node(scope.nodes, credentials_dependency)).output_id;
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, specification_id);
-  std::string config = std::visit(
-      [&](const auto& store) { return import_configuration(store, credentials, scope.snowflake_import_refusal); },
-      kind);
-  feature::append_worker_element(scope.elements, node.id, node.name, std::move(config), {std::move(credentials)},
-                                 messages::ComputeNodeOutputFormat::Raw, enclave);
+  std::visit([&](const auto& store) { import_from(node, store, std::move(credentials), enclave, scope); }, kind);
 }
 
 // The exported result and the credentials as the export arm resolved them.

@@ -28,6 +28,11 @@ std::string computation_output_id(const std::string& id, const SyntheticDataComp
   return id + "_container";
 }
 std::string computation_output_id(const std::string& id, const MatchingComputationNode&) { return id + "_match_node"; }
+// A Snowflake import is its script's container. In the versions that refuse Snowflake imports
+// a room or commit holding one fails, so no name given to it is ever seen.
+std::string computation_output_id(const std::string& id, const ImportConnectorNodeV9& connector) {
+  return std::holds_alternative<SnowflakeConfig>(connector.kind) ? id + "_container" : id;
+}
 std::string computation_output_id(const std::string& id, const EnvironmentComputationNode&) {
   return feature::suffixed_node_name(id, feature::env_create_suffix);
 }

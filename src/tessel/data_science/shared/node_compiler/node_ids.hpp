@@ -20,8 +20,8 @@ std::string leaf_element_id(std::string_view node_id);
 // The ids that stand for a node's result when another node depends on it: the output id
 // and the extra ids a dependent lists after it. Raw leaf, "sql", "s3Sink", "post": the node
 // id; table leaf: "<id>_validation" with the extra "<id>_validation_check"; "sqlite",
-// "scripting", "syntheticData": "<id>_container"; "match": "<id>_match_node"; "environment":
-// "<id>_env_create".
+// "scripting", "syntheticData" and a Snowflake import: "<id>_container"; "match":
+// "<id>_match_node"; "environment": "<id>_env_create".
 struct ComputeNodeIds {
   std::string output_id;
   std::vector<std::string> extra_ids;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
 
 // What one node compile reads besides the node: the room around it, the switches of the
 // configuration, and the version's table validation step.
@@ -40,6 +43,14 @@ struct NodeScope {
   std::string_view snowflake_import_refusal = "Snowflake import connector nodes are not supported in v9";
   // Whether an S3 sink's upload entry selects all files, zipped (before v11), or has no selection.
   bool s3_sink_selects_all_files = true;
+  // Whether a Snowflake import compiles into its environment and import script (v14 on)
+  // instead of being refused.
+  bool compiles_snowflake_imports = false;
+  // How a dataset sink names the one file it takes of a zip input.
+  SingleZipFileName dataset_sink_single_file = SingleZipFileName::Unnamed;
+  // The extra settings a scripting node's container carries: absent, except for the script
+  // of a Snowflake import, which the import arm compiles with the environment-creation ones.
+  std::optional<messages::ContainerExtraSettings> container_extension{};
 };
 
 }  // namespace tessel::data_science

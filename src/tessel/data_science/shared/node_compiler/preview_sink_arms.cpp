@@ -26,7 +26,7 @@ void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, c
   add_dependency_ids(compute_node_ids(require_node(scope.nodes, sink.input.dependency)), dependencies);
   messages::SinkInput input = resolve_dataset_sink_input(
       sink.input, scope.nodes, [](const Node<F>& found) { return compute_node_ids(found).output_id; },
-      SingleZipFileName::Unnamed);
+      scope.dataset_sink_single_file);
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sink.specification_id);
   messages::DatasetSinkConfiguration configuration{
       .encryption_key_dependency = std::move(key_id),

@@ -137,7 +137,8 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
       .include_logs_on_error = scripting.enable_logs_on_error,
       .include_logs_on_success = scripting.enable_logs_on_success,
       .minimum_container_memory_size = scripting.minimum_container_memory_size,
-      .extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio};
+      .extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio,
+      .extra_settings = scope.container_extension};
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, scripting.scripting_specification_id);
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                            std::move(dependencies), worker);
