@@ -6,8 +6,8 @@ import json
 import unittest
 
 import _tessel_py as m
-from data_science_rooms import (computation, dataset_sink, elements_by_id, preview, raw_leaf, room, script, sql,
-                                table_leaf)
+from data_science_rooms import (SPECIFICATIONS, computation, dataset_sink, elements_by_id, preview, raw_leaf, room,
+                                script, sql, table_leaf)
 from test_data_science_v9 import AWS, AZURE, GCS, SNOWFLAKE, environment
 
 
@@ -77,7 +77,7 @@ KINDS = {
     "preview": (6, lambda version: [preview("x", "X", "r")]),
     "aws import": (6, connector("importConnector", AWS)),
     "aws export": (6, connector("exportConnector", AWS, {"zipAllFiles": []})),
-    "dataset sink": (6, lambda version: [dataset_sink("x", "X", "r", "r", {"raw": []})]),
+    "dataset sink": (6, lambda version: [dataset_sink("x", "X", "r", "r", {"zip": {"files": ["a.csv"]}})]),
     "azure import": (9, connector("importConnector", AZURE)),
     "gcs import": (9, connector("importConnector", GCS)),
     "snowflake import": (9, connector("importConnector", SNOWFLAKE)),
@@ -140,13 +140,19 @@ MATRIX = {
          TABLES | {"s3 sink", "snowflake import"}),
     13: ({"snowflake import": refused("Snowflake connector nodes can only be added to Brevant DCR >= v14")},
          TABLES | {"snowflake import"}),
+    14: ({"snowflake import": environment_ids("snowflake-python-environment") +
+          ["x_script_0", "x_script_1", "x_main_script", "x_main_script_wrapped", "x_container"]},
+         TABLES | {"snowflake import", "dataset sink"}),
 }
 
 
 def compiled(version, nodes):
-    """{element id: element} of the room of the raw leaf "r" and `nodes`, or the compile failure."""
+    """{element id: element} of the room of the raw leaf "r" and `nodes`, or the compile failure.
+    The room also has the enclave specification that a Snowflake import's static files use."""
+    document = json.loads(room(version, [raw_leaf("r", "R")] + nodes))
+    document[f"v{version}"]["static"]["enclaveSpecifications"].append(dict(SPECIFICATIONS[0], id="quarlex.driver"))
     try:
-        return elements_by_id(m.compile_data_science_data_room(room(version, [raw_leaf("r", "R")] + nodes)))
+        return elements_by_id(m.compile_data_science_data_room(json.dumps(document)))
     except OSError as error:
         return str(error)
 
