@@ -34,16 +34,6 @@ ds::DataScienceCommit commit(const char* version) {
   return ds::deserialize_data_science_commit_versioned(commit_json(version));
 }
 
-// The oldest document version whose compiler this build does not link, and its tag.
-constexpr int unbuilt = [] {
-  int version = 4;
-  while (ds::BuiltVersions::contains(version)) ++version;
-  return version;
-}();
-static_assert(unbuilt < 16, "the dispatch tests need two versions that are not built");
-const std::string unbuilt_tag = "v" + std::to_string(unbuilt);
-const std::string later_tag = "v" + std::to_string(unbuilt + 1);
-
 // An empty context of document version V.
 template <int V>
 ds::CommitCompileContext context() {
@@ -65,19 +55,13 @@ TEST(Dispatch, ACommitIsCompiledOnlyAgainstAContextOfItsVersion) {
             "Incompatible compile context");
   EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(message_of([] {
-              ds::compile_data_science_commit_versioned(commit(unbuilt_tag.c_str()), context<unbuilt>());
-            }),
-            "not available in this build");
-  EXPECT_EQ(message_of([] {
-              ds::compile_data_science_data_room_versioned(
-                  ds::deserialize_data_science_data_room(room_json(unbuilt_tag.c_str())));
-            }),
-            "not available in this build");
+  // Of the same version, it reaches that version's commit compiler.
+  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v16"), context<16>()); }),
+            "History pin does not refer to an existing history");
 }
 
 TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
-  const std::string other = commit_json(later_tag.c_str());
+  const std::string other = commit_json("v15");
   struct Case {
     std::string low_level;
     std::string high_level;
@@ -89,11 +73,12 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
       {valid_commit, "{", "Failed to decode input header: Error(\"EOF while parsing"},
       {valid_commit, other + " x", "Failed to decode input header: Error(\"trailing characters\", line: 1, column: "},
       {valid_commit, other, "Incompatible commit version"},
-      {valid_commit + "trailing", commit_json(unbuilt_tag.c_str()) + " \n\t\r", "not available in this build"},
+      {valid_commit + "trailing", commit_json("v16") + " \n\t\r",
+       "encoding to encoded type failed: History pin does not refer to an existing history"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(message_of([&] {
-                  ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<unbuilt>());
+                  ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<16>());
                 }),
                 StartsWith(c.error))
         << c.error;
@@ -101,7 +86,7 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
 }
 
 TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
-  const std::string room = room_json(unbuilt_tag.c_str());
+  const std::string room = room_json("v16");
   struct Case {
     std::string low_level_room;
     std::vector<std::string> commits;
@@ -113,7 +98,7 @@ TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
       {valid_room, {valid_commit, "\x01", ""}, "", "failed to decode ConfigurationCommit: DecodeError { description: "},
       {valid_room, {valid_commit}, "[]", "Failed to decode input: Error(\""},
       {valid_room, {}, room + "!", "Failed to decode input: Error(\"trailing characters\""},
-      {valid_room + "\x01", {valid_commit + "\x02"}, room + "\n", "not available in this build"},
+      {valid_room + "\x01", {valid_commit + "\x02"}, room + "\n", "Expected: (DataRoom {"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(message_of([&] { ds::verify_data_room_versioned(c.low_level_room, c.commits, c.high_level); }),

@@ -4,7 +4,6 @@ import json
 import unittest
 
 import _tessel_py as m
-from data_science_rooms import first_unbuilt_version
 
 CONFIGURATION = {
     "id": "r", "title": "t", "description": "d", "participants": [], "nodes": [],
@@ -13,7 +12,7 @@ CONFIGURATION = {
     "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
     "enableAllowEmptyFilesInValidation": False, "enableAirlock": False,
 }
-ROOM = json.dumps({f"v{first_unbuilt_version()}": {"static": CONFIGURATION}})
+ROOM = json.dumps({"v16": {"static": CONFIGURATION}})
 # A length-delimited DataRoom whose id is "r".
 ENCODED_ROOM = bytes([3, 0x0A, 1, ord("r")])
 
@@ -30,12 +29,6 @@ class DataScienceFunctionsTest(unittest.TestCase):
         self.assertEqual(self.failure(lambda: m.upgrade_data_science_data_room_to_latest("")), expected)
         self.assertTrue(self.failure(lambda: m.compile_data_science_data_room(ROOM + " x")).startswith(
             'Failed to decode input: Error("trailing characters"'))
-
-    def test_a_version_without_its_compiler_fails_after_the_function_prefix(self):
-        self.assertEqual(self.failure(lambda: m.compile_data_science_data_room(ROOM + " \n")),
-                         "Failed to compile: not available in this build")
-        self.assertEqual(self.failure(lambda: m.verify_data_room(ENCODED_ROOM, [], ROOM.encode())),
-                         "Failed to verify: not available in this build")
 
     def test_verify_data_room_reports_the_first_undecodable_input(self):
         cases = [

@@ -143,6 +143,8 @@ MATRIX = {
     14: ({"snowflake import": environment_ids("snowflake-python-environment") +
           ["x_script_0", "x_script_1", "x_main_script", "x_main_script_wrapped", "x_container"]},
          TABLES | {"snowflake import", "dataset sink"}),
+    15: ({"table of an unknown static enclave": NO_DRIVER}, TABLES),
+    16: ({}, {"table", "table dropping rows"}),
 }
 
 
@@ -183,7 +185,7 @@ class VersionMatrixTest(unittest.TestCase):
                                  {name: expected_ids[name] for name in present})
                 self.assertEqual({name for name in previous if found[name] != previous[name]}, changed)
             previous = found
-        self.assertEqual(list(MATRIX), list(range(4, max(MATRIX) + 1)))
+        self.assertEqual(list(MATRIX), list(range(4, 17)))
 
 
 if __name__ == "__main__":
