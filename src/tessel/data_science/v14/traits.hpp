@@ -1,18 +1,19 @@
 #pragma once
 
-#include "tessel/data_science/v11/traits.hpp"
+#include <string_view>
+
+#include "tessel/data_science/v13/traits.hpp"
 
 namespace tessel::data_science {
 
 // v14 validates tables with generator v13 and compiles Snowflake imports into their
 // environment and import script; a dataset sink stores the one file it takes of a zip input
-// under the dataset's name, and an S3 sink's upload entry selects all files again.
+// under the dataset's name.
 template <>
-struct VersionTraits<14> : VersionTraits<11> {
+struct VersionTraits<14> : VersionTraits<13> {
   static constexpr int version = 14;
   static constexpr ValidationGenerator validation_generator = 13;
-  static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr bool compiles_snowflake_imports = true;
+  static constexpr std::string_view snowflake_import_refusal{};
   static constexpr SingleZipFileName dataset_sink_single_file = SingleZipFileName::DatasetName;
 };
 

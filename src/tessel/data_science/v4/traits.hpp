@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,9 +19,9 @@ struct VersionTraits<4> {
   static constexpr ValidationGenerator validation_generator = 2;
   static constexpr ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr int snowflake_refusal_version = 9;
+  static constexpr std::string_view snowflake_import_refusal =
+      "Snowflake import connector nodes are not supported in v9";
   static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr bool compiles_snowflake_imports = false;
   static constexpr SingleZipFileName dataset_sink_single_file = SingleZipFileName::Unnamed;
 
   template <int F>

@@ -1,9 +1,8 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
-
-#include <fmt/format.h>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
@@ -46,10 +45,7 @@ void import_from(const Node<F>& node, const Store& store, std::string credential
 template <int F>
 void import_from(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
                  const feature::WorkerEnclave& enclave, const NodeScope<F>& scope) {
-  if (!scope.compiles_snowflake_imports) {
-    throw CompileError(
-        fmt::format("Snowflake import connector nodes are not supported in v{}", scope.snowflake_refusal_version));
-  }
+  if (!scope.snowflake_import_refusal.empty()) throw CompileError(std::string(scope.snowflake_import_refusal));
   compile_snowflake_import(node, snowflake, std::move(credentials), enclave.specification_id, scope);
 }
 
