@@ -95,6 +95,8 @@ class SnowflakeImportTest(unittest.TestCase):
         self.assertEqual(files["x_script_1"], resource("compute_sql_pb2.py"))
         self.assertEqual(files["x_main_script_wrapped"], resource("snowflake_import.py"))
         self.assertEqual(files["x_main_script"], files["s_main_script"])
+        for content in files.values():
+            content.decode("utf-8")
 
     def test_the_configuration_file_escapes_its_strings(self):
         settings = {"warehouseName": "w\u00e9", "databaseName": 'say "hi"\n', "schemaName": "a\\b",
