@@ -35,7 +35,6 @@ struct FakeVersion {
   static constexpr bool refuse_dropping_invalid_rows = false;
   static constexpr std::string_view snowflake_import_refusal = "";
   static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr bool compiles_snowflake_imports = false;
   static constexpr ds::SingleZipFileName dataset_sink_single_file = ds::SingleZipFileName::Unnamed;
 
   static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {

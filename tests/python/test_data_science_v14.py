@@ -1,6 +1,6 @@
 """Data science rooms of version v14 through the module functions: the Snowflake import compiled into its
 environment and import script, the nodes and permissions that name it, its refusals in the order the arm checks,
-the dataset sink's single zip file named after the dataset, what else differs from v11, and verification with
+the dataset sink's single zip file named after the dataset, what else differs from v13, and verification with
 chained commits."""
 
 import json
@@ -95,6 +95,8 @@ class SnowflakeImportTest(unittest.TestCase):
         self.assertEqual(files["x_script_1"], resource("compute_sql_pb2.py"))
         self.assertEqual(files["x_main_script_wrapped"], resource("snowflake_import.py"))
         self.assertEqual(files["x_main_script"], files["s_main_script"])
+        for content in files.values():
+            content.decode("utf-8")
 
     def test_the_configuration_file_escapes_its_strings(self):
         settings = {"warehouseName": "w\u00e9", "databaseName": 'say "hi"\n', "schemaName": "a\\b",
@@ -164,18 +166,22 @@ class DatasetSinkTest(unittest.TestCase):
                                  'encryption_key_dependency: "c" is_key_hex_encoded: true')
 
 
-class V11DifferencesTest(unittest.TestCase):
-    def test_only_the_validation_environment_and_the_sinks_differ_from_v11(self):
+class V13DifferencesTest(unittest.TestCase):
+    def test_only_the_validation_environment_and_the_single_file_sink_differ_from_v13(self):
         nodes = every_kind() + [table("t", "static", "python"), s3_sink("k", "t"),
                                 dataset_sink("dz", "DZ", "r", "t", {"zip": {"files": ["a.csv"]}}),
                                 dataset_sink("dw", "DW", "r", "t", {"zip": {"files": ["a.csv", "b.csv"]}})]
-        v11, v14 = (elements_by_id(m.compile_data_science_data_room(room(v, nodes))) for v in (11, 14))
-        self.assertEqual(list(v11), list(v14))
-        differing = [i for i in v14 if v11[i] != v14[i]]
+        v13, v14 = (elements_by_id(m.compile_data_science_data_room(room(v, nodes))) for v in (13, 14))
+        self.assertEqual(list(v13), list(v14))
         # Generator v13 pins another validation package in the room's environment.
-        self.assertEqual(differing, ["__validation_python_env_env_requirements", "k", "dz"])
-        # After its source, v14's upload entry selects all files, zipped (field 2), as before v11.
-        self.assertEqual([v["k"].split(b"t_validation")[1][:1] == b"\x12" for v in (v11, v14)], [False, True])
+        self.assertEqual([i for i in v14 if v13[i] != v14[i]], ["__validation_python_env_env_requirements", "dz"])
+
+    def test_v13_refuses_what_v14_compiles(self):
+        nodes = [raw_leaf("c", "Creds"), importer("x", SNOWFLAKE, "c")]
+        self.assertEqual(failure(self, m.compile_data_science_data_room,
+                                 room(13, nodes, specifications=SNOWFLAKE_SPECIFICATIONS)),
+                         "Failed to compile: Snowflake connector nodes can only be added to Brevant DCR >= v14")
+        self.assertIn("x_container", elements_by_id(m.compile_data_science_data_room(snowflake_room(nodes))))
 
 
 class V14VerifyTest(VerifiedRoomCases, unittest.TestCase):

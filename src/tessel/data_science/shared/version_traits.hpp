@@ -24,12 +24,10 @@
 //     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
 //     // Whether a table leaf refuses `dropInvalidRows: true`.
 //     static constexpr bool refuse_dropping_invalid_rows = ...;
-//     // The text of the refusal of a Snowflake import.
+//     // The text of the refusal of a Snowflake import, empty where they compile.
 //     static constexpr std::string_view snowflake_import_refusal = ...;
 //     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
 //     static constexpr bool s3_sink_selects_all_files = ...;
-//     // Whether a Snowflake import compiles (or is refused).
-//     static constexpr bool compiles_snowflake_imports = ...;
 //     // How a dataset sink names the one file it takes of a zip input.
 //     static constexpr SingleZipFileName dataset_sink_single_file = ...;
 //
@@ -64,10 +62,27 @@ concept DocumentVersionTraits =
       { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
       { T::snowflake_import_refusal } -> std::convertible_to<std::string_view>;
       { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
-      { T::compiles_snowflake_imports } -> std::convertible_to<bool>;
       { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
+
+// The scope in which version `Traits` compiles one node: the version's own choices and the
+// configuration's switches `options` (the defaults for a commit's node).
+template <DocumentVersionTraits Traits, int F = node_family(Traits::version)>
+NodeScope<F> version_node_scope(std::vector<messages::ConfigurationElement>& elements,
+                                const EnclaveSpecificationMap& protocols, const NodeMap<F>& nodes,
+                                NodeCompileOptions options) {
+  return {elements,
+          protocols,
+          nodes,
+          options,
+          Traits::validation_generator,
+          Traits::validation_driver_protocol,
+          Traits::refuse_dropping_invalid_rows,
+          Traits::snowflake_import_refusal,
+          Traits::s3_sink_selects_all_files,
+          Traits::dataset_sink_single_file};
+}
 
 }  // namespace tessel::data_science

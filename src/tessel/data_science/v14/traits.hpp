@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "tessel/data_science/v13/traits.hpp"
 
 namespace tessel::data_science {
@@ -11,7 +13,7 @@ template <>
 struct VersionTraits<14> : VersionTraits<13> {
   static constexpr int version = 14;
   static constexpr ValidationGenerator validation_generator = 13;
-  static constexpr bool compiles_snowflake_imports = true;
+  static constexpr std::string_view snowflake_import_refusal{};
   static constexpr SingleZipFileName dataset_sink_single_file = SingleZipFileName::DatasetName;
 };
 

@@ -22,7 +22,6 @@ struct VersionTraits<4> {
   static constexpr std::string_view snowflake_import_refusal =
       "Snowflake import connector nodes are not supported in v9";
   static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr bool compiles_snowflake_imports = false;
   static constexpr SingleZipFileName dataset_sink_single_file = SingleZipFileName::Unnamed;
 
   template <int F>

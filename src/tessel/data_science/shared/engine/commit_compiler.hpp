@@ -9,7 +9,6 @@
 
 #include "tessel/data_science/shared/compiled.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
-#include "tessel/data_science/shared/engine/node_scope.hpp"
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_traits.hpp"
@@ -55,7 +54,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   for (const auto& specification : addition.enclave_specifications) {
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
-  Traits::compile_node(addition.node, node_scope<Traits>(added, context.enclave_specifications, context.nodes, {}));
+  Traits::compile_node(addition.node,
+                       version_node_scope<Traits>(added, context.enclave_specifications, context.nodes, {}));
 
   const std::size_t new_point = context.history.size() + 1;
   for (const std::string& analyst : addition.analysts) {

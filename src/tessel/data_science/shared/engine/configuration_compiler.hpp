@@ -5,7 +5,6 @@
 
 #include "tessel/data_science/shared/compiled.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
-#include "tessel/data_science/shared/engine/node_scope.hpp"
 #include "tessel/data_science/shared/room_parts.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_traits.hpp"
@@ -41,7 +40,8 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
   }
   const NodeCompileOptions options = node_compile_options(configuration);
   for (const auto& node : configuration.nodes) {
-    Traits::compile_node(node, node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
+    Traits::compile_node(node,
+                         version_node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));

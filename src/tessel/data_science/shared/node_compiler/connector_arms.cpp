@@ -45,7 +45,7 @@ void import_from(const Node<F>& node, const Store& store, std::string credential
 template <int F>
 void import_from(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
                  const feature::WorkerEnclave& enclave, const NodeScope<F>& scope) {
-  if (!scope.compiles_snowflake_imports) throw CompileError(std::string(scope.snowflake_import_refusal));
+  if (!scope.snowflake_import_refusal.empty()) throw CompileError(std::string(scope.snowflake_import_refusal));
   compile_snowflake_import(node, snowflake, std::move(credentials), enclave.specification_id, scope);
 }
 

@@ -39,13 +39,11 @@ struct NodeScope {
   ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   // Whether a table leaf refuses `dropInvalidRows: true` (v9 on).
   bool refuse_dropping_invalid_rows = false;
-  // The text of the refusal of a Snowflake import.
+  // The text of the refusal of a Snowflake import; none from v14 on, which compiles them into
+  // their environment and import script.
   std::string_view snowflake_import_refusal = "Snowflake import connector nodes are not supported in v9";
   // Whether an S3 sink's upload entry selects all files, zipped (before v11), or has no selection.
   bool s3_sink_selects_all_files = true;
-  // Whether a Snowflake import compiles into its environment and import script (v14 on)
-  // instead of being refused.
-  bool compiles_snowflake_imports = false;
   // How a dataset sink names the one file it takes of a zip input.
   SingleZipFileName dataset_sink_single_file = SingleZipFileName::Unnamed;
   // The extra settings a scripting node's container carries: absent, except for the script
