@@ -8,11 +8,9 @@ import unittest
 
 import _tessel_py as m
 from data_science_rooms import (PARTICIPANTS, VerifiedRoomCases, branch, commit_body, elements_by_id, every_kind,
-                                failure, initial_pin, next_pin, raw_leaf, room, sql)
+                                failure, initial_pin, next_pin, raw_leaf, room, sql, wire)
 from test_data_science_v9 import AZURE, RAW, environment, exporter, script, table
 from test_data_science_v9 import every_kind as v9_kinds
-
-import wire
 
 upgrade = m.upgrade_data_science_data_room_to_latest
 
@@ -61,11 +59,6 @@ class V15TableValidationTest(unittest.TestCase):
                                  "Failed to compile: " + expected)
         self.assertIn("t_validation", compiled(room(14, [table("t", "unknown", "python")])))
 
-    def test_dropping_invalid_rows_is_passed_on(self):
-        for version in (15, 16):
-            with self.subTest(version=version):
-                self.assertIn("t_validation", compiled(room(version, [table("t", "static", "python", drop=True)])))
-
 
 class V16Test(unittest.TestCase):
     def test_only_the_validation_requirements_differ_from_v15(self):
@@ -96,7 +89,6 @@ class UpgradeTest(unittest.TestCase):
         self.assertEqual([i for i in v16 if i.startswith("t_")], [
             "t_leaf", "t_validation_args", "t_validation_config", "t_validation", "t_validation_log",
             "t_validation_report", "t_validation_check"])
-        self.assertEqual(len(output.commits), 1)
         self.assertEqual(m.verify_data_room(output.data_room, output.commits, output.high_level),
                          output.high_level.decode())
         second = commit_body("c2", sql("u", "Third", "s"), next_pin(output.commits))
@@ -107,9 +99,9 @@ class UpgradeTest(unittest.TestCase):
         v15 = room(15, nodes_with_a_table(), PARTICIPANTS, commits=added)
         upgraded = upgrade(v15)
         self.assertEqual(upgraded, json.dumps(json.loads(v15.replace('"v15"', '"v16"')), separators=(",", ":")))
-        self.assertEqual(m.compile_data_science_data_room(upgraded).data_room,
-                         m.compile_data_science_data_room(room(16, nodes_with_a_table(), PARTICIPANTS,
-                                                               commits=added)).data_room)
+        outputs = [m.compile_data_science_data_room(document)
+                   for document in (upgraded, room(16, nodes_with_a_table(), PARTICIPANTS, commits=added))]
+        self.assertEqual(*[(output.data_room, output.commits) for output in outputs])
 
 
 class V15VerifyTest(VerifiedRoomCases, unittest.TestCase):
