@@ -228,7 +228,7 @@ class ExampleTest(unittest.TestCase):
 
 
 class LaterVersionsTest(unittest.TestCase):
-    def test_the_versions_after_the_first_unbuilt_one_are_not_built_either(self):
+    def test_no_version_from_the_first_unbuilt_one_on_compiles_or_verifies(self):
         v4 = m.compile_data_science_data_room(room(4, [], []))
         first = first_unbuilt_version()
         self.assertGreater(first, 4)
