@@ -7,6 +7,7 @@
 #include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
+#include "tessel/data_science/shared/version_compiler.hpp"
 
 namespace tessel::test {
 namespace {
@@ -33,6 +34,16 @@ ds::DataScienceCommit commit(const char* version) {
   return ds::deserialize_data_science_commit_versioned(commit_json(version));
 }
 
+// The oldest document version whose compiler this build does not link, and its tag.
+constexpr int unbuilt = [] {
+  int version = 4;
+  while (ds::BuiltVersions::contains(version)) ++version;
+  return version;
+}();
+static_assert(unbuilt < 16, "the dispatch tests need two versions that are not built");
+const std::string unbuilt_tag = "v" + std::to_string(unbuilt);
+const std::string later_tag = "v" + std::to_string(unbuilt + 1);
+
 // An empty context of document version V.
 template <int V>
 ds::CommitCompileContext context() {
@@ -54,14 +65,19 @@ TEST(Dispatch, ACommitIsCompiledOnlyAgainstAContextOfItsVersion) {
             "Incompatible compile context");
   EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v12"), context<12>()); }),
+  EXPECT_EQ(message_of([] {
+              ds::compile_data_science_commit_versioned(commit(unbuilt_tag.c_str()), context<unbuilt>());
+            }),
             "not available in this build");
-  EXPECT_EQ(message_of([] { ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json("v12"))); }),
+  EXPECT_EQ(message_of([] {
+              ds::compile_data_science_data_room_versioned(
+                  ds::deserialize_data_science_data_room(room_json(unbuilt_tag.c_str())));
+            }),
             "not available in this build");
 }
 
 TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
-  const std::string other = commit_json("v13");
+  const std::string other = commit_json(later_tag.c_str());
   struct Case {
     std::string low_level;
     std::string high_level;
@@ -73,17 +89,19 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
       {valid_commit, "{", "Failed to decode input header: Error(\"EOF while parsing"},
       {valid_commit, other + " x", "Failed to decode input header: Error(\"trailing characters\", line: 1, column: "},
       {valid_commit, other, "Incompatible commit version"},
-      {valid_commit + "trailing", commit_json("v12") + " \n\t\r", "not available in this build"},
+      {valid_commit + "trailing", commit_json(unbuilt_tag.c_str()) + " \n\t\r", "not available in this build"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(message_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<12>()); }),
+    EXPECT_THAT(message_of([&] {
+                  ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<unbuilt>());
+                }),
                 StartsWith(c.error))
         << c.error;
   }
 }
 
 TEST(Dispatch, VerifyDataRoomDecodesTheRoomThenEachCommitThenTheHighLevelRoom) {
-  const std::string room = room_json("v12");
+  const std::string room = room_json(unbuilt_tag.c_str());
   struct Case {
     std::string low_level_room;
     std::vector<std::string> commits;

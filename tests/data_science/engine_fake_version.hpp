@@ -4,6 +4,7 @@
 // node compiler and permission builder that still show what the engine hands them.
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -32,7 +33,7 @@ struct FakeVersion {
   static constexpr ds::ValidationDriverProtocol validation_driver_protocol =
       ds::ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr int snowflake_refusal_version = 9;
+  static constexpr std::string_view snowflake_import_refusal = "";
   static constexpr bool s3_sink_selects_all_files = true;
 
   static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {

@@ -136,6 +136,22 @@ def room(version, nodes, participants=(), commits=None):
         "initialConfiguration": body, "commits": commits, "enableAutomergeFeature": False}}})
 
 
+# The document versions of data science rooms: v4 to v16.
+DOCUMENT_VERSIONS = range(4, 17)
+
+
+def first_unbuilt_version():
+    """The oldest version whose empty static room the module refuses as not built."""
+    for version in DOCUMENT_VERSIONS:
+        try:
+            m.compile_data_science_data_room(room(version, []))
+        except OSError as error:
+            if str(error) == "Failed to compile: not available in this build":
+                return version
+            raise
+    return None
+
+
 def pin_text(pin):
     return pin.hex()
 

@@ -4,6 +4,7 @@ import json
 import unittest
 
 import _tessel_py as m
+from data_science_rooms import first_unbuilt_version
 
 CONFIGURATION = {
     "id": "r", "title": "t", "description": "d", "participants": [], "nodes": [],
@@ -12,7 +13,7 @@ CONFIGURATION = {
     "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
     "enableAllowEmptyFilesInValidation": False, "enableAirlock": False,
 }
-ROOM = json.dumps({"v12": {"static": CONFIGURATION}})
+ROOM = json.dumps({f"v{first_unbuilt_version()}": {"static": CONFIGURATION}})
 # A length-delimited DataRoom whose id is "r".
 ENCODED_ROOM = bytes([3, 0x0A, 1, ord("r")])
 

@@ -6,9 +6,10 @@ import json
 import unittest
 
 import _tessel_py as m
-from data_science_rooms import (PARTICIPANTS, SPECIFICATIONS, EVERY_KIND_ELEMENTS, VerifiedRoomCases, commit,
-                                commit_body, computation, configuration, every_kind, failure, initial_pin, next_pin,
-                                pin_text, raw_leaf, room, sql, table_leaf, wire)
+from data_science_rooms import (DOCUMENT_VERSIONS, PARTICIPANTS, SPECIFICATIONS, EVERY_KIND_ELEMENTS, VerifiedRoomCases,
+                                commit, commit_body, computation, configuration, every_kind, failure,
+                                first_unbuilt_version, initial_pin, next_pin, pin_text, raw_leaf, room, sql, table_leaf,
+                                wire)
 from example_runner import run_example
 from static_checks import check_python_source
 
@@ -227,9 +228,11 @@ class ExampleTest(unittest.TestCase):
 
 
 class LaterVersionsTest(unittest.TestCase):
-    def test_versions_twelve_to_sixteen_are_not_built(self):
+    def test_no_version_from_the_first_unbuilt_one_on_compiles_or_verifies(self):
         v4 = m.compile_data_science_data_room(room(4, [], []))
-        for version in range(12, 17):
+        first = first_unbuilt_version()
+        self.assertGreater(first, 4)
+        for version in range(first, DOCUMENT_VERSIONS.stop):
             document = json.dumps({f"v{version}": {"static": configuration(version, [], [])}})
             with self.subTest(version=version):
                 self.assertEqual(failure(self, m.compile_data_science_data_room, document),

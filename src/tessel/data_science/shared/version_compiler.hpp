@@ -27,6 +27,6 @@ struct VersionCompiler {
 
 // The versions whose compiler this build links. The dispatchers refuse the others with
 // "not available in this build".
-using BuiltVersions = versioned::BuiltVersions<4, 5, 6, 7, 8, 9, 10, 11>;
+using BuiltVersions = versioned::BuiltVersions<4, 5, 6, 7, 8, 9, 10, 11, 12, 13>;
 
 }  // namespace tessel::data_science

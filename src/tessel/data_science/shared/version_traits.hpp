@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <string_view>
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
@@ -23,8 +24,8 @@
 //     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
 //     // Whether a table leaf refuses `dropInvalidRows: true`.
 //     static constexpr bool refuse_dropping_invalid_rows = ...;
-//     // The version that the refusal of a Snowflake import names.
-//     static constexpr int snowflake_refusal_version = ...;
+//     // The text of the refusal of a Snowflake import.
+//     static constexpr std::string_view snowflake_import_refusal = ...;
 //     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
 //     static constexpr bool s3_sink_selects_all_files = ...;
 //
@@ -57,10 +58,27 @@ concept DocumentVersionTraits =
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
       { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
       { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
-      { T::snowflake_refusal_version } -> std::convertible_to<int>;
+      { T::snowflake_import_refusal } -> std::convertible_to<std::string_view>;
       { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
       T::compile_node(node, scope);
       T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
     };
+
+// The scope in which version `Traits` compiles one node: the version's own choices and the
+// configuration's switches `options` (the defaults for a commit's node).
+template <DocumentVersionTraits Traits, int F = node_family(Traits::version)>
+NodeScope<F> version_node_scope(std::vector<messages::ConfigurationElement>& elements,
+                                const EnclaveSpecificationMap& protocols, const NodeMap<F>& nodes,
+                                NodeCompileOptions options) {
+  return {elements,
+          protocols,
+          nodes,
+          options,
+          Traits::validation_generator,
+          Traits::validation_driver_protocol,
+          Traits::refuse_dropping_invalid_rows,
+          Traits::snowflake_import_refusal,
+          Traits::s3_sink_selects_all_files};
+}
 
 }  // namespace tessel::data_science

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "tessel/data_science/v10/traits.hpp"
 
 namespace tessel::data_science {
@@ -13,7 +15,8 @@ struct VersionTraits<11> : VersionTraits<10> {
   static constexpr ValidationGenerator validation_generator = 9;
   static constexpr ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr int snowflake_refusal_version = 11;
+  static constexpr std::string_view snowflake_import_refusal =
+      "Snowflake import connector nodes are not supported in v11";
   static constexpr bool s3_sink_selects_all_files = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,8 @@ struct VersionTraits<4> {
   static constexpr ValidationGenerator validation_generator = 2;
   static constexpr ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr int snowflake_refusal_version = 9;
+  static constexpr std::string_view snowflake_import_refusal =
+      "Snowflake import connector nodes are not supported in v9";
   static constexpr bool s3_sink_selects_all_files = true;
 
   template <int F>

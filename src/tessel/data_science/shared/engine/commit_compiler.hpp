@@ -54,10 +54,8 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   for (const auto& specification : addition.enclave_specifications) {
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
-  Traits::compile_node(addition.node, {added, context.enclave_specifications, context.nodes, {},
-                                       Traits::validation_generator, Traits::validation_driver_protocol,
-                                       Traits::refuse_dropping_invalid_rows, Traits::snowflake_refusal_version,
-                                       Traits::s3_sink_selects_all_files});
+  Traits::compile_node(addition.node,
+                       version_node_scope<Traits>(added, context.enclave_specifications, context.nodes, {}));
 
   const std::size_t new_point = context.history.size() + 1;
   for (const std::string& analyst : addition.analysts) {

@@ -40,10 +40,8 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
   }
   const NodeCompileOptions options = node_compile_options(configuration);
   for (const auto& node : configuration.nodes) {
-    Traits::compile_node(node, {elements, context.enclave_specifications, context.nodes, options,
-                                Traits::validation_generator, Traits::validation_driver_protocol,
-                                Traits::refuse_dropping_invalid_rows, Traits::snowflake_refusal_version,
-                                Traits::s3_sink_selects_all_files});
+    Traits::compile_node(node,
+                         version_node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));

@@ -1,9 +1,8 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
-
-#include <fmt/format.h>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
@@ -18,22 +17,22 @@ namespace {
 // The number of the outside credentials service (`zirudidOra`) in the upload configuration.
 constexpr std::int32_t zirudid_ora_service = 0;
 
-std::string import_configuration(const AwsConfig& aws, std::string credentials, int) {
+std::string import_configuration(const AwsConfig& aws, std::string credentials, std::string_view) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::AwsS3, aws.bucket, aws.region, aws.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const GcsConfig& gcs, std::string credentials, int) {
+std::string import_configuration(const GcsConfig& gcs, std::string credentials, std::string_view) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::GoogleCloudStorage, gcs.bucket, "", gcs.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const AzureConnector&, std::string credentials, int) {
+std::string import_configuration(const AzureConnector&, std::string credentials, std::string_view) {
   return proto::encode_length_delimited(messages::azure_import_configuration(std::move(credentials)));
 }
 
-std::string import_configuration(const SnowflakeConfig&, std::string, int refusal_version) {
-  throw CompileError(fmt::format("Snowflake import connector nodes are not supported in v{}", refusal_version));
+std::string import_configuration(const SnowflakeConfig&, std::string, std::string_view refusal) {
+  throw CompileError(std::string(refusal));
 }
 
 // One branch that depends on the credentials node's output id only. Looks up the
@@ -43,8 +42,9 @@ void compile_import(const Node<F>& node, const Kind& kind, std::string_view cred
                     std::string_view specification_id, const NodeScope<F>& scope) {
   std::string credentials = compute_node_ids(require_node(scope.nodes, credentials_dependency)).output_id;
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, specification_id);
-  std::string config = std::visit([&](const auto& store) { return import_configuration(store, credentials, scope.snowflake_refusal_version);
-  }, kind);
+  std::string config = std::visit(
+      [&](const auto& store) { return import_configuration(store, credentials, scope.snowflake_import_refusal); },
+      kind);
   feature::append_worker_element(scope.elements, node.id, node.name, std::move(config), {std::move(credentials)},
                                  messages::ComputeNodeOutputFormat::Raw, enclave);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
@@ -34,8 +36,8 @@ struct NodeScope {
   ValidationDriverProtocol validation_driver_protocol = ValidationDriverProtocol::python_specification;
   // Whether a table leaf refuses `dropInvalidRows: true` (v9 on).
   bool refuse_dropping_invalid_rows = false;
-  // The version that the refusal of a Snowflake import names.
-  int snowflake_refusal_version = 9;
+  // The text of the refusal of a Snowflake import.
+  std::string_view snowflake_import_refusal = "Snowflake import connector nodes are not supported in v9";
   // Whether an S3 sink's upload entry selects all files, zipped (before v11), or has no selection.
   bool s3_sink_selects_all_files = true;
 };
