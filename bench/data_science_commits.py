@@ -16,7 +16,7 @@ import time
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "python"))
 import _tessel_py as m  # noqa: E402
-from test_data_science_v4_v5 import ROOM_ID, commit_body, initial_pin, raw_leaf, room, sql  # noqa: E402
+from data_science_rooms import ROOM_ID, commit_body, initial_pin, raw_leaf, room, sql  # noqa: E402
 
 sys.path.insert(0, os.path.join(root, "examples"))
 import wire  # noqa: E402

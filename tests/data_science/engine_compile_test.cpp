@@ -12,6 +12,7 @@ namespace tessel::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 std::vector<std::string> ids(const std::vector<msg::ConfigurationElement>& elements) {
@@ -52,7 +53,7 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
                                          "participant_analyst@x"));
   EXPECT_EQ(std::get<msg::UserPermission>(elements[5].element).permissions.size(), 11u);  // 10 base + the role
 
-  EXPECT_EQ(context.participants, configuration.participants);
+  EXPECT_THAT(context.participants, ElementsAreArray(configuration.participants));
   EXPECT_THAT(context.history, IsEmpty());
   EXPECT_EQ(context.nodes.size(), 2u);
   EXPECT_EQ(context.enclave_specifications, (ds::EnclaveSpecificationMap{{"spec", 7}}));
