@@ -49,7 +49,7 @@ struct ParticipantTimeline {
   std::size_t index = 0;  // in CompileContext::participants
   std::size_t first = 0;  // the user's first participant, the one commits give permissions
   std::size_t since = 0;  // the first point that has it
-  std::vector<std::pair<std::size_t, std::size_t>> lengths;
+  SharedList<std::pair<std::size_t, std::size_t>> lengths;
 
   bool operator==(const ParticipantTimeline&) const = default;
 };
@@ -104,13 +104,15 @@ std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context,
   }
   const ParticipantTimeline& timeline = found->second;
   const std::size_t first = timeline.first;
-  Participant grown = participants[first];
-  grown.permissions.push_back(std::move(permission));
-  participants.replace(first, std::move(grown));
+  participants.update(first, [&](Participant& grown) { grown.permissions.push_back(std::move(permission)); });
   if (timeline.index == first) {
     ParticipantTimeline longer = timeline;
-    if (longer.lengths.back().first == point) longer.lengths.pop_back();
-    longer.lengths.emplace_back(point, participants[first].permissions.size());
+    const std::pair<std::size_t, std::size_t> length{point, participants[first].permissions.size()};
+    if (longer.lengths.back().first == point) {
+      longer.lengths.replace(longer.lengths.size() - 1, length);
+    } else {
+      longer.lengths.push_back(length);
+    }
     context.timelines.insert_or_assign(user, std::move(longer));
   }
   return {participants[first], false};

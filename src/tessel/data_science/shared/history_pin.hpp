@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,9 +77,14 @@ std::optional<Participant> participant_at(const CompileContext<V>& context, std:
   const auto found = context.timelines.find(user);
   if (found == context.timelines.end() || point < found->second.since) return std::nullopt;
   const ParticipantTimeline& timeline = found->second;
-  const auto after = std::ranges::upper_bound(timeline.lengths, point, {}, [](const auto& at) { return at.first; });
+  // The last length recorded at or before `point`; the first is recorded at `since`.
+  std::size_t low = 0, high = timeline.lengths.size();
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (timeline.lengths[middle].first <= point ? low : high) = middle;
+  }
   const Participant& current = context.participants[timeline.index];
-  const auto length = static_cast<std::ptrdiff_t>(std::prev(after)->second);
+  const auto length = static_cast<std::ptrdiff_t>(timeline.lengths[low].second);
   return Participant{.user = current.user,
                      .permissions = {current.permissions.begin(), current.permissions.begin() + length}};
 }

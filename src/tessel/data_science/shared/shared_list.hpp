@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -7,11 +8,12 @@
 #include <utility>
 #include <vector>
 
-// A list of entries that never change once added: a new entry goes at the end or takes the
-// place of one. The entries sit in a tree of 32-way nodes that copies share, so copying a
-// list costs one pointer, and adding or replacing an entry copies only the nodes on its
-// path (at most 32 pointers a level, four levels for a million entries). An entry lives as
-// long as any copy that lists it.
+// A list whose entries change only through it: a new entry goes at the end, takes the
+// place of one, or one is changed in place. The entries sit in a tree of 32-way nodes
+// that copies share, so copying a list costs one pointer; a change copies the nodes on its
+// path (at most 32 pointers a level, four levels for a million entries) and the entry it
+// changes where another copy shares them, and changes them in place where none does. An
+// entry lives as long as any copy that lists it.
 namespace tessel::data_science {
 
 template <class Entry>
@@ -20,11 +22,13 @@ class SharedList {
   static constexpr std::size_t width = std::size_t{1} << bits;
 
   // A node of the bottom level holds entries, a node above it the nodes of the level below.
+  struct Node;
+  using NodePointer = std::shared_ptr<Node>;
+  using EntryPointer = std::shared_ptr<Entry>;
   struct Node {
-    std::vector<std::shared_ptr<const Node>> children;
-    std::vector<std::shared_ptr<const Entry>> entries;
+    std::vector<NodePointer> children;
+    std::vector<EntryPointer> entries;
   };
-  using NodePointer = std::shared_ptr<const Node>;
 
  public:
   class const_iterator {
@@ -73,19 +77,25 @@ class SharedList {
   const_iterator end() const { return {this, size_}; }
 
   void push_back(Entry entry) {
-    if (size_ == capacity()) {
-      if (root_ != nullptr) {
-        root_ = std::make_shared<const Node>(Node{.children = {std::move(root_)}, .entries = {}});
-        ++levels_;
-      }
+    if (size_ == capacity() && root_ != nullptr) {
+      root_ = std::make_shared<Node>(Node{.children = {std::move(root_)}, .entries = {}});
+      ++levels_;
     }
-    root_ = put(root_.get(), levels_, size_, std::make_shared<const Entry>(std::move(entry)));
+    slot_of(size_).push_back(std::make_shared<Entry>(std::move(entry)));
     ++size_;
   }
-  // Puts `entry` in place of the entry at `index` (this list's own copy only).
+  // Puts `entry` in place of the entry at `index`.
   void replace(std::size_t index, Entry entry) {
     if (index >= size_) throw std::out_of_range("SharedList::replace");
-    root_ = put(root_.get(), levels_, index, std::make_shared<const Entry>(std::move(entry)));
+    slot_of(index)[slot(index, 0)] = std::make_shared<Entry>(std::move(entry));
+  }
+  // Calls `change` on the entry at `index` (this list's own copy of it).
+  template <class Change>
+  void update(std::size_t index, Change&& change) {
+    if (index >= size_) throw std::out_of_range("SharedList::update");
+    EntryPointer& entry = slot_of(index)[slot(index, 0)];
+    if (shared(entry)) entry = std::make_shared<Entry>(std::as_const(*entry));
+    std::forward<Change>(change)(*entry);
   }
 
   // Equal entries in the same order; an entry shared by both is not compared.
@@ -104,23 +114,34 @@ class SharedList {
   static std::size_t slot(std::size_t index, std::size_t level) { return (index >> (level * bits)) & (width - 1); }
   std::size_t capacity() const { return root_ == nullptr ? 0 : std::size_t{1} << ((levels_ + 1) * bits); }
 
-  // A copy of `node` (or a new node where it is null) with `entry` at `index`, which is
-  // either listed below it or the next one after its last.
-  static NodePointer put(const Node* node, std::size_t level, std::size_t index, std::shared_ptr<const Entry> entry) {
-    Node copy = node == nullptr ? Node{} : *node;
-    const std::size_t at = slot(index, level);
-    if (level == 0) {
-      if (at == copy.entries.size()) {
-        copy.entries.push_back(std::move(entry));
-      } else {
-        copy.entries[at] = std::move(entry);
-      }
-    } else if (at == copy.children.size()) {
-      copy.children.push_back(put(nullptr, level - 1, index, std::move(entry)));
-    } else {
-      copy.children[at] = put(copy.children[at].get(), level - 1, index, std::move(entry));
+  // Whether another list holds `pointer` too. When none does, the fence orders the changes
+  // this list makes after what the last other holder did before letting it go.
+  template <class Pointer>
+  static bool shared(const Pointer& pointer) {
+    if (pointer.use_count() > 1) return true;
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return false;
+  }
+  // Makes `node` this list's own: a new node where it is null, a copy where another list
+  // shares it.
+  static Node& own(NodePointer& node) {
+    if (node == nullptr) {
+      node = std::make_shared<Node>();
+    } else if (shared(node)) {
+      node = std::make_shared<Node>(std::as_const(*node));
     }
-    return std::make_shared<const Node>(std::move(copy));
+    return *node;
+  }
+  // The entries of the bottom node that holds `index` (listed, or the next one after the
+  // last), with every node on its path made this list's own.
+  std::vector<EntryPointer>& slot_of(std::size_t index) {
+    Node* node = &own(root_);
+    for (std::size_t level = levels_; level > 0; --level) {
+      const std::size_t at = slot(index, level);
+      if (at == node->children.size()) node->children.emplace_back();
+      node = &own(node->children[at]);
+    }
+    return node->entries;
   }
 
   NodePointer root_;
