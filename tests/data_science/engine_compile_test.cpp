@@ -198,6 +198,17 @@ TEST(EngineCommit, AFailedCommitLeavesTheCallersContextAsItWas) {
   EXPECT_EQ(copy, before);
 }
 
+TEST(EngineCommit, ACommitLeavesTheContextItStartsFromAsItWas) {
+  const auto first = compile(commit_at(start_pin, raw_leaf("a"), {"owner@x"}), static_context());
+  const auto same = compile(commit_at(start_pin, raw_leaf("a"), {"owner@x"}), static_context());  // shares nothing
+  const std::string pin = first.context.history[0].history_pin;
+  for (const std::string& at : {pin, start_pin}) {
+    const auto next = compile(commit_at(at, raw_leaf("b"), {"owner@x", "new@x"}), first.context);
+    ASSERT_EQ(next.context.participants[0].permissions.size(), 3u);
+    EXPECT_EQ(first.context, same.context);
+  }
+}
+
 TEST(EngineDataRoom, AnInteractiveRoomReplaysItsCommitsInOrder) {
   auto interactive = interactive_room({commit_at(start_pin, raw_leaf("a")), commit_at(start_pin, raw_leaf("b"))});
   const auto compiled = ds::engine::compile_data_room<FakeVersion>(Room{interactive});

@@ -40,6 +40,7 @@ TEST(SharedList, CopiesShareEntriesAndChangeIndependently) {
     List copy = original;
     EXPECT_EQ(&copy[count - 1], &original[count - 1]);  // the very same entry
     copy.push_back("added");
+    copy.update(count / 2, [](std::string& entry) { entry += "+"; });
     copy.replace(count - 1, "last");
     copy.replace(0, "first");
 
@@ -50,9 +51,11 @@ TEST(SharedList, CopiesShareEntriesAndChangeIndependently) {
     if (count > 2) {
       EXPECT_EQ(&copy[1], &original[1]);
       EXPECT_EQ(copy[count - 1], "last");
+      EXPECT_EQ(copy[count / 2], std::to_string(count / 2) + "+");
     }
     EXPECT_NE(copy, original);
     EXPECT_THROW(copy.replace(count + 1, "beyond"), std::out_of_range);
+    EXPECT_THROW(copy.update(count + 1, [](std::string&) {}), std::out_of_range);
   }
 }
 
