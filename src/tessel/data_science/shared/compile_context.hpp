@@ -16,8 +16,8 @@
 
 // The state an interactive data science room carries from one compile call to the next:
 // its participants, nodes, enclave specifications and history. It lives in memory only;
-// a copy shares the participants, nodes and history with the original and copies the
-// enclave specifications.
+// a copy shares all but the enclave specifications with the original (a few pointers), and
+// a commit copies only the paths of what it changes.
 namespace tessel::data_science {
 
 // 32 bytes naming one point of a room's history (history_pin.hpp).
