@@ -1,6 +1,9 @@
 """Times data science v5 rooms of many small commits and chains of compile_data_science_commit
 calls, each call compiling against the context the one before returned, and measures the peak
-memory of compiling the rooms. Prints each figure with its ratio to the smaller size.
+memory of compiling the rooms. Prints each figure with its ratio to the smaller size, and for
+the chains the ratio of the bytes the calls return: with one analyst, commit k lists that
+analyst's k permissions, so those bytes (and the work of building, encoding and hashing them)
+grow with the square of the number of calls whatever the context costs.
 
     PYTHONPATH=build/python python3.12 bench/data_science_commits.py
 """
@@ -16,7 +19,7 @@ import time
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(root, "tests", "python"))
 import _tessel_py as m  # noqa: E402
-from test_data_science_v4_v5 import ROOM_ID, commit_body, initial_pin, raw_leaf, room, sql  # noqa: E402
+from data_science_rooms import ROOM_ID, commit_body, initial_pin, raw_leaf, room, sql  # noqa: E402
 
 sys.path.insert(0, os.path.join(root, "examples"))
 import wire  # noqa: E402
@@ -68,13 +71,15 @@ def room_peak_kib(count):
 
 
 def chain(count, fresh_analysts=False):
-    """`count` calls, each written against the newest point; returns the seconds they took.
-    With one analyst, commit k changes that analyst's k permissions, so its bytes grow with k;
-    with a new analyst per commit every commit has the same size."""
+    """`count` calls, each written against the newest point; returns the seconds they took and
+    the bytes of the commits they returned. With one analyst, commit k changes that analyst's k
+    permissions, so its bytes grow with k; with a new analyst per commit every commit has the
+    same size."""
     context = m.compile_data_science_data_room(room(5, NODES, commits=[])).commit_context
     id_bytes = bytes.fromhex(ROOM_ID)
     digests = b""
     elapsed = 0.0
+    returned = 0
     for index in range(count):
         pin = hashlib.sha256(id_bytes + digests).digest()
         analyst = f"analyst{index}@x.org" if fresh_analysts else "analyst@x.org"
@@ -83,8 +88,9 @@ def chain(count, fresh_analysts=False):
         compiled = m.compile_data_science_commit(text, context)
         context = compiled.commit_context
         elapsed += time.perf_counter() - start
+        returned += len(compiled.commit)
         digests += hashlib.sha256(wire.unframe(compiled.commit)).digest()
-    return elapsed
+    return elapsed, returned
 
 
 def report(what, small, large, unit):
@@ -98,9 +104,12 @@ def main():
     report("room of n commits, time", (1000, room_seconds(1000) * 1e3), (8000, room_seconds(8000) * 1e3), "ms")
     report("room of n commits, peak memory", (1000, room_peak_kib(1000) / 1024), (8000, room_peak_kib(8000) / 1024),
            "MiB")
-    report("n chained commit calls, one analyst, time", (100, chain(100) * 1e3), (1000, chain(1000) * 1e3), "ms")
-    report("n chained commit calls, an analyst each, time", (100, chain(100, True) * 1e3),
-           (1000, chain(1000, True) * 1e3), "ms")
+    for what, fresh_analysts in (("one analyst", False), ("an analyst each", True)):
+        small_seconds, small_bytes = chain(100, fresh_analysts)
+        large_seconds, large_bytes = chain(1000, fresh_analysts)
+        report(f"n chained commit calls, {what}, time", (100, small_seconds * 1e3), (1000, large_seconds * 1e3), "ms")
+        report(f"n chained commit calls, {what}, bytes returned", (100, small_bytes / 1024), (1000, large_bytes / 1024),
+               "KiB")
 
 
 if __name__ == "__main__":

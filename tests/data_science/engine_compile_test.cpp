@@ -12,6 +12,7 @@ namespace tessel::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 std::vector<std::string> ids(const std::vector<msg::ConfigurationElement>& elements) {
@@ -52,7 +53,7 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
                                          "participant_analyst@x"));
   EXPECT_EQ(std::get<msg::UserPermission>(elements[5].element).permissions.size(), 11u);  // 10 base + the role
 
-  EXPECT_EQ(context.participants, configuration.participants);
+  EXPECT_THAT(context.participants, ElementsAreArray(configuration.participants));
   EXPECT_THAT(context.history, IsEmpty());
   EXPECT_EQ(context.nodes.size(), 2u);
   EXPECT_EQ(context.enclave_specifications, (ds::EnclaveSpecificationMap{{"spec", 7}}));
@@ -195,6 +196,17 @@ TEST(EngineCommit, AFailedCommitLeavesTheCallersContextAsItWas) {
   Context copy = before;
   EXPECT_THROW(compile(commit_at(start_pin, sql_node("query", "unknown"), {"owner@x"}), copy), CompileError);
   EXPECT_EQ(copy, before);
+}
+
+TEST(EngineCommit, ACommitLeavesTheContextItStartsFromAsItWas) {
+  const auto first = compile(commit_at(start_pin, raw_leaf("a"), {"owner@x"}), static_context());
+  const auto same = compile(commit_at(start_pin, raw_leaf("a"), {"owner@x"}), static_context());  // shares nothing
+  const std::string pin = first.context.history[0].history_pin;
+  for (const std::string& at : {pin, start_pin}) {
+    const auto next = compile(commit_at(at, raw_leaf("b"), {"owner@x", "new@x"}), first.context);
+    ASSERT_EQ(next.context.participants[0].permissions.size(), 3u);
+    EXPECT_EQ(first.context, same.context);
+  }
 }
 
 TEST(EngineDataRoom, AnInteractiveRoomReplaysItsCommitsInOrder) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tessel/data_science/shared/shared_entry_map.hpp"
 
@@ -35,6 +36,35 @@ TEST(SharedEntryMap, KeysAreExactBytesAndEqualMapsCompareEqual) {
   EXPECT_EQ(map.at("a"), "plain");
   EXPECT_FALSE(map.contains(std::string("a\0", 2)));
   EXPECT_EQ(map, (Map{{"A", "upper"}, {"a", "plain"}, {std::string("a\0b", 3), "nul"}}));
+}
+
+// Keys added in ascending, descending and alternating order, then some replaced: every key
+// stays findable under its latest value, and a copy taken before keeps what it had.
+TEST(SharedEntryMap, ManyKeysInAnyOrder) {
+  const auto key = [](int i) { return "k" + std::to_string(100000 + i); };
+  const std::vector<std::vector<int>> orders = [] {
+    std::vector<int> ascending, descending, alternating;
+    for (int i = 0; i < 3000; ++i) {
+      ascending.push_back(i);
+      descending.push_back(2999 - i);
+      alternating.push_back(i % 2 == 0 ? i / 2 : 2999 - i / 2);
+    }
+    return std::vector{ascending, descending, alternating};
+  }();
+  for (const auto& order : orders) {
+    Map map;
+    for (int i : order) EXPECT_TRUE(map.try_emplace(key(i), std::to_string(i)).second);
+    const Map before = map;
+    for (int i = 0; i < 3000; i += 7) map.insert_or_assign(key(i), "changed");
+    ASSERT_EQ(map.size(), 3000u);
+    ASSERT_EQ(before.size(), 3000u);
+    for (int i = 0; i < 3000; ++i) {
+      EXPECT_EQ(map.at(key(i)), i % 7 == 0 ? "changed" : std::to_string(i));
+      EXPECT_EQ(before.at(key(i)), std::to_string(i));
+    }
+    EXPECT_FALSE(map.contains(key(3000)));
+    EXPECT_NE(map, before);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,13 +10,14 @@
 
 #include "tessel/data_science/shared/room.hpp"
 #include "tessel/data_science/shared/shared_entry_map.hpp"
-#include "tessel/data_science/shared/shared_history.hpp"
+#include "tessel/data_science/shared/shared_list.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/util/sha256.hpp"
 
 // The state an interactive data science room carries from one compile call to the next:
 // its participants, nodes, enclave specifications and history. It lives in memory only;
-// a copy shares the history entries with the original and copies the rest.
+// a copy shares all but the enclave specifications with the original (a few pointers), and
+// a commit copies only the paths of what it changes.
 namespace tessel::data_science {
 
 // 32 bytes naming one point of a room's history (history_pin.hpp).
@@ -27,6 +27,8 @@ using HistoryPin = std::string;
 using EnclaveSpecificationMap = std::map<std::string, std::uint32_t, std::less<>>;
 template <int F>
 using NodeMap = SharedEntryMap<Node<F>>;
+// History pin -> the point it names (1 for the first history entry).
+using HistoryPoints = SharedEntryMap<std::size_t>;
 
 // One compiled commit of document version V.
 template <int V>
@@ -42,10 +44,12 @@ struct CommitHistoryEntry {
 // Where the participant that a user names stands at every point: participants and their
 // permission lists only grow at their ends, so a point's participant is a prefix of the
 // current one. `lengths` holds (point, permission count from that point on), ascending.
+// A user listed twice has the later participant's timeline; commits grow the first one.
 struct ParticipantTimeline {
   std::size_t index = 0;  // in CompileContext::participants
+  std::size_t first = 0;  // the user's first participant, the one commits give permissions
   std::size_t since = 0;  // the first point that has it
-  std::vector<std::pair<std::size_t, std::size_t>> lengths;
+  SharedList<std::pair<std::size_t, std::size_t>> lengths;
 
   bool operator==(const ParticipantTimeline&) const = default;
 };
@@ -56,8 +60,9 @@ using ParticipantTimelines = SharedEntryMap<ParticipantTimeline>;
 // commit_compile_context.hpp has the variant over all versions.
 template <int V>
 struct CompileContext {
-  std::vector<Participant> participants;  // current state, in list order
-  SharedHistory<CommitHistoryEntry<V>> history;
+  SharedList<Participant> participants;  // current state, in list order
+  SharedList<CommitHistoryEntry<V>> history;
+  HistoryPoints points;  // the pin of every history entry
   NodeMap<node_family(V)> nodes;  // every node of the configuration and of the commits
   EnclaveSpecificationMap enclave_specifications;  // id -> worker protocol
   ParticipantTimelines timelines;                  // by user: the later of two equal users
@@ -69,12 +74,15 @@ struct CompileContext {
 
 // The timelines of the participants of point 0, in list order: a later participant replaces
 // an earlier one with the same user.
-inline ParticipantTimelines initial_timelines(const std::vector<Participant>& participants) {
+inline ParticipantTimelines initial_timelines(const SharedList<Participant>& participants) {
   ParticipantTimelines timelines;
   for (std::size_t index = 0; index < participants.size(); ++index) {
     const Participant& participant = participants[index];
+    const auto earlier = timelines.find(participant.user);
     timelines.insert_or_assign(participant.user,
-                               ParticipantTimeline{.index = index, .lengths = {{0, participant.permissions.size()}}});
+                               ParticipantTimeline{.index = index,
+                                                   .first = earlier == timelines.end() ? index : earlier->second.first,
+                                                   .lengths = {{0, participant.permissions.size()}}});
   }
   return timelines;
 }
@@ -86,23 +94,28 @@ template <int V>
 std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
                                                      const std::string& user, ParticipantPermission permission) {
   auto& participants = context.participants;
-  auto current = std::ranges::find(participants, user, &Participant::user);
-  const bool added = current == participants.end();
-  if (added) {
+  const auto found = context.timelines.find(user);
+  if (found == context.timelines.end()) {
+    const std::size_t index = participants.size();
     participants.push_back({.user = user, .permissions = {std::move(permission)}});
     context.timelines.insert_or_assign(
-        user, ParticipantTimeline{.index = participants.size() - 1, .since = point, .lengths = {{point, 1}}});
+        user, ParticipantTimeline{.index = index, .first = index, .since = point, .lengths = {{point, 1}}});
     return {participants.back(), true};
   }
-  current->permissions.push_back(std::move(permission));
-  const ParticipantTimeline& timeline = context.timelines.at(user);
-  if (timeline.index == static_cast<std::size_t>(current - participants.begin())) {
-    ParticipantTimeline grown = timeline;
-    if (grown.lengths.back().first == point) grown.lengths.pop_back();
-    grown.lengths.emplace_back(point, current->permissions.size());
-    context.timelines.insert_or_assign(user, std::move(grown));
+  const ParticipantTimeline& timeline = found->second;
+  const std::size_t first = timeline.first;
+  participants.update(first, [&](Participant& grown) { grown.permissions.push_back(std::move(permission)); });
+  if (timeline.index == first) {
+    ParticipantTimeline longer = timeline;
+    const std::pair<std::size_t, std::size_t> length{point, participants[first].permissions.size()};
+    if (longer.lengths.back().first == point) {
+      longer.lengths.replace(longer.lengths.size() - 1, length);
+    } else {
+      longer.lengths.push_back(length);
+    }
+    context.timelines.insert_or_assign(user, std::move(longer));
   }
-  return {*current, false};
+  return {participants[first], false};
 }
 
 }  // namespace tessel::data_science

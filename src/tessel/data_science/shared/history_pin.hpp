@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +32,7 @@ util::Sha256Stream history_pin_stream(std::string_view id_bytes);
 // commits of `history`, with the stream it is the digest of.
 template <int V>
 std::pair<HistoryPin, util::Sha256Stream> next_history_pin(std::string_view id_bytes,
-                                                           const SharedHistory<CommitHistoryEntry<V>>& history,
+                                                           const SharedList<CommitHistoryEntry<V>>& history,
                                                            std::string_view next_digest) {
   util::Sha256Stream stream = history.empty() ? history_pin_stream(id_bytes) : history.back().pin_stream;
   stream.append(next_digest);
@@ -60,13 +58,16 @@ template <int V>
 std::size_t find_history_point(const CompileContext<V>& context, std::string_view id_bytes, std::string_view pin) {
   if (pin.size() == history_pin_size) {
     if (initial_history_pin(id_bytes) == pin) return 0;
-    std::size_t point = 1;
-    for (const auto& entry : context.history) {
-      if (entry.history_pin == pin) return point;
-      ++point;
-    }
+    if (const auto found = context.points.find(pin); found != context.points.end()) return found->second;
   }
   throw_unknown_history_pin();
+}
+
+// Adds `entry` to the history of `context` as its newest point.
+template <int V>
+void append_history_entry(CompileContext<V>& context, CommitHistoryEntry<V> entry) {
+  context.points.try_emplace(entry.history_pin, context.history.size() + 1);
+  context.history.push_back(std::move(entry));
 }
 
 // The participant `user` at point `point` (0 is the initial configuration, n the point
@@ -76,9 +77,14 @@ std::optional<Participant> participant_at(const CompileContext<V>& context, std:
   const auto found = context.timelines.find(user);
   if (found == context.timelines.end() || point < found->second.since) return std::nullopt;
   const ParticipantTimeline& timeline = found->second;
-  const auto after = std::ranges::upper_bound(timeline.lengths, point, {}, [](const auto& at) { return at.first; });
+  // The last length recorded at or before `point`; the first is recorded at `since`.
+  std::size_t low = 0, high = timeline.lengths.size();
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (timeline.lengths[middle].first <= point ? low : high) = middle;
+  }
   const Participant& current = context.participants[timeline.index];
-  const auto length = static_cast<std::ptrdiff_t>(std::prev(after)->second);
+  const auto length = static_cast<std::ptrdiff_t>(timeline.lengths[low].second);
   return Participant{.user = current.user,
                      .permissions = {current.permissions.begin(), current.permissions.begin() + length}};
 }

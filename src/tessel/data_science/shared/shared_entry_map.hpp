@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-// A map from exact byte-string keys to values that never change once added. Copies of it
-// share the entries, so copying a room's nodes costs one pointer per entry and never copies
-// what an entry holds. Lookups give a pointer to the entry, null (end()) when there is none.
+// A map from exact byte-string keys to values that never change once added. The entries
+// sit in a balanced search tree whose nodes copies share, so copying a map costs one
+// pointer, and adding or replacing an entry copies only the nodes on its path (about
+// 1.44 log2 n of them, one pointer to the entry each). Lookups give a pointer to the
+// entry, null (end()) when there is none.
 namespace tessel::data_science {
 
 template <class Value>
@@ -27,13 +29,17 @@ class SharedEntryMap {
     for (const auto& [key, value] : entries) try_emplace(key, value);
   }
 
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
   const_iterator end() const { return nullptr; }
 
   const_iterator find(std::string_view key) const {
-    const auto at = lower_bound(key);
-    return at != entries_.end() && (*at)->first == key ? at->get() : nullptr;
+    for (const Node* node = root_.get(); node != nullptr;) {
+      const int order = key.compare(node->entry->first);
+      if (order == 0) return node->entry.get();
+      node = (order < 0 ? node->left : node->right).get();
+    }
+    return nullptr;
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   const Value& at(std::string_view key) const {
@@ -44,40 +50,87 @@ class SharedEntryMap {
 
   // Adds `value` under `key` unless the key is there; true when it was added.
   std::pair<const_iterator, bool> try_emplace(std::string key, Value value) {
-    const auto at = lower_bound(key);
-    if (at != entries_.end() && (*at)->first == key) return {at->get(), false};
-    const auto added = entries_.insert(at, std::make_shared<const value_type>(std::move(key), std::move(value)));
-    return {added->get(), true};
+    if (const_iterator found = find(key)) return {found, false};
+    auto entry = std::make_shared<const value_type>(std::move(key), std::move(value));
+    const_iterator added = entry.get();
+    root_ = put(root_, std::move(entry));
+    ++size_;
+    return {added, true};
   }
   // Puts `value` under `key`, in place of the entry there if any (this map's own copy only).
   void insert_or_assign(std::string key, Value value) {
-    const auto at = lower_bound(key);
-    auto entry = std::make_shared<const value_type>(std::move(key), std::move(value));
-    if (at != entries_.end() && (*at)->first == entry->first) {
-      *at = std::move(entry);
-    } else {
-      entries_.insert(at, std::move(entry));
-    }
+    if (!contains(key)) ++size_;
+    root_ = put(root_, std::make_shared<const value_type>(std::move(key), std::move(value)));
   }
 
   // Equal keys with equal values; an entry shared by both is not compared.
   bool operator==(const SharedEntryMap& other) const {
-    return std::ranges::equal(entries_, other.entries_, [](const auto& mine, const auto& theirs) {
-      return mine == theirs || *mine == *theirs;
-    });
+    if (size_ != other.size_) return false;
+    const std::vector<const value_type*> mine = entries(), theirs = other.entries();
+    return std::ranges::equal(mine, theirs, [](const auto* a, const auto* b) { return a == b || *a == *b; });
   }
 
  private:
-  using Entries = std::vector<std::shared_ptr<const value_type>>;
+  struct Node;
+  using NodePointer = std::shared_ptr<const Node>;
+  struct Node {
+    std::shared_ptr<const value_type> entry;
+    NodePointer left, right;
+    int height = 1;
+  };
 
-  typename Entries::iterator lower_bound(std::string_view key) {
-    return std::ranges::lower_bound(entries_, key, {}, [](const auto& entry) { return std::string_view(entry->first); });
+  static int height(const NodePointer& node) { return node == nullptr ? 0 : node->height; }
+  static NodePointer make(std::shared_ptr<const value_type> entry, NodePointer left, NodePointer right) {
+    const int tallest = std::max(height(left), height(right));
+    return std::make_shared<const Node>(Node{std::move(entry), std::move(left), std::move(right), tallest + 1});
   }
-  typename Entries::const_iterator lower_bound(std::string_view key) const {
-    return std::ranges::lower_bound(entries_, key, {}, [](const auto& entry) { return std::string_view(entry->first); });
+  // `entry`, `left` and `right` as one subtree, rotated once or twice where the heights of
+  // its sides differ by two.
+  static NodePointer balance(std::shared_ptr<const value_type> entry, NodePointer left, NodePointer right) {
+    if (height(left) > height(right) + 1) {
+      if (height(left->left) < height(left->right)) {
+        const Node& inner = *left->right;
+        return make(inner.entry, make(left->entry, left->left, inner.left),
+                    make(std::move(entry), inner.right, std::move(right)));
+      }
+      return make(left->entry, left->left, make(std::move(entry), left->right, std::move(right)));
+    }
+    if (height(right) > height(left) + 1) {
+      if (height(right->right) < height(right->left)) {
+        const Node& inner = *right->left;
+        return make(inner.entry, make(std::move(entry), std::move(left), inner.left),
+                    make(right->entry, inner.right, right->right));
+      }
+      return make(right->entry, make(std::move(entry), std::move(left), right->left), right->right);
+    }
+    return make(std::move(entry), std::move(left), std::move(right));
+  }
+  // A copy of the subtree `node` with `entry`, in place of the one with its key if any.
+  static NodePointer put(const NodePointer& node, std::shared_ptr<const value_type> entry) {
+    if (node == nullptr) return make(std::move(entry), nullptr, nullptr);
+    const int order = entry->first.compare(node->entry->first);
+    if (order == 0) return make(std::move(entry), node->left, node->right);
+    if (order < 0) return balance(node->entry, put(node->left, std::move(entry)), node->right);
+    return balance(node->entry, node->left, put(node->right, std::move(entry)));
   }
 
-  Entries entries_;  // ordered by key
+  // The entries in key order.
+  std::vector<const value_type*> entries() const {
+    std::vector<const value_type*> listed;
+    listed.reserve(size_);
+    std::vector<const Node*> path;
+    for (const Node* node = root_.get(); node != nullptr || !path.empty();) {
+      for (; node != nullptr; node = node->left.get()) path.push_back(node);
+      node = path.back();
+      path.pop_back();
+      listed.push_back(node->entry.get());
+      node = node->right.get();
+    }
+    return listed;
+  }
+
+  NodePointer root_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace tessel::data_science

@@ -84,10 +84,10 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
   }
 
   auto [next_pin, pin_stream] = next_history_pin(id_bytes, context.history, commit_digest(configuration_commit));
-  context.history.push_back({.commit = commit,
-                             .configuration_commit = configuration_commit,
-                             .history_pin = std::move(next_pin),
-                             .pin_stream = std::move(pin_stream)});
+  append_history_entry(context, {.commit = commit,
+                                 .configuration_commit = configuration_commit,
+                                 .history_pin = std::move(next_pin),
+                                 .pin_stream = std::move(pin_stream)});
   return {std::move(configuration_commit), std::move(context)};
 }
 

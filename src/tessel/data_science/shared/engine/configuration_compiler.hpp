@@ -51,7 +51,7 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
         context.nodes);
   }
 
-  context.participants = configuration.participants;
+  context.participants = SharedList<Participant>(configuration.participants);
   context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
