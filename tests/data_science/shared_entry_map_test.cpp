@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "tessel/data_science/shared/shared_entry_map.hpp"
 
@@ -35,6 +36,21 @@ TEST(SharedEntryMap, KeysAreExactBytesAndEqualMapsCompareEqual) {
   EXPECT_EQ(map.at("a"), "plain");
   EXPECT_FALSE(map.contains(std::string("a\0", 2)));
   EXPECT_EQ(map, (Map{{"A", "upper"}, {"a", "plain"}, {std::string("a\0b", 3), "nul"}}));
+}
+
+TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
+  const std::vector<std::string> added{"m1", "b2", "z3", "b4", "a5", "m6"};  // keyed by their first letter
+  const auto key_of = [](const std::string& value) { return value.substr(0, 1); };
+  Map one_by_one{{"b", "b0"}, {"c", "c0"}};
+  Map all_at_once = one_by_one;
+  for (const auto& value : added) one_by_one.insert_or_assign(key_of(value), value);
+  all_at_once.insert_or_assign_all(added, key_of);
+
+  EXPECT_EQ(all_at_once, one_by_one);
+  EXPECT_EQ(all_at_once.size(), 5u);
+  EXPECT_EQ(all_at_once.at("b"), "b4");  // the last added, over the one there before
+  EXPECT_EQ(all_at_once.at("c"), "c0");
+  EXPECT_EQ(all_at_once.at("m"), "m6");
 }
 
 }  // namespace

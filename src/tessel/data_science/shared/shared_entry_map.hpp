@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,6 +58,19 @@ class SharedEntryMap {
       *at = std::move(entry);
     } else {
       entries_.insert(at, std::move(entry));
+    }
+  }
+
+  // Like insert_or_assign of each of `values` in turn, under key_of(value): a later one replaces an
+  // earlier one with the same key. Sorts once instead of shifting the entries at every insert.
+  template <std::ranges::input_range Values, class KeyOf>
+  void insert_or_assign_all(const Values& values, KeyOf key_of) {
+    Entries sorted = entries_;  // before the added ones, so that an added one replaces them
+    for (const auto& value : values) sorted.push_back(std::make_shared<const value_type>(key_of(value), value));
+    std::ranges::stable_sort(sorted, {}, [](const auto& entry) { return std::string_view(entry->first); });
+    entries_.clear();
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      if (i + 1 == sorted.size() || sorted[i + 1]->first != sorted[i]->first) entries_.push_back(std::move(sorted[i]));
     }
   }
 

@@ -32,7 +32,7 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
                                                              bool interactive) {
   CompileContext<Traits::version> context;
   // Complete before any node compiles, so a node may name one listed after it.
-  for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
+  context.nodes.insert_or_assign_all(configuration.nodes, [](const auto& node) { return node.id; });
 
   std::vector<messages::ConfigurationElement> elements;
   for (const auto& specification : configuration.enclave_specifications) {
