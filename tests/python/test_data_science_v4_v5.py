@@ -81,6 +81,17 @@ class VerifyTest(VerifiedRoomCases, unittest.TestCase):
                 text = failure(self, m.verify_data_room, self.output.data_room, commits, self.output.high_level)
                 self.assertTrue(text.startswith("Failed to verify: Expected: ("), text)
 
+    def test_outputs_make_their_bytes_once(self):
+        commit = m.compile_data_science_commit(self.second_text, self.context_after_first)
+        for output, names in [(self.output, ["data_room", "high_level"]), (commit, ["commit", "high_level"])]:
+            for name in names:
+                with self.subTest(attribute=name):
+                    self.assertIs(getattr(output, name), getattr(output, name))
+        commits = self.output.commits
+        commits.append(commits.pop(0))  # a list of one's own, the bytes in it shared
+        self.assertEqual(self.output.commits, commits[::-1])
+        self.assertIs(self.output.commits[0], commits[1])
+
     def test_the_difference_shows_the_given_value_first(self):
         changed = self.output.commits[0].replace(b"c1", b"cX")
         text = failure(self, m.verify_configuration_commit, changed, json.dumps({"v4": self.first}).encode(),
