@@ -24,16 +24,21 @@ auto read_high_level(const char* prefix, Read&& read) {
 
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(const DataScienceDataRoom& room) {
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room) {
   std::string high_level = serialize_data_science_data_room(room);
-  return versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
+  return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
     auto compiled = VersionCompiler<V>::compile_data_room(document);
-    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(compiled.data_room),
+    // Each input is let go as soon as it is done with, so that a compile holds its document, its messages and
+    // their bytes never all at once.
+    document = Room<V>{};
+    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(std::exchange(compiled.data_room, {})),
                                  .commits = {},
                                  .high_level = std::move(high_level),
                                  .context = std::move(compiled.context)};
     output.commits.reserve(compiled.commits.size());
-    for (const auto& commit : compiled.commits) output.commits.push_back(proto::encode_length_delimited(commit));
+    for (auto& commit : compiled.commits) {
+      output.commits.push_back(proto::encode_length_delimited(std::exchange(commit, {})));
+    }
     return output;
   });
 }
