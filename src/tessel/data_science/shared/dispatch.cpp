@@ -50,7 +50,7 @@ std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_
 DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room) {
   std::string high_level = serialize_data_science_data_room(room);
   return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-    auto compiled = VersionCompiler<V>::compile_data_room(document);
+    auto compiled = VersionCompiler<V>::compile_data_room(std::move(document));
     // Each input is let go as soon as it is done with, so that a compile holds its document, its messages and
     // their bytes never all at once.
     document = Room<V>{};

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,12 +62,31 @@ class SharedEntryMap {
     }
   }
 
-  // Like insert_or_assign of each of `values` in turn, under key_of(value): a later one replaces an
-  // earlier one with the same key. Sorts once instead of shifting the entries at every insert.
+  using Entry = std::shared_ptr<const value_type>;
+
+  // An entry of each of `values` in their order, under key_of(value): moved in from a range given to move
+  // from, copied from any other.
   template <std::ranges::input_range Values, class KeyOf>
-  void insert_or_assign_all(const Values& values, KeyOf key_of) {
+  static std::vector<Entry> make_entries(Values&& values, KeyOf key_of) {
+    constexpr bool move = std::is_rvalue_reference_v<Values&&> && !std::is_const_v<std::remove_reference_t<Values>>;
+    std::vector<Entry> entries;
+    if constexpr (std::ranges::sized_range<Values>) entries.reserve(std::ranges::size(values));
+    for (auto& value : values) {
+      std::string key = key_of(value);
+      if constexpr (move) {
+        entries.push_back(std::make_shared<const value_type>(std::move(key), std::move(value)));
+      } else {
+        entries.push_back(std::make_shared<const value_type>(std::move(key), value));
+      }
+    }
+    return entries;
+  }
+
+  // Like insert_or_assign of each of `added` in turn: a later one replaces an earlier one with the same key.
+  // Sorts once instead of shifting the entries at every insert.
+  void insert_or_assign_all(const std::vector<Entry>& added) {
     Entries sorted = entries_;  // before the added ones, so that an added one replaces them
-    for (const auto& value : values) sorted.push_back(std::make_shared<const value_type>(key_of(value), value));
+    sorted.insert(sorted.end(), added.begin(), added.end());
     std::ranges::stable_sort(sorted, {}, [](const auto& entry) { return std::string_view(entry->first); });
     entries_.clear();
     for (std::size_t i = 0; i < sorted.size(); ++i) {
@@ -82,7 +102,7 @@ class SharedEntryMap {
   }
 
  private:
-  using Entries = std::vector<std::shared_ptr<const value_type>>;
+  using Entries = std::vector<Entry>;
 
   typename Entries::iterator lower_bound(std::string_view key) {
     return std::ranges::lower_bound(entries_, key, {}, [](const auto& entry) { return std::string_view(entry->first); });
