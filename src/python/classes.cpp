@@ -4,10 +4,13 @@
 #include "tessel/feature/data_lab_node.hpp"
 
 #include <array>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tessel::python {
 namespace {
@@ -18,21 +21,57 @@ struct Instance {
   Value value;
 };
 
-// A compile output with its context held apart, so that every context read out of it shares
-// that one context instead of copying it.
-template <typename Output>
-struct HeldOutput {
-  Output output;  // its context is moved into `context`
+// Bytes of a compile output, made into a Python bytes object on their first read and kept:
+// every later read gives that same object, and the C++ copy is let go once it is made.
+class HeldBytes {
+ public:
+  explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  PyRef read() {
+    if (!object_) {
+      object_ = make_bytes(bytes_);
+      std::string().swap(bytes_);
+    }
+    return PyRef::borrow(object_.get());
+  }
+
+ private:
+  std::string bytes_;
+  PyRef object_;
+};
+
+// Contexts never change once made: every context read out of an output shares this one.
+SharedContext share(data_science::CommitCompileContext context) {
+  return std::make_shared<const data_science::CommitCompileContext>(std::move(context));
+}
+
+struct HeldRoomOutput {
+  HeldBytes data_room;
+  std::vector<HeldBytes> commits;
+  HeldBytes high_level;
   SharedContext context;
 
-  explicit HeldOutput(Output compiled)
-      : output(std::move(compiled)),
-        context(std::make_shared<const data_science::CommitCompileContext>(std::move(output.context))) {}
+  explicit HeldRoomOutput(data_science::DataRoomCompileOutput output)
+      : data_room(std::move(output.data_room)),
+        commits(std::make_move_iterator(output.commits.begin()), std::make_move_iterator(output.commits.end())),
+        high_level(std::move(output.high_level)),
+        context(share(std::move(output.context))) {}
+};
+
+struct HeldCommitOutput {
+  HeldBytes commit;
+  HeldBytes high_level;
+  SharedContext context;
+
+  explicit HeldCommitOutput(data_science::CommitCompileOutput output)
+      : commit(std::move(output.commit)),
+        high_level(std::move(output.high_level)),
+        context(share(std::move(output.context))) {}
 };
 
 using ContextObject = Instance<SharedContext>;
-using CommitOutputObject = Instance<HeldOutput<data_science::CommitCompileOutput>>;
-using DataRoomOutputObject = Instance<HeldOutput<data_science::DataRoomCompileOutput>>;
+using CommitOutputObject = Instance<HeldCommitOutput>;
+using DataRoomOutputObject = Instance<HeldRoomOutput>;
 using DataLabNodeObject = Instance<long>;
 
 template <typename Object>
@@ -67,7 +106,8 @@ auto& value_of(PyObject* self) {
   return reinterpret_cast<Object*>(self)->value;
 }
 
-// Getters: every read makes new Python objects; a context read shares the held context.
+// Getters: a list is new at every read, the bytes in it are made once; a context read shares
+// the held context.
 template <typename Body>
 PyObject* getter(Body&& body) noexcept {
   try {
@@ -78,29 +118,29 @@ PyObject* getter(Body&& body) noexcept {
 }
 
 PyObject* room_data_room(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).output.data_room); });
+  return getter([&] { return value_of<DataRoomOutputObject>(self).data_room.read(); });
 }
 PyObject* room_commits(PyObject* self, void*) {
   return getter([&] {
-    const auto& commits = value_of<DataRoomOutputObject>(self).output.commits;
+    auto& commits = value_of<DataRoomOutputObject>(self).commits;
     PyRef list = checked(PyList_New(static_cast<Py_ssize_t>(commits.size())));
     for (std::size_t i = 0; i < commits.size(); ++i) {
-      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), make_bytes(commits[i]).release());
+      PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), commits[i].read().release());
     }
     return list;
   });
 }
 PyObject* room_high_level(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<DataRoomOutputObject>(self).output.high_level); });
+  return getter([&] { return value_of<DataRoomOutputObject>(self).high_level.read(); });
 }
 PyObject* room_context(PyObject* self, void*) {
   return getter([&] { return make_context(value_of<DataRoomOutputObject>(self).context); });
 }
 PyObject* commit_commit(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).output.commit); });
+  return getter([&] { return value_of<CommitOutputObject>(self).commit.read(); });
 }
 PyObject* commit_high_level(PyObject* self, void*) {
-  return getter([&] { return make_bytes(value_of<CommitOutputObject>(self).output.high_level); });
+  return getter([&] { return value_of<CommitOutputObject>(self).high_level.read(); });
 }
 PyObject* commit_context(PyObject* self, void*) {
   return getter([&] { return make_context(value_of<CommitOutputObject>(self).context); });
@@ -236,13 +276,11 @@ PyRef make_context(SharedContext context) {
 }
 
 PyRef make_data_room_output(data_science::DataRoomCompileOutput output) {
-  return make_instance<DataRoomOutputObject, HeldOutput<data_science::DataRoomCompileOutput>>(ClassId::DataRoomOutput,
-                                                                                             std::move(output));
+  return make_instance<DataRoomOutputObject, HeldRoomOutput>(ClassId::DataRoomOutput, std::move(output));
 }
 
 PyRef make_commit_output(data_science::CommitCompileOutput output) {
-  return make_instance<CommitOutputObject, HeldOutput<data_science::CommitCompileOutput>>(ClassId::CommitOutput,
-                                                                                          std::move(output));
+  return make_instance<CommitOutputObject, HeldCommitOutput>(ClassId::CommitOutput, std::move(output));
 }
 
 SharedContext held_context(PyObject* object) {

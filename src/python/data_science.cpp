@@ -26,9 +26,9 @@ Value compile_data_science_commit(Args& args) {
 }
 
 Value compile_data_science_data_room(Args& args) {
-  const auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
+  auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
   return std::make_shared<data_science::DataRoomCompileOutput>(
-      data_science::compile_data_science_data_room_versioned(room));
+      data_science::compile_data_science_data_room_versioned(std::move(room)));
 }
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {

@@ -67,4 +67,27 @@ TEST(SharedEntryMap, ManyKeysInAnyOrder) {
   }
 }
 
+TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
+  std::vector<std::string> added{"m1", "b2", "z3", "b4", "a5", "m6"};  // keyed by their first letter
+  const auto key_of = [](const std::string& value) { return value.substr(0, 1); };
+  Map one_by_one{{"b", "b0"}, {"c", "c0"}};
+  Map all_at_once = one_by_one;
+  for (const auto& value : added) one_by_one.insert_or_assign(key_of(value), value);
+  const auto entries = Map::make_entries(added, key_of);
+  all_at_once.insert_or_assign_all(entries);
+
+  EXPECT_EQ(all_at_once, one_by_one);
+  EXPECT_EQ(all_at_once.size(), 5u);
+  EXPECT_EQ(all_at_once.at("b"), "b4");  // the last added, over the one there before
+  EXPECT_EQ(all_at_once.at("c"), "c0");
+  EXPECT_EQ(all_at_once.at("m"), "m6");
+  EXPECT_EQ(all_at_once.find("z"), entries[2].get());  // the very entry made
+
+  std::vector<std::string> long_values{std::string(64, 'x')};
+  EXPECT_EQ(Map::make_entries(long_values, key_of)[0]->second, long_values[0]);  // copied from
+  const auto moved = Map::make_entries(std::move(long_values), key_of);
+  EXPECT_EQ(moved[0]->second.size(), 64u);
+  EXPECT_TRUE(long_values[0].empty());  // its buffer went into the entry
+}
+
 }  // namespace

@@ -81,6 +81,32 @@ class VerifyTest(VerifiedRoomCases, unittest.TestCase):
                 text = failure(self, m.verify_data_room, self.output.data_room, commits, self.output.high_level)
                 self.assertTrue(text.startswith("Failed to verify: Expected: ("), text)
 
+    def test_other_bytes_of_equal_messages_verify(self):
+        def with_unknown_field(framed):  # field 99 = 1 at the end of the message: a decoder skips it
+            body = wire.unframe(framed) + bytes([0x98, 0x06, 1])
+            length, size = b"", len(body)
+            while size >= 0x80:
+                length, size = length + bytes([size & 0x7F | 0x80]), size >> 7
+            return length + bytes([size]) + body
+
+        first, second = self.output.commits
+        for data_room, commits in [(with_unknown_field(self.output.data_room), [first, second]),
+                                   (self.output.data_room, [first, with_unknown_field(second)])]:
+            with self.subTest(changed="data room" if commits[1] == second else "commit"):
+                self.assertEqual(m.verify_data_room(data_room, commits, self.output.high_level),
+                                 self.output.high_level.decode())
+
+    def test_outputs_make_their_bytes_once(self):
+        commit = m.compile_data_science_commit(self.second_text, self.context_after_first)
+        for output, names in [(self.output, ["data_room", "high_level"]), (commit, ["commit", "high_level"])]:
+            for name in names:
+                with self.subTest(attribute=name):
+                    self.assertIs(getattr(output, name), getattr(output, name))
+        commits = self.output.commits
+        commits.append(commits.pop(0))  # a list of one's own, the bytes in it shared
+        self.assertEqual(self.output.commits, commits[::-1])
+        self.assertIs(self.output.commits[0], commits[1])
+
     def test_the_difference_shows_the_given_value_first(self):
         changed = self.output.commits[0].replace(b"c1", b"cX")
         text = failure(self, m.verify_configuration_commit, changed, json.dumps({"v4": self.first}).encode(),

@@ -32,6 +32,8 @@ struct Codec;
 template <class Kind>
 struct LengthDelimitedCodec {
   using Value = std::string;
+  // The bytes made straight into a new string cost less than replacing the contents of the held one.
+  static void assign(std::string& value, std::string_view bytes) { value = std::string(bytes); }
   static constexpr WireType wire = WireType::LengthDelimited;
   static bool is_default(const std::string& value) { return value.empty(); }
   static std::size_t size(const std::string& value) { return varint_size(value.size()) + value.size(); }
@@ -40,7 +42,7 @@ struct LengthDelimitedCodec {
 
 template <>
 struct Codec<Bytes> : LengthDelimitedCodec<Bytes> {
-  static void merge(Reader& in, std::string& value, int) { value.assign(in.length_delimited()); }
+  static void merge(Reader& in, std::string& value, int) { assign(value, in.length_delimited()); }
 };
 
 template <>
@@ -48,7 +50,7 @@ struct Codec<String> : LengthDelimitedCodec<String> {
   static void merge(Reader& in, std::string& value, int) {
     const std::string_view text = in.length_delimited();
     if (!util::valid_utf8(text)) fail("invalid string value: data is not UTF-8 encoded");
-    value.assign(text);
+    assign(value, text);
   }
 };
 

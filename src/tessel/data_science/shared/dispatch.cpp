@@ -1,5 +1,7 @@
 #include "tessel/data_science/shared/dispatch.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
@@ -22,18 +24,44 @@ auto read_high_level(const char* prefix, Read&& read) {
   return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
+// The room of `high_level` when its recompiled bytes are exactly the given ones: then they are also what decoding
+// them would compare equal to, and need no decoding. Nothing on any failure or difference, which the full
+// verification then reports as it does.
+std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_data_room,
+                                                     const std::vector<std::string>& low_level_commits,
+                                                     std::string_view high_level) {
+  try {
+    DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
+    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
+      const auto compiled = VersionCompiler<V>::compile_data_room(document);
+      if (compiled.commits.size() != low_level_commits.size()) return false;
+      if (proto::encode_length_delimited(compiled.data_room) != low_level_data_room) return false;
+      return std::ranges::equal(compiled.commits, low_level_commits, {},
+                                [](const auto& commit) { return proto::encode_length_delimited(commit); });
+    });
+    if (same) return room;
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(const DataScienceDataRoom& room) {
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room) {
   std::string high_level = serialize_data_science_data_room(room);
-  return versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
-    auto compiled = VersionCompiler<V>::compile_data_room(document);
-    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(compiled.data_room),
+  return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
+    auto compiled = VersionCompiler<V>::compile_data_room(std::move(document));
+    // Each input is let go as soon as it is done with, so that a compile holds its document, its messages and
+    // their bytes never all at once.
+    document = Room<V>{};
+    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(std::exchange(compiled.data_room, {})),
                                  .commits = {},
                                  .high_level = std::move(high_level),
                                  .context = std::move(compiled.context)};
     output.commits.reserve(compiled.commits.size());
-    for (const auto& commit : compiled.commits) output.commits.push_back(proto::encode_length_delimited(commit));
+    for (auto& commit : compiled.commits) {
+      output.commits.push_back(proto::encode_length_delimited(std::exchange(commit, {})));
+    }
     return output;
   });
 }
@@ -65,6 +93,7 @@ DataScienceCommit verify_configuration_commit_versioned(std::string_view low_lev
 DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
                                                const std::vector<std::string>& low_level_commits,
                                                std::string_view high_level) {
+  if (auto room = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*room);
   LowLevelDataRoom given{.data_room = decode_low_level<messages::DataRoom>(low_level_data_room,
                                                                            "failed to decode DataRoom: ")};
   given.commits.reserve(low_level_commits.size());

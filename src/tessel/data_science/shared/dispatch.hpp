@@ -12,8 +12,8 @@
 // build lacks fails with "not available in this build".
 namespace tessel::data_science {
 
-// Throws CompileError.
-DataRoomCompileOutput compile_data_science_data_room_versioned(const DataScienceDataRoom& room);
+// The room is let go once compiled, before its bytes are made. Throws CompileError.
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room);
 
 // A context of another version than the commit's fails with "Incompatible compile
 // context". Throws CompileError.

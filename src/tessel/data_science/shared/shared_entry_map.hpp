@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +63,34 @@ class SharedEntryMap {
   void insert_or_assign(std::string key, Value value) {
     if (!contains(key)) ++size_;
     root_ = put(root_, std::make_shared<const value_type>(std::move(key), std::move(value)));
+  }
+
+  using Entry = std::shared_ptr<const value_type>;
+
+  // An entry of each of `values` in their order, under key_of(value): moved in from a range given to move
+  // from, copied from any other.
+  template <std::ranges::input_range Values, class KeyOf>
+  static std::vector<Entry> make_entries(Values&& values, KeyOf key_of) {
+    constexpr bool move = std::is_rvalue_reference_v<Values&&> && !std::is_const_v<std::remove_reference_t<Values>>;
+    std::vector<Entry> entries;
+    if constexpr (std::ranges::sized_range<Values>) entries.reserve(std::ranges::size(values));
+    for (auto& value : values) {
+      std::string key = key_of(value);
+      if constexpr (move) {
+        entries.push_back(std::make_shared<const value_type>(std::move(key), std::move(value)));
+      } else {
+        entries.push_back(std::make_shared<const value_type>(std::move(key), value));
+      }
+    }
+    return entries;
+  }
+
+  // Like insert_or_assign of each of `added` in turn: a later one replaces an earlier one with the same key.
+  void insert_or_assign_all(const std::vector<Entry>& added) {
+    for (const Entry& entry : added) {
+      if (!contains(entry->first)) ++size_;
+      root_ = put(root_, entry);
+    }
   }
 
   // Equal keys with equal values; an entry shared by both is not compared.

@@ -60,6 +60,9 @@ class SharedList {
   explicit SharedList(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) push_back(entry);
   }
+  explicit SharedList(std::vector<Entry>&& entries) {
+    for (Entry& entry : entries) push_back(std::move(entry));
+  }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }

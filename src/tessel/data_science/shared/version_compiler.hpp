@@ -18,6 +18,8 @@ namespace tessel::data_science {
 template <int V>
 struct VersionCompiler {
   static CompiledDataRoom<V> compile_data_room(const Room<V>& room);
+  // The same, moving the room's nodes and participants into the context instead of copying them.
+  static CompiledDataRoom<V> compile_data_room(Room<V>&& room);
   static CompiledCommit<V> compile_commit(const Commit<V>& commit, CompileContext<V> context);
   // Throw VerificationError.
   static void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& commit,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,22 +28,25 @@ NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuratio
 // come in four runs: one attestation specification per enclave specification, the
 // elements of every node in list order, "authentication_method", one user permission per
 // participant. The first failure (in that order, the DCR secret id after the nodes) ends
-// the compile.
-template <DocumentVersionTraits Traits>
-CompiledConfiguration<Traits::version> compile_configuration(const RoomConfiguration<Traits::version>& configuration,
-                                                             bool interactive) {
+// the compile. A configuration given to move from gives its nodes and participants to the
+// context; any other is copied from.
+template <DocumentVersionTraits Traits, class Configuration>
+  requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<Traits::version>>
+CompiledConfiguration<Traits::version> compile_configuration(Configuration&& configuration, bool interactive) {
   CompileContext<Traits::version> context;
   // Complete before any node compiles, so a node may name one listed after it.
-  for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
+  const auto nodes = NodeMap<node_family(Traits::version)>::make_entries(
+      std::forward<Configuration>(configuration).nodes, [](const auto& node) { return node.id; });
+  context.nodes.insert_or_assign_all(nodes);
 
   std::vector<messages::ConfigurationElement> elements;
   for (const auto& specification : configuration.enclave_specifications) {
     decode_enclave_specification(specification, elements, context.enclave_specifications);
   }
   const NodeCompileOptions options = node_compile_options(configuration);
-  for (const auto& node : configuration.nodes) {
-    Traits::compile_node(node,
-                         version_node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
+  for (const auto& node : nodes) {
+    Traits::compile_node(node->second, version_node_scope<Traits>(elements, context.enclave_specifications,
+                                                                  context.nodes, options));
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
@@ -51,7 +56,7 @@ CompiledConfiguration<Traits::version> compile_configuration(const RoomConfigura
         context.nodes);
   }
 
-  context.participants = SharedList<Participant>(configuration.participants);
+  context.participants = SharedList<Participant>(std::forward<Configuration>(configuration).participants);
   context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;

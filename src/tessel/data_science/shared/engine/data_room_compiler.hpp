@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -11,15 +13,18 @@ namespace tessel::data_science::engine {
 // A static room compiles its configuration as not interactive and has no commits; an
 // interactive room compiles its initial configuration as interactive, then every commit
 // in order against the context the one before left. The first failure ends the compile.
-template <DocumentVersionTraits Traits>
-CompiledDataRoom<Traits::version> compile_data_room(const Room<Traits::version>& room) {
+// A room given to move from gives its configuration's nodes and participants to the context.
+template <DocumentVersionTraits Traits, class Document>
+  requires std::same_as<std::remove_cvref_t<Document>, Room<Traits::version>>
+CompiledDataRoom<Traits::version> compile_data_room(Document&& room) {
   constexpr int V = Traits::version;
-  if (const auto* configuration = std::get_if<RoomConfiguration<V>>(&room)) {
-    auto compiled = compile_configuration<Traits>(*configuration, false);
+  if (std::holds_alternative<RoomConfiguration<V>>(room)) {
+    auto compiled = compile_configuration<Traits>(std::get<RoomConfiguration<V>>(std::forward<Document>(room)), false);
     return {std::move(compiled.data_room), {}, std::move(compiled.context)};
   }
-  const auto& interactive = std::get<InteractiveRoom<V>>(room);
-  auto [data_room, context] = compile_configuration<Traits>(interactive.initial_configuration, true);
+  auto&& interactive = std::get<InteractiveRoom<V>>(std::forward<Document>(room));
+  auto [data_room, context] = compile_configuration<Traits>(
+      std::forward<decltype(interactive)>(interactive).initial_configuration, true);
   std::vector<messages::ConfigurationCommit> commits;
   commits.reserve(interactive.commits.size());
   for (const auto& commit : interactive.commits) {

@@ -13,6 +13,11 @@ CompiledDataRoom<V> VersionCompiler<V>::compile_data_room(const Room<V>& room) {
 }
 
 template <int V>
+CompiledDataRoom<V> VersionCompiler<V>::compile_data_room(Room<V>&& room) {
+  return engine::compile_data_room<VersionTraits<V>>(std::move(room));
+}
+
+template <int V>
 CompiledCommit<V> VersionCompiler<V>::compile_commit(const Commit<V>& commit, CompileContext<V> context) {
   return engine::compile_commit<VersionTraits<V>>(commit, std::move(context));
 }
