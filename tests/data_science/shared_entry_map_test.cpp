@@ -67,21 +67,37 @@ TEST(SharedEntryMap, ManyKeysInAnyOrder) {
   }
 }
 
+// Into a map with entries and into an empty one (which is built in one pass).
 TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
   std::vector<std::string> added{"m1", "b2", "z3", "b4", "a5", "m6"};  // keyed by their first letter
   const auto key_of = [](const std::string& value) { return value.substr(0, 1); };
-  Map one_by_one{{"b", "b0"}, {"c", "c0"}};
-  Map all_at_once = one_by_one;
-  for (const auto& value : added) one_by_one.insert_or_assign(key_of(value), value);
   const auto entries = Map::make_entries(added, key_of);
-  all_at_once.insert_or_assign_all(entries);
+  for (const Map& start : {Map{{"b", "b0"}, {"c", "c0"}}, Map{}}) {
+    const bool had_c = start.contains("c");
+    Map one_by_one = start;
+    Map all_at_once = start;
+    for (const auto& value : added) one_by_one.insert_or_assign(key_of(value), value);
+    all_at_once.insert_or_assign_all(entries);
 
-  EXPECT_EQ(all_at_once, one_by_one);
-  EXPECT_EQ(all_at_once.size(), 5u);
-  EXPECT_EQ(all_at_once.at("b"), "b4");  // the last added, over the one there before
-  EXPECT_EQ(all_at_once.at("c"), "c0");
-  EXPECT_EQ(all_at_once.at("m"), "m6");
-  EXPECT_EQ(all_at_once.find("z"), entries[2].get());  // the very entry made
+    EXPECT_EQ(all_at_once, one_by_one);
+    EXPECT_EQ(all_at_once.size(), had_c ? 5u : 4u);
+    EXPECT_EQ(all_at_once.at("b"), "b4");  // the last added, over the one there before
+    EXPECT_EQ(all_at_once.contains("c"), had_c);
+    EXPECT_EQ(all_at_once.at("m"), "m6");
+    EXPECT_EQ(all_at_once.find("z"), entries[2].get());  // the very entry made
+    all_at_once.insert_or_assign("c", "c1");
+    EXPECT_EQ(all_at_once.at("c"), "c1");
+    EXPECT_EQ(all_at_once.at("a"), "a5");
+  }
+
+  // Many keys out of order, built at once, then added to one by one.
+  std::vector<std::string> many;
+  for (int i = 0; i < 1000; ++i) many.push_back(std::to_string((i * 7919) % 1000));
+  Map built;
+  built.insert_or_assign_all(Map::make_entries(many, [](const std::string& value) { return value; }));
+  ASSERT_EQ(built.size(), 1000u);
+  for (int i = 1000; i < 1100; ++i) EXPECT_TRUE(built.try_emplace(std::to_string(i), "later").second);
+  for (int i = 0; i < 1100; ++i) EXPECT_EQ(built.at(std::to_string(i)), i < 1000 ? std::to_string(i) : "later");
 
   std::vector<std::string> long_values{std::string(64, 'x')};
   EXPECT_EQ(Map::make_entries(long_values, key_of)[0]->second, long_values[0]);  // copied from

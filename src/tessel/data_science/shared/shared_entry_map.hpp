@@ -86,7 +86,12 @@ class SharedEntryMap {
   }
 
   // Like insert_or_assign of each of `added` in turn: a later one replaces an earlier one with the same key.
+  // An empty map is built in one pass over the sorted entries, one tree node each.
   void insert_or_assign_all(const std::vector<Entry>& added) {
+    if (root_ == nullptr) {
+      build(added);
+      return;
+    }
     for (const Entry& entry : added) {
       if (!contains(entry->first)) ++size_;
       root_ = put(root_, entry);
@@ -142,6 +147,28 @@ class SharedEntryMap {
     if (order == 0) return make(std::move(entry), node->left, node->right);
     if (order < 0) return balance(node->entry, put(node->left, std::move(entry)), node->right);
     return balance(node->entry, node->left, put(node->right, std::move(entry)));
+  }
+
+  // This empty map made of `added`, the last of equal keys kept.
+  void build(const std::vector<Entry>& added) {
+    std::vector<const Entry*> sorted;
+    sorted.reserve(added.size());
+    for (const Entry& entry : added) sorted.push_back(&entry);
+    std::ranges::stable_sort(sorted, [](const Entry* a, const Entry* b) { return (*a)->first < (*b)->first; });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      if (i + 1 < sorted.size() && (*sorted[i])->first == (*sorted[i + 1])->first) continue;
+      sorted[kept++] = sorted[i];
+    }
+    sorted.resize(kept);
+    root_ = subtree(sorted, 0, kept);
+    size_ = kept;
+  }
+  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most.
+  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end) {
+    if (begin == end) return nullptr;
+    const std::size_t middle = begin + (end - begin) / 2;
+    return make(*sorted[middle], subtree(sorted, begin, middle), subtree(sorted, middle + 1, end));
   }
 
   // The entries in key order.
