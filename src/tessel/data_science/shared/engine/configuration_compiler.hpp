@@ -40,6 +40,10 @@ CompiledConfiguration<Traits::version> compile_configuration(Configuration&& con
   context.nodes.insert_or_assign_all(nodes);
 
   std::vector<messages::ConfigurationElement> elements;
+  // A node compiles to one element (most computations) to about seven (a validated table): room for four each
+  // spares most of the moves of growing one element at a time, and room not used is not touched.
+  elements.reserve(configuration.enclave_specifications.size() + 4 * nodes.size() + 1 +
+                   configuration.participants.size());
   for (const auto& specification : configuration.enclave_specifications) {
     decode_enclave_specification(specification, elements, context.enclave_specifications);
   }
