@@ -321,6 +321,13 @@ std::string encode_length_delimited(const M& message) {
   return out;
 }
 
+// The body of a length-delimited encoding that encode_length_delimited made: what follows its length.
+inline std::string_view delimited_body(std::string_view encoded) {
+  Reader in(encoded);
+  const std::uint64_t length = in.varint();
+  return encoded.substr(encoded.size() - length);
+}
+
 // Decodes one length-delimited message from the start of `bytes`; whatever follows it
 // is not read. Throws DecodeError.
 template <Message M>
