@@ -49,11 +49,14 @@ void merge_framed(Reader& in, int budget, MergeKey&& merge_key) {
   const std::uint64_t length = in.varint();
   if (length > in.remaining()) fail("buffer underflow");
   const char* end = in.position() + length;
+  const char* outer = in.frame_end();
+  in.set_frame_end(end);
   while (in.position() < end) {
     const Key key = in.key();
     if (!merge_key(key)) in.skip(key, budget);
   }
   if (in.position() != end) fail("delimited length exceeded");
+  in.set_frame_end(outer);
 }
 
 // Plain fields.
@@ -113,6 +116,8 @@ bool merge_field(const Field<Kind, M, T>& field, M& message, Key key, Reader& in
       if (!held) held.emplace();
       C::merge(in, *held, budget);
     } else {
+      // The elements of a run are counted once, so that the vector is allocated once.
+      if (held.empty()) held.reserve(in.count_ahead(key));
       C::merge(in, held.emplace_back(), budget);
     }
   });
@@ -319,6 +324,13 @@ std::string encode_length_delimited(const M& message) {
     return total;
   });
   return out;
+}
+
+// The body of a length-delimited encoding that encode_length_delimited made: what follows its length.
+inline std::string_view delimited_body(std::string_view encoded) {
+  Reader in(encoded);
+  const std::uint64_t length = in.varint();
+  return encoded.substr(encoded.size() - length);
 }
 
 // Decodes one length-delimited message from the start of `bytes`; whatever follows it

@@ -84,4 +84,55 @@ void Reader::skip(Key key, int budget) {
   }
 }
 
+namespace {
+
+// The varint at `pos`, moving `pos` past it; false, `pos` left anywhere, where none ends before `end`.
+[[gnu::always_inline]] inline bool step_varint(const char*& pos, const char* end, std::uint64_t& value) {
+  if (pos < end && static_cast<std::uint8_t>(*pos) < 0x80) {
+    value = static_cast<std::uint8_t>(*pos++);
+    return true;
+  }
+  value = 0;
+  for (int count = 0; count < 10 && pos < end; ++count) {
+    const auto byte = static_cast<std::uint8_t>(*pos++);
+    value |= static_cast<std::uint64_t>(byte & 0x7f) << (7 * count);
+    if (byte < 0x80) return true;
+  }
+  return false;
+}
+
+// Moves `pos` past the value of a field of wire type `type`; false where it does not end before `end` or is a group.
+[[gnu::always_inline]] inline bool step_value(const char*& pos, const char* end, WireType type) {
+  std::uint64_t value = 0;
+  std::uint64_t size = 0;
+  switch (type) {
+    case WireType::Varint: return step_varint(pos, end, value);
+    case WireType::SixtyFourBit: size = 8; break;
+    case WireType::ThirtyTwoBit: size = 4; break;
+    case WireType::LengthDelimited:
+      if (!step_varint(pos, end, size)) return false;
+      break;
+    default: return false;
+  }
+  if (size > static_cast<std::uint64_t>(end - pos)) return false;
+  pos += size;
+  return true;
+}
+
+}  // namespace
+
+std::size_t Reader::count_ahead(Key key) const {
+  const std::uint64_t wanted = key_of(key.number, key.type);
+  const char* pos = pos_;
+  const char* end = frame_end_;
+  std::size_t count = 1;
+  if (!step_value(pos, end, key.type)) return count;
+  std::uint64_t found = 0;
+  while (pos < end && step_varint(pos, end, found) && found <= 0xffffffffu &&
+         step_value(pos, end, static_cast<WireType>(found & 7))) {
+    if (found == wanted) ++count;
+  }
+  return count;
+}
+
 }  // namespace tessel::proto

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -88,12 +89,21 @@ class Reader {
   // Skips one occurrence of a field that the message does not define.
   void skip(Key key, int budget);
 
+  // The end of the message being read, which merge_framed sets and restores.
+  const char* frame_end() const { return frame_end_; }
+  void set_frame_end(const char* end) { frame_end_ = end; }
+  // How many occurrences of `key` the rest of the message holds, counting the one whose value is next: read
+  // ahead without moving, for reserving a repeated field's elements. Counting stops, without failing, at the
+  // first occurrence it cannot step over; the decode itself then reports it.
+  std::size_t count_ahead(Key key) const;
+
  private:
   std::uint64_t varint_slow();
   void advance(std::uint64_t count);
 
   const char* pos_;
   const char* end_;
+  const char* frame_end_ = end_;
 };
 
 }  // namespace tessel::proto

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
@@ -18,6 +19,7 @@ struct CompiledConfiguration {
 template <int V>
 struct CompiledCommit {
   messages::ConfigurationCommit configuration_commit;
+  std::string encoded;        // its length-delimited encoding, made once for both its history pin and the output
   CompileContext<V> context;  // after the commit
 };
 
@@ -25,6 +27,7 @@ template <int V>
 struct CompiledDataRoom {
   messages::DataRoom data_room;
   std::vector<messages::ConfigurationCommit> commits;  // one per commit of an interactive room, in order
+  std::vector<std::string> encoded_commits;            // the length-delimited encoding of each of them
   CompileContext<V> context;                           // after the configuration and every commit
 };
 

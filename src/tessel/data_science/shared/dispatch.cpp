@@ -34,10 +34,8 @@ std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
     const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
       const auto compiled = VersionCompiler<V>::compile_data_room(document);
-      if (compiled.commits.size() != low_level_commits.size()) return false;
       if (proto::encode_length_delimited(compiled.data_room) != low_level_data_room) return false;
-      return std::ranges::equal(compiled.commits, low_level_commits, {},
-                                [](const auto& commit) { return proto::encode_length_delimited(commit); });
+      return std::ranges::equal(compiled.encoded_commits, low_level_commits);
     });
     if (same) return room;
   } catch (const Error&) {
@@ -55,13 +53,9 @@ DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRo
     // their bytes never all at once.
     document = Room<V>{};
     DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(std::exchange(compiled.data_room, {})),
-                                 .commits = {},
+                                 .commits = std::move(compiled.encoded_commits),
                                  .high_level = std::move(high_level),
                                  .context = std::move(compiled.context)};
-    output.commits.reserve(compiled.commits.size());
-    for (auto& commit : compiled.commits) {
-      output.commits.push_back(proto::encode_length_delimited(std::exchange(commit, {})));
-    }
     return output;
   });
 }
@@ -72,7 +66,7 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
   if (commit.version() != context.version()) throw CompileError("Incompatible compile context");
   return versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
     auto compiled = VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(std::move(context)));
-    return CommitCompileOutput{.commit = proto::encode_length_delimited(compiled.configuration_commit),
+    return CommitCompileOutput{.commit = std::move(compiled.encoded),
                                .high_level = std::move(high_level),
                                .context = std::move(compiled.context)};
   });

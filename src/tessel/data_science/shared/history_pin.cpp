@@ -1,12 +1,11 @@
 #include "tessel/data_science/shared/history_pin.hpp"
 
 #include "tessel/error.hpp"
-#include "tessel/proto/codec.hpp"
 #include "tessel/util/sha256.hpp"
 
 namespace tessel::data_science {
 
-std::string commit_digest(const messages::ConfigurationCommit& commit) { return util::sha256(proto::encode(commit)); }
+std::string commit_digest(std::string_view plain_encoding) { return util::sha256(plain_encoding); }
 
 HistoryPin initial_history_pin(std::string_view id_bytes) { return util::sha256(id_bytes); }
 

@@ -19,8 +19,8 @@ namespace tessel::data_science {
 
 inline constexpr std::size_t history_pin_size = 32;
 
-// SHA-256 of the plain (not length-delimited) encoding of `commit`.
-std::string commit_digest(const messages::ConfigurationCommit& commit);
+// SHA-256 of the plain (not length-delimited) encoding of a commit.
+std::string commit_digest(std::string_view plain_encoding);
 
 // The pin of point 0: SHA-256 of the id bytes.
 HistoryPin initial_history_pin(std::string_view id_bytes);

@@ -13,6 +13,7 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_traits.hpp"
 #include "tessel/error.hpp"
+#include "tessel/proto/codec.hpp"
 #include "tessel/util/hex.hpp"
 
 namespace tessel::data_science::engine {
@@ -83,12 +84,14 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     configuration_commit.modifications.push_back({.modification = messages::ChangeModification{std::move(element)}});
   }
 
-  auto [next_pin, pin_stream] = next_history_pin(id_bytes, context.history, commit_digest(configuration_commit));
+  std::string encoded = proto::encode_length_delimited(configuration_commit);
+  auto [next_pin, pin_stream] =
+      next_history_pin(id_bytes, context.history, commit_digest(proto::delimited_body(encoded)));
   append_history_entry(context, {.commit = commit,
                                  .configuration_commit = configuration_commit,
                                  .history_pin = std::move(next_pin),
                                  .pin_stream = std::move(pin_stream)});
-  return {std::move(configuration_commit), std::move(context)};
+  return {std::move(configuration_commit), std::move(encoded), std::move(context)};
 }
 
 }  // namespace tessel::data_science::engine

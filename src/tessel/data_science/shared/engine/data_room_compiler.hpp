@@ -20,19 +20,22 @@ CompiledDataRoom<Traits::version> compile_data_room(Document&& room) {
   constexpr int V = Traits::version;
   if (std::holds_alternative<RoomConfiguration<V>>(room)) {
     auto compiled = compile_configuration<Traits>(std::get<RoomConfiguration<V>>(std::forward<Document>(room)), false);
-    return {std::move(compiled.data_room), {}, std::move(compiled.context)};
+    return {std::move(compiled.data_room), {}, {}, std::move(compiled.context)};
   }
   auto&& interactive = std::get<InteractiveRoom<V>>(std::forward<Document>(room));
   auto [data_room, context] = compile_configuration<Traits>(
       std::forward<decltype(interactive)>(interactive).initial_configuration, true);
   std::vector<messages::ConfigurationCommit> commits;
+  std::vector<std::string> encoded_commits;
   commits.reserve(interactive.commits.size());
+  encoded_commits.reserve(interactive.commits.size());
   for (const auto& commit : interactive.commits) {
     auto compiled = compile_commit<Traits>(commit, std::move(context));
     commits.push_back(std::move(compiled.configuration_commit));
+    encoded_commits.push_back(std::move(compiled.encoded));
     context = std::move(compiled.context);
   }
-  return {std::move(data_room), std::move(commits), std::move(context)};
+  return {std::move(data_room), std::move(commits), std::move(encoded_commits), std::move(context)};
 }
 
 }  // namespace tessel::data_science::engine
