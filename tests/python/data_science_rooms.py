@@ -16,7 +16,7 @@ import wire  # noqa: E402
 ATTESTATION = base64.b64encode(bytes([7, 0x12, 5, 0x0A, 3]) + b"abc").decode()
 SPECIFICATIONS = [{"id": spec, "attestationProtoBase64": ATTESTATION, "workerProtocol": protocol}
                   for spec, protocol in (("static", 1), ("python", 2), ("sql", 3), ("worker", 4))]
-# With the specification whose static content nodes serve a Snowflake import's files (v14 on).
+# With the enclave whose static content nodes serve a Snowflake import's files (v14 on).
 SNOWFLAKE_SPECIFICATIONS = SPECIFICATIONS + [
     {"id": "quarlex.driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 5}]
 ROOM_ID = "0123abcd"
