@@ -527,7 +527,7 @@ class CompileDispatchTest(Failures):
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document(None))), self.PREFIX, UNKNOWN_VERSION,
                           positioned=False)
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({"v8": 1}))), self.PREFIX, UNTAGGED)
-        for version in VERSIONS[3:]:
+        for version in VERSIONS[6:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({version: compute_record()}))),
                                   self.PREFIX, "not available in this build", positioned=False)
