@@ -202,7 +202,8 @@ def demographics_distribution(demographics, matchable_users, num_users, digits):
     else:
         matchable = _bucket_shares(demographics.join(matchable_users, on="user_id", how="inner"),
                                    matchable_users.count(), drop_unknown=True)
-    return {f"{age}{SERIALIZATION_SEP}{gender}": [round(share, digits), round(matchable.get((age, gender), 0.0), digits)]
+    return {f"{age}{SERIALIZATION_SEP}{gender}": [round(share, digits),
+                                                  round(matchable.get((age, gender), 0.0), digits)]
             for (age, gender), share in shares.items()}
 
 
