@@ -2,7 +2,6 @@
 the validation generators v4 to v6 with their log nodes, the statistics node over the package
 and the Parquet copies, what each version changes from the one before and the failures."""
 
-import base64
 import io
 import json
 import os
