@@ -58,6 +58,15 @@ def validation_ids(datasets):
     return {"__validation_script", "__validation_check"} | {n + s for n in datasets for s in VALIDATION_SUFFIXES}
 
 
+def failure(document):
+    """The message of the compile's OSError."""
+    try:
+        m.compile_data_lab_serialized(document)
+    except OSError as error:
+        return error.args[0]
+    raise AssertionError("the data lab compiled")
+
+
 def built_archive(edition):
     return (BUILD / "resources" / "packages" / f"{edition}.tar.gz").read_bytes()
 
@@ -91,9 +100,7 @@ class ElementListsTest(unittest.TestCase):
                 self.assertEqual(len(compile_elements(json.dumps(document))), 16)
 
     def test_v5_needs_its_package_edition(self):
-        with self.assertRaises(OSError) as caught:
-            m.compile_data_lab_serialized(lab("v5", EVERY))
-        self.assertEqual(caught.exception.args[0], PREFIX + "The package edition `data_lab_v5` is not in this build")
+        self.assertEqual(failure(lab("v5", EVERY)), PREFIX + "The package edition `data_lab_v5` is not in this build")
 
 
 class PackageAndStatisticsTest(unittest.TestCase):
@@ -201,27 +208,22 @@ class VersionDifferencesTest(unittest.TestCase):
 
 
 class FailuresTest(unittest.TestCase):
-    def message(self, document):
-        with self.assertRaises(OSError) as caught:
-            m.compile_data_lab_serialized(document)
-        return caught.exception.args[0]
-
     def test_enclave_specification_faults(self):
         base64_fault = PREFIX + "Failed to decode attestation specification: "
         both = {"driverEnclaveSpecification": dict(DRIVER, attestationProtoBase64="QUJDR"),
                 "pythonEnclaveSpecification": dict(PYTHON, attestationProtoBase64="!")}
         for version in ("v3", "v4"):
             with self.subTest(version=version):
-                self.assertEqual(self.message(lab(version, **both)),
+                self.assertEqual(failure(lab(version, **both)),
                                  base64_fault + "Encoded text cannot have a 6-bit remainder.")
-                empty = self.message(lab(version, pythonEnclaveSpecification=dict(PYTHON, attestationProtoBase64="")))
+                empty = failure(lab(version, pythonEnclaveSpecification=dict(PYTHON, attestationProtoBase64="")))
                 self.assertTrue(empty.startswith(PREFIX + "failed to decode Protobuf message: "), empty)
         zero = compile_elements(lab("v4", driverEnclaveSpecification=dict(DRIVER, attestationProtoBase64="AA==")))
         self.assertEqual(wire.field(zero[DRIVER_ID], 3), b"")
 
     def test_embedding_count_is_limited_only_with_the_dataset(self):
         self.assertEqual(len(compile_elements(lab("v3", numEmbeddings=10 ** 9))), 16)
-        self.assertEqual(self.message(lab("v4", [EMBEDDINGS], numEmbeddings=65537)),
+        self.assertEqual(failure(lab("v4", [EMBEDDINGS], numEmbeddings=65537)),
                          PREFIX + "numEmbeddings 65537 is above the limit of 65536 embedding columns")
 
 
