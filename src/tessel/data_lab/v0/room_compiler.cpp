@@ -163,7 +163,7 @@ messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>& compute, cons
                                            std::string(feature::package_archive(version.package_edition)),
                                            enclaves.static_content);
   }
-  // Generators before v5 ignore the force-Spark flag, v2 and v3 also the Parquet one.
+  // Generators v2 to v4 ignore the force-Spark flag, v2 and v3 also the Parquet one.
   const validation::ValidationFlags flags{.write_parquet = version.statistics_input == StatisticsInput::parquet_file,
                                           .force_spark = features.contains(force_spark_feature)};
   elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
