@@ -201,6 +201,26 @@ class DataLabModuleTest(unittest.TestCase):
                 self.assertEqual(caught.exception.safe_str(), message + " did not have the expected column names")
 
 
+class DistributionArithmeticTest(unittest.TestCase):
+    """The shares the distributions are made of, from the counts Spark collects."""
+
+    def test_segment_counts_take_the_rest_and_fill_the_gaps(self):
+        shares = data_lab.with_missing_segment_counts(data_lab.shares_with_rest({1: 1, 4: 2}, 4, 0))
+        self.assertEqual(list(shares), [1, 4, 0, 2, 3])
+        self.assertEqual(data_lab.paired_shares(shares, {1: 0.5, 0: 0.5}, 4),
+                         {1: [0.25, 0.5], 4: [0.5, 0.0], 0: [0.25, 0.5], 2: [0.0, 0.0], 3: [0.0, 0.0]})
+        self.assertEqual(data_lab.with_missing_segment_counts(data_lab.shares_with_rest({}, 0, 0)), {0: 1})
+
+    def test_the_missing_value_bucket_takes_the_rest_in_its_place(self):
+        # Its own rows (age and gender both empty) count in the sum it is taken from.
+        na = (data_lab.NA, data_lab.NA)
+        shares = data_lab.shares_with_rest({("18-24", "f"): 1, na: 1, ("25-34", data_lab.NA): 1}, 6, na)
+        self.assertEqual(list(shares), [("18-24", "f"), na, ("25-34", data_lab.NA)])
+        self.assertEqual(data_lab.paired_shares(shares, {}, 4),
+                         {("18-24", "f"): [0.1667, 0.0], na: [0.5, 0.0], ("25-34", data_lab.NA): [0.1667, 0.0]})
+        self.assertEqual(data_lab.shares_with_rest({}, 0, na), {na: 1})
+
+
 class ExclusionTargetingTest(unittest.TestCase):
     @mock.patch.dict(os.environ, {"RESULT_HASH_HASH": RESULT_HASH_HASH})
     def test_the_users_not_matched_to_the_audience(self):

@@ -143,30 +143,44 @@ def check_errors(frames, num_embeddings, limits):
     return errors
 
 
-def _rows_per_user_histogram(segment_rows, total):
-    """{k: share of `total` users with k rows}, k = 0 taking the rest."""
+def shares_with_rest(counts, total, rest_key):
+    """{key: count / total}, then `rest_key` set to 1 minus the sum of all of them (its own share
+    included when it has one): the share that no counted key covers."""
+    shares = {key: count / total for key, count in counts.items()}
+    shares[rest_key] = 1 - sum(shares.values())
+    return shares
+
+
+def with_missing_segment_counts(shares):
+    """Every number of segment rows from 1 below the largest that no user has, with the share 0.0."""
+    for k in range(1, max(shares)):
+        shares.setdefault(k, 0.0)
+    return shares
+
+
+def paired_shares(shares, matchable, digits):
+    """{key: [share, share of the same key among matchable users or 0.0]}, rounded."""
+    return {key: [round(share, digits), round(matchable.get(key, 0.0), digits)] for key, share in shares.items()}
+
+
+def _users_by_row_count(segment_rows):
+    """{k: number of users with k rows}."""
     from pyspark.sql import functions as F
 
     per_user = segment_rows.groupBy("user_id").agg(F.count("*").alias("k"))
-    rows = per_user.groupBy("k").agg(F.count("*").alias("users")).collect()
-    shares = {row["k"]: row["users"] / total for row in rows}
-    shares[0] = 1 - sum(shares.values())
-    return shares
+    return {row["k"]: row["users"] for row in per_user.groupBy("k").agg(F.count("*").alias("users")).collect()}
 
 
 def segments_per_user_distribution(segments, matching, num_users, digits):
     """Per number k of segment rows: [share of considered users, share of matchable users]. A
     matchable user's rows are its segment rows joined with its rows of the users dataset, and the
     matchable total is that dataset's number of rows."""
-    shares = _rows_per_user_histogram(segments, num_users)
-    for k in range(1, max(shares)):
-        shares.setdefault(k, 0.0)
-    if matching is None:
-        matchable = {}
-    else:
-        matchable = _rows_per_user_histogram(segments.join(matching.select("user_id"), on="user_id", how="inner"),
-                                             matching.count())
-    return {str(k): [round(share, digits), round(matchable.get(k, 0.0), digits)] for k, share in shares.items()}
+    shares = with_missing_segment_counts(shares_with_rest(_users_by_row_count(segments), num_users, 0))
+    matchable = {}
+    if matching is not None:
+        matchable_rows = segments.join(matching.select("user_id"), on="user_id", how="inner")
+        matchable = shares_with_rest(_users_by_row_count(matchable_rows), matching.count(), 0)
+    return {str(k): pair for k, pair in paired_shares(shares, matchable, digits).items()}
 
 
 def share_of_users_per_segment(segments, num_users, digits):
@@ -176,9 +190,9 @@ def share_of_users_per_segment(segments, num_users, digits):
     return {row["segment"]: round(row["rows"] / num_users, digits) for row in rows}
 
 
-def _bucket_shares(demographics, total, drop_unknown):
-    """{(age, gender): rows / total} over the rows with both values set, an empty value read as
-    "n/a"; ("n/a", "n/a") then takes the rest."""
+def _rows_by_bucket(demographics, drop_unknown):
+    """{(age, gender): rows} over the rows with both values set, an empty value read as "n/a";
+    without the ("n/a", "n/a") rows when `drop_unknown`."""
     from pyspark.sql import functions as F
 
     known = demographics.filter(F.col("age").isNotNull() & F.col("gender").isNotNull())
@@ -187,24 +201,21 @@ def _bucket_shares(demographics, total, drop_unknown):
     if drop_unknown:
         buckets = buckets.filter(~((F.col("age") == NA) & (F.col("gender") == NA)))
     rows = buckets.groupBy("age", "gender").agg(F.count("*").alias("rows")).collect()
-    shares = {(row["age"], row["gender"]): row["rows"] / total for row in rows}
-    shares[(NA, NA)] = 1 - sum(shares.values())
-    return shares
+    return {(row["age"], row["gender"]): row["rows"] for row in rows}
 
 
 def demographics_distribution(demographics, matchable_users, num_users, digits):
     """Per (age, gender): [share of considered users, share of matchable users]; rows whose age or
-    gender is missing are left out. Among the matchable users the rows with neither value are
-    left out too."""
-    shares = _bucket_shares(demographics, num_users, drop_unknown=False)
-    if matchable_users is None:
-        matchable = {}
-    else:
-        matchable = _bucket_shares(demographics.join(matchable_users, on="user_id", how="inner"),
-                                   matchable_users.count(), drop_unknown=True)
-    return {f"{age}{SERIALIZATION_SEP}{gender}": [round(share, digits),
-                                                  round(matchable.get((age, gender), 0.0), digits)]
-            for (age, gender), share in shares.items()}
+    gender is missing are left out, and ("n/a", "n/a") takes the rest. Among the matchable users
+    the rows with neither value are left out too."""
+    shares = shares_with_rest(_rows_by_bucket(demographics, drop_unknown=False), num_users, (NA, NA))
+    matchable = {}
+    if matchable_users is not None:
+        matchable_rows = demographics.join(matchable_users, on="user_id", how="inner")
+        matchable = shares_with_rest(_rows_by_bucket(matchable_rows, drop_unknown=True), matchable_users.count(),
+                                     (NA, NA))
+    return {f"{age}{SERIALIZATION_SEP}{gender}": pair
+            for (age, gender), pair in paired_shares(shares, matchable, digits).items()}
 
 
 def compute_distributions(frames, considered, digits):
