@@ -17,6 +17,10 @@ from test_data_lab_v0_v2 import (DEMOGRAPHICS, DRIVER, DRIVER_ID, EMBEDDINGS, EX
 import wire
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+# The Spark package that v5 carries with v6 to v10, when the build packed it.
+V5_EDITION = "data_lab_v6"
+V5_EDITION_BUILT = (pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "media_package" / "profiles" /
+                    f"{V5_EDITION}.json").exists()
 PACKAGE = "lumq_media_dcr"
 EVERY = [SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]
 USERS = "dataset_users"
@@ -99,8 +103,6 @@ class ElementListsTest(unittest.TestCase):
                 document["v0"]["provides"]["optional"] = [{"name": "SEGMENTS_DATA", "details": details}]
                 self.assertEqual(len(compile_elements(json.dumps(document))), 16)
 
-    def test_v5_needs_its_package_edition(self):
-        self.assertEqual(failure(lab("v5", EVERY)), PREFIX + "The package edition `data_lab_v5` is not in this build")
 
 
 class PackageAndStatisticsTest(unittest.TestCase):
@@ -207,6 +209,32 @@ class VersionDifferencesTest(unittest.TestCase):
                          m.compile_data_lab_serialized(lab("v3", EVERY)))
 
 
+@unittest.skipUnless(V5_EDITION_BUILT, f"the package edition {V5_EDITION} is not in this build")
+class V5Test(unittest.TestCase):
+    def test_v5_differs_from_v4_in_validation_script_and_package(self):
+        for optional in ([], EVERY):
+            with self.subTest(optional=optional):
+                v4, v5 = (compile_elements(lab(version, optional)) for version in ("v4", "v5"))
+                self.assertEqual(list(v5), list(v4))
+                self.assertEqual(permissions_of(v5[PUBLISHER]), permissions_of(v4[PUBLISHER]))
+                changed = {i for i in v4 if v4[i] != v5[i]}
+                self.assertLessEqual(changed - {PACKAGE, STATISTICS + "_script"}, validation_ids([USERS] + optional))
+                self.assertLessEqual({PACKAGE, STATISTICS + "_script"}, changed)
+        elements = compile_elements(lab("v5", [SEGMENTS]))
+        self.assertEqual(wire.static_file(elements[PACKAGE]), built_archive(V5_EDITION))
+        self.assertIn("get_spark_config", wire.static_file(elements[STATISTICS + "_script"]).decode())
+
+    def test_force_spark_validation_and_other_features(self):
+        plain = m.compile_data_lab_serialized(lab("v5", [SEGMENTS]))
+        for features in (["FIXED_DEMOGRAPHICS_NA_BUG", "COMPUTE_STATISTICS", "VALIDATE_MATCHING",
+                          "OPTIONAL_SEGMENTS_DATASET"], ["force_spark_validation"]):
+            with self.subTest(features=features):
+                self.assertEqual(m.compile_data_lab_serialized(lab("v5", [SEGMENTS], features=features)), plain)
+        forced = compile_elements(lab("v5", [SEGMENTS], features=["FORCE_SPARK_VALIDATION"]))
+        for name in (USERS, SEGMENTS):
+            self.assertEqual(command_line(forced[name + "_validation"])[-1], "--force-spark")
+
+
 class FailuresTest(unittest.TestCase):
     def test_enclave_specification_faults(self):
         base64_fault = PREFIX + "Failed to decode attestation specification: "
@@ -220,6 +248,10 @@ class FailuresTest(unittest.TestCase):
                 self.assertTrue(empty.startswith(PREFIX + "failed to decode Protobuf message: "), empty)
         zero = compile_elements(lab("v4", driverEnclaveSpecification=dict(DRIVER, attestationProtoBase64="AA==")))
         self.assertEqual(wire.field(zero[DRIVER_ID], 3), b"")
+
+    @unittest.skipIf(V5_EDITION_BUILT, f"the package edition {V5_EDITION} is in this build")
+    def test_v5_needs_its_package_edition(self):
+        self.assertEqual(failure(lab("v5", EVERY)), PREFIX + f"The package edition `{V5_EDITION}` is not in this build")
 
     def test_embedding_count_is_limited_only_with_the_dataset(self):
         self.assertEqual(len(compile_elements(lab("v3", numEmbeddings=10 ** 9))), 16)

@@ -5,11 +5,12 @@ namespace tessel::data_lab {
 namespace {
 
 // v4's room, validated by generator v6; its script sizes the Spark session from the inputs, and
-// the later package build keeps demographics rows whose age or gender is missing.
+// the Spark package build that v6 to v10 carry too keeps demographics rows whose age or gender is
+// missing.
 constexpr DataLabRoomVersion room_v5 = [] {
   DataLabRoomVersion version = package_statistics_room(6);
   version.statistics_script = "data_lab/v5/publisher_data_statistics.py";
-  version.package_edition = "data_lab_v5";
+  version.package_edition = "data_lab_v6";
   return version;
 }();
 
