@@ -14,6 +14,7 @@ from static_checks import check_python_source
 from test_data_lab_v0_v2 import (DEMOGRAPHICS, DRIVER, DRIVER_ID, EMBEDDINGS, EXECUTE, PREFIX, PYTHON, PYTHON_ID,
                                  RESULT, SEGMENTS, STATISTICS, branch, compile_elements, expected_permissions, lab,
                                  permissions_of)
+from test_data_lab_documents import creation_record
 import wire
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
@@ -168,6 +169,20 @@ class PackageAndStatisticsTest(unittest.TestCase):
         check_python_source(self, v5, "v5")
         self.assertIn("input_files", scripts["v3"])
         self.assertIn("get_spark_config", v5)
+
+
+class CreatedLabTest(unittest.TestCase):
+    def test_a_created_lab_compiles_with_its_datasets_and_forced_validation(self):
+        for version in ("v3", "v4"):
+            for force_spark in (False, True):
+                with self.subTest(version=version, force_spark=force_spark):
+                    record = creation_record(version, segments=False, embeddings=False, force_spark=force_spark,
+                                             driverEnclaveSpecification=DRIVER, pythonEnclaveSpecification=PYTHON)
+                    created = m.create_data_lab_serialized(json.dumps({version: record}))
+                    elements = compile_elements(created)
+                    self.assertEqual(list(elements), expected_ids([USERS, DEMOGRAPHICS]))
+                    forced = command_line(elements["dataset_demographics_validation"])[-1] == "--force-spark"
+                    self.assertEqual(forced, force_spark and version == "v4")
 
 
 class VersionDifferencesTest(unittest.TestCase):
