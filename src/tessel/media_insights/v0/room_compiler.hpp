@@ -36,7 +36,10 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
                              const std::vector<ParticipantRole>& roles);
 
 // The room of `compute` with `features`, built as `version` says; `data_partner_emails` are
-// those of the compute versions that have data partners.
+// those of the compute versions that have data partners. After the four roles' user
+// permissions come the data partners' (with "ENABLE_DATA_PARTNER" in a version that has them;
+// CompileError "Data partner emails not provided" when absent) and the model-quality
+// participant's, when the version has one and the room granted it anything.
 messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
                                                const std::optional<std::vector<std::string>>& data_partner_emails,
                                                const std::vector<std::string>& features,
