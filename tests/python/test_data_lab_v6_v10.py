@@ -6,36 +6,22 @@ failures."""
 import base64
 import io
 import json
-import os
-import sys
 import tarfile
 import unittest
 
 import _tessel_py as m
+from data_lab_rooms import (ATTESTATION_MESSAGE, CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEAF_CRUD, PREFIX,
+                            PUBLISHER, PYTHON, PYTHON_ID, RESULT, STATISTICS, branch, compile_elements, container_of,
+                            data_lab_document, flag, permissions_of, wire)
 from static_checks import check_python_source
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
-import wire  # noqa: E402
-
-# A length-delimited AttestationSpecification of the Intel DCAP kind (mrenclave "abc").
-ATTESTATION_MESSAGE = bytes([0x12, 5, 0x0A, 3]) + b"abc"
-ATTESTATION = base64.b64encode(bytes([len(ATTESTATION_MESSAGE)]) + ATTESTATION_MESSAGE).decode()
-DRIVER = {"id": "driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 3}
-PYTHON = {"id": "python", "attestationProtoBase64": ATTESTATION, "workerProtocol": 7}
-DRIVER_ID, PYTHON_ID = "attestation_specification-driver", "attestation_specification-python"
-PREFIX = "Failed to compile DataLab: "
 VERSIONS = ("v6", "v7", "v8", "v9", "v10")
 KINDS = ("users", "segments", "demographics", "embeddings")
 FLAGS = {"segments": "SEGMENTS_DATA", "demographics": "DEMOGRAPHICS_DATA", "embeddings": "EMBEDDINGS_DATA"}
-STATISTICS = "publisher_data_statistics"
-PUBLISHER = "permission_publisher_pub@example.com"
 ENVIRONMENT = "__validation_python_env"
 # The requirement text of each version's validation environment.
 REQUIREMENTS = {"v7": b"lumq_validation==0.1.1-rc2\n", "v8": b"lumq_validation==0.1.2\n", "v9": b"lumq_validation==0.1.3",
                 "v10": b"lumq_validation==0.1.4"}
-
-# Permission kinds by field number.
-EXECUTE, LEAF_CRUD, RETRIEVE_ROOM, AUDIT_LOG, UPDATE_STATUS, RESULT = 1, 2, 3, 4, 6, 12
 
 
 def node_name(version, kind):
@@ -44,28 +30,8 @@ def node_name(version, kind):
     return "matching" if kind == "users" else kind
 
 
-def compute_record(**changes):
-    record = {"id": "lab-7", "name": "Publisher lab", "publisherEmail": "pub@example.com", "numEmbeddings": 3,
-              "matchingIdFormat": "EMAIL", "matchingIdHashingAlgorithm": None,
-              "authenticationRootCertificatePem": "-----BEGIN CERTIFICATE-----\n", "driverEnclaveSpecification": DRIVER,
-              "pythonEnclaveSpecification": PYTHON}
-    record.update(changes)
-    return record
-
-
-def flag(name, details=None):
-    return {"name": name, "details": details or {"type": "DATASET"}}
-
-
 def lab(version, optional=(), required=(), features=(), **changes):
-    return json.dumps({"v0": {"features": list(features),
-                              "provides": {"optional": [flag(FLAGS[k]) for k in optional],
-                                           "required": [flag(FLAGS[k]) for k in required]},
-                              "compute": {version: compute_record(**changes)}}})
-
-
-def compile_elements(document):
-    return {wire.describe_element(e)[0]: e for e in wire.element_messages(m.compile_data_lab_serialized(document))}
+    return data_lab_document(version, [FLAGS[k] for k in optional], [FLAGS[k] for k in required], features, **changes)
 
 
 def environment_nodes(name):
@@ -104,25 +70,7 @@ def expected_permissions(version, kinds):
         for node in environment_report(version, name) + [name + suffix for suffix in (
                 "_validation_check", "_validation_report", "_validation_log")]:
             permissions += [(EXECUTE, node), (RESULT, node)]
-    return permissions + [(EXECUTE, STATISTICS), (RESULT, STATISTICS), (UPDATE_STATUS, None), (RETRIEVE_ROOM, None),
-                          (AUDIT_LOG, None)]
-
-
-def permissions_of(element):
-    listed = []
-    for entry in wire.repeated(wire.field(element, 4), 2):
-        (kind, body), = wire.fields(entry)
-        node = wire.field(body, 1)
-        listed.append((kind, node.decode() if node is not None else None))
-    return listed
-
-
-def branch(element):
-    return wire.field(wire.field(element, 2), 3)
-
-
-def container_of(element):
-    return wire.field(wire.unframe(wire.field(branch(element), 1)), 1)
+    return permissions + CLOSING_PERMISSIONS
 
 
 def mounts_of(element):
