@@ -16,8 +16,8 @@ import unittest
 from unittest import mock
 
 import fake_spark
-from editions import SOURCE
-from runner import HARNESS
+from editions import BUILD, SOURCE
+from runner import HARNESS, Sandbox
 
 BASE = SOURCE / "media_package" / "base" / "spark_media_insights"
 GIB, MIB = 1024 ** 3, 1024 ** 2
@@ -283,6 +283,61 @@ class ComputeStatisticsTest(PackageTestCase):
             self.run_statistics(users=[("u1", "m1")], segments=[("u1", "s0")])
         self.assertEqual(caught.exception.safe_str(), "Segments file did not have the expected column names")
         self.assertFalse((self.tmp / "output" / "timer_report.csv").exists())
+
+
+# Runs the wrapper script as the statistics node's container does, with `spark_session` serving
+# the pandas stand-in over the rows of TABLES.
+LAUNCHER = """\
+import contextlib, runpy, sys
+sys.path.insert(0, {tests!r})
+import fake_spark
+import quarlex_util.spark
+sys.modules.update(fake_spark.install())
+sessions = []
+
+@contextlib.contextmanager
+def spark_session(working_dir, name, config):
+    sessions.append((working_dir, name, [key for key, _ in config]))
+    yield fake_spark.Session({tables!r})
+
+quarlex_util.spark.spark_session = spark_session
+runpy.run_path("/input/publisher_data_statistics.py", run_name="__main__")
+print(sessions)
+"""
+
+
+class WrapperScriptTest(unittest.TestCase):
+    TABLES = {"/input/matching/dataset.parquet": (["user_id", "matching_id"], [("u1", "m1"), ("u2", "m2")]),
+              "/input/segments/dataset.parquet": (["user_id", "segment"], [("u1", f"s{i}") for i in range(10)])}
+    CONFIG = ('{"dataset_users":{"path":"/input/matching/dataset.parquet"},"dataset_segments":{"path":'
+              '"/input/segments/dataset.parquet"},"dataset_demographics":null,"dataset_embeddings":null}')
+
+    def run_wrapper(self, env=None):
+        sandbox = Sandbox()
+        self.addCleanup(sandbox.__exit__)
+        sandbox.add_input("publisher_data_statistics.py",
+                          (SOURCE / "resources" / "data_lab" / "v6" / "publisher_data_statistics.py").read_bytes())
+        sandbox.add_input("lumq_media_dcr.tar.gz", (BUILD / "resources" / "packages" / "data_lab_v6.tar.gz").read_bytes())
+        sandbox.add_input("datalab_config.json", self.CONFIG)
+        launcher = LAUNCHER.format(tests=str(pathlib.Path(__file__).resolve().parent), tables=self.TABLES)
+        return sandbox, sandbox.run(launcher, env=env)
+
+    def test_the_script_unpacks_the_package_and_writes_both_files(self):
+        sandbox, run = self.run_wrapper()
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("[('/scratch', 'DataLab', ['spark.sql.shuffle.partitions', 'spark.default.parallelism', "
+                      "'spark.driver.cores', 'spark.driver.memory'])]", run.stdout)
+        self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), ["statistics.json", "timer_report.csv"])
+        statistics = json.loads((sandbox.output / "statistics.json").read_text())
+        self.assertEqual(statistics["original_number_of_unique_users"], {"matching": 2, "segments": 1, "all": 2})
+        self.assertEqual(statistics["segments_per_user_distributions"], {"10": [1.0, 1.0], "0": [0.0, 0.0],
+                                                                         **{str(k): [0.0, 0.0] for k in range(1, 10)}})
+
+    def test_the_result_path_can_be_moved(self):
+        sandbox, run = self.run_wrapper({"PDS_RESULT_PATH": "/scratch/result.json"})
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual([p.name for p in sandbox.output.iterdir()], ["timer_report.csv"])
+        self.assertEqual(json.loads((sandbox.scratch / "result.json").read_text())["errors"], [])
 
 
 if __name__ == "__main__":
