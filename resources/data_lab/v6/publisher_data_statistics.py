@@ -22,10 +22,10 @@ result_path = os.environ.get("PDS_RESULT_PATH", "/output/statistics.json")
 if __name__ == "__main__":
     with catch_safe_error():
         config = lumq.data_lab.Config.load(config_path)
-        input_files = [config.dataset_users["path"]]
+        input_files = [config.dataset_users.get("path")]
         for dataset in (config.dataset_embeddings, config.dataset_demographics, config.dataset_segments):
             if dataset:
-                input_files.append(dataset["path"])
+                input_files.append(dataset.get("path"))
         input_files = [path for path in input_files if path is not None]
         spark_config = lumq.utils.get_spark_config(input_files)
         with spark_session("/scratch", name="DataLab", config=spark_config) as spark:
