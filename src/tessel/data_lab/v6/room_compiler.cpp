@@ -1,5 +1,6 @@
 #include "tessel/data_lab/v6/room_compiler.hpp"
 
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -26,6 +27,20 @@ constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 constexpr std::string_view force_spark_validation_feature = "FORCE_SPARK_VALIDATION";
 constexpr std::string_view drop_invalid_rows_feature = "DROP_INVALID_ROWS";
+
+// The state a compile entry and its node builder share for one call.
+template <int V>
+struct DataLabCompileContext {
+  std::string driver_attestation_id;
+  std::string python_attestation_id;
+  std::vector<messages::Permission> publisher_permissions;
+  std::vector<messages::ConfigurationElement> elements;
+  const DataLabComputeV<V>& compute;
+  const FeatureSet& features;
+  const feature::Requirements& provides;
+  std::uint32_t driver_protocol = 0;
+  std::uint32_t python_protocol = 0;
+};
 
 // A present dataset: its node (whose name is its leaf's), its validation rules and whether
 // its validation drops invalid rows.
@@ -137,8 +152,7 @@ void append_statistics_node(std::vector<messages::ConfigurationElement>& element
   feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
 }
 
-}  // namespace
-
+// Appends `permissions` to the publisher's, in their order.
 template <int V>
 void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector<Permission> permissions) {
   context.publisher_permissions.insert(context.publisher_permissions.end(),
@@ -146,6 +160,9 @@ void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector
                                        std::make_move_iterator(permissions.end()));
 }
 
+// Appends everything between the package node and the publisher's user permission: the
+// attestation specifications, the datasets, the statistics nodes and the authentication
+// method; fills the publisher's permissions.
 template <int V>
 void add_data_lab_v6_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
   const validation::Enclaves enclaves{.static_content = {context.driver_attestation_id, context.driver_protocol},
@@ -183,6 +200,8 @@ void add_data_lab_v6_nodes(DataLabCompileContext<V>& context, const PackageStati
   extend_publisher_permissions(context, statistics_and_room_permissions());
   elements.push_back(authentication_method_element(context.compute.authentication_root_certificate_pem));
 }
+
+}  // namespace
 
 template <int V>
 messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>& compute, const FeatureSet& features,

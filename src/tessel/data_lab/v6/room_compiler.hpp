@@ -1,16 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "tessel/data_lab/compiler/compute.hpp"
 #include "tessel/data_lab/compiler/version_compiler.hpp"
 #include "tessel/feature/requirement_flag.hpp"
-#include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
-#include "tessel/messages/user_permission.hpp"
 
 // The data lab room of compute versions v6 and later: the package archive node, the two
 // attestation specifications, one leaf per present dataset with its validation nodes (by the
@@ -36,30 +31,6 @@ struct PackageStatisticsVersion {
   std::string_view package_edition;    // the archive of the node "lumq_media_dcr"
   std::string_view statistics_script;  // resource path of "publisher_data_statistics.py"
 };
-
-// The state a compile entry and its node builder share for one call.
-template <int V>
-struct DataLabCompileContext {
-  std::string driver_attestation_id;
-  std::string python_attestation_id;
-  std::vector<messages::Permission> publisher_permissions;
-  std::vector<messages::ConfigurationElement> elements;
-  const DataLabComputeV<V>& compute;
-  const FeatureSet& features;
-  const feature::Requirements& provides;
-  std::uint32_t driver_protocol = 0;
-  std::uint32_t python_protocol = 0;
-};
-
-// Appends `permissions` to the publisher's, in their order.
-template <int V>
-void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector<messages::Permission> permissions);
-
-// Appends everything between the package node and the publisher's user permission: the
-// attestation specifications, the datasets, the statistics nodes and the authentication
-// method; fills the publisher's permissions.
-template <int V>
-void add_data_lab_v6_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version);
 
 // The whole room. Throws CompileError (or the attestation specification's
 // proto::DecodeError); never returns a partial room.
