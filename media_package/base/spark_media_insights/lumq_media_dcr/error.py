@@ -7,7 +7,6 @@ class MediaDcrError(SafeError):
     """A failure with a text the room's users may see (`safe_str`) and one for the log only (`str`)."""
 
     def __init__(self, *, safe, unsafe):
-        super().__init__(unsafe)
         self.safe_message = safe
         self.unsafe_message = unsafe
 
