@@ -28,6 +28,7 @@ CHANGED_FROM_BASE = {
     # Media insights v1: the option to hide absolute values, and lookalike audiences that know their seed users.
     "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
                           "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    "data_lab_v6": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],
