@@ -33,6 +33,7 @@ CHANGED_FROM_BASE = {
     "data_lab_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/activation.py", "lumq_media_dcr/config.py",
                     "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
                     "lumq_media_dcr/insights.py", "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    "data_lab_v6": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

@@ -184,7 +184,7 @@ class Operations(unittest.TestCase):
                          "version")
 
     def test_versions_without_a_compiler_in_this_build(self):
-        for version in range(2, 6):
+        for version in range(4, 6):
             with self.subTest(version=version):
                 self.assertEqual(raised(m.compile_media_insights_dcr_serialized,
                                         dcr({f"v{version}": compute_payload(version)})),

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "tessel/data_lab/compiler/publisher_room.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
 #include "tessel/data_lab/v0/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
@@ -26,7 +27,6 @@ constexpr std::string_view package_node = "lumq_media_dcr";
 constexpr std::string_view force_spark_feature = "FORCE_SPARK_VALIDATION";
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
-constexpr std::string_view authentication_method_id = "authentication_method";
 
 // A prepared dataset of the room: its name (also its leaf's) and its validation rules.
 struct Dataset {
@@ -183,28 +183,10 @@ messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>& compute, cons
                                          enclaves.static_content);
   append_statistics_node(elements, datasets, with_package, enclaves.python);
 
-  const std::string statistics = node_name(DataLabNode::Statistics);
-  permissions.push_back(feature::new_execute_compute_permission(statistics));
-  permissions.push_back(feature::new_retrieve_compute_result_permission(statistics));
-  permissions.emplace_back().permission = messages::UpdateDataRoomStatusPermission{};
-  permissions.emplace_back().permission = messages::RetrieveDataRoomPermission{};
-  permissions.emplace_back().permission = messages::RetrieveAuditLogPermission{};
-
-  elements.push_back(
-      {.id = std::string(authentication_method_id),
-       .element = messages::AuthenticationMethod{
-           .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}}});
-  elements.push_back(
-      {.id = "permission_publisher_" + compute.publisher_email,
-       .element = messages::UserPermission{.email = compute.publisher_email,
-                                           .permissions = std::move(permissions),
-                                           .authentication_method_id = std::string(authentication_method_id)}});
-
-  return {.id = compute.id,
-          .name = compute.name,
-          .description = compute.name,
-          .governance_protocol = messages::GovernanceProtocol{.policy = messages::StaticDataRoomPolicy{}},
-          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)}};
+  for (Permission& permission : statistics_and_room_permissions()) permissions.push_back(std::move(permission));
+  elements.push_back(authentication_method_element(compute.authentication_root_certificate_pem));
+  elements.push_back(publisher_permission_element(compute.publisher_email, std::move(permissions)));
+  return data_lab_room(compute.id, compute.name, std::move(elements));
 }
 
 // The versions that compile this room.

@@ -8,7 +8,7 @@ template <>
 messages::DataRoom compile_media_insights_compute<0>(const MediaInsightsComputeV0& compute,
                                                      std::vector<std::string> features,
                                                      feature::ConsumerRequirements) {
-  return compile_media_insights_room(compute, features, media_insights_room_v0);
+  return compile_media_insights_room(compute, std::nullopt, features, media_insights_room_v0);
 }
 
 }  // namespace tessel::media_insights

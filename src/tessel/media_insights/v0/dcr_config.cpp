@@ -1,23 +1,19 @@
 #include "tessel/media_insights/v0/dcr_config.hpp"
 
-#include "tessel/feature/features.hpp"
-#include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
 
 namespace tessel::media_insights {
 
 MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                                 const std::vector<std::string>& features,
-                                                 bool writes_hide_absolute_values) {
+                                                 const MediaInsightsRoomFeatures& features,
+                                                 const MediaInsightsRoomVersion& version) {
   MediaInsightsDcrConfig config{.model_evaluation = model_evaluation,
-                                .enable_debug_mode = feature::has_enable_debug_mode_feature(features),
-                                .enable_retargeting = feature::has_enable_retargeting_feature(features),
-                                .enable_insights = feature::has_enable_insights_feature(features),
-                                .enable_lookalike = feature::has_enable_lookalike_feature(features)};
-  if (writes_hide_absolute_values) {
-    config.hide_absolute_values_from_insights =
-        feature::has_feature(features, feature::hide_absolute_values_from_insights_feature);
-  }
+                                .enable_debug_mode = features.debug,
+                                .enable_retargeting = features.retargeting,
+                                .enable_insights = features.insights,
+                                .enable_lookalike = features.lookalike};
+  if (version.writes_hide_absolute_values) config.hide_absolute_values_from_insights = features.hide_absolute_values;
+  if (version.exclusion_targeting) config.enable_exclusion_targeting = features.exclusion_targeting;
   return config;
 }
 

@@ -6,6 +6,8 @@
 
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/media_insights/v0/room_features.hpp"
+#include "tessel/media_insights/v0/room_version.hpp"
 
 // "lm_dcr_config.json", the room's configuration file that the package's `load_config` reads:
 // compact JSON, keys in declaration order.
@@ -19,6 +21,8 @@ struct MediaInsightsDcrConfig {
   bool enable_lookalike = false;
   // Written from v1 on; v0 rooms leave the key out.
   std::optional<bool> hide_absolute_values_from_insights{};
+  // Written from v3 on.
+  std::optional<bool> enable_exclusion_targeting{};
 };
 
 constexpr auto describe(json::Type<MediaInsightsDcrConfig>) {
@@ -29,13 +33,14 @@ constexpr auto describe(json::Type<MediaInsightsDcrConfig>) {
                       field("enableRetargeting", &T::enable_retargeting),
                       field("enableInsights", &T::enable_insights), field("enableLookalike", &T::enable_lookalike),
                       field("hideAbsoluteValuesFromInsights", &T::hide_absolute_values_from_insights,
-                            json::omit_if_absent));
+                            json::omit_if_absent),
+                      field("enableExclusionTargeting", &T::enable_exclusion_targeting, json::omit_if_absent));
 }
 
-// The file of a room with `features`; `writes_hide_absolute_values` adds the v1 key.
+// The file of a room with `features`, with the keys `version` writes.
 MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                                 const std::vector<std::string>& features,
-                                                 bool writes_hide_absolute_values);
+                                                 const MediaInsightsRoomFeatures& features,
+                                                 const MediaInsightsRoomVersion& version);
 
 std::string serialize_media_insights_dcr_config(const MediaInsightsDcrConfig& config);
 

@@ -33,8 +33,14 @@ void add_copy_node(MediaInsightsCompileContext& context, std::string name, std::
                                     context.python_enclave());
 }
 
+// Every role but the model-quality participant.
 RolePermissionGrant to_every_role(messages::Permission permission) {
-  return {.permission = std::move(permission), .advertiser = true, .publisher = true, .observer = true, .agency = true};
+  return {.permission = std::move(permission),
+          .advertiser = true,
+          .publisher = true,
+          .observer = true,
+          .agency = true,
+          .data_partner = true};
 }
 
 }  // namespace
@@ -102,13 +108,16 @@ void add_ingest_audiences_report_node(MediaInsightsCompileContext& context) {
                 "ingest_audiences");
 }
 
-void add_model_quality_report_node(MediaInsightsCompileContext& context) {
+void add_model_quality_report_node(MediaInsightsCompileContext& context, const MediaInsightsRoomScripts& scripts) {
   add_static_content_node(context, "retrieve_model_quality_report_script.py",
-                          script_text("media_insights/v0/retrieve_model_quality_report.py"));
-  add_python_compute_node(context, {.mounts = {{"run.py", "retrieve_model_quality_report_script.py"},
-                                               {"score_users", "score_users"},
-                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
-                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                          script_text(scripts.retrieve_model_quality_report));
+  std::vector<InputMount> mounts{{"run.py", "retrieve_model_quality_report_script.py"}, {"score_users", "score_users"}};
+  if (!scripts.score_users_for_model_evaluation.empty()) {
+    mounts.push_back({"score_users_for_model_evaluation", "score_users_for_model_evaluation"});
+  }
+  mounts.push_back({"lumq_media_dcr.tar.gz", "lumq_media_dcr"});
+  mounts.push_back({"lm_dcr_config.json", "lm_dcr_config.json"});
+  add_python_compute_node(context, {.mounts = std::move(mounts),
                                     .name = "retrieve_model_quality_report",
                                     .script_path = "/input/run.py",
                                     .no_resource_settings = true});
@@ -137,6 +146,8 @@ void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<Ro
     if (grant.publisher) lists.publisher.push_back(grant.permission);
     if (grant.observer) lists.observer.push_back(grant.permission);
     if (grant.agency) lists.agency.push_back(grant.permission);
+    if (grant.data_partner) lists.data_partner.push_back(grant.permission);
+    if (grant.model_quality) lists.model_quality.push_back(grant.permission);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media_insights/v0/room_version.hpp"
 
 // The node builders of the media insights rooms. Each appends to the context's elements; the
 // node names given are also the element ids.
@@ -32,13 +33,14 @@ void add_ingest_matching_node(MediaInsightsCompileContext& context);
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(MediaInsightsCompileContext& context);
 
-// "retrieve_model_quality_report_script.py" and "retrieve_model_quality_report".
-void add_model_quality_report_node(MediaInsightsCompileContext& context);
+// "retrieve_model_quality_report_script.py" and "retrieve_model_quality_report", which also
+// reads the evaluation scores where the version scores separately for it.
+void add_model_quality_report_node(MediaInsightsCompileContext& context, const MediaInsightsRoomScripts& scripts);
 
 // The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
 void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name);
 
-// The four grants on the debug copies of `name`, to every role.
+// The four grants on the debug copies of `name`, to every role but the model-quality participant.
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
 
 // Appends each grant's permission to the lists of its roles, in grant order.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tessel/error.hpp"
+#include "tessel/media_insights/v0/room_features.hpp"
 #include "tessel/media_insights/v0/room_nodes.hpp"
 #include "tessel/util/debug_quote.hpp"
 
@@ -69,6 +70,7 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
 }
 
 messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
+                                               const std::optional<std::vector<std::string>>& data_partner_emails,
                                                const std::vector<std::string>& features,
                                                const MediaInsightsRoomVersion& version) {
   MediaInsightsCompileContext context{
@@ -82,6 +84,16 @@ messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields&
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
   append_user_permissions(context.elements, roles);
+  if (media_insights_room_features(features, version).data_partner) {
+    if (!data_partner_emails) throw CompileError("Data partner emails not provided");
+    append_user_permissions(context.elements,
+                            {{"permission_data_partner_", *data_partner_emails, context.permissions.data_partner}});
+  }
+  if (!version.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
+    const std::vector<std::string> model_quality{std::string(version.model_quality_email)};
+    append_user_permissions(context.elements,
+                            {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
+  }
   return {.id = compute.id,
           .name = compute.name,
           .description = compute.name,

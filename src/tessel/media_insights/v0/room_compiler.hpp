@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,13 @@ void check_participant_roles(const MediaInsightsParticipants& participants, cons
 void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
                              const std::vector<ParticipantRole>& roles);
 
-// The room of `compute` with `features`, built as `version` says.
+// The room of `compute` with `features`, built as `version` says; `data_partner_emails` are
+// those of the compute versions that have data partners. After the four roles' user
+// permissions come the data partners' (with "ENABLE_DATA_PARTNER" in a version that has them;
+// CompileError "Data partner emails not provided" when absent) and the model-quality
+// participant's, when the version has one and the room granted it anything.
 messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
+                                               const std::optional<std::vector<std::string>>& data_partner_emails,
                                                const std::vector<std::string>& features,
                                                const MediaInsightsRoomVersion& version);
 

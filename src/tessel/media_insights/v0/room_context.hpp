@@ -15,12 +15,15 @@
 // take. Every compute version's room is built into one such context.
 namespace tessel::media_insights {
 
-// The permissions every participant of one role gets.
+// The permissions every participant of one role gets. Data partners join in v2, the
+// model-quality participant in v3.
 struct RolePermissions {
   std::vector<messages::Permission> advertiser;
   std::vector<messages::Permission> publisher;
   std::vector<messages::Permission> observer;
   std::vector<messages::Permission> agency;
+  std::vector<messages::Permission> data_partner;
+  std::vector<messages::Permission> model_quality;
 };
 
 struct MediaInsightsCompileContext {
@@ -65,6 +68,8 @@ struct RolePermissionGrant {
   bool publisher = false;
   bool observer = false;
   bool agency = false;
+  bool data_partner = false;
+  bool model_quality = false;
 };
 
 }  // namespace tessel::media_insights

@@ -4,17 +4,15 @@
 #include <utility>
 
 #include "tessel/error.hpp"
-#include "tessel/feature/compute_permissions.hpp"
-#include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/media_insights/v0/dcr_config.hpp"
 #include "tessel/media_insights/v0/node_builders.hpp"
+#include "tessel/media_insights/v0/room_features.hpp"
 #include "tessel/messages/attestation_specification.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/base64.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 #include "tessel/validation/generators.hpp"
-#include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {
 namespace {
@@ -24,26 +22,6 @@ constexpr int audiences_validation_version = 2;
 
 const InputMount archive_mount{"lumq_media_dcr.tar.gz", "lumq_media_dcr"};
 const InputMount config_mount{"lm_dcr_config.json", "lm_dcr_config.json"};
-
-// The features the room's shape depends on.
-struct RoomFeatures {
-  bool debug = false;
-  bool retargeting = false;
-  bool insights = false;
-  bool lookalike = false;
-  bool rate_limited = false;
-  bool model_quality = false;
-  bool audiences() const { return lookalike || retargeting; }
-};
-
-RoomFeatures room_features(const std::vector<std::string>& features) {
-  return {.debug = feature::has_enable_debug_mode_feature(features),
-          .retargeting = feature::has_enable_retargeting_feature(features),
-          .insights = feature::has_enable_insights_feature(features),
-          .lookalike = feature::has_enable_lookalike_feature(features),
-          .rate_limited = feature::has_enable_rate_limiting_on_publish_dataset_feature(features),
-          .model_quality = feature::has_enable_model_performance_evaluation_feature(features)};
-}
 
 void add_attestation_specification(MediaInsightsCompileContext& context, std::string id,
                                    const feature::EnclaveSpecificationV0& specification) {
@@ -92,94 +70,71 @@ void add_script_node(MediaInsightsCompileContext& context, const std::string& na
 
 std::string v0_script(std::string_view node) { return "media_insights/v0/" + std::string(node) + ".py"; }
 
-RolePermissionGrant grant(messages::Permission permission, bool advertiser, bool publisher, bool observer,
-                          bool agency) {
-  return {std::move(permission), advertiser, publisher, observer, agency};
+// The parameter "requested_audience.json", then the node `name` that serves the users of one
+// of the audiences that `audiences` lists.
+void add_user_list_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
+                        InputMount audiences, const MediaInsightsRoomFeatures& features,
+                        const MediaInsightsRoomVersion& version) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(context, script_node, script_text(script));
+  add_parameter(context, "requested_audience.json");
+  std::vector<InputMount> mounts{
+      {"run.py", script_node}, std::move(audiences), output_of("requested_audience.json"), archive_mount, config_mount};
+  if (version.exclusion_targeting) mounts.push_back(output_of("ingest_matching"));
+  if (features.lookalike) mounts.push_back(output_of("persist_lookalike_audience_users"));
+  if (features.overlap_audiences()) mounts.push_back(output_of("overlap_basic"));
+  add_python_compute_node(context, {.mounts = std::move(mounts),
+                                    .name = name,
+                                    .script_path = "/input/run.py",
+                                    .no_resource_settings = true});
 }
 
-messages::Permission exec(const std::string& node) { return feature::new_execute_compute_permission(node); }
-messages::Permission result(const std::string& node) { return feature::new_retrieve_compute_result_permission(node); }
-messages::Permission leaf(const std::string& node) { return feature::new_leaf_crud_permission(node); }
-
-std::vector<RolePermissionGrant> base_grants() {
-  const std::string report = validation::format_validation_report_node_id("audiences");
-  return {grant({messages::RetrieveDataRoomPermission{}}, true, true, true, true),
-          grant({messages::RetrievePublishedDatasetsPermission{}}, true, true, true, true),
-          grant({messages::UpdateDataRoomStatusPermission{}}, true, true, false, true),
-          grant(exec("compute_overlap_statistics"), true, true, true, true),
-          grant(result("compute_overlap_statistics"), true, true, true, true),
-          grant(leaf("audiences"), true, false, false, false),
-          grant(exec(report), true, false, false, false),
-          grant(result(report), true, false, false, false),
-          grant(leaf("matching"), false, true, false, false),
-          grant(leaf("segments"), false, true, false, false),
-          grant(leaf("demographics"), false, true, false, false),
-          grant(leaf("embeddings"), false, true, false, false),
-          grant(exec("ingest_audiences_report"), true, false, false, true),
-          grant(result("ingest_audiences_report"), true, false, false, true),
-          grant({messages::RetrieveAuditLogPermission{}}, true, true, true, true),
-          grant({messages::ExecuteDevelopmentComputePermission{}}, false, true, false, false)};
+// The inputs of "compute_available_audiences"; from v3 it also reads the matching for exclusion
+// targeting and takes the overlap last.
+std::vector<InputMount> available_audiences_inputs(const MediaInsightsRoomFeatures& features,
+                                                   const MediaInsightsRoomVersion& version) {
+  std::vector<InputMount> inputs{};
+  if (version.exclusion_targeting) {
+    if (features.lookalike) inputs.push_back(output_of("score_users"));
+    if (features.exclusion_targeting) inputs.push_back(output_of("ingest_matching"));
+    inputs.insert(inputs.end(), {archive_mount, config_mount});
+    if (features.overlap_audiences()) inputs.push_back(output_of("overlap_basic"));
+  } else {
+    if (features.retargeting) inputs.push_back(output_of("overlap_basic"));
+    if (features.lookalike) inputs.push_back(output_of("score_users"));
+    inputs.insert(inputs.end(), {archive_mount, config_mount});
+  }
+  return inputs;
 }
 
-std::vector<RolePermissionGrant> insights_grants() {
-  return {grant(exec("compute_insights"), true, true, true, true),
-          grant(result("compute_insights"), true, true, true, true)};
-}
-
-std::vector<RolePermissionGrant> audiences_grants() {
-  return {grant(exec("get_audiences_for_publisher"), false, true, false, false),
-          grant(result("get_audiences_for_publisher"), false, true, false, false),
-          grant(leaf("activated_audiences.json"), true, false, false, true),
-          grant(exec("compute_available_audiences"), true, true, true, true),
-          grant(result("compute_available_audiences"), true, false, false, true),
-          grant(exec("get_audiences_for_advertiser"), true, false, false, true),
-          grant(result("get_audiences_for_advertiser"), true, false, false, true),
-          grant(exec("get_audience_user_list"), false, true, false, false),
-          grant(result("get_audience_user_list"), false, true, false, false)};
-}
-
-std::vector<RolePermissionGrant> model_quality_grants() {
-  return {grant(exec("retrieve_model_quality_report"), true, true, true, true),
-          grant(result("retrieve_model_quality_report"), true, true, true, true)};
-}
-
-void add_audiences_nodes(MediaInsightsCompileContext& context, const RoomFeatures& features) {
-  add_script_node(context, "get_audiences_for_advertiser", v0_script("get_audiences_for_advertiser"),
+void add_activation_nodes(MediaInsightsCompileContext& context, const MediaInsightsRoomFeatures& features,
+                          const MediaInsightsRoomVersion& version) {
+  const MediaInsightsRoomScripts& scripts = version.scripts;
+  add_script_node(context, "get_audiences_for_advertiser", scripts.get_audiences_for_advertiser,
                   {output_of("activated_audiences.json"), output_of("compute_available_audiences"), config_mount},
                   true);
   add_script_node(context, "get_audiences_for_publisher", v0_script("get_audiences_for_publisher"),
                   {output_of("activated_audiences.json"), config_mount}, true, "view.py");
-  std::vector<InputMount> available{};
-  if (features.retargeting) available.push_back(output_of("overlap_basic"));
-  if (features.lookalike) available.push_back(output_of("score_users"));
-  available.push_back(archive_mount);
-  available.push_back(config_mount);
-  add_script_node(context, "compute_available_audiences", v0_script("compute_available_audiences"),
-                  std::move(available), true);
-
-  const std::string user_list = "get_audience_user_list";
-  const std::string user_list_script = user_list + "_script.py";
-  add_static_content_node(context, user_list_script, script_text(v0_script(user_list)));
-  add_parameter(context, "requested_audience.json");
-  std::vector<InputMount> mounts{{"run.py", user_list_script}, output_of("activated_audiences.json"),
-                                 output_of("requested_audience.json"), archive_mount, config_mount};
-  if (features.lookalike) mounts.push_back(output_of("persist_lookalike_audience_users"));
-  if (features.retargeting) mounts.push_back(output_of("overlap_basic"));
-  add_python_compute_node(context, {.mounts = std::move(mounts),
-                                    .name = user_list,
-                                    .script_path = "/input/run.py",
-                                    .no_resource_settings = true});
+  add_script_node(context, "compute_available_audiences", scripts.compute_available_audiences,
+                  available_audiences_inputs(features, version), true);
+  add_user_list_node(context, "get_audience_user_list", scripts.get_audience_user_list,
+                     output_of("activated_audiences.json"), features, version);
+  if (features.advertiser_download) {
+    add_user_list_node(context, "get_audience_user_list_for_advertiser", scripts.get_audience_user_list_for_advertiser,
+                       output_of("get_audiences_for_advertiser"), features, version);
+  }
 }
 
 }  // namespace
 
 void build_media_insights_nodes(MediaInsightsCompileContext& context, const MediaInsightsRoomVersion& version) {
   const MediaInsightsComputeFields& compute = context.compute;
-  const RoomFeatures features = room_features(context.features);
+  const MediaInsightsRoomFeatures features = media_insights_room_features(context.features, version);
+  const MediaInsightsRoomScripts& scripts = version.scripts;
 
-  add_static_content_node(context, "lm_dcr_config.json",
-                          serialize_media_insights_dcr_config(media_insights_dcr_config(
-                              compute.model_evaluation, context.features, version.writes_hide_absolute_values)));
+  add_static_content_node(
+      context, "lm_dcr_config.json",
+      serialize_media_insights_dcr_config(media_insights_dcr_config(compute.model_evaluation, features, version)));
   add_static_content_node(context, "lumq_media_dcr", std::string(feature::package_archive(version.package_edition)));
   add_attestation_specification(context, context.driver_attestation_id, compute.driver_enclave_specification);
   add_attestation_specification(context, context.python_attestation_id, compute.python_enclave_specification);
@@ -210,7 +165,7 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
 
   add_script_node(context, "compute_relevant_users", v0_script("compute_relevant_users"),
                   {output_of("ingest_embeddings"), output_of("ingest_segments"), archive_mount, config_mount}, false);
-  add_script_node(context, "overlap_basic", version.overlap_basic_script,
+  add_script_node(context, "overlap_basic", scripts.overlap_basic,
                   {output_of("ingest_matching"), output_of("ingest_audiences"), archive_mount, config_mount}, false);
   add_script_node(context, "compute_overlap_statistics", v0_script("compute_overlap_statistics"),
                   {output_of("overlap_basic"), archive_mount, config_mount}, false);
@@ -221,21 +176,25 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
                      output_of("compute_relevant_users"), output_of("ingest_matching"), output_of("overlap_basic"),
                      archive_mount, config_mount},
                     false);
-    add_script_node(context, "score_users", v0_script("score_users"),
+    add_script_node(context, "score_users", scripts.score_users,
                     {output_of("prepare_training_data"), archive_mount, config_mount}, true);
+    if (!scripts.score_users_for_model_evaluation.empty()) {
+      add_script_node(context, "score_users_for_model_evaluation", scripts.score_users_for_model_evaluation,
+                      {output_of("prepare_training_data"), archive_mount, config_mount}, true);
+    }
     add_script_node(context, "persist_lookalike_audience_users", v0_script("persist_lookalike_audience_users"),
                     {output_of("activated_audiences.json"), output_of("score_users"), archive_mount, config_mount},
                     true);
   }
   if (features.insights) {
-    add_script_node(context, "compute_insights", version.compute_insights_script,
+    add_script_node(context, "compute_insights", scripts.compute_insights,
                     {output_of("compute_relevant_users"), output_of("overlap_basic"), output_of("ingest_audiences"),
                      output_of("ingest_matching"), output_of("ingest_demographics"), output_of("ingest_segments"),
                      archive_mount, config_mount},
                     false);
   }
-  if (features.audiences()) add_audiences_nodes(context, features);
-  if (features.model_quality) add_model_quality_report_node(context);
+  if (features.activation()) add_activation_nodes(context, features, version);
+  if (features.model_quality) add_model_quality_report_node(context, scripts);
 
   const std::vector<std::string> python_nodes = context.python_node_names;
   if (features.debug) {
@@ -246,10 +205,7 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
     }
     grant_role_permissions(context, std::move(debug_grants));
   }
-  grant_role_permissions(context, base_grants());
-  if (features.insights) grant_role_permissions(context, insights_grants());
-  if (features.audiences()) grant_role_permissions(context, audiences_grants());
-  if (features.model_quality) grant_role_permissions(context, model_quality_grants());
+  grant_role_permissions(context, version.grants(features));
 
   messages::AuthenticationMethod method{
       .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}};

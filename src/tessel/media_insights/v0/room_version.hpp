@@ -1,21 +1,49 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media_insights/v0/room_features.hpp"
 
 // What a compute version's room takes from its own version: everything else is built alike.
 namespace tessel::media_insights {
 
-struct MediaInsightsRoomVersion {
-  std::string_view package_edition;          // the archive of the node "lumq_media_dcr"
-  std::string_view overlap_basic_script;     // resources of the scripts that changed
-  std::string_view compute_insights_script;
-  bool writes_hide_absolute_values = false;  // the configuration file's "hideAbsoluteValuesFromInsights"
+// The resources of the scripts whose text a later version changed; v0's by default.
+struct MediaInsightsRoomScripts {
+  std::string_view overlap_basic = "media_insights/v0/overlap_basic.py";
+  std::string_view compute_insights = "media_insights/v0/compute_insights.py";
+  std::string_view score_users = "media_insights/v0/score_users.py";
+  std::string_view compute_available_audiences = "media_insights/v0/compute_available_audiences.py";
+  std::string_view get_audiences_for_advertiser = "media_insights/v0/get_audiences_for_advertiser.py";
+  std::string_view get_audience_user_list = "media_insights/v0/get_audience_user_list.py";
+  std::string_view retrieve_model_quality_report = "media_insights/v0/retrieve_model_quality_report.py";
+  // From v2, with the advertiser's audience download.
+  std::string_view get_audience_user_list_for_advertiser{};
+  // From v3: the lookalike models scored once more for the model-quality report alone.
+  std::string_view score_users_for_model_evaluation{};
 };
 
-inline constexpr MediaInsightsRoomVersion media_insights_room_v0{
-    .package_edition = "media_insights_v0",
-    .overlap_basic_script = "media_insights/v0/overlap_basic.py",
-    .compute_insights_script = "media_insights/v0/compute_insights.py",
-    .writes_hide_absolute_values = false};
+// The role grants of a room after those of the debug copies, in grant order.
+using MediaInsightsRoomGrants = std::vector<RolePermissionGrant> (*)(const MediaInsightsRoomFeatures&);
+
+struct MediaInsightsRoomVersion {
+  std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
+  MediaInsightsRoomScripts scripts{};
+  MediaInsightsRoomGrants grants = nullptr;
+  bool writes_hide_absolute_values = false;  // the configuration file's "hideAbsoluteValuesFromInsights"
+  // From v2: the data partner role and the advertiser's audience download.
+  bool data_partners = false;
+  bool advertiser_download = false;
+  // From v3: exclusion targeting, and the fixed participant who gets the model-quality report.
+  bool exclusion_targeting = false;
+  std::string_view model_quality_email{};
+};
+
+// The grants of v0 and v1 rooms.
+std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features);
+
+inline constexpr MediaInsightsRoomVersion media_insights_room_v0{.package_edition = "media_insights_v0",
+                                                                 .grants = media_insights_grants_v0};
 
 }  // namespace tessel::media_insights
