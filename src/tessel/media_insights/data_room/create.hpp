@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,26 @@
 // features give the feature list, the requirements are built alike in every version, and
 // the input's values move into the version's compute record with the rate-limit defaults.
 namespace tessel::media_insights {
+
+// A feature that the create steps of `first_version` and later write when `condition` holds.
+// The media families each name their own conditions.
+template <class Condition>
+struct CreationFeatureSlot {
+  std::string_view feature;
+  Condition condition;
+  int first_version;
+};
+
+// The features of the slots that a create step of `version` writes, in the slots' order.
+template <class Input, class Condition, std::size_t N>
+std::vector<std::string> slot_features(const CreationFeatureSlot<Condition> (&slots)[N], const Input& input,
+                                       int version, bool (*holds)(const Input&, Condition)) {
+  std::vector<std::string> features;
+  for (const CreationFeatureSlot<Condition>& slot : slots) {
+    if (slot.first_version <= version && holds(input, slot.condition)) features.emplace_back(slot.feature);
+  }
+  return features;
+}
 
 // The features a create step of `version` writes: the candidates of that version whose
 // switch is on, in a fixed order.
