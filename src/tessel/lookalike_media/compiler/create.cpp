@@ -79,19 +79,9 @@ feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFie
 }
 
 LookalikeMediaComputeFields creation_compute_fields(CreateLookalikeMediaComputeFields&& input) {
-  using media_insights::MediaInsightsEnclaves;
-  using media_insights::MediaInsightsParticipants;
   LookalikeMediaComputeFields compute;
-  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
-  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
   compute.enable_debug_mode = input.enable_debug_mode;
-  compute.matching_id_format = input.matching_id_format;
-  compute.hash_matching_id_with = input.hash_matching_id_with;
-  compute.model_evaluation = std::move(input.model_evaluation);
-  compute.rate_limit_publish_data_window_seconds =
-      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
-  compute.rate_limit_publish_data_num_per_window =
-      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+  media_insights::move_shared_creation_fields(std::move(input), compute);
   return compute;
 }
 

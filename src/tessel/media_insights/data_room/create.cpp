@@ -107,15 +107,7 @@ feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFie
 
 MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input) {
   MediaInsightsComputeFields compute;
-  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
-  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
-  compute.matching_id_format = input.matching_id_format;
-  compute.hash_matching_id_with = input.hash_matching_id_with;
-  compute.model_evaluation = std::move(input.model_evaluation);
-  compute.rate_limit_publish_data_window_seconds =
-      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
-  compute.rate_limit_publish_data_num_per_window =
-      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+  move_shared_creation_fields(std::move(input), compute);
   return compute;
 }
 

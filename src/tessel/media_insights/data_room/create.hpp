@@ -43,6 +43,22 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 // lookalike is on, then the matching id format and hashing.
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
 
+// Moves the members that a media creation input and its compute record share: the room and its
+// participants, the enclaves, the matching id settings, the model evaluation, and the rate
+// limits, absent ones taking their defaults.
+template <class Compute, class Input>
+void move_shared_creation_fields(Input&& input, Compute& compute) {
+  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
+  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
+  compute.matching_id_format = input.matching_id_format;
+  compute.hash_matching_id_with = input.hash_matching_id_with;
+  compute.model_evaluation = std::move(input.model_evaluation);
+  compute.rate_limit_publish_data_window_seconds =
+      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
+  compute.rate_limit_publish_data_num_per_window =
+      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+}
+
 // The sixteen compute fields moved from the input; absent rate limits take their defaults.
 MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
 
