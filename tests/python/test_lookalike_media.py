@@ -115,7 +115,7 @@ class RoomDocuments(unittest.TestCase):
         duplicate = text({"v0": room(hashMatchingIdWith=None)})[:-2] + ',"hashMatchingIdWith":null}}'
         cases = [
             ({"v0": without_name}, "missing field `name`"),
-            ({"v0": dict(room(), id=None, ID="room") | {"id": "x"}}, "ok"),
+            ({"v0": dict(room(), ID="other")}, "ok"),
             ({"v1": {key: value for key, value in room().items() if key != "id"} | {"ID": "x"}}, "missing field `id`"),
             (duplicate, "duplicate field `hashMatchingIdWith`"),
             ({"v0": array[:18]}, "invalid length 18, expected struct LookalikeMediaDataRoomV0 with 19 elements"),
@@ -125,7 +125,7 @@ class RoomDocuments(unittest.TestCase):
             ({"v0": room(enableOverlapInsights="true")}, 'invalid type: string "true", expected a boolean'),
             ({"v0": room(observerEmails=None)}, "invalid type: null, expected a sequence"),
             ({"v0": room(driverEnclaveSpecification=dict(ENCLAVE, workerProtocol=4294967296))}, "invalid value"),
-            ({"v0": room(), "v1": room()}, ""),
+            ({"v0": room(), "v1": room()}, "expected value at line 1 column 679"),
             ('"v3"', "invalid type: unit variant, expected newtype variant"),
         ]
         for value, expected in cases:
