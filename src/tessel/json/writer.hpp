@@ -76,7 +76,9 @@ class Writer {
   }
 
   std::string& out_;
-  // The string is kept longer than the text; [cur_, end_) is room not yet written.
+  // Where the text is written: a buffer of the thread's, or `out_` itself.
+  std::string* buffer_;
+  // The buffer is kept longer than the text; [cur_, end_) is room not yet written.
   char* cur_;
   char* end_;
 };
