@@ -91,6 +91,17 @@ Failure unit_variant_found(std::string_view expected) {
   return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
 }
 
+// Inlined: most strings are keys and short values, a plain run up to the closing quote.
+[[gnu::always_inline]] inline std::string_view TextReader::parse_string_view() {
+  const char* start = cur_;
+  bool non_ascii = false;
+  cur_ += plain_run(cur_, end_, non_ascii);
+  if (cur_ != end_ && *cur_ == '"' && !non_ascii) [[likely]] {
+    return {start, static_cast<std::size_t>(cur_++ - start)};
+  }
+  return parse_string_rest(start, non_ascii);
+}
+
 class TextReader::Seq final : public SeqAccess {
  public:
   explicit Seq(TextReader& reader) : r_(reader) {}
@@ -385,12 +396,9 @@ void TextReader::skip_number() {
   }
 }
 
-std::string_view TextReader::parse_string_view() {
-  const char* start = cur_;
+std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii) {
   bool copied = false;
-  bool non_ascii = false;
   for (;;) {
-    cur_ += plain_run(cur_, end_, non_ascii);
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {
@@ -413,6 +421,7 @@ std::string_view TextReader::parse_string_view() {
       parse_escape(scratch_);
       non_ascii = true;  // an escape may have written any character
       start = cur_;
+      cur_ += plain_run(cur_, end_, non_ascii);
       continue;
     }
     ++cur_;
