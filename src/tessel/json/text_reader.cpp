@@ -85,8 +85,10 @@ Failure unit_variant_found(std::string_view expected) {
 
 }  // namespace
 
-// Inlined: the readers call it between every two tokens.
+// Inlined: the readers call it between every two tokens. Compact text has no whitespace
+// there, and no byte above the space is whitespace.
 [[gnu::always_inline]] inline int TextReader::peek_token() {
+  if (cur_ < end_ && static_cast<unsigned char>(*cur_) > ' ') [[likely]] return static_cast<unsigned char>(*cur_);
   while (cur_ < end_ && is_space(*cur_)) ++cur_;
   return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
 }
