@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/json_cases.hpp"
 #include "../support/json_fixtures.hpp"
@@ -17,6 +18,14 @@ struct Case {
   std::string text;
   std::string expected;
 };
+
+struct Tree {
+  int value = 0;
+  std::vector<Tree> children;
+};
+constexpr auto describe(json::Type<Tree>) {
+  return json::record("Tree", json::field("value", &Tree::value), json::field("children", &Tree::children));
+}
 
 TEST(JsonRecord, ReadsEitherFormAndWritesEveryDeclaredFieldInOrder) {
   const Case cases[] = {
@@ -112,6 +121,16 @@ TEST(JsonRecord, RecursiveRecordsReadWithinTheNestingLimit) {
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += R"({"value":1,"next":)";
   EXPECT_EQ(read_failure<fixture::Chain>(deep), "recursion limit exceeded at line 1 column 2287");
+}
+
+TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
+  const std::string tree =
+      R"({"value":1,"children":[{"value":2,"children":[{"value":3,"children":[]},{"value":4,"children":[]}]},)"
+      R"({"value":5,"children":[]}]})";
+  EXPECT_EQ(round_trip<Tree>(tree), tree);
+  EXPECT_EQ(read_failure<std::vector<std::vector<int>>>("[[1,2],[3,\"x\"]]"),
+            "invalid type: string \"x\", expected i32 at line 1 column 13");
+  EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"), (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
 }
 
 }  // namespace
