@@ -19,6 +19,20 @@ struct Case {
   std::string expected;
 };
 
+// Keys of every length class of the key comparison: bytes, two half words, two words, longer.
+struct Lengths {
+  int k1 = 0, k3 = 0, k5 = 0, k8 = 0, k12 = 0, k16 = 0, k19 = 0;
+  bool operator==(const Lengths&) const = default;
+};
+constexpr auto describe(json::Type<Lengths>) {
+  using T = Lengths;
+  return json::record("Lengths", json::field("a", &T::k1, json::defaulted), json::field("abc", &T::k3, json::defaulted),
+                      json::field("abcde", &T::k5, json::defaulted), json::field("abcdefgh", &T::k8, json::defaulted),
+                      json::field("abcdefghijkl", &T::k12, json::defaulted),
+                      json::field("abcdefghijklmnop", &T::k16, json::defaulted),
+                      json::field("abcdefghijklmnopqrs", &T::k19, json::defaulted));
+}
+
 struct Tree {
   int value = 0;
   std::vector<Tree> children;
@@ -131,6 +145,21 @@ TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
   EXPECT_EQ(read_failure<std::vector<std::vector<int>>>("[[1,2],[3,\"x\"]]"),
             "invalid type: string \"x\", expected i32 at line 1 column 13");
   EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"), (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
+}
+
+TEST(JsonRecord, AKeyDifferingInAnyByteFromADeclaredOneIsSkipped) {
+  const std::string alphabet = "abcdefghijklmnopqrs";
+  for (const std::size_t size : {1, 3, 5, 8, 12, 16, 19}) {
+    const std::string declared = alphabet.substr(0, size);
+    Lengths expected;
+    const Lengths matched = json::read<Lengths>("{\"" + declared + "\":7}");
+    EXPECT_NE(matched, expected) << declared;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string key = declared;
+      key[at] = 'X';
+      EXPECT_EQ(json::read<Lengths>("{\"" + key + "\":7}"), expected) << key;
+    }
+  }
 }
 
 }  // namespace
