@@ -71,6 +71,7 @@ void RecordVisitor::visit_map(MapAccess& map) {
   // Keys mostly come in declaration order: the search starts after the last matched field
   // and wraps around.
   std::size_t next = 0;
+  std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
   while (map.next_key(key)) {
     std::size_t i = next;
     std::size_t tried = 0;
@@ -85,8 +86,10 @@ void RecordVisitor::visit_map(MapAccess& map) {
     next = i + 1 == count ? 0 : i + 1;
     if (seen[i]) throw duplicate_field(fields_[i].key);
     seen[i] = true;
+    ++matched;
     fields_[i].read(map.value(), record_);
   }
+  if (matched == count) return;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (!seen[i] && fields_[i].required) throw missing_field(fields_[i].key);
   }
