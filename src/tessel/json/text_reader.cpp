@@ -79,6 +79,24 @@ bool magnitude_above_one(std::string_view number) {
   return magnitude + exponent > 0;
 }
 
+// The double nearest to integer.fraction, when one division finds it: the digits make an integer
+// of at most 53 bits and the divisor is a power of ten that a double holds exactly.
+bool exact_decimal(std::uint64_t integer, std::string_view fraction, bool negative, double& out) {
+  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t max_exact = std::uint64_t{1} << 53;
+  if (fraction.size() >= std::size(powers_of_ten)) return false;
+  std::uint64_t digits = integer;
+  for (const char c : fraction) {
+    if (digits > max_exact / 10) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (digits > max_exact) return false;
+  const double value = static_cast<double>(digits) / powers_of_ten[fraction.size()];
+  out = negative ? -value : value;
+  return true;
+}
+
 Failure unit_variant_found(std::string_view expected) {
   return invalid_type({.kind = Unexpected::Kind::unit_variant}, Wording::text, expected);
 }
@@ -334,14 +352,19 @@ Number TextReader::parse_number() {
   } else {
     fail_here(invalid_number);
   }
+  // The significand holds every digit before the point and no exponent follows.
+  bool plain_decimal = !floating;
+  std::string_view fraction;
   if (cur_ < end_ && *cur_ == '.') {
     floating = true;
     ++cur_;
     const char* digits = cur_;
     while (cur_ < end_ && is_digit(*cur_)) ++cur_;
     if (cur_ == digits) fail_peek(cur_ < end_ ? invalid_number : eof_value);
+    fraction = {digits, static_cast<std::size_t>(cur_ - digits)};
   }
   if (cur_ < end_ && (*cur_ == 'e' || *cur_ == 'E')) {
+    plain_decimal = false;
     floating = true;
     ++cur_;
     if (cur_ < end_ && (*cur_ == '+' || *cur_ == '-')) ++cur_;
@@ -364,6 +387,7 @@ Number TextReader::parse_number() {
     return number;
   }
   number.kind = Number::Kind::floating;
+  if (plain_decimal && exact_decimal(significand, fraction, negative, number.float_value)) return number;
   const auto [end, ec] = std::from_chars(start, cur_, number.float_value);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
