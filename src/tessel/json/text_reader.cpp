@@ -111,6 +111,22 @@ Failure unit_variant_found(std::string_view expected) {
   return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
 }
 
+[[gnu::always_inline]] inline int TextReader::peek_value() {
+  const int c = peek_token();
+  if (c < 0) fail_peek(eof_value);
+  return c;
+}
+
+[[gnu::always_inline]] inline void TextReader::expect_colon() {
+  const int c = peek_token();
+  if (c == ':') [[likely]] {
+    ++cur_;
+    return;
+  }
+  if (c < 0) fail_peek(eof_object);
+  fail_peek("expected `:`");
+}
+
 // Inlined: most strings are keys and short values, a plain run up to the closing quote.
 [[gnu::always_inline]] inline std::string_view TextReader::parse_string_view() {
   const char* start = cur_;
@@ -251,12 +267,6 @@ ReadError TextReader::error(const Failure& failure) const {
   return ReadError(failure.reason, line, column);
 }
 
-int TextReader::peek_value() {
-  const int c = peek_token();
-  if (c < 0) fail_peek(eof_value);
-  return c;
-}
-
 void TextReader::enter() {
   if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
 }
@@ -266,16 +276,6 @@ void TextReader::expect_ident(std::string_view rest) {
     if (cur_ == end_) fail_here(eof_value);
     if (*cur_++ != expected) fail_here("expected ident");
   }
-}
-
-void TextReader::expect_colon() {
-  const int c = peek_token();
-  if (c == ':') {
-    ++cur_;
-    return;
-  }
-  if (c < 0) fail_peek(eof_object);
-  fail_peek("expected `:`");
 }
 
 void TextReader::end_seq() {

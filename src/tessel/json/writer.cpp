@@ -39,7 +39,7 @@ struct Scratch {
 };
 
 // Above this capacity the buffer is given back once its document is written.
-constexpr std::size_t max_kept_capacity = std::size_t{64} << 20;
+constexpr std::size_t max_kept_capacity = std::size_t{16} << 20;
 
 thread_local Scratch scratch;
 
