@@ -59,15 +59,15 @@ Writer::Writer(std::string& out) : out_(out) {
   end_ = buffer_->data() + buffer_->size();
 }
 
-Writer::~Writer() {
+Writer::~Writer() noexcept(false) {
   const auto used = static_cast<std::size_t>(cur_ - buffer_->data());
   if (buffer_ == &out_) {
     out_.resize(used);
     return;
   }
+  scratch.busy = false;
   out_.append(buffer_->data(), used);
   if (buffer_->capacity() > max_kept_capacity) std::string().swap(*buffer_);
-  scratch.busy = false;
 }
 
 void Writer::grow(std::size_t count) {

@@ -23,7 +23,8 @@ constexpr bool is_plain(std::string_view text) {
 class Writer {
  public:
   explicit Writer(std::string& out);
-  ~Writer();
+  // Copies the text into the string, which may fail for want of memory (std::bad_alloc).
+  ~Writer() noexcept(false);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
