@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/json_cases.hpp"
 #include "../support/json_fixtures.hpp"
@@ -17,6 +18,28 @@ struct Case {
   std::string text;
   std::string expected;
 };
+
+// Keys of every length class of the key comparison: bytes, two half words, two words, longer.
+struct Lengths {
+  int k1 = 0, k3 = 0, k5 = 0, k8 = 0, k12 = 0, k16 = 0, k19 = 0;
+  bool operator==(const Lengths&) const = default;
+};
+constexpr auto describe(json::Type<Lengths>) {
+  using T = Lengths;
+  return json::record("Lengths", json::field("a", &T::k1, json::defaulted), json::field("abc", &T::k3, json::defaulted),
+                      json::field("abcde", &T::k5, json::defaulted), json::field("abcdefgh", &T::k8, json::defaulted),
+                      json::field("abcdefghijkl", &T::k12, json::defaulted),
+                      json::field("abcdefghijklmnop", &T::k16, json::defaulted),
+                      json::field("abcdefghijklmnopqrs", &T::k19, json::defaulted));
+}
+
+struct Tree {
+  int value = 0;
+  std::vector<Tree> children;
+};
+constexpr auto describe(json::Type<Tree>) {
+  return json::record("Tree", json::field("value", &Tree::value), json::field("children", &Tree::children));
+}
 
 TEST(JsonRecord, ReadsEitherFormAndWritesEveryDeclaredFieldInOrder) {
   const Case cases[] = {
@@ -112,6 +135,31 @@ TEST(JsonRecord, RecursiveRecordsReadWithinTheNestingLimit) {
   std::string deep;
   for (int i = 0; i < 200; ++i) deep += R"({"value":1,"next":)";
   EXPECT_EQ(read_failure<fixture::Chain>(deep), "recursion limit exceeded at line 1 column 2287");
+}
+
+TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
+  const std::string tree =
+      R"({"value":1,"children":[{"value":2,"children":[{"value":3,"children":[]},{"value":4,"children":[]}]},)"
+      R"({"value":5,"children":[]}]})";
+  EXPECT_EQ(round_trip<Tree>(tree), tree);
+  EXPECT_EQ(read_failure<std::vector<std::vector<int>>>("[[1,2],[3,\"x\"]]"),
+            "invalid type: string \"x\", expected i32 at line 1 column 13");
+  EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"), (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
+}
+
+TEST(JsonRecord, AKeyDifferingInAnyByteFromADeclaredOneIsSkipped) {
+  const std::string alphabet = "abcdefghijklmnopqrs";
+  for (const std::size_t size : {1, 3, 5, 8, 12, 16, 19}) {
+    const std::string declared = alphabet.substr(0, size);
+    Lengths expected;
+    const Lengths matched = json::read<Lengths>("{\"" + declared + "\":7}");
+    EXPECT_NE(matched, expected) << declared;
+    for (std::size_t at = 0; at < size; ++at) {
+      std::string key = declared;
+      key[at] = 'X';
+      EXPECT_EQ(json::read<Lengths>("{\"" + key + "\":7}"), expected) << key;
+    }
+  }
 }
 
 }  // namespace

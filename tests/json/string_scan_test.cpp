@@ -15,7 +15,7 @@ TEST(StringScan, PlainRunMatchesBytewiseReading) {
   for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t stop_at = 0; stop_at <= length; ++stop_at) {
       for (const char stop : stops) {
-        for (int high_at : {-1, 0, 7, 15, 16, 33}) {
+        for (int high_at : {-1, 0, 5, 7, 15, 16, 33}) {
           std::string text(length, 'a');
           if (high_at >= 0 && static_cast<std::size_t>(high_at) < length) text[high_at] = '\xc3';
           if (stop_at < length) text[stop_at] = stop;

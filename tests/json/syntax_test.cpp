@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "../support/json_cases.hpp"
@@ -98,6 +101,30 @@ TEST(JsonSyntax, NestingStopsAt128LevelsExceptInSkippedValues) {
   EXPECT_EQ(read_failure<Nothing>("{\"x\":" + nested(100000) + "}"), "ok");
   EXPECT_EQ(read_failure<Nothing>("{\"x\":" + std::string(100000, '[') + "}"),
             "expected value at line 1 column 100006");
+}
+
+// Decimals of up to 22 digits, the point anywhere, read as the nearest double (the value
+// std::from_chars finds), with and without an exponent.
+TEST(JsonSyntax, DecimalsReadAsTheNearestDouble) {
+  std::uint64_t state = 7;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::size_t length = 1 + next() % 22;
+    std::string digits;
+    for (std::size_t d = 0; d < length; ++d) digits.push_back(static_cast<char>('0' + next() % 10));
+    if (length > 1 && digits[0] == '0') digits[0] = '1';
+    const std::size_t point = 1 + next() % length;
+    std::string text = (next() % 2 ? "-" : "") + digits.substr(0, point) + "." +
+                       (point == length ? "0" : digits.substr(point));
+    if (i % 5 == 0) text += "e-" + std::to_string(next() % 30);
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    const double read = json::read<double>(text);
+    ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+  }
 }
 
 }  // namespace

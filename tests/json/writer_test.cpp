@@ -7,12 +7,27 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tessel/json/json.hpp"
 
 namespace {
 
 namespace json = tessel::json;
+
+// A value whose writing writes another document on the same thread, into a string of its own.
+struct Quoted {
+  std::vector<std::string> items;
+};
+
+}  // namespace
+
+template <>
+struct tessel::json::Codec<Quoted> {
+  static void write(Writer& writer, const Quoted& value) { writer.string(tessel::json::write(value.items)); }
+};
+
+namespace {
 
 TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
   struct Case {
@@ -73,6 +88,23 @@ TEST(JsonWriter, FloatsReadBackExactly) {
     const std::string text = json::write(value);
     const double back = json::read<double>(text);
     ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0) << text;
+  }
+}
+
+TEST(JsonWriter, AppendsToTheStringItIsGiven) {
+  std::string out = "[1,";
+  json::write_to(out, std::vector<int>{2, 3});
+  EXPECT_EQ(out, "[1,[2,3]");
+
+  // A writer started inside another keeps both texts apart.
+  EXPECT_EQ(json::write(std::vector<Quoted>{{{"a", "b"}}, {{}}}), R"(["[\"a\",\"b\"]","[]"])");
+
+  // Documents larger than any before, then smaller ones, come out whole.
+  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 20, std::size_t{3}}) {
+    const std::vector<std::string> strings(size, "x\n");
+    const std::string text = json::write(strings);
+    ASSERT_EQ(text.size(), 1 + 6 * size);
+    EXPECT_EQ(json::read<std::vector<std::string>>(text), strings);
   }
 }
 

@@ -124,13 +124,30 @@ struct Codec<std::optional<T>> {
   }
 };
 
+// The elements of an array are read into a vector the thread keeps for their type, then moved
+// into the value at their count: one allocation per array, where growing the value would take
+// one per doubling. A nested array of the same type reads into a vector of its own.
+template <class T>
+std::vector<T>& staged_elements() {
+  thread_local std::vector<T> staged;
+  return staged;
+}
+
+// A staging vector above this size is given back once its elements are moved out.
+inline constexpr std::size_t max_kept_staging = std::size_t{4} << 20;
+
 template <class T>
 struct Codec<std::vector<T>> {
   class Elements final : public SeqVisitor {
    public:
     explicit Elements(std::vector<T>& out) : out_(out) {}
     void visit_seq(SeqAccess& seq) override {
-      while (Reader* element = seq.next()) read_value(*element, out_.emplace_back());
+      std::vector<T> staged = std::exchange(staged_elements<T>(), {});
+      while (Reader* element = seq.next()) read_value(*element, staged.emplace_back());
+      out_.reserve(out_.size() + staged.size());
+      for (T& element : staged) out_.push_back(std::move(element));
+      staged.clear();
+      if (staged.capacity() * sizeof(T) <= max_kept_staging) staged_elements<T>() = std::move(staged);
     }
 
    private:

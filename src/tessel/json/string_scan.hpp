@@ -23,6 +23,13 @@ inline std::uint64_t load(const char* p) {
   return word;
 }
 
+// Four bytes in the low half; the zero bytes above them read as stops.
+inline std::uint64_t load_half(const char* p) {
+  std::uint32_t half;
+  std::memcpy(&half, p, sizeof half);
+  return half;
+}
+
 // High bits marking the bytes of `word` that end a plain run: a quote, a backslash, a byte
 // below 0x20. The lowest mark is exact (marks above it may be spurious).
 inline std::uint64_t stops(std::uint64_t word) {
@@ -63,6 +70,21 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
     const int plain = scan::plain_bytes(scan::stops(word));
     seen |= scan::first_bytes(word, plain);
     p = end - 8 + plain;
+    return done();
+  }
+  if (end - p >= 4) {
+    // Four to seven bytes: the four at `p`, then the four ending at `end`.
+    const std::uint64_t word = scan::load_half(p);
+    const int plain = scan::plain_bytes(scan::stops(word));
+    seen |= scan::first_bytes(word, plain);
+    if (plain < 4) {
+      p += plain;
+      return done();
+    }
+    const std::uint64_t last = scan::load_half(end - 4);
+    const int last_plain = scan::plain_bytes(scan::stops(last));
+    seen |= scan::first_bytes(last, last_plain);
+    p = end - 4 + last_plain;
     return done();
   }
   for (; p < end; ++p) {

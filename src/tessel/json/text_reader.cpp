@@ -79,16 +79,63 @@ bool magnitude_above_one(std::string_view number) {
   return magnitude + exponent > 0;
 }
 
+// The double nearest to integer.fraction, when one division finds it: the digits make an integer
+// of at most 53 bits and the divisor is a power of ten that a double holds exactly.
+bool exact_decimal(std::uint64_t integer, std::string_view fraction, bool negative, double& out) {
+  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t max_exact = std::uint64_t{1} << 53;
+  if (fraction.size() >= std::size(powers_of_ten)) return false;
+  std::uint64_t digits = integer;
+  for (const char c : fraction) {
+    if (digits > max_exact / 10) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  if (digits > max_exact) return false;
+  const double value = static_cast<double>(digits) / powers_of_ten[fraction.size()];
+  out = negative ? -value : value;
+  return true;
+}
+
 Failure unit_variant_found(std::string_view expected) {
   return invalid_type({.kind = Unexpected::Kind::unit_variant}, Wording::text, expected);
 }
 
 }  // namespace
 
-// Inlined: the readers call it between every two tokens.
+// Inlined: the readers call it between every two tokens. Compact text has no whitespace
+// there, and no byte above the space is whitespace.
 [[gnu::always_inline]] inline int TextReader::peek_token() {
+  if (cur_ < end_ && static_cast<unsigned char>(*cur_) > ' ') [[likely]] return static_cast<unsigned char>(*cur_);
   while (cur_ < end_ && is_space(*cur_)) ++cur_;
   return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
+}
+
+[[gnu::always_inline]] inline int TextReader::peek_value() {
+  const int c = peek_token();
+  if (c < 0) fail_peek(eof_value);
+  return c;
+}
+
+[[gnu::always_inline]] inline void TextReader::expect_colon() {
+  const int c = peek_token();
+  if (c == ':') [[likely]] {
+    ++cur_;
+    return;
+  }
+  if (c < 0) fail_peek(eof_object);
+  fail_peek("expected `:`");
+}
+
+// Inlined: most strings are keys and short values, a plain run up to the closing quote.
+[[gnu::always_inline]] inline std::string_view TextReader::parse_string_view() {
+  const char* start = cur_;
+  bool non_ascii = false;
+  cur_ += plain_run(cur_, end_, non_ascii);
+  if (cur_ != end_ && *cur_ == '"' && !non_ascii) [[likely]] {
+    return {start, static_cast<std::size_t>(cur_++ - start)};
+  }
+  return parse_string_rest(start, non_ascii);
 }
 
 class TextReader::Seq final : public SeqAccess {
@@ -220,12 +267,6 @@ ReadError TextReader::error(const Failure& failure) const {
   return ReadError(failure.reason, line, column);
 }
 
-int TextReader::peek_value() {
-  const int c = peek_token();
-  if (c < 0) fail_peek(eof_value);
-  return c;
-}
-
 void TextReader::enter() {
   if (--remaining_depth_ == 0) fail_peek("recursion limit exceeded");
 }
@@ -235,16 +276,6 @@ void TextReader::expect_ident(std::string_view rest) {
     if (cur_ == end_) fail_here(eof_value);
     if (*cur_++ != expected) fail_here("expected ident");
   }
-}
-
-void TextReader::expect_colon() {
-  const int c = peek_token();
-  if (c == ':') {
-    ++cur_;
-    return;
-  }
-  if (c < 0) fail_peek(eof_object);
-  fail_peek("expected `:`");
 }
 
 void TextReader::end_seq() {
@@ -321,14 +352,19 @@ Number TextReader::parse_number() {
   } else {
     fail_here(invalid_number);
   }
+  // The significand holds every digit before the point and no exponent follows.
+  bool plain_decimal = !floating;
+  std::string_view fraction;
   if (cur_ < end_ && *cur_ == '.') {
     floating = true;
     ++cur_;
     const char* digits = cur_;
     while (cur_ < end_ && is_digit(*cur_)) ++cur_;
     if (cur_ == digits) fail_peek(cur_ < end_ ? invalid_number : eof_value);
+    fraction = {digits, static_cast<std::size_t>(cur_ - digits)};
   }
   if (cur_ < end_ && (*cur_ == 'e' || *cur_ == 'E')) {
+    plain_decimal = false;
     floating = true;
     ++cur_;
     if (cur_ < end_ && (*cur_ == '+' || *cur_ == '-')) ++cur_;
@@ -351,6 +387,7 @@ Number TextReader::parse_number() {
     return number;
   }
   number.kind = Number::Kind::floating;
+  if (plain_decimal && exact_decimal(significand, fraction, negative, number.float_value)) return number;
   const auto [end, ec] = std::from_chars(start, cur_, number.float_value);
   (void)end;
   if (ec == std::errc::result_out_of_range) {
@@ -385,12 +422,9 @@ void TextReader::skip_number() {
   }
 }
 
-std::string_view TextReader::parse_string_view() {
-  const char* start = cur_;
+std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii) {
   bool copied = false;
-  bool non_ascii = false;
   for (;;) {
-    cur_ += plain_run(cur_, end_, non_ascii);
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {
@@ -413,6 +447,7 @@ std::string_view TextReader::parse_string_view() {
       parse_escape(scratch_);
       non_ascii = true;  // an escape may have written any character
       start = cur_;
+      cur_ += plain_run(cur_, end_, non_ascii);
       continue;
     }
     ++cur_;

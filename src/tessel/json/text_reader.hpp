@@ -65,10 +65,11 @@ class TextReader final : public Reader {
   [[noreturn]] void fail_invalid_type(std::string_view expected);
   Number parse_number();
   void skip_number();
-  // After the opening quote: appends the decoded string to `out`.
-  void parse_string(std::string& out);
   // After the opening quote: the decoded string, viewing the text when it has no escape.
   std::string_view parse_string_view();
+  // The rest of parse_string_view once a plain run from `start` has stopped at cur_ on
+  // anything but a closing quote after ASCII bytes.
+  std::string_view parse_string_rest(const char* start, bool non_ascii);
   void skip_string();
   void parse_escape(std::string& out);
   char32_t parse_hex_escape();

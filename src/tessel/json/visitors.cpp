@@ -1,8 +1,10 @@
 #include "tessel/json/visitors.hpp"
 
 #include <bitset>
+#include <cstring>
 
 #include "tessel/json/content_reader.hpp"
+#include "tessel/json/string_scan.hpp"
 
 namespace tessel::json {
 namespace {
@@ -20,6 +22,24 @@ class UnitVisitor final : public EnumVisitor {
  private:
   std::size_t index_ = 0;
 };
+
+// Whether a key read is a declared key; keys are short, so they are compared as two words
+// that may overlap rather than by a call to memcmp.
+bool same_key(std::string_view declared, std::string_view key) {
+  const std::size_t size = declared.size();
+  if (size != key.size()) return false;
+  const char* a = declared.data();
+  const char* b = key.data();
+  if (size > 16) return std::memcmp(a, b, size) == 0;
+  if (size >= 8) return scan::load(a) == scan::load(b) && scan::load(a + size - 8) == scan::load(b + size - 8);
+  if (size >= 4) {
+    return scan::load_half(a) == scan::load_half(b) && scan::load_half(a + size - 4) == scan::load_half(b + size - 4);
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 enum class AdjacentKey { tag, content, none };
 
@@ -51,10 +71,11 @@ void RecordVisitor::visit_map(MapAccess& map) {
   // Keys mostly come in declaration order: the search starts after the last matched field
   // and wraps around.
   std::size_t next = 0;
+  std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
   while (map.next_key(key)) {
     std::size_t i = next;
     std::size_t tried = 0;
-    while (tried < count && fields_[i].key != key) {
+    while (tried < count && !same_key(fields_[i].key, key)) {
       ++tried;
       i = i + 1 == count ? 0 : i + 1;
     }
@@ -65,8 +86,10 @@ void RecordVisitor::visit_map(MapAccess& map) {
     next = i + 1 == count ? 0 : i + 1;
     if (seen[i]) throw duplicate_field(fields_[i].key);
     seen[i] = true;
+    ++matched;
     fields_[i].read(map.value(), record_);
   }
+  if (matched == count) return;
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (!seen[i] && fields_[i].required) throw missing_field(fields_[i].key);
   }

@@ -23,7 +23,8 @@ constexpr bool is_plain(std::string_view text) {
 class Writer {
  public:
   explicit Writer(std::string& out);
-  ~Writer();
+  // Copies the text into the string, which may fail for want of memory (std::bad_alloc).
+  ~Writer() noexcept(false);
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -76,7 +77,9 @@ class Writer {
   }
 
   std::string& out_;
-  // The string is kept longer than the text; [cur_, end_) is room not yet written.
+  // Where the text is written: a buffer of the thread's, or `out_` itself.
+  std::string* buffer_;
+  // The buffer is kept longer than the text; [cur_, end_) is room not yet written.
   char* cur_;
   char* end_;
 };
