@@ -527,7 +527,7 @@ class CompileDispatchTest(Failures):
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document(None))), self.PREFIX, UNKNOWN_VERSION,
                           positioned=False)
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({"v8": 1}))), self.PREFIX, UNTAGGED)
-        for version in VERSIONS[3:]:
+        for version in VERSIONS[11:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({version: compute_record()}))),
                                   self.PREFIX, "not available in this build", positioned=False)
@@ -541,11 +541,13 @@ class CompileDispatchTest(Failures):
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(as_required)), self.PREFIX,
                           "numEmbeddings 18446744073709551615 is above the limit of 65536 embedding columns",
                           positioned=False)
-        for lab in (document({"v6": compute_record(numEmbeddings=65536)}),
-                    document({"v6": compute_record(numEmbeddings=10 ** 12)}, provides={
+        # "AA==" is an empty length-delimited attestation specification.
+        enclaves = {"driverEnclaveSpecification": dict(DRIVER, attestationProtoBase64="AA=="),
+                    "pythonEnclaveSpecification": dict(PYTHON, attestationProtoBase64="AA==")}
+        for lab in (document({"v6": compute_record(numEmbeddings=65536, **enclaves)}),
+                    document({"v6": compute_record(numEmbeddings=10 ** 12, **enclaves)}, provides={
                         "optional": [supported("EMBEDDINGS_DATA")], "required": []})):
-            self.assert_fails(lambda: m.compile_data_lab_serialized(text(lab)), self.PREFIX,
-                              "not available in this build", positioned=False)
+            self.assertIsInstance(m.compile_data_lab_serialized(text(lab)), bytes)
 
     def message(self, value):
         with self.assertRaises(OSError) as caught:

@@ -6,53 +6,21 @@ import base64
 import json
 import os
 import subprocess
-import sys
 import unittest
 
 import _tessel_py as m
+from data_lab_rooms import (ATTESTATION_MESSAGE, CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEAF_CRUD, PREFIX,
+                            PYTHON, PYTHON_ID, RESULT, STATISTICS, branch, compile_elements, data_lab_document, flag,
+                            permissions_of, wire)
 from example_runner import run_example
 from static_checks import check_python_source
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
-import wire  # noqa: E402
-
-# A length-delimited AttestationSpecification of the Intel DCAP kind (mrenclave "abc").
-ATTESTATION_MESSAGE = bytes([0x12, 5, 0x0A, 3]) + b"abc"
-ATTESTATION = base64.b64encode(bytes([len(ATTESTATION_MESSAGE)]) + ATTESTATION_MESSAGE + b"tail").decode()
-DRIVER = {"id": "driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 3}
-PYTHON = {"id": "python", "attestationProtoBase64": ATTESTATION, "workerProtocol": 7}
-DRIVER_ID, PYTHON_ID = "attestation_specification-driver", "attestation_specification-python"
-PREFIX = "Failed to compile DataLab: "
 SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = "dataset_segments", "dataset_demographics", "dataset_embeddings"
 FLAGS = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
-STATISTICS = "publisher_data_statistics"
-
-# Permission kinds by field number.
-EXECUTE, LEAF_CRUD, RETRIEVE_ROOM, AUDIT_LOG, UPDATE_STATUS, RESULT = 1, 2, 3, 4, 6, 12
-
-
-def compute_record(**changes):
-    record = {"id": "lab-7", "name": "Publisher lab", "publisherEmail": "pub@example.com", "numEmbeddings": 3,
-              "matchingIdFormat": "EMAIL", "matchingIdHashingAlgorithm": None,
-              "authenticationRootCertificatePem": "-----BEGIN CERTIFICATE-----\n", "driverEnclaveSpecification": DRIVER,
-              "pythonEnclaveSpecification": PYTHON}
-    record.update(changes)
-    return record
-
-
-def flag(name, details=None):
-    return {"name": name, "details": details or {"type": "DATASET"}}
 
 
 def lab(version, optional=(), required=(), features=(), **changes):
-    return json.dumps({"v0": {"features": list(features),
-                              "provides": {"optional": [flag(FLAGS[d]) for d in optional],
-                                           "required": [flag(FLAGS[d]) for d in required]},
-                              "compute": {version: compute_record(**changes)}}})
-
-
-def compile_elements(document):
-    return {wire.describe_element(e)[0]: e for e in wire.element_messages(m.compile_data_lab_serialized(document))}
+    return data_lab_document(version, [FLAGS[d] for d in optional], [FLAGS[d] for d in required], features, **changes)
 
 
 def expected_ids(datasets):
@@ -73,22 +41,7 @@ def expected_permissions(datasets):
         permissions += [(LEAF_CRUD, name), (EXECUTE, name)]
         for suffix in ("_validation_check", "_validation_report"):
             permissions += [(EXECUTE, name + suffix), (RESULT, name + suffix)]
-    return permissions + [(EXECUTE, STATISTICS), (RESULT, STATISTICS), (UPDATE_STATUS, None), (RETRIEVE_ROOM, None),
-                          (AUDIT_LOG, None)]
-
-
-def permissions_of(element):
-    permission = wire.field(element, 4)
-    listed = []
-    for entry in wire.repeated(permission, 2):
-        (kind, body), = wire.fields(entry)
-        node = wire.field(body, 1)
-        listed.append((kind, node.decode() if node is not None else None))
-    return listed
-
-
-def branch(element):
-    return wire.field(wire.field(element, 2), 3)
+    return permissions + CLOSING_PERMISSIONS
 
 
 def validation_rules(elements, dataset):

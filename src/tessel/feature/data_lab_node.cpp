@@ -33,7 +33,11 @@ std::optional<DataLabNode> data_lab_node_from_value(long value) {
 const char* data_lab_node_member_name(DataLabNode node) { return names_of(node).member; }
 
 std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& features) {
-  return has_feature(features, mdcr_data_node_names_feature) ? names_of(node).mdcr_name : names_of(node).plain_name;
+  return data_lab_node_name(node, has_feature(features, mdcr_data_node_names_feature));
+}
+
+std::string data_lab_node_name(DataLabNode node, bool mdcr_names) {
+  return mdcr_names ? names_of(node).mdcr_name : names_of(node).plain_name;
 }
 
 std::string lookalike_media_node_name_from_data_type(std::string_view flag_name) {

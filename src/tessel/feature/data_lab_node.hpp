@@ -26,6 +26,10 @@ inline constexpr std::string_view mdcr_data_node_names_feature = "MDCR_DATA_NODE
 // The node name of `node` in a data lab with the feature list `features`.
 std::string data_lab_node_id(DataLabNode node, const std::vector<std::string>& features);
 
+// The node name of `node` under the plain naming ("dataset_users") or the media DCR naming
+// ("matching"), which the compilers of compute versions v7 and later always use.
+std::string data_lab_node_name(DataLabNode node, bool mdcr_names);
+
 // The lookalike media node name for a data requirement flag name, or "Unknown".
 std::string lookalike_media_node_name_from_data_type(std::string_view flag_name);
 

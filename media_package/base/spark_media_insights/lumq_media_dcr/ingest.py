@@ -1,0 +1,4 @@
+"""Ingestion of the media rooms' datasets.
+
+The media rooms that carry this package fill the module in; the data lab statistics do not use it."""
+__all__ = []

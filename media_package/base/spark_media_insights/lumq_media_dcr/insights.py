@@ -1,0 +1,4 @@
+"""The audience insights of the media rooms.
+
+The media rooms that carry this package fill the module in; the data lab statistics do not use it."""
+__all__ = []

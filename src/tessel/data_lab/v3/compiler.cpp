@@ -1,0 +1,12 @@
+#include "tessel/data_lab/compiler/version_compiler.hpp"
+#include "tessel/data_lab/v3/room_version.hpp"
+
+namespace tessel::data_lab {
+
+template <>
+messages::DataRoom compile_data_lab_version<3>(const DataLabComputeV<3>& compute, const FeatureSet& features,
+                                               const feature::Requirements& provides) {
+  return compile_data_lab_room(compute, features, provides, package_statistics_room_v3);
+}
+
+}  // namespace tessel::data_lab

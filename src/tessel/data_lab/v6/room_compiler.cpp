@@ -1,0 +1,246 @@
+#include "tessel/data_lab/v6/room_compiler.hpp"
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "tessel/data_lab/compiler/publisher_room.hpp"
+#include "tessel/data_lab/compiler/statistics_config.hpp"
+#include "tessel/data_lab/v0/dataset_schemas.hpp"
+#include "tessel/feature/attestation_element.hpp"
+#include "tessel/feature/branch_element.hpp"
+#include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/data_lab_node.hpp"
+#include "tessel/feature/package_archive.hpp"
+#include "tessel/resources/resources.hpp"
+#include "tessel/validation/generators.hpp"
+
+namespace tessel::data_lab {
+namespace {
+
+using feature::DataLabNode;
+using messages::Permission;
+
+constexpr std::string_view package_node = "lumq_media_dcr";
+constexpr std::string_view script_node = "publisher_data_statistics_script";
+constexpr std::string_view config_node = "data_lab_config";
+constexpr std::string_view force_spark_validation_feature = "FORCE_SPARK_VALIDATION";
+constexpr std::string_view drop_invalid_rows_feature = "DROP_INVALID_ROWS";
+
+// The state a compile entry and its node builder share for one call.
+template <int V>
+struct DataLabCompileContext {
+  std::string driver_attestation_id;
+  std::string python_attestation_id;
+  std::vector<messages::Permission> publisher_permissions;
+  std::vector<messages::ConfigurationElement> elements;
+  const DataLabComputeV<V>& compute;
+  const FeatureSet& features;
+  const feature::Requirements& provides;
+  std::uint32_t driver_protocol = 0;
+  std::uint32_t python_protocol = 0;
+};
+
+// A present dataset: its node (whose name is its leaf's), its validation rules and whether
+// its validation drops invalid rows.
+struct Dataset {
+  DataLabNode node;
+  std::string name;
+  validation::ValidationConfigV0 rules;
+  bool drop_invalid_rows = false;
+};
+
+bool provides_dataset(const feature::Requirements& provides, std::string_view flag) {
+  return feature::requirements_contain_flag(provides, feature::new_dataset_requirement_flag(std::string(flag)));
+}
+
+std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
+
+template <int V>
+std::vector<Dataset> present_datasets(const DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+  const auto& compute = context.compute;
+  const bool drop_invalid_rows = version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
+  const auto dataset = [&](DataLabNode node, validation::ValidationConfigV0 rules, bool drop) {
+    return Dataset{node, feature::data_lab_node_name(node, version.mdcr_node_names), std::move(rules), drop};
+  };
+  std::vector<Dataset> datasets;
+  datasets.push_back(dataset(DataLabNode::Users,
+                             build_users_dataset_validation(compute.matching_id_format,
+                                                            compute.matching_id_hashing_algorithm.has_value()),
+                             drop_invalid_rows));
+  if (provides_dataset(context.provides, feature::segments_data_flag)) {
+    datasets.push_back(dataset(DataLabNode::Segments, build_segments_dataset_validation(), drop_invalid_rows));
+  }
+  if (provides_dataset(context.provides, feature::demographics_data_flag)) {
+    datasets.push_back(dataset(DataLabNode::Demographics, build_demographics_dataset_validation(), drop_invalid_rows));
+  }
+  if (provides_dataset(context.provides, feature::embeddings_data_flag)) {
+    // Embeddings never drop invalid rows.
+    datasets.push_back(
+        dataset(DataLabNode::Embeddings, build_embeddings_dataset_validation(compute.num_embeddings.value), false));
+  }
+  return datasets;
+}
+
+std::optional<std::string> environment_report_node(EnvironmentReport report, std::string_view dataset) {
+  switch (report) {
+    case EnvironmentReport::none:
+      return std::nullopt;
+    case EnvironmentReport::per_table:
+      return validation::format_table_validation_env_report_node_id(dataset);
+    case EnvironmentReport::shared:
+      return validation::format_validation_env_report_node_id();
+  }
+  return std::nullopt;
+}
+
+// The publisher's permissions on a dataset: publishing its leaf, running it, and running and
+// reading the environment report (when the generator builds one), the check, the report and
+// the log of its validation.
+std::vector<Permission> dataset_permissions(const Dataset& dataset, const PackageStatisticsVersion& version) {
+  std::vector<Permission> permissions = {feature::new_leaf_crud_permission(dataset.name),
+                                         feature::new_execute_compute_permission(dataset.name)};
+  const auto run_and_read = [&](std::string node) {
+    permissions.push_back(feature::new_execute_compute_permission(node));
+    permissions.push_back(feature::new_retrieve_compute_result_permission(std::move(node)));
+  };
+  if (auto report = environment_report_node(version.environment_report, dataset.name)) run_and_read(*report);
+  run_and_read(with_suffix(dataset.name, validation::check_suffix));
+  run_and_read(validation::format_validation_report_node_id(dataset.name));
+  run_and_read(with_suffix(dataset.name, validation::log_suffix));
+  return permissions;
+}
+
+// The validated copy of a dataset, as the statistics container sees it.
+std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
+  for (const Dataset& dataset : datasets) {
+    if (dataset.node == node) return "/input/" + dataset.name + "/dataset.parquet";
+  }
+  return std::nullopt;
+}
+
+std::string statistics_config(const std::vector<Dataset>& datasets) {
+  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
+                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
+                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
+                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
+  std::string out;
+  serialize_data_lab_statistics_config(config, out);
+  return out;
+}
+
+// "publisher_data_statistics": the wrapper script over the configuration, the package and the
+// validated datasets, after every dataset's validation check.
+void append_statistics_node(std::vector<messages::ConfigurationElement>& elements,
+                            const std::vector<Dataset>& datasets, const feature::WorkerEnclave& python) {
+  messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
+                                             .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
+                                                        {"datalab_config.json", std::string(config_node)},
+                                                        {"lumq_media_dcr.tar.gz", std::string(package_node)}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = true,
+                                             .include_logs_on_success = true};
+  std::vector<std::string> dependencies = {std::string(config_node), std::string(script_node),
+                                           std::string(package_node)};
+  for (const Dataset& dataset : datasets) {
+    container.mounts.push_back({dataset.name, with_suffix(dataset.name, validation::validation_suffix)});
+    dependencies.push_back(with_suffix(dataset.name, validation::validation_suffix));
+  }
+  for (const Dataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, validation::check_suffix));
+  const std::string name = feature::data_lab_node_name(DataLabNode::Statistics, false);
+  feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
+}
+
+// Appends `permissions` to the publisher's, in their order.
+template <int V>
+void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector<Permission> permissions) {
+  context.publisher_permissions.insert(context.publisher_permissions.end(),
+                                       std::make_move_iterator(permissions.begin()),
+                                       std::make_move_iterator(permissions.end()));
+}
+
+// Appends everything between the package node and the publisher's user permission: the
+// attestation specifications, the datasets, the statistics nodes and the authentication
+// method; fills the publisher's permissions.
+template <int V>
+void add_data_lab_v6_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+  const validation::Enclaves enclaves{.static_content = {context.driver_attestation_id, context.driver_protocol},
+                                      .python = {context.python_attestation_id, context.python_protocol}};
+  const bool force_spark = context.features.contains(force_spark_validation_feature);
+  auto& elements = context.elements;
+  elements.push_back(feature::attestation_specification_element(context.compute.driver_enclave_specification));
+  elements.push_back(feature::attestation_specification_element(context.compute.python_enclave_specification));
+
+  const std::vector<Dataset> datasets = present_datasets(context, version);
+  for (const Dataset& dataset : datasets) {
+    messages::ConfigurationElement& leaf = elements.emplace_back();
+    leaf.id = dataset.name;
+    auto& node = leaf.element.emplace<messages::ComputeNode>();
+    node.node_name = dataset.name;
+    node.node.emplace<messages::ComputeNodeLeaf>().is_required = true;
+    validation::build_validation_nodes(
+        version.validation_generator,
+        {.table_name = dataset.name,
+         .input = dataset.name,
+         .rules = dataset.rules,
+         .enclaves = enclaves,
+         .flags = {.write_parquet = true, .force_spark = force_spark, .drop_invalid_rows = dataset.drop_invalid_rows}},
+        elements);
+    extend_publisher_permissions(context, dataset_permissions(dataset, version));
+  }
+
+  feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
+                                         std::string(resources::get(version.statistics_script)),
+                                         enclaves.static_content);
+  feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
+                                         statistics_config(datasets), enclaves.static_content);
+  append_statistics_node(elements, datasets, enclaves.python);
+
+  extend_publisher_permissions(context, statistics_and_room_permissions());
+  elements.push_back(authentication_method_element(context.compute.authentication_root_certificate_pem));
+}
+
+}  // namespace
+
+template <int V>
+messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>& compute, const FeatureSet& features,
+                                                       const feature::Requirements& provides,
+                                                       const PackageStatisticsVersion& version) {
+  DataLabCompileContext<V> context{
+      .driver_attestation_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id),
+      .python_attestation_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id),
+      .publisher_permissions = {},
+      .elements = {},
+      .compute = compute,
+      .features = features,
+      .provides = provides,
+      .driver_protocol = compute.driver_enclave_specification.worker_protocol,
+      .python_protocol = compute.python_enclave_specification.worker_protocol};
+  feature::append_static_content_element(context.elements, std::string(package_node), std::string(package_node),
+                                         std::string(feature::package_archive(version.package_edition)),
+                                         {context.driver_attestation_id, context.driver_protocol});
+  add_data_lab_v6_nodes(context, version);
+  context.elements.push_back(
+      publisher_permission_element(compute.publisher_email, std::move(context.publisher_permissions)));
+  return data_lab_room(compute.id, compute.name, std::move(context.elements));
+}
+
+// The versions that compile this room.
+template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<6>&, const FeatureSet&,
+                                                                const feature::Requirements&,
+                                                                const PackageStatisticsVersion&);
+template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<7>&, const FeatureSet&,
+                                                                const feature::Requirements&,
+                                                                const PackageStatisticsVersion&);
+template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<8>&, const FeatureSet&,
+                                                                const feature::Requirements&,
+                                                                const PackageStatisticsVersion&);
+template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<9>&, const FeatureSet&,
+                                                                const feature::Requirements&,
+                                                                const PackageStatisticsVersion&);
+template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<10>&, const FeatureSet&,
+                                                                const feature::Requirements&,
+                                                                const PackageStatisticsVersion&);
+
+}  // namespace tessel::data_lab

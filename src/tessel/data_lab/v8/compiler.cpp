@@ -1,0 +1,18 @@
+#include "tessel/data_lab/compiler/version_compiler.hpp"
+#include "tessel/data_lab/v6/room_compiler.hpp"
+
+namespace tessel::data_lab {
+
+template <>
+messages::DataRoom compile_data_lab_version<8>(const DataLabComputeV<8>& compute, const FeatureSet& features,
+                                               const feature::Requirements& provides) {
+  return compile_package_statistics_data_lab(compute, features, provides,
+                                             {.mdcr_node_names = true,
+                                              .validation_generator = 9,
+                                              .reads_drop_invalid_rows = true,
+                                              .environment_report = EnvironmentReport::shared,
+                                              .package_edition = "data_lab_v6",
+                                              .statistics_script = "data_lab/v6/publisher_data_statistics.py"});
+}
+
+}  // namespace tessel::data_lab
