@@ -213,12 +213,12 @@ class DistributionArithmeticTest(unittest.TestCase):
         self.assertEqual(data_lab.with_missing_segment_counts(data_lab.shares_with_rest({}, 0, 0)), {0: 1})
 
     def test_the_missing_value_bucket_takes_the_rest_in_its_place(self):
-        # Its own rows (age and gender both empty) count in the sum it is taken from.
+        # Its own rows (age and gender both empty) are among the users it covers, not taken from them.
         na = (data_lab.NA, data_lab.NA)
         shares = data_lab.shares_with_rest({("18-24", "f"): 1, na: 1, ("25-34", data_lab.NA): 1}, 6, na)
         self.assertEqual(list(shares), [("18-24", "f"), na, ("25-34", data_lab.NA)])
         self.assertEqual(data_lab.paired_shares(shares, {}, 4),
-                         {("18-24", "f"): [0.1667, 0.0], na: [0.5, 0.0], ("25-34", data_lab.NA): [0.1667, 0.0]})
+                         {("18-24", "f"): [0.1667, 0.0], na: [0.6667, 0.0], ("25-34", data_lab.NA): [0.1667, 0.0]})
         self.assertEqual(data_lab.shares_with_rest({}, 0, na), {na: 1})
 
 
