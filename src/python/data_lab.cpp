@@ -5,6 +5,7 @@
 #include "tessel/data_lab/compiler/compile.hpp"
 #include "tessel/data_lab/compiler/create.hpp"
 #include "tessel/data_lab/compiler/update.hpp"
+#include "tessel/lookalike_media/compiler/operations.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 #include "tessel/media_insights/data_room/operations.hpp"
 
@@ -26,6 +27,13 @@ Value is_data_lab_compatible_with_media_insights_dcr(Args& args) {
   const media_insights::MediaInsightsDcr dcr = media_insights::deserialize_media_insights_dcr_json(args.text(1));
   return data_lab::is_data_lab_compatible_with_consumer_requirements(
       lab, media_insights::get_media_insights_dcr_consumer_requirements(dcr));
+}
+
+Value is_data_lab_compatible_with_lookalike_media_dcr(Args& args) {
+  const data_lab::DataLab lab = data_lab::parse_data_lab(args.text(0));
+  const lookalike_media::LookalikeMediaDcr dcr = lookalike_media::deserialize_lookalike_media_dcr_json(args.text(1));
+  return data_lab::is_data_lab_compatible_with_lookalike_requirements(
+      lab, lookalike_media::get_lookalike_media_dcr_requirements(dcr));
 }
 
 }  // namespace tessel::python::ops

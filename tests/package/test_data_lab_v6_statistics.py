@@ -316,7 +316,7 @@ class WrapperScriptTest(unittest.TestCase):
         sandbox = Sandbox()
         self.addCleanup(sandbox.__exit__)
         sandbox.add_input("publisher_data_statistics.py",
-                          (SOURCE / "resources" / "data_lab" / "v6" / "publisher_data_statistics.py").read_bytes())
+                          (BUILD / "resources" / "data_lab" / "v5" / "publisher_data_statistics.py").read_bytes())
         sandbox.add_input("lumq_media_dcr.tar.gz", (BUILD / "resources" / "packages" / "data_lab_v6.tar.gz").read_bytes())
         sandbox.add_input("datalab_config.json", self.CONFIG)
         launcher = LAUNCHER.format(tests=str(pathlib.Path(__file__).resolve().parent), tables=self.TABLES)

@@ -18,10 +18,7 @@ from test_data_lab_documents import creation_record
 import wire
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
-# The Spark package that v5 carries with v6 to v10, when the build packed it.
-V5_EDITION = "data_lab_v6"
-V5_EDITION_BUILT = (pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "media_package" / "profiles" /
-                    f"{V5_EDITION}.json").exists()
+V5_EDITION = "data_lab_v6"  # the Spark package that v5 carries with v6 to v10
 PACKAGE = "lumq_media_dcr"
 EVERY = [SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]
 USERS = "dataset_users"
@@ -224,7 +221,6 @@ class VersionDifferencesTest(unittest.TestCase):
                          m.compile_data_lab_serialized(lab("v3", EVERY)))
 
 
-@unittest.skipUnless(V5_EDITION_BUILT, f"the package edition {V5_EDITION} is not in this build")
 class V5Test(unittest.TestCase):
     def test_v5_differs_from_v4_in_validation_script_and_package(self):
         for optional in ([], EVERY):
@@ -238,6 +234,12 @@ class V5Test(unittest.TestCase):
         elements = compile_elements(lab("v5", [SEGMENTS]))
         self.assertEqual(wire.static_file(elements[PACKAGE]), built_archive(V5_EDITION))
         self.assertIn("get_spark_config", wire.static_file(elements[STATISTICS + "_script"]).decode())
+
+    def test_v6_compiles_the_room_of_v5(self):
+        for optional, features in (([], []), (EVERY, ["FORCE_SPARK_VALIDATION", "DROP_INVALID_ROWS"])):
+            with self.subTest(optional=optional, features=features):
+                self.assertEqual(m.compile_data_lab_serialized(lab("v6", optional, features=features)),
+                                 m.compile_data_lab_serialized(lab("v5", optional, features=features)))
 
     def test_force_spark_validation_and_other_features(self):
         plain = m.compile_data_lab_serialized(lab("v5", [SEGMENTS]))
@@ -263,10 +265,6 @@ class FailuresTest(unittest.TestCase):
                 self.assertTrue(empty.startswith(PREFIX + "failed to decode Protobuf message: "), empty)
         zero = compile_elements(lab("v4", driverEnclaveSpecification=dict(DRIVER, attestationProtoBase64="AA==")))
         self.assertEqual(wire.field(zero[DRIVER_ID], 3), b"")
-
-    @unittest.skipIf(V5_EDITION_BUILT, f"the package edition {V5_EDITION} is in this build")
-    def test_v5_needs_its_package_edition(self):
-        self.assertEqual(failure(lab("v5", EVERY)), PREFIX + f"The package edition `{V5_EDITION}` is not in this build")
 
     def test_embedding_count_is_limited_only_with_the_dataset(self):
         self.assertEqual(len(compile_elements(lab("v3", numEmbeddings=10 ** 9))), 16)

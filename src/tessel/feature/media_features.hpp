@@ -28,6 +28,9 @@ inline constexpr std::string_view enable_advertiser_audience_download_feature = 
 inline constexpr std::string_view enable_exclusion_targeting_feature = "ENABLE_EXCLUSION_TARGETING";
 inline constexpr std::string_view enable_extended_lal_quality_stats_feature = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
 inline constexpr std::string_view fixed_seed_audience_size_filter_bug_feature = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
+inline constexpr std::string_view enable_audit_log_retrieval_feature = "ENABLE_AUDIT_LOG_RETRIEVAL";
+inline constexpr std::string_view enable_dev_computations_feature = "ENABLE_DEV_COMPUTATIONS";
+inline constexpr std::string_view generate_insights_computation_feature = "GENERATE_INSIGHTS_COMPUTATION";
 
 bool has_enable_lookalike_feature(const std::vector<std::string>& features);
 bool has_enable_insights_feature(const std::vector<std::string>& features);

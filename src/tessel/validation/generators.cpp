@@ -69,6 +69,4 @@ void build_validation_nodes(int version, const ValidationRequest& request, Confi
   }
 }
 
-bool validation_nodes_have_log(int version) { return generator_version(version).with_log_node; }
-
 }  // namespace tessel::validation

@@ -21,8 +21,4 @@ namespace tessel::validation {
 // Throws CompileError for a version without a generator.
 void build_validation_nodes(int version, const ValidationRequest& request, ConfigurationElements& elements);
 
-// Whether the generator appends a log node (table name + "_validation_log") after the table's
-// validation node. Throws CompileError for a version without a generator.
-bool validation_nodes_have_log(int version);
-
 }  // namespace tessel::validation

@@ -12,7 +12,6 @@
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/data_lab_node.hpp"
-#include "tessel/feature/package_archive.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/generators.hpp"
 
@@ -23,8 +22,7 @@ using feature::DataLabNode;
 using messages::ConfigurationElement;
 using messages::Permission;
 
-constexpr std::string_view package_node = "lumq_media_dcr";
-constexpr std::string_view force_spark_feature = "FORCE_SPARK_VALIDATION";
+constexpr int validation_generator = 2;
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 
@@ -45,7 +43,7 @@ bool provides_dataset(const feature::Requirements& provides, std::string_view fl
 
 template <int V>
 std::vector<Dataset> present_datasets(const DataLabComputeV<V>& compute, const feature::Requirements& provides,
-                                      const DataLabRoomVersion& version) {
+                                      const InlineStatisticsVersion& version) {
   const bool hashed = compute.matching_id_hashing_algorithm.has_value();
   std::vector<Dataset> datasets;
   datasets.push_back({DataLabNode::Users, node_name(DataLabNode::Users),
@@ -68,63 +66,49 @@ std::vector<Dataset> present_datasets(const DataLabComputeV<V>& compute, const f
 
 std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
 
-// The leaf, its validation nodes and the publisher's permissions on them: the leaf's, then
-// execute and retrieve on the check, report and (when the generator has one) log nodes.
+// The leaf, its validation nodes and the publisher's six permissions on them.
 void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Permission>& permissions,
-                    const Dataset& dataset, const validation::Enclaves& enclaves, int generator,
-                    const validation::ValidationFlags& flags) {
+                    const Dataset& dataset, const validation::Enclaves& enclaves) {
   ConfigurationElement& leaf = elements.emplace_back();
   leaf.id = dataset.name;
   auto& node = leaf.element.emplace<messages::ComputeNode>();
   node.node_name = dataset.name;
   node.node.emplace<messages::ComputeNodeLeaf>().is_required = true;
   validation::build_validation_nodes(
-      generator,
-      {.table_name = dataset.name, .input = dataset.name, .rules = dataset.rules, .enclaves = enclaves, .flags = flags},
+      validation_generator,
+      {.table_name = dataset.name, .input = dataset.name, .rules = dataset.rules, .enclaves = enclaves, .flags = {}},
       elements);
 
   permissions.emplace_back().permission = messages::LeafCrudPermission{.leaf_node_id = dataset.name};
   permissions.push_back(feature::new_execute_compute_permission(dataset.name));
-  std::vector<std::string_view> granted = {"_validation_check", "_validation_report"};
-  if (validation::validation_nodes_have_log(generator)) granted.push_back("_validation_log");
-  for (const std::string_view suffix : granted) {
+  for (const std::string_view suffix : {"_validation_check", "_validation_report"}) {
     permissions.push_back(feature::new_execute_compute_permission(with_suffix(dataset.name, suffix)));
     permissions.push_back(feature::new_retrieve_compute_result_permission(with_suffix(dataset.name, suffix)));
   }
 }
 
-// Where the statistics container finds the table of `node`, when the dataset is present.
-std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node,
-                                           StatisticsInput input) {
+// The folder of `node` in the statistics container, when the dataset is present.
+std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
   for (const Dataset& dataset : datasets) {
-    if (dataset.node != node) continue;
-    std::string path = "/input/" + dataset.name;
-    if (input == StatisticsInput::parquet_file) path += "/dataset.parquet";
-    return path;
+    if (dataset.node == node) return "/input/" + dataset.name;
   }
   return std::nullopt;
 }
 
-// "datalab_config.json": the omitting form for dataset folders, the null form for Parquet files.
-std::string statistics_config(const std::vector<Dataset>& datasets, StatisticsInput input) {
-  const DataLabStatisticsConfig config{
-      .dataset_users = *statistics_path(datasets, DataLabNode::Users, input),
-      .dataset_segments = statistics_path(datasets, DataLabNode::Segments, input),
-      .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics, input),
-      .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings, input)};
+// "datalab_config.json": the folder of every present dataset, in the omitting form.
+std::string statistics_config(const std::vector<Dataset>& datasets) {
+  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
+                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
+                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
+                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
   std::string out;
-  if (input == StatisticsInput::parquet_file) {
-    serialize_data_lab_statistics_config(config, out);
-  } else {
-    serialize_data_lab_statistics_config_v0(config, out);
-  }
+  serialize_data_lab_statistics_config_v0(config, out);
   return out;
 }
 
-// "publisher_data_statistics" runs the script over the configuration, the package archive (when
-// the room has one) and the validated tables.
+// "publisher_data_statistics" runs the script over the configuration and the validated tables.
 void append_statistics_node(std::vector<ConfigurationElement>& elements, const std::vector<Dataset>& datasets,
-                            bool with_package, const feature::WorkerEnclave& python) {
+                            const feature::WorkerEnclave& python) {
   messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
                                              .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
                                                         {"datalab_config.json", std::string(config_node)}},
@@ -132,10 +116,6 @@ void append_statistics_node(std::vector<ConfigurationElement>& elements, const s
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
   std::vector<std::string> dependencies = {std::string(config_node), std::string(script_node)};
-  if (with_package) {
-    container.mounts.push_back({"lumq_media_dcr.tar.gz", std::string(package_node)});
-    dependencies.emplace_back(package_node);
-  }
   for (const Dataset& dataset : datasets) {
     container.mounts.push_back({dataset.name, with_suffix(dataset.name, "_validation")});
     dependencies.push_back(with_suffix(dataset.name, "_validation"));
@@ -148,8 +128,9 @@ void append_statistics_node(std::vector<ConfigurationElement>& elements, const s
 }  // namespace
 
 template <int V>
-messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>& compute, const FeatureSet& features,
-                                         const feature::Requirements& provides, const DataLabRoomVersion& version) {
+messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& compute,
+                                                      const feature::Requirements& provides,
+                                                      const InlineStatisticsVersion& version) {
   const std::string driver_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id);
   const std::string python_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id);
   const validation::Enclaves enclaves{
@@ -157,31 +138,19 @@ messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>& compute, cons
       .python = {python_id, compute.python_enclave_specification.worker_protocol}};
 
   std::vector<ConfigurationElement> elements;
-  const bool with_package = !version.package_edition.empty();
-  if (with_package) {
-    feature::append_static_content_element(elements, std::string(package_node), std::string(package_node),
-                                           std::string(feature::package_archive(version.package_edition)),
-                                           enclaves.static_content);
-  }
-  // Generators v2 to v4 ignore the force-Spark flag, v2 and v3 also the Parquet one.
-  const validation::ValidationFlags flags{.write_parquet = version.statistics_input == StatisticsInput::parquet_file,
-                                          .force_spark = features.contains(force_spark_feature)};
   elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
 
   const std::vector<Dataset> datasets = present_datasets(compute, provides, version);
   std::vector<Permission> permissions;
-  for (const Dataset& dataset : datasets) {
-    append_dataset(elements, permissions, dataset, enclaves, version.validation_generator, flags);
-  }
+  for (const Dataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves);
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
                                          std::string(resources::get(version.statistics_script)),
                                          enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
-                                         statistics_config(datasets, version.statistics_input),
-                                         enclaves.static_content);
-  append_statistics_node(elements, datasets, with_package, enclaves.python);
+                                         statistics_config(datasets), enclaves.static_content);
+  append_statistics_node(elements, datasets, enclaves.python);
 
   for (Permission& permission : statistics_and_room_permissions()) permissions.push_back(std::move(permission));
   elements.push_back(authentication_method_element(compute.authentication_root_certificate_pem));
@@ -190,15 +159,11 @@ messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>& compute, cons
 }
 
 // The versions that compile this room.
-#define TESSEL_DATA_LAB_ROOM(V)                                                                           \
-  template messages::DataRoom compile_data_lab_room(const DataLabComputeV<V>&, const FeatureSet&,         \
-                                                    const feature::Requirements&, const DataLabRoomVersion&);
-TESSEL_DATA_LAB_ROOM(0)
-TESSEL_DATA_LAB_ROOM(1)
-TESSEL_DATA_LAB_ROOM(2)
-TESSEL_DATA_LAB_ROOM(3)
-TESSEL_DATA_LAB_ROOM(4)
-TESSEL_DATA_LAB_ROOM(5)
-#undef TESSEL_DATA_LAB_ROOM
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<0>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<1>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
+template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<2>&, const feature::Requirements&,
+                                                               const InlineStatisticsVersion&);
 
 }  // namespace tessel::data_lab

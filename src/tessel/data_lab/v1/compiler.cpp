@@ -4,15 +4,12 @@
 namespace tessel::data_lab {
 
 template <>
-messages::DataRoom compile_data_lab_version<1>(const DataLabComputeV<1>& compute, const FeatureSet& features,
+messages::DataRoom compile_data_lab_version<1>(const DataLabComputeV<1>& compute, const FeatureSet&,
                                                const feature::Requirements& provides) {
-  return compile_data_lab_room(compute, features, provides,
-                               {.users_uniqueness = UsersUniqueness::per_pair,
-                                .segments_optional = false,
-                                .validation_generator = 2,
-                                .statistics_input = StatisticsInput::dataset_folder,
-                                .statistics_script = "data_lab/v1/publisher_data_statistics.py",
-                                .package_edition = {}});
+  return compile_inline_statistics_data_lab(compute, provides,
+                                            {.users_uniqueness = UsersUniqueness::per_pair,
+                                             .segments_optional = false,
+                                             .statistics_script = "data_lab/v1/publisher_data_statistics.py"});
 }
 
 }  // namespace tessel::data_lab

@@ -6,7 +6,7 @@ namespace tessel::data_lab {
 template <>
 messages::DataRoom compile_data_lab_version<3>(const DataLabComputeV<3>& compute, const FeatureSet& features,
                                                const feature::Requirements& provides) {
-  return compile_data_lab_room(compute, features, provides, package_statistics_room_v3);
+  return compile_package_statistics_data_lab(compute, features, provides, package_statistics_room_v3);
 }
 
 }  // namespace tessel::data_lab

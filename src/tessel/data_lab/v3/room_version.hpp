@@ -1,24 +1,34 @@
 #pragma once
 
-#include "tessel/data_lab/v0/room_compiler.hpp"
+#include "tessel/data_lab/v3/room_compiler.hpp"
 
 namespace tessel::data_lab {
 
 // The first room with the package archive: its statistics run on Spark over the Parquet copies
-// that validation generator v4 writes. v4 and v5 start from it.
-inline constexpr DataLabRoomVersion package_statistics_room_v3{
-    .users_uniqueness = UsersUniqueness::per_pair,
-    .segments_optional = true,
+// of validation generator v4, without a validation environment. v4 and v5 differ from it only
+// in the generator, v5 also in its script and package edition.
+inline constexpr PackageStatisticsVersion package_statistics_room_v3{
+    .mdcr_node_names = false,
     .validation_generator = 4,
-    .statistics_input = StatisticsInput::parquet_file,
-    .statistics_script = "data_lab/v3/publisher_data_statistics.py",
-    .package_edition = "media_insights_v3"};
+    .reads_drop_invalid_rows = false,
+    .environment_report = EnvironmentReport::none,
+    .package_edition = "media_insights_v3",
+    .statistics_script = "data_lab/v3/publisher_data_statistics.py"};
 
 // v3's room validated by generator `validation_generator`.
-constexpr DataLabRoomVersion package_statistics_room(int validation_generator) {
-  DataLabRoomVersion version = package_statistics_room_v3;
+constexpr PackageStatisticsVersion package_statistics_room(int validation_generator) {
+  PackageStatisticsVersion version = package_statistics_room_v3;
   version.validation_generator = validation_generator;
   return version;
 }
+
+// v5 (and v6): generator v6, the script that sizes its Spark session from the inputs, and the
+// Spark package build, which keeps demographics rows whose age or gender is missing.
+inline constexpr PackageStatisticsVersion package_statistics_room_v5 = [] {
+  PackageStatisticsVersion version = package_statistics_room(6);
+  version.statistics_script = "data_lab/v5/publisher_data_statistics.py";
+  version.package_edition = "data_lab_v6";
+  return version;
+}();
 
 }  // namespace tessel::data_lab

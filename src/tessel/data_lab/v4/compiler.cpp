@@ -7,7 +7,7 @@ namespace tessel::data_lab {
 template <>
 messages::DataRoom compile_data_lab_version<4>(const DataLabComputeV<4>& compute, const FeatureSet& features,
                                                const feature::Requirements& provides) {
-  return compile_data_lab_room(compute, features, provides, package_statistics_room(5));
+  return compile_package_statistics_data_lab(compute, features, provides, package_statistics_room(5));
 }
 
 }  // namespace tessel::data_lab

@@ -1,18 +1,13 @@
 #include "tessel/data_lab/compiler/version_compiler.hpp"
-#include "tessel/data_lab/v6/room_compiler.hpp"
+#include "tessel/data_lab/v3/room_version.hpp"
 
 namespace tessel::data_lab {
 
+// v5's room.
 template <>
 messages::DataRoom compile_data_lab_version<6>(const DataLabComputeV<6>& compute, const FeatureSet& features,
                                                const feature::Requirements& provides) {
-  return compile_package_statistics_data_lab(compute, features, provides,
-                                             {.mdcr_node_names = false,
-                                              .validation_generator = 6,
-                                              .reads_drop_invalid_rows = false,
-                                              .environment_report = EnvironmentReport::none,
-                                              .package_edition = "data_lab_v6",
-                                              .statistics_script = "data_lab/v6/publisher_data_statistics.py"});
+  return compile_package_statistics_data_lab(compute, features, provides, package_statistics_room_v5);
 }
 
 }  // namespace tessel::data_lab

@@ -1,5 +1,5 @@
 #include "tessel/data_lab/compiler/version_compiler.hpp"
-#include "tessel/data_lab/v6/room_compiler.hpp"
+#include "tessel/data_lab/v3/room_compiler.hpp"
 
 namespace tessel::data_lab {
 
@@ -12,7 +12,7 @@ messages::DataRoom compile_data_lab_version<9>(const DataLabComputeV<9>& compute
                                               .reads_drop_invalid_rows = true,
                                               .environment_report = EnvironmentReport::shared,
                                               .package_edition = "data_lab_v6",
-                                              .statistics_script = "data_lab/v6/publisher_data_statistics.py"});
+                                              .statistics_script = "data_lab/v5/publisher_data_statistics.py"});
 }
 
 }  // namespace tessel::data_lab

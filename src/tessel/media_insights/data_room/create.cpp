@@ -23,12 +23,6 @@ enum class CreationSwitch {
   always,
 };
 
-struct FeatureSlot {
-  std::string_view feature;
-  CreationSwitch condition;
-  int first_version;  // the create steps of this version and later ones write it
-};
-
 bool switch_holds(const CreateMediaInsightsFields& input, CreationSwitch condition) {
   switch (condition) {
     case CreationSwitch::lookalike:
@@ -59,7 +53,7 @@ bool switch_holds(const CreateMediaInsightsFields& input, CreationSwitch conditi
 
 using enum CreationSwitch;
 
-constexpr FeatureSlot feature_slots[] = {
+constexpr CreationFeatureSlot<CreationSwitch> feature_slots[] = {
     {feature::enable_lookalike_feature, lookalike, 0},
     {feature::enable_insights_feature, insights, 0},
     {feature::enable_retargeting_feature, retargeting, 0},
@@ -86,11 +80,7 @@ feature::RequirementExpression has_dataset(std::string_view flag) {
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version) {
-  std::vector<std::string> features;
-  for (const FeatureSlot& slot : feature_slots) {
-    if (slot.first_version <= version && switch_holds(input, slot.condition)) features.emplace_back(slot.feature);
-  }
-  return features;
+  return slot_features(feature_slots, input, version, switch_holds);
 }
 
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input) {
@@ -117,15 +107,7 @@ feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFie
 
 MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input) {
   MediaInsightsComputeFields compute;
-  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
-  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
-  compute.matching_id_format = input.matching_id_format;
-  compute.hash_matching_id_with = input.hash_matching_id_with;
-  compute.model_evaluation = std::move(input.model_evaluation);
-  compute.rate_limit_publish_data_window_seconds =
-      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
-  compute.rate_limit_publish_data_num_per_window =
-      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+  move_shared_creation_fields(std::move(input), compute);
   return compute;
 }
 

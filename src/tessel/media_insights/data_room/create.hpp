@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,26 @@
 // the input's values move into the version's compute record with the rate-limit defaults.
 namespace tessel::media_insights {
 
+// A feature that the create steps of `first_version` and later write when `condition` holds.
+// The media families each name their own conditions.
+template <class Condition>
+struct CreationFeatureSlot {
+  std::string_view feature;
+  Condition condition;
+  int first_version;
+};
+
+// The features of the slots that a create step of `version` writes, in the slots' order.
+template <class Input, class Condition, std::size_t N>
+std::vector<std::string> slot_features(const CreationFeatureSlot<Condition> (&slots)[N], const Input& input,
+                                       int version, bool (*holds)(const Input&, Condition)) {
+  std::vector<std::string> features;
+  for (const CreationFeatureSlot<Condition>& slot : slots) {
+    if (slot.first_version <= version && holds(input, slot.condition)) features.emplace_back(slot.feature);
+  }
+  return features;
+}
+
 // The features a create step of `version` writes: the candidates of that version whose
 // switch is on, in a fixed order.
 std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version);
@@ -20,6 +42,22 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 // "and" of the matching data, the segments when insights are on, segments or embeddings when
 // lookalike is on, then the matching id format and hashing.
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
+
+// Moves the members that a media creation input and its compute record share: the room and its
+// participants, the enclaves, the matching id settings, the model evaluation, and the rate
+// limits, absent ones taking their defaults.
+template <class Compute, class Input>
+void move_shared_creation_fields(Input&& input, Compute& compute) {
+  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
+  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
+  compute.matching_id_format = input.matching_id_format;
+  compute.hash_matching_id_with = input.hash_matching_id_with;
+  compute.model_evaluation = std::move(input.model_evaluation);
+  compute.rate_limit_publish_data_window_seconds =
+      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
+  compute.rate_limit_publish_data_num_per_window =
+      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+}
 
 // The sixteen compute fields moved from the input; absent rate limits take their defaults.
 MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);

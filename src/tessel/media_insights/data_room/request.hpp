@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -37,11 +38,14 @@ constexpr auto describe(json::Type<RequestedAudiencePayload>) {
 }
 
 // The five body shapes. The hexadecimal texts stay text here; the request compiler decodes them.
-struct DataRoomPublicationBody {
-  MediaInsightsDcr data_room;
+// The media families share them; a room publication carries the family's DCR document and a
+// user-list request the family's audience payload.
+template <class Dcr>
+struct DataRoomPublicationBodyOf {
+  Dcr data_room;
   bool show_organization_logo = false;
   bool require_password = false;
-  bool operator==(const DataRoomPublicationBody&) const = default;
+  bool operator==(const DataRoomPublicationBodyOf&) const = default;
 };
 
 struct RoomBody {
@@ -63,15 +67,20 @@ struct DatasetPublicationBody {
   bool operator==(const DatasetPublicationBody&) const = default;
 };
 
-struct AudienceUserListBody {
+template <class Audience>
+struct AudienceUserListBodyOf {
   std::string data_room_id_hex;
   std::string scope_id_hex;
-  RequestedAudiencePayload requested_audience;
-  bool operator==(const AudienceUserListBody&) const = default;
+  Audience requested_audience;
+  bool operator==(const AudienceUserListBodyOf&) const = default;
 };
 
-constexpr auto describe(json::Type<DataRoomPublicationBody>) {
-  using T = DataRoomPublicationBody;
+using DataRoomPublicationBody = DataRoomPublicationBodyOf<MediaInsightsDcr>;
+using AudienceUserListBody = AudienceUserListBodyOf<RequestedAudiencePayload>;
+
+template <class Dcr>
+constexpr auto describe(json::Type<DataRoomPublicationBodyOf<Dcr>>) {
+  using T = DataRoomPublicationBodyOf<Dcr>;
   return json::record("DataRoomPublicationBody", json::field("dataRoom", &T::data_room),
                       json::field("showOrganizationLogo", &T::show_organization_logo),
                       json::field("requirePassword", &T::require_password));
@@ -95,8 +104,9 @@ constexpr auto describe(json::Type<DatasetPublicationBody>) {
                       json::field("scopeIdHex", &T::scope_id_hex));
 }
 
-constexpr auto describe(json::Type<AudienceUserListBody>) {
-  using T = AudienceUserListBody;
+template <class Audience>
+constexpr auto describe(json::Type<AudienceUserListBodyOf<Audience>>) {
+  using T = AudienceUserListBodyOf<Audience>;
   return json::record("AudienceUserListBody", json::field("dataRoomIdHex", &T::data_room_id_hex),
                       json::field("scopeIdHex", &T::scope_id_hex),
                       json::field("requestedAudience", &T::requested_audience));
@@ -114,7 +124,8 @@ enum class DriverOperation : std::size_t {
   execute_compute = 11,
 };
 
-struct MediaInsightsRequestKind {
+// One request kind of a media family.
+struct MediaRequestKind {
   std::string_view key;        // the JSON key of the request and of its answer
   std::string_view type_name;  // "struct variant MediaInsightsRequest::<type_name>"
   RequestBodyShape shape;
@@ -122,10 +133,13 @@ struct MediaInsightsRequestKind {
   std::string_view node;  // the leaf or compute node addressed; empty for the room operations
 };
 
-namespace request_kind_table {
+// The kinds every media family has, at the same places of its table: the room and dataset
+// operations first, then the family's first computations, the further dataset publications,
+// the family's other computations, and the report computations last.
+namespace shared_request_kinds {
 using enum RequestBodyShape;
 using enum DriverOperation;
-inline constexpr std::array<MediaInsightsRequestKind, 24> kinds{{
+inline constexpr std::array<MediaRequestKind, 10> room_and_datasets{{
     {"publishDataRoom", "PublishDataRoom", data_room_publication, create_data_room, ""},
     {"retrieveDataRoom", "RetrieveDataRoom", room, retrieve_data_room, ""},
     {"publishAdvertiserDataset", "PublishAdvertiserDataset", dataset_publication, publish_dataset, "audiences"},
@@ -138,7 +152,8 @@ inline constexpr std::array<MediaInsightsRequestKind, 24> kinds{{
     {"unpublishEmbeddingsDataset", "UnpublishEmbeddingsDataset", room, remove_published_dataset, "embeddings"},
     {"unpublishSegmentsDataset", "UnpublishSegmentsDataset", room, remove_published_dataset, "segments"},
     {"retrievePublishedDatasets", "RetrievePublishedDatasets", room, retrieve_published_datasets, ""},
-    {"computeInsights", "ComputeInsights", scoped_room, execute_compute, "compute_insights"},
+}};
+inline constexpr std::array<MediaRequestKind, 5> further_datasets{{
     {"publishDemographicsDataset", "PublishDemographicsDataset", dataset_publication, publish_dataset,
      "demographics"},
     {"publishSegmentsDataset", "PublishSegmentsDataset", dataset_publication, publish_dataset, "segments"},
@@ -147,52 +162,88 @@ inline constexpr std::array<MediaInsightsRequestKind, 24> kinds{{
      "activated_audiences.json"},
     {"unpublishActivatedAudiencesConfig", "UnpublishActivatedAudiencesConfig", room, remove_published_dataset,
      "activated_audiences.json"},
-    {"computeAvailableAudiences", "ComputeAvailableAudiences", scoped_room, execute_compute,
-     "compute_available_audiences"},
-    {"computeOverlapStatistics", "ComputeOverlapStatistics", scoped_room, execute_compute,
-     "compute_overlap_statistics"},
-    {"getAudienceUserList", "GetAudienceUserList", audience_user_list, execute_compute, "get_audience_user_list"},
-    {"getAudienceUserListForAdvertiser", "GetAudienceUserListForAdvertiser", audience_user_list, execute_compute,
-     "get_audience_user_list_for_advertiser"},
-    {"getAudiencesForPublisher", "GetAudiencesForPublisher", scoped_room, execute_compute,
-     "get_audiences_for_publisher"},
-    {"getAudiencesForAdvertiser", "GetAudiencesForAdvertiser", scoped_room, execute_compute,
-     "get_audiences_for_advertiser"},
+}};
+inline constexpr std::array<MediaRequestKind, 2> reports{{
     {"ingestAudiencesReport", "IngestAudiencesReport", scoped_room, execute_compute, "ingest_audiences_report"},
     {"retrieveModelQualityReport", "RetrieveModelQualityReport", scoped_room, execute_compute,
      "retrieve_model_quality_report"},
 }};
+}  // namespace shared_request_kinds
+
+// A family's kind table: the shared kinds with the family's own first and other computations.
+template <std::size_t First, std::size_t Other>
+constexpr auto media_request_kind_table(const std::array<MediaRequestKind, First>& first_computations,
+                                        const std::array<MediaRequestKind, Other>& other_computations) {
+  namespace shared = shared_request_kinds;
+  std::array<MediaRequestKind, shared::room_and_datasets.size() + First + shared::further_datasets.size() + Other +
+                                   shared::reports.size()>
+      table{};
+  auto out = table.begin();
+  out = std::copy(shared::room_and_datasets.begin(), shared::room_and_datasets.end(), out);
+  out = std::copy(first_computations.begin(), first_computations.end(), out);
+  out = std::copy(shared::further_datasets.begin(), shared::further_datasets.end(), out);
+  out = std::copy(other_computations.begin(), other_computations.end(), out);
+  std::copy(shared::reports.begin(), shared::reports.end(), out);
+  return table;
+}
+
+namespace request_kind_table {
+using enum RequestBodyShape;
+using enum DriverOperation;
+inline constexpr auto kinds = media_request_kind_table(
+    std::array<MediaRequestKind, 1>{{
+        {"computeInsights", "ComputeInsights", scoped_room, execute_compute, "compute_insights"},
+    }},
+    std::array<MediaRequestKind, 6>{{
+        {"computeAvailableAudiences", "ComputeAvailableAudiences", scoped_room, execute_compute,
+         "compute_available_audiences"},
+        {"computeOverlapStatistics", "ComputeOverlapStatistics", scoped_room, execute_compute,
+         "compute_overlap_statistics"},
+        {"getAudienceUserList", "GetAudienceUserList", audience_user_list, execute_compute, "get_audience_user_list"},
+        {"getAudienceUserListForAdvertiser", "GetAudienceUserListForAdvertiser", audience_user_list,
+         execute_compute, "get_audience_user_list_for_advertiser"},
+        {"getAudiencesForPublisher", "GetAudiencesForPublisher", scoped_room, execute_compute,
+         "get_audiences_for_publisher"},
+        {"getAudiencesForAdvertiser", "GetAudiencesForAdvertiser", scoped_room, execute_compute,
+         "get_audiences_for_advertiser"},
+    }});
 }  // namespace request_kind_table
 
 inline constexpr const auto& media_insights_request_kinds = request_kind_table::kinds;
 
 // The body type of each shape, in the order of RequestBodyShape.
-using RequestBodyTypes =
-    std::tuple<DataRoomPublicationBody, RoomBody, ScopedRoomBody, DatasetPublicationBody, AudienceUserListBody>;
+template <class Dcr, class Audience>
+using MediaRequestBodyTypes = std::tuple<DataRoomPublicationBodyOf<Dcr>, RoomBody, ScopedRoomBody,
+                                         DatasetPublicationBody, AudienceUserListBodyOf<Audience>>;
 
-template <std::size_t Kind>
-using RequestBodyOf =
-    std::tuple_element_t<static_cast<std::size_t>(media_insights_request_kinds[Kind].shape), RequestBodyTypes>;
+template <const auto& kinds, class BodyTypes, std::size_t... I>
+std::variant<std::tuple_element_t<static_cast<std::size_t>(kinds[I].shape), BodyTypes>...> media_request_bodies(
+    std::index_sequence<I...>);
 
-template <std::size_t... I>
-std::variant<RequestBodyOf<I>...> request_bodies(std::index_sequence<I...>);
+// One alternative per kind of a family's kind table, in the table's order: `index()` is the kind.
+template <const auto& kinds, class BodyTypes>
+using MediaRequestBodies =
+    decltype(media_request_bodies<kinds, BodyTypes>(std::make_index_sequence<kinds.size()>{}));
 
-// One alternative per kind, in the table's order: `index()` is the kind.
+// The request of a family: {"<key>": body}, each kind a struct variant of `name`.
+template <const auto& kinds>
+constexpr auto describe_media_request(std::string_view name) {
+  return [name]<std::size_t... I>(std::index_sequence<I...>) {
+    return json::externally_tagged(name, json::struct_variant(kinds[I].key, kinds[I].type_name)...);
+  }(std::make_index_sequence<kinds.size()>{});
+}
+
 using MediaInsightsRequestBodies =
-    decltype(request_bodies(std::make_index_sequence<media_insights_request_kinds.size()>{}));
+    MediaRequestBodies<media_insights_request_kinds, MediaRequestBodyTypes<MediaInsightsDcr, RequestedAudiencePayload>>;
 
 struct MediaInsightsRequest : MediaInsightsRequestBodies {
   using variant::variant;
 
-  const MediaInsightsRequestKind& kind() const { return media_insights_request_kinds[index()]; }
+  const MediaRequestKind& kind() const { return media_insights_request_kinds[index()]; }
 };
 
 constexpr auto describe(json::Type<MediaInsightsRequest>) {
-  return []<std::size_t... I>(std::index_sequence<I...>) {
-    return json::externally_tagged("MediaInsightsRequest",
-                                   json::struct_variant(media_insights_request_kinds[I].key,
-                                                        media_insights_request_kinds[I].type_name)...);
-  }(std::make_index_sequence<media_insights_request_kinds.size()>{});
+  return describe_media_request<media_insights_request_kinds>("MediaInsightsRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

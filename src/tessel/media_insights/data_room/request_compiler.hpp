@@ -15,9 +15,6 @@ namespace tessel::media_insights {
 // its compute version and carries it back as compact JSON with the room's settings.
 messages::GcgRequest build_media_insights_gcg_request(const MediaInsightsRequest& request);
 
-// The parameter file of the user-list computations: {"audience_type":..,"activation_type":..,"reach":..}.
-std::string write_requested_audience_json(const RequestedAudiencePayload& audience);
-
 // Reads the request, builds its member, then decodes `user_auth_serialized` as a
 // length-delimited UserAuth, so that a faulty request is reported before faulty
 // authentication bytes; returns the GcgRequest length-delimited.

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "tessel/json/describe.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/media_insights/data_room/media_response.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
 
@@ -15,65 +12,8 @@
 // answer {"<kind>": {...}}, the kind's key of the request table.
 namespace tessel::media_insights {
 
-struct DataRoomIdAnswer {
-  std::string data_room_id;  // hexadecimal, though the key has no "Hex"
-};
-
-struct RetrievedDataRoomAnswer {
-  MediaInsightsDcr data_room;
-};
-
-struct PublishedDatasetsAnswer {
-  std::optional<std::string> advertiser_dataset_hash_hex;
-  std::optional<std::string> publisher_dataset_hash_hex;
-  std::optional<std::string> demographics_dataset_hash_hex;
-  std::optional<std::string> segments_dataset_hash_hex;
-  std::optional<std::string> embeddings_dataset_hash_hex;
-};
-
-struct ComputeAnswer {
-  std::string compute_node_name;
-  std::string job_id_hex;
-};
-
-// The answer of the publication and removal kinds.
-struct AcknowledgedAnswer {};
-
-constexpr auto describe(json::Type<DataRoomIdAnswer>) {
-  return json::record("DataRoomIdAnswer", json::field("dataRoomId", &DataRoomIdAnswer::data_room_id));
-}
-
-constexpr auto describe(json::Type<RetrievedDataRoomAnswer>) {
-  return json::record("RetrievedDataRoomAnswer", json::field("dataRoom", &RetrievedDataRoomAnswer::data_room));
-}
-
-constexpr auto describe(json::Type<PublishedDatasetsAnswer>) {
-  using T = PublishedDatasetsAnswer;
-  return json::record("PublishedDatasetsAnswer",
-                      json::field("advertiserDatasetHashHex", &T::advertiser_dataset_hash_hex),
-                      json::field("publisherDatasetHashHex", &T::publisher_dataset_hash_hex),
-                      json::field("demographicsDatasetHashHex", &T::demographics_dataset_hash_hex),
-                      json::field("segmentsDatasetHashHex", &T::segments_dataset_hash_hex),
-                      json::field("embeddingsDatasetHashHex", &T::embeddings_dataset_hash_hex));
-}
-
-constexpr auto describe(json::Type<ComputeAnswer>) {
-  using T = ComputeAnswer;
-  return json::record("ComputeAnswer", json::field("computeNodeName", &T::compute_node_name),
-                      json::field("jobIdHex", &T::job_id_hex));
-}
-
-constexpr auto describe(json::Type<AcknowledgedAnswer>) { return json::record("AcknowledgedAnswer"); }
-
-struct MediaResponse {
-  const MediaInsightsRequestKind* kind;
-  std::variant<DataRoomIdAnswer, RetrievedDataRoomAnswer, PublishedDatasetsAnswer, ComputeAnswer,
-               AcknowledgedAnswer>
-      answer;
-};
-
-// Compact JSON: the kind's key, then the answer's fields in order, absent values as null.
-std::string serialize_media_response(const MediaResponse& response);
+using RetrievedDataRoomAnswer = RetrievedDataRoomAnswerOf<MediaInsightsDcr>;
+using MediaResponse = MediaResponseOf<MediaInsightsDcr>;
 
 // The compile step that the retrieval check recompiles the stored definition with.
 using MediaInsightsDcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);

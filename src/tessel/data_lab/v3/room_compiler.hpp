@@ -7,7 +7,7 @@
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/messages/data_room.hpp"
 
-// The data lab room of compute versions v6 and later: the package archive node, the two
+// The data lab room of compute versions v3 to v10: the package archive node, the two
 // attestation specifications, one leaf per present dataset with its validation nodes (by the
 // version's generator), the package's statistics computation with its wrapper script and
 // configuration file, the authentication method and the publisher's permissions.
@@ -16,7 +16,7 @@ namespace tessel::data_lab {
 // The report node of a dataset's validation environment, on which the publisher is granted
 // running and reading the result.
 enum class EnvironmentReport {
-  none,       // generators without an environment (v6)
+  none,       // generators without an environment (v4 to v6)
   per_table,  // the dataset's own environment: name + "_validation_env_report" (generator v8)
   shared,     // the room's environment: "__validation_python_env_env_report" (generators v9 on)
 };

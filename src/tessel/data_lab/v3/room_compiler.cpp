@@ -1,4 +1,4 @@
-#include "tessel/data_lab/v6/room_compiler.hpp"
+#include "tessel/data_lab/v3/room_compiler.hpp"
 
 #include <cstdint>
 #include <iterator>
@@ -164,7 +164,7 @@ void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector
 // attestation specifications, the datasets, the statistics nodes and the authentication
 // method; fills the publisher's permissions.
 template <int V>
-void add_data_lab_v6_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+void add_package_statistics_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
   const validation::Enclaves enclaves{.static_content = {context.driver_attestation_id, context.driver_protocol},
                                       .python = {context.python_attestation_id, context.python_protocol}};
   const bool force_spark = context.features.contains(force_spark_validation_feature);
@@ -220,27 +220,25 @@ messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>&
   feature::append_static_content_element(context.elements, std::string(package_node), std::string(package_node),
                                          std::string(feature::package_archive(version.package_edition)),
                                          {context.driver_attestation_id, context.driver_protocol});
-  add_data_lab_v6_nodes(context, version);
+  add_package_statistics_nodes(context, version);
   context.elements.push_back(
       publisher_permission_element(compute.publisher_email, std::move(context.publisher_permissions)));
   return data_lab_room(compute.id, compute.name, std::move(context.elements));
 }
 
 // The versions that compile this room.
-template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<6>&, const FeatureSet&,
-                                                                const feature::Requirements&,
-                                                                const PackageStatisticsVersion&);
-template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<7>&, const FeatureSet&,
-                                                                const feature::Requirements&,
-                                                                const PackageStatisticsVersion&);
-template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<8>&, const FeatureSet&,
-                                                                const feature::Requirements&,
-                                                                const PackageStatisticsVersion&);
-template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<9>&, const FeatureSet&,
-                                                                const feature::Requirements&,
-                                                                const PackageStatisticsVersion&);
-template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<10>&, const FeatureSet&,
-                                                                const feature::Requirements&,
-                                                                const PackageStatisticsVersion&);
+#define TESSEL_PACKAGE_STATISTICS_ROOM(V)                                                                       \
+  template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>&, const FeatureSet&, \
+                                                                  const feature::Requirements&,                 \
+                                                                  const PackageStatisticsVersion&);
+TESSEL_PACKAGE_STATISTICS_ROOM(3)
+TESSEL_PACKAGE_STATISTICS_ROOM(4)
+TESSEL_PACKAGE_STATISTICS_ROOM(5)
+TESSEL_PACKAGE_STATISTICS_ROOM(6)
+TESSEL_PACKAGE_STATISTICS_ROOM(7)
+TESSEL_PACKAGE_STATISTICS_ROOM(8)
+TESSEL_PACKAGE_STATISTICS_ROOM(9)
+TESSEL_PACKAGE_STATISTICS_ROOM(10)
+#undef TESSEL_PACKAGE_STATISTICS_ROOM
 
 }  // namespace tessel::data_lab

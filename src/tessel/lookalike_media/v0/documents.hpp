@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+#include <tuple>
+
+#include "tessel/feature/format_type.hpp"
+#include "tessel/json/describe.hpp"
+#include "tessel/media_insights/data_room/fields.hpp"
+#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/versioned/numbered_name.hpp"
+
+// The whole-room definitions of lookalike media DCR versions v0, v1 and v2: one record of 19
+// fields, read and written alike in every version ("struct LookalikeMediaDataRoomV0" ...).
+// The versions differ only in what they compile to.
+namespace tessel::lookalike_media {
+
+struct LookalikeMediaDataRoomFields : media_insights::MediaInsightsParticipants,
+                                      media_insights::MediaInsightsEnclaves {
+  // Read and written back; nothing built from the document depends on these four.
+  bool enable_download_by_publisher = false;
+  bool enable_download_by_advertiser = false;
+  bool enable_download_by_agency = false;
+  bool enable_overlap_insights = false;
+  bool enable_audit_log_retrieval = false;
+  bool enable_dev_computations = false;
+  feature::FormatType matching_id_format = feature::FormatType::String;
+  std::optional<feature::HashingAlgorithm> hash_matching_id_with;
+
+  bool operator==(const LookalikeMediaDataRoomFields&) const = default;
+};
+
+template <int V>
+struct LookalikeMediaDataRoom : LookalikeMediaDataRoomFields {
+  bool operator==(const LookalikeMediaDataRoom&) const = default;
+};
+
+template <int V>
+inline constexpr auto data_room_record_name = versioned::numbered_name<V>("LookalikeMediaDataRoomV");
+
+template <int V>
+constexpr auto describe(json::Type<LookalikeMediaDataRoom<V>>) {
+  using F = LookalikeMediaDataRoomFields;
+  using json::field;
+  return media_insights::record_of(
+      data_room_record_name<V>.view(), media_insights::participant_fields(),
+      std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
+                 field("enableDownloadByAdvertiser", &F::enable_download_by_advertiser),
+                 field("enableDownloadByAgency", &F::enable_download_by_agency),
+                 field("enableOverlapInsights", &F::enable_overlap_insights),
+                 field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
+                 field("enableDevComputations", &F::enable_dev_computations)),
+      media_insights::enclave_fields(),
+      std::tuple(field("matchingIdFormat", &F::matching_id_format),
+                 field("hashMatchingIdWith", &F::hash_matching_id_with)));
+}
+
+using LookalikeMediaDataRoomV0 = LookalikeMediaDataRoom<0>;
+
+}  // namespace tessel::lookalike_media

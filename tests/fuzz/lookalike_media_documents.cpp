@@ -1,0 +1,54 @@
+// Arbitrary bytes as a lookalike media DCR and as a creation input: reading must fail cleanly
+// or give a document that is written, read again and written again to the same text; a DCR
+// lists its features and consumed datasets, and compiles or fails with a library error; a
+// creation input creates a DCR that reads back.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "json_round_trip.hpp"
+#include "tessel/error.hpp"
+#include "tessel/lookalike_media/compiler/compile.hpp"
+#include "tessel/lookalike_media/compiler/create.hpp"
+#include "tessel/lookalike_media/compiler/dcr.hpp"
+#include "tessel/lookalike_media/compiler/operations.hpp"
+
+namespace lm = tessel::lookalike_media;
+
+namespace {
+
+void check_dcr(std::string_view text) {
+  const auto dcr = tessel::fuzz::read_round_trip<lm::LookalikeMediaDcr>(text);
+  if (!dcr) return;
+  lm::get_lookalike_media_dcr_features(*dcr);
+  lm::get_lookalike_media_dcr_consumed_datasets(*dcr);
+  try {
+    lm::compile_lookalike_media_dcr(*dcr);
+  } catch (const tessel::CompileError&) {
+  }
+}
+
+void check_creation_input(std::string_view text) {
+  auto input = tessel::fuzz::read_round_trip<lm::CreateLookalikeMediaDcr>(text);
+  if (!input) return;
+  const std::size_t version = input->index();
+  const lm::LookalikeMediaDcr created = lm::create_lookalike_media_dcr(std::move(*input));
+  if (created.index() != version) std::abort();
+  const std::string written = lm::serialize_lookalike_media_dcr_json(created);
+  if (lm::serialize_lookalike_media_dcr_json(lm::deserialize_lookalike_media_dcr_json(written)) != written) {
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_dcr(text);
+  check_creation_input(text);
+  return 0;
+}
