@@ -1092,12 +1092,12 @@ def _select(merged, target_size, records_seed_users):
 @timing.timed("predict_and_merge")
 def predict_audience_types_and_merge_scopes(scopes, models, audience_type_columns, total_num_users_across_scopes,
                                             output_dir, data_by_scope, top_x_ratio, model_evaluation_config=None,
-                                            records_seed_users=False, holdout=None, build=None, model_name=MODEL_NAME,
-                                            store_scored_users=True, timer_ref=None):
+                                            holdout=None, build=None, model_name=MODEL_NAME, store_scored_users=True,
+                                            timer_ref=None):
     """Scores every user for every audience with the models of one model type, keeps each user's best
     score across the scopes and writes the best-scored users per audience; returns the ScoredUsersInfo
     list."""
-    build = build or ScoringBuild(records_seed_users=records_seed_users)
+    build = build or ScoringBuild(records_seed_users=False)
     holdout = holdout or {}
     target_size = int(top_x_ratio * total_num_users_across_scopes)
     pre_evaluations = model_evaluation_config.pre_scope_merge if model_evaluation_config else []
@@ -1117,8 +1117,8 @@ def predict_audience_types_and_merge_scopes(scopes, models, audience_type_column
             merged = (pd.concat(scored).groupby(USER_ID_COLUMN, as_index=False)
                       .agg({"score": "max", "in_overlap": "max", "holdout": "max"})
                       .sort_values("score", ascending=False, kind="stable"))
-        if post_evaluations:
-            evaluated = merged[merged["holdout"]] if build.holds_out_test_set else merged
+        evaluated = merged[merged["holdout"]] if build.holds_out_test_set else merged
+        if post_evaluations and len(evaluated):
             with timer_ref.nested("model_quality", tags=tags) as quality_timer:
                 _add_results(post_merge, calculate_quality_for_model(evaluated["in_overlap"], evaluated["score"],
                                                                      post_evaluations, timer_ref=quality_timer))
