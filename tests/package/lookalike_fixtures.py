@@ -99,9 +99,10 @@ def learnable_population(count, seed_share=0.2, seed=0):
     return users, segments, seeds
 
 
-def scored_users_dir(folder, entries):
+def scored_users_dir(folder, entries, model_name=None):
     """A scored users directory: per (audience, [(user, score, in_overlap), ...], population, extra
-    keys) a scored users file and its scored_users.json entry."""
+    keys) a scored users file and its scored_users.json entry; with `model_name`, the entries are
+    the results of that one model type."""
     infos = []
     for number, (audience, rows, population, extra) in enumerate(entries, start=1):
         name = f"scored-users_audience-{number}.csv"
@@ -109,5 +110,7 @@ def scored_users_dir(folder, entries):
             f.writelines(",".join(str(v) for v in row) + "\n" for row in rows)
         infos.append({"path": name, "audience_type": audience, "model_name": "XGB", "num_users": len(rows),
                       "publisher_population_size": population, "model_quality": None, **extra})
+    if model_name is not None:
+        infos = [{"model_name": model_name, "results": infos}]
     (folder / "scored_users.json").write_text(json.dumps({"scored_users": infos}, indent=2))
     return folder

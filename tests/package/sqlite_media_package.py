@@ -9,11 +9,12 @@ import os
 import pathlib
 import sqlite3
 import sys
+import tarfile
 import tempfile
 import unittest
 from unittest import mock
 
-from editions import SOURCE
+from editions import BUILD, SOURCE
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS
 
@@ -25,6 +26,20 @@ def import_package():
         if folder not in sys.path:
             sys.path.insert(0, folder)
     return importlib.import_module("lumq_media_dcr")
+
+
+_EXTRACTED = []
+
+
+def import_edition(name):
+    """(package, folder) of a built edition's archive, extracted into a folder that lasts as long as
+    the process; the tests import this edition's package instead of the base tree."""
+    extracted = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
+    _EXTRACTED.append(extracted)
+    with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
+        archive.extractall(extracted.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+    sys.path[:0] = [str(HARNESS), extracted.name]
+    return importlib.import_module("lumq_media_dcr"), extracted.name
 
 
 def rows(path, query):

@@ -1,6 +1,6 @@
 """Data lab compute versions v3 to v5: the statistics launchers run in the namespace over a stand-in
 package and Spark session (pyspark is not on this machine), and, from the built archive
-data_lab_v3, the data lab module's configuration and limit checks and the exclusion targeting
+media_insights_v3, the data lab module's configuration and limit checks and the exclusion targeting
 export on the SQLite databases."""
 
 import importlib
@@ -20,11 +20,12 @@ from runner import HARNESS, Sandbox
 from sqlite_media_package import Pipeline, rows
 
 _EXTRACTED = tempfile.TemporaryDirectory(prefix="tessel-data-lab-v3-")
-with tarfile.open(BUILD / "resources" / "packages" / "data_lab_v3.tar.gz") as _archive:
+with tarfile.open(BUILD / "resources" / "packages" / "media_insights_v3.tar.gz") as _archive:
     _archive.extractall(_EXTRACTED.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
 sys.path[:0] = [str(HARNESS), _EXTRACTED.name]
 lumq = importlib.import_module("lumq_media_dcr")
 data_lab = importlib.import_module("lumq_media_dcr.data_lab")
+exclusion_targeting = importlib.import_module("lumq_media_dcr.exclusion_targeting").exclusion_targeting
 
 # Stand-ins for the worker's Spark session (yields what it was opened with) and for the package,
 # whose statistics report the session, the output folder and the configured users path. The
@@ -212,12 +213,12 @@ class DistributionArithmeticTest(unittest.TestCase):
         self.assertEqual(data_lab.with_missing_segment_counts(data_lab.shares_with_rest({}, 0, 0)), {0: 1})
 
     def test_the_missing_value_bucket_takes_the_rest_in_its_place(self):
-        # Its own rows (age and gender both empty) count in the sum it is taken from.
+        # Its own rows (age and gender both empty) are among the users it covers, not taken from them.
         na = (data_lab.NA, data_lab.NA)
         shares = data_lab.shares_with_rest({("18-24", "f"): 1, na: 1, ("25-34", data_lab.NA): 1}, 6, na)
         self.assertEqual(list(shares), [("18-24", "f"), na, ("25-34", data_lab.NA)])
         self.assertEqual(data_lab.paired_shares(shares, {}, 4),
-                         {("18-24", "f"): [0.1667, 0.0], na: [0.5, 0.0], ("25-34", data_lab.NA): [0.1667, 0.0]})
+                         {("18-24", "f"): [0.1667, 0.0], na: [0.6667, 0.0], ("25-34", data_lab.NA): [0.1667, 0.0]})
         self.assertEqual(data_lab.shares_with_rest({}, 0, na), {na: 1})
 
 
@@ -232,14 +233,14 @@ class ExclusionTargetingTest(unittest.TestCase):
             for audience, expected in (("shoes", ["u3", "u4"]), ("hats", ["u1", "u2", "u4"])):
                 with self.subTest(audience=audience):
                     output = pipeline.folder("exclusion_" + audience)
-                    lumq.exclusion_targeting(output, pipeline.path("overlap"), pipeline.path("matching"),
+                    exclusion_targeting(output, pipeline.path("overlap"), pipeline.path("matching"),
                                              f"{output}/users.csv", audience)
                     with open(f"{output}/users.csv") as listed:
                         self.assertEqual(sorted(listed.read().split()), expected)
                     self.assertEqual(rows(f"{output}/exclusion_targeting.db",
                                           "SELECT name FROM sqlite_master WHERE type = 'table'"), [])
             with self.assertRaises(lumq.MediaDcrError) as caught:
-                lumq.exclusion_targeting(tmp, pipeline.path("overlap"), pipeline.path("matching"), f"{tmp}/x.csv",
+                exclusion_targeting(tmp, pipeline.path("overlap"), pipeline.path("matching"), f"{tmp}/x.csv",
                                          "it's")
             self.assertEqual(caught.exception.safe_str(), "Audience type 'it's' does not exist")
 

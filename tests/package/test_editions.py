@@ -28,11 +28,16 @@ CHANGED_FROM_BASE = {
     # Media insights v1: the option to hide absolute values, and lookalike audiences that know their seed users.
     "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
                           "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
-    # Data lab v3 (the package of media insights v3): v1's modules, exclusion targeting and the data lab
-    # statistics on Spark.
-    "data_lab_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/activation.py", "lumq_media_dcr/config.py",
-                    "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
-                    "lumq_media_dcr/insights.py", "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    # Media insights v2: those of v1, and user lists that the caller may serve unpublished.
+    "media_insights_v2": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
+                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    # Media insights v3, also the package of data lab v3 and v4: exclusion targeting, hold-out sets and
+    # several model types, ROC curves with their reach, available audiences by activation type, and the
+    # data lab statistics on Spark.
+    "media_insights_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/activation.py", "lumq_media_dcr/config.py",
+                          "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
+                          "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
+                          "lumq_media_dcr/score_users.py"],
     "data_lab_v6": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],

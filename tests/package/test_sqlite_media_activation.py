@@ -119,6 +119,10 @@ class ActivatedAudiencesTest(ActivationTestCase):
 
 
 class RequestedAudienceTest(ActivationTestCase):
+    def serve(self, **arguments):
+        """The build's `get_activated_audience`, with the arguments every build takes."""
+        self.lumq.get_activated_audience(**arguments)
+
     def request(self, requested, activated, remove_list=False):
         scored = self.scored(("shoes", scored_rows(1000), 10000))
         lists, _ = self.activate(scored, [self.lookalike("shoes", 5)])
@@ -126,7 +130,7 @@ class RequestedAudienceTest(ActivationTestCase):
             (lists / "users_0.csv").unlink()
         (self.tmp / "activated_audiences.json").write_text(json.dumps({"activated_audiences": activated}))
         output = self.tmp / "audience_users.csv"
-        self.lumq.get_activated_audience(
+        self.serve(
             requested_audience=self.lumq.RequestedAudience(**requested),
             activated_audiences_path=str(self.tmp / "activated_audiences.json"), lookalike_audiences_dir=str(lists),
             overlap_db_path=str(self.tmp / "overlap.db"),

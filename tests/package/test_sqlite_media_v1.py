@@ -2,33 +2,23 @@
 configuration's option to hide absolute values, the scored users that record the seed audience,
 and the activation sized on the addressable audience."""
 
-import importlib
 import json
-import sys
-import tarfile
-import tempfile
 
 import pandas as pd
 
 import lookalike_fixtures as fixtures
-from editions import BUILD
-from runner import HARNESS
-from sqlite_media_package import PackageTestCase, Pipeline
+from sqlite_media_package import PackageTestCase, Pipeline, import_edition
 from test_sqlite_media_activation import ActivationTestCase, scored_rows
 from test_sqlite_media_insights import EXAMPLE, without_ids
 from test_sqlite_media_lookalike import LookalikeTestCase
 
-_EXTRACTED = tempfile.TemporaryDirectory(prefix="tessel-media-insights-v1-")
-with tarfile.open(BUILD / "resources" / "packages" / "media_insights_v1.tar.gz") as _archive:
-    _archive.extractall(_EXTRACTED.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-sys.path[:0] = [str(HARNESS), _EXTRACTED.name]
-lumq_v1 = importlib.import_module("lumq_media_dcr")
+lumq_v1, _EXTRACTED = import_edition("media_insights_v1")
 
 
 class BuildTest(PackageTestCase):
     def test_package_is_the_v1_build(self):
         self.assertIs(self.lumq, lumq_v1)
-        self.assertTrue(self.lumq.__file__.startswith(_EXTRACTED.name))
+        self.assertTrue(self.lumq.__file__.startswith(_EXTRACTED))
 
 
 class ConfigTest(PackageTestCase):

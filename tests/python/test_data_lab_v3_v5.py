@@ -111,8 +111,8 @@ class PackageAndStatisticsTest(unittest.TestCase):
                 node = branch(elements[PACKAGE])
                 self.assertEqual([wire.field(node, n) for n in (2, 3, 5)], [None, None, DRIVER_ID.encode()])
                 self.assertEqual(wire.field(wire.field(node, 4), 1), 3)
-                self.assertEqual(wire.static_file(elements[PACKAGE]), built_archive("data_lab_v3"))
-        with tarfile.open(fileobj=io.BytesIO(built_archive("data_lab_v3"))) as archive:
+                self.assertEqual(wire.static_file(elements[PACKAGE]), built_archive("media_insights_v3"))
+        with tarfile.open(fileobj=io.BytesIO(built_archive("media_insights_v3"))) as archive:
             members = archive.getmembers()
         self.assertEqual(len(members), 19)
         self.assertTrue(all(member.isfile() and member.name.startswith(PACKAGE + "/") for member in members))

@@ -1,10 +1,13 @@
 """Helpers shared by the package's modules: embedding counts, and the computations whose modules
-differ between the package's builds (configuration, overlap, insights, lookalike scoring and
-activation). Each build's module of those is a whole file of its own and a thin entry point; the
+differ between the package's builds (configuration, model evaluations, overlap, insights, lookalike
+scoring and activation). Each build's module of those is a whole file of its own and a thin entry point; the
 logic the builds have in common lives here, once, and takes their difference as a parameter."""
 
+import abc
 import csv
 import dataclasses
+import enum
+import fractions
 import itertools
 import json
 import os
@@ -15,6 +18,9 @@ import typing
 
 import numpy as np
 import pandas as pd
+from sklearn.linear_model import LogisticRegression
+from sklearn.metrics import auc, jaccard_score, roc_curve
+from sklearn.neighbors import KNeighborsClassifier
 from sklearn.utils import resample
 from xgboost import XGBClassifier
 
@@ -24,7 +30,6 @@ from .db import attach_database, create_cursor, create_indexes, create_udf_add_n
 from .db import write_csv_file
 from .error import MediaDcrError
 from .logger import DEBUG_MODE_VARIABLE, get_logger, set_debug_mode
-from .model_quality import ModelEvaluationConfig, calculate_quality_for_model
 from .retarget import retargeting
 from .sql import quote_identifier, quote_table_name
 from .timing import with_timer_report
@@ -51,6 +56,163 @@ def determine_num_embeddings_from_table(cursor, table_name):
     return len(cursor.description) - 2
 
 
+class StoredDocument:
+    """A JSON file holding one object of one key in a directory; a subclass names the file, the key
+    (also the attribute that holds the content) and the indentation."""
+    file_name: str
+    key: str
+    indent = None
+
+    def __init__(self, content):
+        setattr(self, self.key, content)
+
+    def store(self, output_dir):
+        with open(os.path.join(output_dir, self.file_name), "w", encoding="utf-8") as f:
+            json.dump({self.key: getattr(self, self.key)}, f, indent=self.indent)
+
+    @classmethod
+    def load(cls, dir):
+        with open(os.path.join(dir, cls.file_name), encoding="utf-8") as f:
+            return cls(json.load(f)[cls.key])
+
+
+# Model evaluations: how well a lookalike model's scores separate an audience's seed users from the
+# other publisher users.
+
+DISTANCE_TO_EMBEDDING_NUM_SAMPLES = 100
+JACCARD_STEPS = 100
+ROLLING_WINDOW = 100
+
+
+class ModelEvaluationType(enum.Enum):
+    ROC_CURVE = "ROC_CURVE"
+    JACCARD = "JACCARD"
+    DISTANCE_TO_EMBEDDING = "DISTANCE_TO_EMBEDDING"
+
+
+class ScopedModelEvaluationResult(typing.TypedDict):
+    scope: str
+    data: dict
+
+
+class ModelEvaluationResult(typing.TypedDict):
+    data: dict
+
+
+class ModelEvaluation(abc.ABC):
+    name: str
+    requires_embeddings: bool
+
+    @abc.abstractmethod
+    def calculate(self, y_test, y_pred, X=None):
+        """The evaluation's result data for true labels `y_test` and scores `y_pred`."""
+
+
+class ModelEvaluationRocCurve(ModelEvaluation):
+    """The ROC curve and its area; `reports_reach`: also the share of scores at or above each
+    threshold and the number of labels."""
+    name = "roc_curve"
+    requires_embeddings = False
+    reports_reach = False
+
+    def calculate(self, y_test, y_pred, X=None):
+        fpr, tpr, thresholds = roc_curve(y_test, y_pred)
+        result = {"fpr": fpr.tolist(), "tpr": tpr.tolist(), "auc": float(auc(fpr, tpr))}
+        if self.reports_reach:
+            scores = np.sort(np.asarray(y_pred, dtype="float64"))
+            at_or_above = len(scores) - np.searchsorted(scores, thresholds, side="left")
+            result["reach"] = (at_or_above / len(scores)).tolist()
+            result["test_set_size"] = len(y_test)
+        return result
+
+
+class ModelEvaluationJaccard(ModelEvaluation):
+    name = "jaccard"
+    requires_embeddings = False
+
+    def calculate(self, y_test, y_pred, X=None):
+        y_pred = np.asarray(y_pred)
+        scores = []
+        for i in range(JACCARD_STEPS + 1):
+            threshold = i * 0.01
+            score = jaccard_score(y_test, y_pred > threshold, zero_division=0)
+            scores.append({"score": float(score), "threshold": threshold})
+        return {"scores": scores}
+
+
+class ModelEvaluationDistanceToEmbedding(ModelEvaluation):
+    name = "distance_to_embedding"
+    requires_embeddings = True
+
+    def calculate(self, y_test, y_pred, X=None):
+        if X is None:
+            raise ValueError("DistanceToEmbedding requires original data for prediction")
+        features = pd.DataFrame(X).reset_index(drop=True).astype("float64")
+        baseline = features.mean(axis=0).to_numpy()
+        ranked = features.iloc[np.argsort(-np.asarray(y_pred, dtype="float64"), kind="stable")]
+        rolling_full = ranked.expanding().mean().to_numpy() - baseline
+        rolling_hundred = ranked.rolling(ROLLING_WINDOW, min_periods=1).mean().to_numpy() - baseline
+        count = len(ranked)
+        positions = [s * count // DISTANCE_TO_EMBEDDING_NUM_SAMPLES for s in range(DISTANCE_TO_EMBEDDING_NUM_SAMPLES)]
+        return {
+            "rolling_full": [float(np.linalg.norm(rolling_full[p])) for p in positions],
+            "rolling_hundred": [float(np.linalg.norm(rolling_hundred[p])) for p in positions],
+        }
+
+
+class ModelEvaluationConfig:
+    """Which evaluations run on each scope's model and which on the merged scores; a build's
+    subclass names its evaluation classes in `evaluation_classes`."""
+    evaluation_classes = {
+        ModelEvaluationType.ROC_CURVE: ModelEvaluationRocCurve,
+        ModelEvaluationType.JACCARD: ModelEvaluationJaccard,
+        ModelEvaluationType.DISTANCE_TO_EMBEDDING: ModelEvaluationDistanceToEmbedding,
+    }
+
+    def __init__(self, pre_scope_merge: typing.List[ModelEvaluation], post_scope_merge: typing.List[ModelEvaluation]):
+        self.pre_scope_merge = pre_scope_merge
+        self.post_scope_merge = post_scope_merge
+
+    @classmethod
+    def create_evaluation_with_type(cls, tpe):
+        if tpe not in cls.evaluation_classes:
+            raise MediaDcrError.from_safe(f"Unsupported evaluation type: {tpe}")
+        return cls.evaluation_classes[tpe]()
+
+    @classmethod
+    def create_evaluation_with_stringified_type(cls, s):
+        if s not in ModelEvaluationType.__members__:
+            raise MediaDcrError.from_safe(f"Unsupported evaluation type: {s}")
+        return cls.create_evaluation_with_type(ModelEvaluationType[s])
+
+    @classmethod
+    def with_types(cls, pre_scope_merge, post_scope_merge):
+        return cls([cls.create_evaluation_with_type(t) for t in pre_scope_merge],
+                   [cls.create_evaluation_with_type(t) for t in post_scope_merge])
+
+    @classmethod
+    def with_stringified_types(cls, pre_scope_merge, post_scope_merge):
+        return cls([cls.create_evaluation_with_stringified_type(s) for s in pre_scope_merge],
+                   [cls.create_evaluation_with_stringified_type(s) for s in post_scope_merge])
+
+
+def _has_embeddings(X):
+    return X is not None and any(str(column).startswith("e") for column in X.columns)
+
+
+def calculate_quality_for_model(y_test, y_pred, evaluations, X=None, timer_ref=None):
+    """[(evaluation name, {"data": result}), ...] in the order of `evaluations`; one that needs
+    embeddings is skipped when X has no embedding column."""
+    has_embeddings = _has_embeddings(X)
+    results = []
+    for evaluation in evaluations:
+        with timing.timer(evaluation.name, parent=timer_ref):
+            if evaluation.requires_embeddings and not has_embeddings:
+                continue
+            results.append((evaluation.name, ModelEvaluationResult(data=evaluation.calculate(y_test, y_pred, X))))
+    return results
+
+
 # The room's configuration.
 
 
@@ -63,12 +225,12 @@ class RoomConfig:
     model_evaluation: typing.Any = None
 
 
-def _model_evaluation(config):
+def _model_evaluation(config, evaluation_config_type):
     model_evaluation = config.get("modelEvaluation")
     if not model_evaluation:
         return None
-    return ModelEvaluationConfig.with_stringified_types(pre_scope_merge=model_evaluation["preScopeMerge"],
-                                                        post_scope_merge=model_evaluation["postScopeMerge"])
+    return evaluation_config_type.with_stringified_types(pre_scope_merge=model_evaluation["preScopeMerge"],
+                                                         post_scope_merge=model_evaluation["postScopeMerge"])
 
 
 def _read_config_file(path):
@@ -86,15 +248,20 @@ def _apply_debug_mode(enable_debug_mode):
     set_debug_mode(bool(enable_debug_mode))
 
 
-def load_room_config(path, config_type, hides_absolute_values=False):
+def load_room_config(path, config_type, hides_absolute_values=False, offers_exclusion_targeting=False,
+                     evaluation_config_type=ModelEvaluationConfig):
     """A `config_type` from the configuration file, its keys read in the file format's order;
-    `hides_absolute_values`: the build has the option to hide absolute values from the insights."""
+    `hides_absolute_values`: the build has the option to hide absolute values from the insights;
+    `offers_exclusion_targeting`: the build has the exclusion targeting switch; the model evaluation
+    is an `evaluation_config_type`."""
     config = _read_config_file(path)
     fields = {"enable_debug_mode": config["enableDebugMode"], "enable_insights": config["enableInsights"],
               "enable_retargeting": config["enableRetargeting"], "enable_lookalike": config["enableLookalike"]}
+    if offers_exclusion_targeting:
+        fields["enable_exclusion_targeting"] = config["enableExclusionTargeting"]
     if hides_absolute_values:
         fields["hide_absolute_values_from_insights"] = config["hideAbsoluteValuesFromInsights"]
-    result = config_type(model_evaluation=_model_evaluation(config), **fields)
+    result = config_type(model_evaluation=_model_evaluation(config, evaluation_config_type), **fields)
     _apply_debug_mode(result.enable_debug_mode)
     return result
 
@@ -483,6 +650,7 @@ SCORED_USERS_FILE = "scored_users.json"
 MODEL_QUALITY_FILE = "model_quality.json"
 MODEL_NAME = "XGB"
 MIN_TRAINING_USERS = 100
+TRAINING_HOLDOUT_FRACTION = 0.1
 MAX_SCALE_FACTOR = 10
 
 
@@ -730,52 +898,145 @@ def _feature_columns(frame):
     return [c for c in frame.columns if c != USER_ID_COLUMN and not c.startswith(AUDIENCE_COLUMN_PREFIX)]
 
 
-def train_model(input_df, target_audience_column, other_audience_columns, audience, scope, model, timer_ref=None):
-    """Fits `model` to tell the audience's seed users from the others; none when either class has
-    fewer than 100 rows."""
-    logger = get_logger()
+class ModelType(enum.Enum):
+    XGB = 1
+    LOGIT = 2
+    KNN = 3
+
+
+def create_model(model_type):
+    """A new, untrained classifier of a model type."""
+    if model_type == ModelType.KNN:
+        return KNeighborsClassifier(n_neighbors=3)
+    if model_type == ModelType.LOGIT:
+        return LogisticRegression()
+    return XGBClassifier()
+
+
+@dataclasses.dataclass
+class ScoringBuild:
+    """How a build scores: `records_seed_users`, the scored users files and their entries say which
+    users belong to the seed audience, and the selection makes up for them; `holds_out_test_set`, a
+    share of every scope's users is kept out of training per audience and the evaluations run on
+    those users; `names_model_types`, the logs, timers and results name the model type."""
+    records_seed_users: bool
+    holds_out_test_set: bool = False
+    names_model_types: bool = False
+
+
+def _labelled(input_df, target_audience_column, other_audience_columns):
+    """The features of `input_df` with the label column: the users of the target audience."""
     label = input_df[target_audience_column] == 1
     excluded = {USER_ID_COLUMN, target_audience_column, *other_audience_columns}
     frame = input_df[[c for c in input_df.columns if c not in excluded]].copy()
     frame[LABEL_COLUMN] = label
+    return frame
+
+
+def balance_data(frame, audience, scope):
+    """The training rows of a labelled frame, or none when either class has fewer than 100 rows."""
+    logger = get_logger()
+    label = frame[LABEL_COLUMN]
+    seed, counterfactual = frame[label], frame[~label]
+    if len(seed) < MIN_TRAINING_USERS:
+        logger.warning(f"Not enough matched users in audience type: '{audience}' within scope: '{scope}' This "
+                       "scope will not be used to train lookalike users for this audience_type ")
+        return None
+    if len(counterfactual) < MIN_TRAINING_USERS:
+        logger.warning(f"Not enough UNMATCHED users in audience type: '{audience}' within scope: '{scope}'. This "
+                       "scope will not be used to train lookalike users for this audience_type. This is "
+                       "EXTREMELY surprising, and usually indicates completely inappropriate input data has "
+                       "been used for matching")
+        return None
+    return _balance(seed, counterfactual)
+
+
+def _balanced_training(input_df, target_audience_column, other_audience_columns, audience, scope, timer_ref):
+    """(features, labels) of the balanced training rows, or none when balancing leaves nothing."""
+    frame = _labelled(input_df, target_audience_column, other_audience_columns)
     with timing.timer("data_balancing", parent=timer_ref):
-        seed, counterfactual = frame[label], frame[~label]
-        if len(seed) < MIN_TRAINING_USERS:
-            logger.warning(f"Not enough matched users in audience type: '{audience}' within scope: '{scope}' This "
-                           "scope will not be used to train lookalike users for this audience_type ")
-            return None
-        if len(counterfactual) < MIN_TRAINING_USERS:
-            logger.warning(f"Not enough UNMATCHED users in audience type: '{audience}' within scope: '{scope}'. This "
-                           "scope will not be used to train lookalike users for this audience_type. This is "
-                           "EXTREMELY surprising, and usually indicates completely inappropriate input data has "
-                           "been used for matching")
-            return None
-        training = _balance(seed, counterfactual)
+        training = balance_data(frame, audience, scope)
+    if training is None:
+        return None
     with timing.timer("split_data", parent=timer_ref):
-        X, y = training.drop(columns=[LABEL_COLUMN]), training[LABEL_COLUMN]
+        return training.drop(columns=[LABEL_COLUMN]), training[LABEL_COLUMN]
+
+
+def train_model(input_df, target_audience_column, other_audience_columns, audience, scope, model, timer_ref=None):
+    """Fits `model` to tell the audience's seed users from the others; none when either class has
+    fewer than 100 rows."""
+    training = _balanced_training(input_df, target_audience_column, other_audience_columns, audience, scope,
+                                  timer_ref)
+    if training is None:
+        return None
     with timing.timer("model_fit", parent=timer_ref):
-        logger.info("Fitting model")
-        model.fit(X, y)
+        get_logger().info("Fitting model")
+        model.fit(*training)
     return model
 
 
+def _train_model_types(input_df, target_audience_column, other_audience_columns, audience, scope, model_types,
+                       timer_ref):
+    """{model type: fitted model} on the balanced rows, or none when balancing leaves nothing."""
+    training = _balanced_training(input_df, target_audience_column, other_audience_columns, audience, scope,
+                                  timer_ref)
+    if training is None:
+        return None
+    models = {}
+    for model_type in model_types:
+        tags = {"model_type": model_type.name, "scope": scope, "audience_type": audience}
+        with timing.timer("model_fit", parent=timer_ref, tags=tags):
+            get_logger().info(f"Fitting model '{model_type.name}', audience: '{audience}', scope: '{scope}'")
+            models[model_type] = create_model(model_type).fit(*training)
+    return models
+
+
+def _draw_holdout_users(frames, audience_types):
+    """The users each audience keeps out of training: a tenth of the matchable users of every scope,
+    drawn from the scope's users. A user drawn in one scope stays out of every scope's training."""
+    holdout = {audience: set() for audience in audience_types}
+    for frame in frames.values():
+        size = int(TRAINING_HOLDOUT_FRACTION * int((frame[MATCHABLE_COLUMN] == 1).sum()))
+        for audience in audience_types:
+            if size < 1:
+                raise MediaDcrError.from_safe("Not enough users in seed audience to create holdout test set")
+            holdout[audience].update(frame[USER_ID_COLUMN].sample(n=size).tolist())
+    return holdout
+
+
 @timing.timed("train_models")
-def train_models(scopes, audience_types, training_data_dir, timer_ref):
-    """(models {scope: {audience: model or none}}, scoring data {scope: frame without matchable})."""
-    models, data_by_scope = {}, {}
+def train_models(scopes, audience_types, training_data_dir, model_types=(ModelType.XGB,), build=None,
+                 timer_ref=None):
+    """(models {model type: {scope: {audience: model or none}}}, scoring data {scope: frame without
+    matchable}, hold-out users {audience: user ids}, empty unless the build holds out a test set)."""
+    build = build or ScoringBuild(records_seed_users=False)
+    frames = {}
     for scope, entry in scopes.items():
         with timer_ref.nested("read_training_data"):
-            frame = read_training_data(os.path.join(training_data_dir, entry["file"]), entry["columns"])
+            frames[scope] = read_training_data(os.path.join(training_data_dir, entry["file"]), entry["columns"])
+    holdout = (_draw_holdout_users(frames, audience_types) if build.holds_out_test_set
+               else {audience: set() for audience in audience_types})
+    models = {model_type: {} for model_type in model_types}
+    data_by_scope = {}
+    for scope, frame in frames.items():
         data_by_scope[scope] = frame.drop(columns=[MATCHABLE_COLUMN])
         matchable = frame[frame[MATCHABLE_COLUMN] == 1].drop(columns=[MATCHABLE_COLUMN])
-        audience_columns = entry["audience_type_columns"]
-        models[scope] = {}
+        audience_columns = scopes[scope]["audience_type_columns"]
+        for model_type in model_types:
+            models[model_type][scope] = {}
         for audience in audience_types:
             target = audience_columns[audience]
             others = [c for c in audience_columns.values() if c != target]
-            models[scope][audience] = train_model(matchable, target, others, audience, scope, XGBClassifier(),
-                                                  timer_ref=timer_ref)
-    return models, data_by_scope
+            training = matchable[~matchable[USER_ID_COLUMN].isin(holdout[audience])]
+            if build.names_model_types:
+                fitted = _train_model_types(training, target, others, audience, scope, model_types, timer_ref)
+            else:
+                model = train_model(training, target, others, audience, scope, create_model(model_types[0]),
+                                    timer_ref=timer_ref)
+                fitted = None if model is None else {model_types[0]: model}
+            for model_type in model_types:
+                models[model_type][scope][audience] = fitted[model_type] if fitted else None
+    return models, data_by_scope, holdout
 
 
 def _add_results(report, results, scope=None):
@@ -786,8 +1047,10 @@ def _add_results(report, results, scope=None):
             report.setdefault(name, []).append({"data": result["data"], "scope": scope})
 
 
-def _score_scopes(audience, column, scopes, models, data_by_scope, evaluations, pre_merge, timer_ref):
-    """Per scored scope (user_id, in_overlap, score) of every user of the scope."""
+def _score_scopes(audience, column, scopes, models, data_by_scope, evaluations, pre_merge, holdout, build,
+                  timer_ref):
+    """Per scored scope (user_id, holdout, in_overlap, score) of every user of the scope; the
+    pre-merge evaluations run on the hold-out users when the build holds them out, else on all."""
     logger = get_logger()
     scored = []
     for scope in scopes:
@@ -798,17 +1061,20 @@ def _score_scopes(audience, column, scopes, models, data_by_scope, evaluations, 
                            "there were not enough users matched in this scope to train an audience.")
             continue
         frame = data_by_scope[scope]
+        held_out = frame[USER_ID_COLUMN].isin(holdout).to_numpy()
         with timer_ref.nested("read_data", tags=tags):
             features = frame[_feature_columns(frame)]
         with timer_ref.nested("score", tags=tags):
             scores = model.predict_proba(features)[:, 1]
-        if evaluations:
+        evaluated = held_out if build.holds_out_test_set else np.ones(len(frame), dtype=bool)
+        if evaluations and evaluated.any():
             with timing.timer("model_evaluation", tags=tags) as evaluation_timer:
-                _add_results(pre_merge, calculate_quality_for_model(frame[column], scores, evaluations, X=features,
+                _add_results(pre_merge, calculate_quality_for_model(frame[column][evaluated], scores[evaluated],
+                                                                    evaluations, X=features[evaluated],
                                                                     timer_ref=evaluation_timer), scope)
         with timer_ref.nested("sort_all", tags=tags):
-            scored.append(pd.DataFrame({USER_ID_COLUMN: frame[USER_ID_COLUMN], "in_overlap": frame[column],
-                                        "score": scores}))
+            scored.append(pd.DataFrame({USER_ID_COLUMN: frame[USER_ID_COLUMN], "holdout": held_out,
+                                        "in_overlap": frame[column], "score": scores}))
     return scored
 
 
@@ -826,61 +1092,86 @@ def _select(merged, target_size, records_seed_users):
 @timing.timed("predict_and_merge")
 def predict_audience_types_and_merge_scopes(scopes, models, audience_type_columns, total_num_users_across_scopes,
                                             output_dir, data_by_scope, top_x_ratio, model_evaluation_config=None,
-                                            records_seed_users=False, timer_ref=None):
-    """Scores every user for every audience, keeps each user's best score across the scopes and writes
-    the best-scored users per audience; returns the ScoredUsersInfo list."""
+                                            holdout=None, build=None, model_name=MODEL_NAME, store_scored_users=True,
+                                            timer_ref=None):
+    """Scores every user for every audience with the models of one model type, keeps each user's best
+    score across the scopes and writes the best-scored users per audience; returns the ScoredUsersInfo
+    list."""
+    build = build or ScoringBuild(records_seed_users=False)
+    holdout = holdout or {}
     target_size = int(top_x_ratio * total_num_users_across_scopes)
     pre_evaluations = model_evaluation_config.pre_scope_merge if model_evaluation_config else []
     post_evaluations = model_evaluation_config.post_scope_merge if model_evaluation_config else []
-    file_columns = [USER_ID_COLUMN, "score"] + (["in_overlap"] if records_seed_users else [])
+    file_columns = [USER_ID_COLUMN, "score"] + (["in_overlap"] if build.records_seed_users else [])
     infos = []
     for audience_type_column in audience_type_columns:
         audience, column = audience_type_column["full_name"], audience_type_column["one_hot_column"]
         tags = {"audience_type": audience}
         pre_merge, post_merge = {}, {}
         scored = _score_scopes(audience, column, scopes, models, data_by_scope, pre_evaluations, pre_merge,
-                               timer_ref)
+                               holdout.get(audience, set()), build, timer_ref)
         if not scored:
             continue
         with timer_ref.nested("merge_scopes", tags=tags):
+            # A user's seed membership is the same in every scope, so the best score's row keeps it.
             merged = (pd.concat(scored).groupby(USER_ID_COLUMN, as_index=False)
-                      .agg({"score": "max", "in_overlap": "max"}).sort_values("score", ascending=False, kind="stable"))
-        if post_evaluations:
+                      .agg({"score": "max", "in_overlap": "max", "holdout": "max"})
+                      .sort_values("score", ascending=False, kind="stable"))
+        evaluated = merged[merged["holdout"]] if build.holds_out_test_set else merged
+        if post_evaluations and len(evaluated):
             with timer_ref.nested("model_quality", tags=tags) as quality_timer:
-                _add_results(post_merge, calculate_quality_for_model(merged["in_overlap"], merged["score"],
+                _add_results(post_merge, calculate_quality_for_model(evaluated["in_overlap"], evaluated["score"],
                                                                      post_evaluations, timer_ref=quality_timer))
-        selection, num_seed_users = _select(merged, target_size, records_seed_users)
-        with timer_ref.nested("store_results", tags=tags):
-            file_name = f"scored-users_audience-{audience_type_column['number']}.csv"
-            selection[file_columns].to_csv(os.path.join(output_dir, file_name), header=False, index=False)
-        info = {"path": file_name, "audience_type": audience, "model_name": MODEL_NAME, "num_users": len(selection),
+        selection, num_seed_users = _select(merged, target_size, build.records_seed_users)
+        file_name = f"scored-users_audience-{audience_type_column['number']}.csv"
+        if store_scored_users:
+            with timer_ref.nested("store_results", tags=tags):
+                selection[file_columns].to_csv(os.path.join(output_dir, file_name), header=False, index=False)
+        info = {"path": file_name, "audience_type": audience, "model_name": model_name, "num_users": len(selection),
                 "publisher_population_size": total_num_users_across_scopes,
                 "model_quality": {"pre_merge": pre_merge, "post_merge": post_merge} if pre_merge or post_merge
                 else None}
-        if records_seed_users:
+        if build.records_seed_users:
             info["num_audience_users_in_overlap"] = num_seed_users
         infos.append(info)
     return infos
 
 
+def score_users_by_model_type(*, output_dir, training_data_dir_path, top_x_ratio, model_evaluation_config,
+                              model_types, store_scored_users, build):
+    """[(model type, ScoredUsersInfo list)] for every model type that produced at least one model."""
+    assert 0 <= top_x_ratio <= 1.0, "Top X ratio must be in the interval [0, 1.0]"
+    _, training_data = read_training_data_info(training_data_dir_path)
+    audience_type_columns = training_data["audience_type_columns"]
+    models, data_by_scope, holdout = train_models(training_data["scopes"],
+                                                  [c["full_name"] for c in audience_type_columns],
+                                                  training_data_dir_path, model_types=model_types, build=build)
+    results = []
+    for model_type in model_types:
+        if not any(model is not None for by_audience in models[model_type].values() for model in by_audience.values()):
+            continue
+        results.append((model_type, predict_audience_types_and_merge_scopes(
+            training_data["scopes"], models[model_type], audience_type_columns,
+            training_data["total_num_users_across_scopes"], output_dir, data_by_scope, top_x_ratio,
+            model_evaluation_config, holdout=holdout, build=build, model_name=model_type.name,
+            store_scored_users=store_scored_users)))
+    return results
+
+
 def lookalike_scoring_entry(records_seed_users):
-    """The scoring entry point of a build; `records_seed_users`: the scored users files and their
-    entries say which users belong to the seed audience, and the selection makes up for them."""
+    """The scoring entry point of a build that scores with XGB alone and writes one flat list;
+    `records_seed_users` as in `ScoringBuild`."""
 
     @with_timer_report
     @timing.timed("score_users")
     def score_users(*, output_dir, training_data_dir_path, top_x_ratio=0.3, model_evaluation_config=None,
                     timer_ref=None):
         """Writes the best-scored users of every audience and scored_users.json into `output_dir`."""
-        assert 0 <= top_x_ratio <= 1.0, "Top X ratio must be in the interval [0, 1.0]"
-        _, training_data = read_training_data_info(training_data_dir_path)
-        audience_type_columns = training_data["audience_type_columns"]
-        models, data_by_scope = train_models(training_data["scopes"], [c["full_name"] for c in audience_type_columns],
-                                             training_data_dir_path)
-        infos = predict_audience_types_and_merge_scopes(
-            training_data["scopes"], models, audience_type_columns, training_data["total_num_users_across_scopes"],
-            output_dir, data_by_scope, top_x_ratio, model_evaluation_config, records_seed_users=records_seed_users)
-        persist_scored_users_info(output_dir, infos)
+        results = score_users_by_model_type(
+            output_dir=output_dir, training_data_dir_path=training_data_dir_path, top_x_ratio=top_x_ratio,
+            model_evaluation_config=model_evaluation_config, model_types=[ModelType.XGB], store_scored_users=True,
+            build=ScoringBuild(records_seed_users=records_seed_users))
+        persist_scored_users_info(output_dir, [info for _, infos in results for info in infos])
 
     return score_users
 
@@ -904,6 +1195,8 @@ AVAILABLE_AUDIENCES_FILE = "available_audiences.json"
 CREATED_AUDIENCES_FILE = "activated_audience_users.json"
 LOOKALIKE = "lookalike"
 RETARGET = "retarget"
+EXCLUSION_TARGETING = "exclusion_targeting"
+ROUND_QUALITY_FLOATS_DIGITS = 2
 
 
 @dataclasses.dataclass
@@ -921,15 +1214,44 @@ class RequestedAudience:
     activation_type: str
 
 
+def scored_users_entries(scored_users_dir):
+    """The scored users entries of a scoring run that wrote one flat list."""
+    return load_scored_users_info(scored_users_dir)["scored_users"]
+
+
 @dataclasses.dataclass
 class ActivationBuild:
     """What a build's activation takes from a scored users entry: the users a lookalike audience is
     sized on when offered and when selected, whether an activated audience leaves the seed users
-    out, and whether an absent activated audiences file counts as one without entries."""
+    out, whether an absent or empty activated audiences file counts as one without entries, how the
+    scored users entries are read, and whether exclusion-targeting audiences can be served."""
     offered_size: typing.Callable[[dict], int]
     selectable_size: typing.Callable[[dict], int]
     excludes_seed: typing.Callable[[dict], bool]
     absent_file_is_empty: bool
+    scored_entries: typing.Callable[[str], list] = scored_users_entries
+    offers_exclusion_targeting: bool = False
+
+
+def addressable_size(entry):
+    """The scored users outside the seed audience."""
+    return entry["num_users"] - entry["num_audience_users_in_overlap"]
+
+
+def selectable_size(entry):
+    """All scored users when every one is a seed user, else the addressable audience."""
+    num_users, num_seed_users = entry["num_users"], entry["num_audience_users_in_overlap"]
+    if num_seed_users > num_users:
+        raise MediaDcrError.from_safe(f"Number of audience users in overlap ({num_seed_users}) is greater than the "
+                                      f"number of users in the file ({num_users})")
+    return num_users if num_seed_users == num_users else num_users - num_seed_users
+
+
+# The activation of the builds whose lookalike audiences know their seed users: sized on the
+# addressable audience, each activated one saying whether it leaves the seed audience out.
+ADDRESSABLE_AUDIENCE_BUILD = ActivationBuild(offered_size=addressable_size, selectable_size=selectable_size,
+                                             excludes_seed=lambda activated: activated["exclude_seed_audience"],
+                                             absent_file_is_empty=True)
 
 
 class CreatedAudienceUserList(typing.TypedDict):
@@ -962,53 +1284,145 @@ def load_created_audiences(dir):
 
 
 def _read_activated_audiences(path, build):
-    if build.absent_file_is_empty and not os.path.exists(path):
+    if build.absent_file_is_empty and (not os.path.exists(path) or os.path.getsize(path) == 0):
         return []
     with open(path, encoding="utf-8") as f:
         return json.load(f)["activated_audiences"]
 
 
-def reach_size(reach_percent, population):
+def reach_size(reach_percent, population, rounded=False):
     """The number of users that a reach in percent of the publisher's population stands for,
-    computed without the floating-point error of going through the prefiltering ratio."""
+    computed without the floating-point error of going through the prefiltering ratio: its whole
+    part, or the nearest integer when `rounded`."""
+    if rounded:
+        return round(fractions.Fraction(reach_percent * population, 100))
     return int(reach_percent * population // 100)
 
 
-def _lookalike_audiences(scored_users_dir, offered_size):
-    audiences = []
-    for entry in load_scored_users_info(scored_users_dir)["scored_users"]:
-        addressable, population = offered_size(entry), entry["publisher_population_size"]
-        ratio = addressable / population
-        max_reach_percent = round(round(ratio, 2) * 100)
-        # A reach level whose size the scored users cannot fill is offered with all of them.
-        audiences += [AvailableAudience(entry["audience_type"], reach, LOOKALIKE,
-                                        min(reach_size(reach, population), addressable))
-                      for reach in range(1, max_reach_percent + 1)]
-    return audiences
+def _reach_levels(entry, offered_size, rounded_sizes=False):
+    """[(reach percent, size)] of the lookalike audience of a scored users entry: every whole percent
+    up to the share of the population its addressable users make up. A reach level whose size the
+    scored users cannot fill is offered with all of them."""
+    addressable, population = offered_size(entry), entry["publisher_population_size"]
+    max_reach_percent = round(round(addressable / population, 2) * 100)
+    return [(reach, min(reach_size(reach, population, rounded_sizes), addressable))
+            for reach in range(1, max_reach_percent + 1)]
 
 
-def _retarget_audiences(overlap_path, output_dir):
+def _lookalike_audiences(scored_users_dir, build):
+    return [AvailableAudience(entry["audience_type"], reach, LOOKALIKE, size)
+            for entry in build.scored_entries(scored_users_dir)
+            for reach, size in _reach_levels(entry, build.offered_size)]
+
+
+def _overlap_sizes(overlap_path, output_dir):
+    """(audience name, overlap size) of the overlap statistics, by name."""
     cursor, connection = create_cursor(overlap_path, output_dir)
     rows = execute(cursor, "SELECT audience_type, overlap_size FROM overlap_statistics "
                            "ORDER BY audience_type").fetchall()
     connection.close()
-    return [AvailableAudience(name, None, RETARGET, size) for name, size in rows]
+    return rows
+
+
+def _exclusion_targeting_sizes(overlap_path, matching_path, output_dir):
+    """(audience name, size) by name: the publisher's distinct users outside the audience's matched
+    users, each size noised once."""
+    cursor, connection = create_cursor(overlap_path, output_dir)
+    attach_database(cursor, matching_path, "matching")
+    rows = execute(cursor, "SELECT s.audience_type, "
+                           "(SELECT COUNT(DISTINCT p.user_id) FROM matching.publisher AS p) - "
+                           "(SELECT COUNT(DISTINCT d.user_id) FROM matched AS d WHERE d.audience_type = m.rowid) "
+                           "FROM overlap_statistics AS s JOIN audience_type_map AS m ON m.audience_type = s.audience_type "
+                           "ORDER BY s.audience_type").fetchall()
+    connection.close()
+    np.random.seed(generate_seed())
+    return [(name, _add_noise(size)) for name, size in rows]
+
+
+def _check_activation_schemes(enabled):
+    if not any(enabled):
+        raise MediaDcrError.from_safe("This data room was not configured to support any activation scheme")
+
+
+def _require_scored_users(scored_users_dir):
+    if scored_users_dir is None:
+        raise MediaDcrError.from_safe("No input directory with scored users specified")
+
+
+def _require_overlap(overlap_path):
+    if overlap_path is None:
+        raise MediaDcrError.from_safe("No overlap statistics available as input")
 
 
 def _list_available_audiences(output_dir, scored_users_dir, overlap_path, enable_lookalike, enable_retargeting,
                               build):
-    if not enable_lookalike and not enable_retargeting:
-        raise MediaDcrError.from_safe("This data room was not configured to support any activation scheme")
+    _check_activation_schemes([enable_lookalike, enable_retargeting])
     audiences = []
     if enable_lookalike:
-        if scored_users_dir is None:
-            raise MediaDcrError.from_safe("No input directory with scored users specified")
-        audiences += _lookalike_audiences(scored_users_dir, build.offered_size)
+        _require_scored_users(scored_users_dir)
+        audiences += _lookalike_audiences(scored_users_dir, build)
     if enable_retargeting:
-        if overlap_path is None:
-            raise MediaDcrError.from_safe("No overlap statistics available as input")
-        audiences += _retarget_audiences(overlap_path, output_dir)
+        _require_overlap(overlap_path)
+        audiences += [AvailableAudience(name, None, RETARGET, size)
+                      for name, size in _overlap_sizes(overlap_path, output_dir)]
     persist_available_audiences(output_dir, audiences)
+
+
+def _interpolated_roc_point(roc, reach, minimum_distance):
+    """tpr, fpr and score of the ROC curve at a reach (a fraction of the population)."""
+    tpr = float(np.interp(reach, roc["reach"], roc["tpr"]))
+    fpr = float(np.interp(reach, roc["reach"], roc["fpr"]))
+    distance = float(np.hypot(fpr, tpr - 1))
+    score = (1 - distance) / (1 - minimum_distance) if minimum_distance < 1 else 0.0
+    return {key: round(value, ROUND_QUALITY_FLOATS_DIGITS)
+            for key, value in (("tpr", tpr), ("fpr", fpr), ("score", score))}
+
+
+def _post_merge_roc_curve(entry):
+    model_quality = entry.get("model_quality") or {}
+    result = (model_quality.get("post_merge") or {}).get(ModelEvaluationRocCurve.name)
+    return result["data"] if result else None
+
+
+def _rated_lookalike_audience(entry, offered_size):
+    """The lookalike entry of a scored audience: its reach levels, each rated on the post-merge ROC
+    curve when the scoring evaluated one."""
+    roc = _post_merge_roc_curve(entry)
+    minimum_distance = float(np.min(np.hypot(roc["fpr"], np.asarray(roc["tpr"]) - 1))) if roc else None
+    levels = []
+    for reach, size in _reach_levels(entry, offered_size, rounded_sizes=True):
+        point = _interpolated_roc_point(roc, reach / 100, minimum_distance) if roc else None
+        levels.append({"audience_type": entry["audience_type"], "reach": reach, "size": size,
+                       "quality": {ModelEvaluationRocCurve.name: point}})
+    quality = None
+    if roc:
+        rounded = {key: [round(v, ROUND_QUALITY_FLOATS_DIGITS) for v in roc[key]] for key in ("fpr", "tpr")}
+        quality = {ModelEvaluationRocCurve.name: {**roc, **rounded}}
+    return {"audience_type": entry["audience_type"], "addressable_audience_size": entry["publisher_population_size"],
+            "seed_audience_size": entry["num_audience_users_in_overlap"], "filtered_audiences": levels,
+            "quality": quality}
+
+
+def list_audiences_by_activation_type(output_dir, scored_users_dir, overlap_path, matching_path, enable_lookalike,
+                                      enable_retargeting, enable_exclusion_targeting, build):
+    """The available audiences, one list per activation type."""
+    _check_activation_schemes([enable_lookalike, enable_retargeting, enable_exclusion_targeting])
+    audiences = {RETARGET: [], LOOKALIKE: [], EXCLUSION_TARGETING: []}
+    if enable_lookalike:
+        _require_scored_users(scored_users_dir)
+        audiences[LOOKALIKE] = [_rated_lookalike_audience(entry, build.offered_size)
+                                for entry in build.scored_entries(scored_users_dir)]
+    if enable_retargeting:
+        _require_overlap(overlap_path)
+        audiences[RETARGET] = [{"audience_type": name, "size": size}
+                               for name, size in _overlap_sizes(overlap_path, output_dir)]
+    if enable_exclusion_targeting:
+        _require_overlap(overlap_path)
+        if matching_path is None:
+            raise MediaDcrError.from_safe("Matching DB not available as input")
+        audiences[EXCLUSION_TARGETING] = [{"audience_type": name, "size": size} for name, size in
+                                          _exclusion_targeting_sizes(overlap_path, matching_path, output_dir)]
+    return audiences
 
 
 def _read_users(path, count, excluded_seed):
@@ -1030,7 +1444,7 @@ def _write_users(path, users):
 
 def _cut_activated_audiences(output_dir, scored_users_dir, activated_audiences_path, build):
     logger = get_logger()
-    scored = {entry["audience_type"]: entry for entry in load_scored_users_info(scored_users_dir)["scored_users"]}
+    scored = {entry["audience_type"]: entry for entry in build.scored_entries(scored_users_dir)}
     lookalikes = [a for a in _read_activated_audiences(activated_audiences_path, build)
                   if a["activation_type"] == LOOKALIKE]
     created, handled = [], set()
@@ -1066,38 +1480,51 @@ def _cut_activated_audiences(output_dir, scored_users_dir, activated_audiences_p
     persist_created_audiences(output_dir, created)
 
 
-def _serve_activated_audience(requested_audience, activated_audiences_path, lookalike_audiences_dir, overlap_db_path,
-                              lookalike_audiences_config_path, output_csv_path, output_dir, build):
-    published_lookalikes, published_retargets = set(), set()
+def serve_activated_audience(requested_audience, activated_audiences_path, lookalike_audiences_dir, overlap_db_path,
+                             lookalike_audiences_config_path, output_csv_path, output_dir, build,
+                             require_is_published=True, matching_db_path=None):
+    """Writes the requested audience's users to `output_csv_path` when the activated audiences file
+    lists it (as published, when `require_is_published`)."""
+    activation_types = [LOOKALIKE, RETARGET] + ([EXCLUSION_TARGETING] if build.offers_exclusion_targeting else [])
+    allowed = {activation_type: set() for activation_type in activation_types}
     for activated in _read_activated_audiences(activated_audiences_path, build):
         activation_type = activated["activation_type"]
-        if activation_type == LOOKALIKE:
-            if activated.get("is_published", False):
-                published_lookalikes.add((activated["audience_type"], activated.get("reach")))
-        elif activation_type == RETARGET:
-            if activated.get("is_published", False):
-                published_retargets.add(activated["audience_type"])
-        else:
+        if activation_type not in allowed:
             raise MediaDcrError.from_safe(f"Unknown activation type: '{activation_type}'")
+        if require_is_published and not activated.get("is_published", False):
+            continue
+        reach = (activated.get("reach"),) if activation_type == LOOKALIKE else ()
+        allowed[activation_type].add((activated["audience_type"], *reach))
     not_available = f"The requested audience '{requested_audience.audience_type}' is not available"
-    if requested_audience.activation_type == LOOKALIKE:
+    requested_type = requested_audience.activation_type
+    if requested_type == LOOKALIKE:
         with open(lookalike_audiences_config_path, encoding="utf-8") as f:
             users_files = {(entry["audience_type"], entry["reach"]): entry["users_file"]
                            for entry in json.load(f)["activated_audiences"]}
         requested = (requested_audience.audience_type, requested_audience.reach)
-        if requested not in published_lookalikes:
+        if requested not in allowed[LOOKALIKE]:
             raise MediaDcrError.from_safe(not_available)
         users_path = os.path.join(lookalike_audiences_dir, users_files[requested])
         if not os.path.exists(users_path):
             raise MediaDcrError.from_safe(f"No file '{users_path}' containing the requested audience users")
         shutil.copyfile(users_path, output_csv_path)
-    elif requested_audience.activation_type == RETARGET:
-        if requested_audience.audience_type not in published_retargets:
+    elif requested_type == RETARGET:
+        if (requested_audience.audience_type,) not in allowed[RETARGET]:
             raise MediaDcrError.from_safe(not_available)
         retargeting(output_dir=output_dir, overlap_path=overlap_db_path, output_csv_path=output_csv_path,
                     audience_type=requested_audience.audience_type)
+    elif requested_type == EXCLUSION_TARGETING and build.offers_exclusion_targeting:
+        # Only the builds that offer exclusion targeting carry its module.
+        from .exclusion_targeting import exclusion_targeting
+
+        if matching_db_path is None or not os.path.exists(matching_db_path):
+            raise MediaDcrError.from_safe(f"No file '{matching_db_path}' containing the publisher users")
+        if (requested_audience.audience_type,) not in allowed[EXCLUSION_TARGETING]:
+            raise MediaDcrError.from_safe(not_available)
+        exclusion_targeting(output_dir=output_dir, overlap_path=overlap_db_path, matching_path=matching_db_path,
+                            output_csv_path=output_csv_path, audience_type=requested_audience.audience_type)
     else:
-        raise MediaDcrError.from_safe(f"Unknown activation type: '{requested_audience.activation_type}'")
+        raise MediaDcrError.from_safe(f"Unknown activation type: '{requested_type}'")
 
 
 def activation_entry_points(build):
@@ -1125,7 +1552,7 @@ def activation_entry_points(build):
                                timer_ref=None):
         """Writes the requested audience's users to `output_csv_path` when the activated audiences file
         marks it as published."""
-        _serve_activated_audience(requested_audience, activated_audiences_path, lookalike_audiences_dir,
-                                  overlap_db_path, lookalike_audiences_config_path, output_csv_path, output_dir, build)
+        serve_activated_audience(requested_audience, activated_audiences_path, lookalike_audiences_dir,
+                                 overlap_db_path, lookalike_audiences_config_path, output_csv_path, output_dir, build)
 
     return compute_available_audiences, create_activated_audiences, get_activated_audience

@@ -12,7 +12,7 @@ inline constexpr PackageStatisticsVersion package_statistics_room_v3{
     .validation_generator = 4,
     .reads_drop_invalid_rows = false,
     .environment_report = EnvironmentReport::none,
-    .package_edition = "data_lab_v3",
+    .package_edition = "media_insights_v3",
     .statistics_script = "data_lab/v3/publisher_data_statistics.py"};
 
 // v3's room validated by generator `validation_generator`.

@@ -8,7 +8,6 @@ from .ingest import *
 from .relevant_users import *
 from .overlap import *
 from .retarget import *
-from .exclusion_targeting import *
 from .model_quality import *
 from .logger import *
 from .config import *

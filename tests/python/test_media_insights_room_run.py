@@ -1,8 +1,8 @@
-"""Media insights v0 and v1 rooms run as the enclave runs them: every Python node of a compiled
-room with all features executes its own script in the package harness, in the order of the
-room's dependencies, its inputs laid out from the node's own mounts: leaves from small synthetic
-datasets, static nodes as their files, other nodes' outputs as folders. The two audience views
-run alone on the activation files that matter."""
+"""Media insights rooms of compute versions v0 to v3 run as the enclave runs them: every Python
+node of a compiled room with all features executes its own script in the package harness, in the
+order of the room's dependencies, its inputs laid out from the node's own mounts: leaves from small
+synthetic datasets, static nodes as their files, other nodes' outputs as folders. The two audience
+views of v0 run alone on the activation files that matter."""
 
 import csv
 import io
@@ -15,6 +15,7 @@ import tempfile
 import unittest
 
 import _tessel_py as m
+import test_media_insights_v2_v3 as v2_v3
 from test_media_insights_v0_v1 import ALL_FEATURES, MISSING, Room, dcr
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
@@ -22,8 +23,16 @@ sys.path.insert(0, PACKAGE_TESTS)
 import datasets  # noqa: E402
 from runner import Sandbox, namespace_available  # noqa: E402
 
-FEATURES = ALL_FEATURES + ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
+HIDE = ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
 EVALUATION = {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": []}
+# Per compute version: the DCR with every feature, and the activation types of the available
+# audiences and of the advertiser view's default (unpublished) entries.
+ROOMS = {
+    0: (dcr(0, ALL_FEATURES + HIDE, modelEvaluation=EVALUATION), ["retarget"]),
+    1: (dcr(1, ALL_FEATURES + HIDE, modelEvaluation=EVALUATION), ["retarget"]),
+    2: (v2_v3.dcr(2, v2_v3.ACTIVATION_ALL + HIDE, modelEvaluation=EVALUATION), ["retarget"]),
+    3: (v2_v3.dcr(3, v2_v3.V3_ALL + HIDE, modelEvaluation=EVALUATION), ["retarget", "exclusion_targeting"]),
+}
 
 
 def csv_text(rows):
@@ -74,7 +83,7 @@ def run_order(room, nodes):
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
 class RoomRun(unittest.TestCase):
     def run_room(self, version):
-        room = Room(m.compile_media_insights_dcr_serialized(dcr(version, FEATURES, modelEvaluation=EVALUATION)))
+        room = Room(m.compile_media_insights_dcr_serialized(ROOMS[version][0]))
         contents = leaf_contents()
         outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
         self.addCleanup(shutil.rmtree, outputs)
@@ -101,7 +110,7 @@ class RoomRun(unittest.TestCase):
         return order, outputs
 
     def test_every_python_node_runs(self):
-        for version in (0, 1):
+        for version, (_, default_types) in ROOMS.items():
             with self.subTest(version=version):
                 order, outputs = self.run_room(version)
                 self.assertLess(order.index("compute_available_audiences"),
@@ -115,12 +124,19 @@ class RoomRun(unittest.TestCase):
                 self.assertTrue((outputs / "retrieve_model_quality_report" / "model_quality.json").is_file())
                 available = json.loads((outputs / "compute_available_audiences" / "available_audiences.json")
                                        .read_text())["available_audiences"]
-                self.assertEqual({a["activation_type"] for a in available}, {"lookalike", "retarget"})
+                if version < 3:
+                    self.assertEqual({a["activation_type"] for a in available}, {"lookalike", "retarget"})
+                else:
+                    self.assertEqual([(t, len(a)) for t, a in available.items()],
+                                     [("retarget", 2), ("lookalike", 2), ("exclusion_targeting", 2)])
                 advertiser = json.loads((outputs / "get_audiences_for_advertiser" / "activated_audiences.json")
                                         .read_text())
                 self.assertEqual(advertiser["advertiser_manifest_hash"], "00")
-                self.assertEqual([(a["audience_type"], a["is_published"]) for a in advertiser["activated_audiences"]],
-                                 [("big", True), ("small", True), ("big", False)])
+                entries = [(a["audience_type"], a["activation_type"], a["is_published"])
+                           for a in advertiser["activated_audiences"]]
+                self.assertEqual(entries[:2], [("big", "lookalike", True), ("small", "retarget", True)])
+                defaults = [("big", "retarget")] + [(t, kind) for kind in default_types[1:] for t in ("big", "small")]
+                self.assertEqual(sorted(entries[2:]), sorted((t, kind, False) for t, kind in defaults))
                 publisher = json.loads((outputs / "get_audiences_for_publisher" / "activated_audiences.json")
                                        .read_text())
                 self.assertEqual(len(publisher["activated_audiences"]), 2)

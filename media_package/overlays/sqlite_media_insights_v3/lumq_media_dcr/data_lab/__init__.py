@@ -144,10 +144,10 @@ def check_errors(frames, num_embeddings, limits):
 
 
 def shares_with_rest(counts, total, rest_key):
-    """{key: count / total}, then `rest_key` set to 1 minus the sum of all of them (its own share
-    included when it has one): the share that no counted key covers."""
+    """{key: count / total}, then `rest_key` (in its place when counted) set to 1 minus the shares of
+    the other keys: the share that no other key covers."""
     shares = {key: count / total for key, count in counts.items()}
-    shares[rest_key] = 1 - sum(shares.values())
+    shares[rest_key] = 1 - sum(share for key, share in shares.items() if key != rest_key)
     return shares
 
 

@@ -1,0 +1,21 @@
+"""The room's configuration file "lm_dcr_config.json", with the options to hide absolute values
+from the insights and to offer exclusion-targeting audiences."""
+
+import dataclasses
+
+from .helper import RoomConfig, load_room_config
+from .model_quality import ModelEvaluationConfig
+
+__all__ = ["Config", "load_config"]
+
+
+@dataclasses.dataclass
+class Config(RoomConfig):
+    enable_exclusion_targeting: bool = False
+    hide_absolute_values_from_insights: bool = False
+
+
+def load_config(path):
+    """The room's configuration from its file; sets the logging mode from its "enableDebugMode"."""
+    return load_room_config(path, Config, hides_absolute_values=True, offers_exclusion_targeting=True,
+                            evaluation_config_type=ModelEvaluationConfig)
