@@ -29,6 +29,12 @@ inline constexpr std::string_view enable_exclusion_targeting_feature = "ENABLE_E
 inline constexpr std::string_view enable_extended_lal_quality_stats_feature = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
 inline constexpr std::string_view fixed_seed_audience_size_filter_bug_feature = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
 
+// The KD media names of features that the other families name differently, and its own.
+inline constexpr std::string_view enable_lookalike_audiences_feature = "ENABLE_LOOKALIKE_AUDIENCES";
+inline constexpr std::string_view enable_remarketing_feature = "ENABLE_REMARKETING";
+inline constexpr std::string_view enable_hide_absolute_audience_sizes_feature = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
+inline constexpr std::string_view enable_rule_based_audiences_feature = "ENABLE_RULE_BASED_AUDIENCES";
+
 bool has_enable_lookalike_feature(const std::vector<std::string>& features);
 bool has_enable_insights_feature(const std::vector<std::string>& features);
 bool has_enable_retargeting_feature(const std::vector<std::string>& features);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tessel/feature/format_type.hpp"
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 
@@ -18,11 +20,29 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 
 // Optional: demographics, embeddings and segments datasets and multiple matching ids. Required:
 // "and" of the matching data, the segments when insights are on, segments or embeddings when
-// lookalike is on, then the matching id format and hashing.
+// lookalike is on, then the matching id format and hashing. The KD media create steps build
+// theirs alike.
+feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
+                                                          feature::FormatType matching_id_format,
+                                                          std::optional<feature::HashingAlgorithm> hashing);
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
 
-// The sixteen compute fields moved from the input; absent rate limits take their defaults.
-MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
+// The sixteen compute fields moved from a creation input (of this family or of KD media);
+// absent rate limits take their defaults.
+template <class Input>
+MediaInsightsComputeFields creation_compute_fields(Input&& input) {
+  MediaInsightsComputeFields compute;
+  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
+  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
+  compute.matching_id_format = input.matching_id_format;
+  compute.hash_matching_id_with = input.hash_matching_id_with;
+  compute.model_evaluation = std::move(input.model_evaluation);
+  compute.rate_limit_publish_data_window_seconds =
+      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
+  compute.rate_limit_publish_data_num_per_window =
+      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
+  return compute;
+}
 
 // The create step of compute version V: a DCR whose compute is of version V. The switches
 // live on only as features; from v2 the data partners move into the compute as given.

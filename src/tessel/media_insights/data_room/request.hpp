@@ -37,12 +37,16 @@ constexpr auto describe(json::Type<RequestedAudiencePayload>) {
 }
 
 // The five body shapes. The hexadecimal texts stay text here; the request compiler decodes them.
-struct DataRoomPublicationBody {
-  MediaInsightsDcr data_room;
+// The room publication of a media family whose DCR document is `Dcr`.
+template <class Dcr>
+struct RoomPublicationBody {
+  Dcr data_room;
   bool show_organization_logo = false;
   bool require_password = false;
-  bool operator==(const DataRoomPublicationBody&) const = default;
+  bool operator==(const RoomPublicationBody&) const = default;
 };
+
+using DataRoomPublicationBody = RoomPublicationBody<MediaInsightsDcr>;
 
 struct RoomBody {
   std::string data_room_id_hex;
@@ -70,8 +74,9 @@ struct AudienceUserListBody {
   bool operator==(const AudienceUserListBody&) const = default;
 };
 
-constexpr auto describe(json::Type<DataRoomPublicationBody>) {
-  using T = DataRoomPublicationBody;
+template <class Dcr>
+constexpr auto describe(json::Type<RoomPublicationBody<Dcr>>) {
+  using T = RoomPublicationBody<Dcr>;
   return json::record("DataRoomPublicationBody", json::field("dataRoom", &T::data_room),
                       json::field("showOrganizationLogo", &T::show_organization_logo),
                       json::field("requirePassword", &T::require_password));
@@ -113,6 +118,28 @@ enum class DriverOperation : std::size_t {
   remove_published_dataset = 10,
   execute_compute = 11,
 };
+
+// The request documents of the media families are tables of kinds, each entry with its
+// JSON `key`, its `type_name` and the `shape` of its body (an index into `BodyTypes`): the
+// request is the variant of one body per kind, in the table's order.
+template <const auto& Kinds, class BodyTypes>
+struct RequestBodiesFor {
+  template <std::size_t... I>
+  static std::variant<std::tuple_element_t<static_cast<std::size_t>(Kinds[I].shape), BodyTypes>...> bodies(
+      std::index_sequence<I...>);
+  using type = decltype(bodies(std::make_index_sequence<Kinds.size()>{}));
+};
+
+template <const auto& Kinds, class BodyTypes>
+using RequestBodiesOf = typename RequestBodiesFor<Kinds, BodyTypes>::type;
+
+// {"<key>": body}, the kinds' keys in the table's order.
+template <const auto& Kinds>
+constexpr auto describe_request_kinds(std::string_view name) {
+  return [name]<std::size_t... I>(std::index_sequence<I...>) {
+    return json::externally_tagged(name, json::struct_variant(Kinds[I].key, Kinds[I].type_name)...);
+  }(std::make_index_sequence<Kinds.size()>{});
+}
 
 struct MediaInsightsRequestKind {
   std::string_view key;        // the JSON key of the request and of its answer
@@ -170,16 +197,8 @@ inline constexpr const auto& media_insights_request_kinds = request_kind_table::
 using RequestBodyTypes =
     std::tuple<DataRoomPublicationBody, RoomBody, ScopedRoomBody, DatasetPublicationBody, AudienceUserListBody>;
 
-template <std::size_t Kind>
-using RequestBodyOf =
-    std::tuple_element_t<static_cast<std::size_t>(media_insights_request_kinds[Kind].shape), RequestBodyTypes>;
-
-template <std::size_t... I>
-std::variant<RequestBodyOf<I>...> request_bodies(std::index_sequence<I...>);
-
 // One alternative per kind, in the table's order: `index()` is the kind.
-using MediaInsightsRequestBodies =
-    decltype(request_bodies(std::make_index_sequence<media_insights_request_kinds.size()>{}));
+using MediaInsightsRequestBodies = RequestBodiesOf<request_kind_table::kinds, RequestBodyTypes>;
 
 struct MediaInsightsRequest : MediaInsightsRequestBodies {
   using variant::variant;
@@ -188,11 +207,7 @@ struct MediaInsightsRequest : MediaInsightsRequestBodies {
 };
 
 constexpr auto describe(json::Type<MediaInsightsRequest>) {
-  return []<std::size_t... I>(std::index_sequence<I...>) {
-    return json::externally_tagged("MediaInsightsRequest",
-                                   json::struct_variant(media_insights_request_kinds[I].key,
-                                                        media_insights_request_kinds[I].type_name)...);
-  }(std::make_index_sequence<media_insights_request_kinds.size()>{});
+  return describe_request_kinds<request_kind_table::kinds>("MediaInsightsRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

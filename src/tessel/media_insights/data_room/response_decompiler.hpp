@@ -7,6 +7,7 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
+#include "tessel/media_insights/data_room/driver_responses.hpp"
 #include "tessel/media_insights/data_room/request.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
@@ -14,10 +15,6 @@
 // The response decompiler: the driver's answer to a media insights request becomes the JSON
 // answer {"<kind>": {...}}, the kind's key of the request table.
 namespace tessel::media_insights {
-
-struct DataRoomIdAnswer {
-  std::string data_room_id;  // hexadecimal, though the key has no "Hex"
-};
 
 struct RetrievedDataRoomAnswer {
   MediaInsightsDcr data_room;
@@ -30,18 +27,6 @@ struct PublishedDatasetsAnswer {
   std::optional<std::string> segments_dataset_hash_hex;
   std::optional<std::string> embeddings_dataset_hash_hex;
 };
-
-struct ComputeAnswer {
-  std::string compute_node_name;
-  std::string job_id_hex;
-};
-
-// The answer of the publication and removal kinds.
-struct AcknowledgedAnswer {};
-
-constexpr auto describe(json::Type<DataRoomIdAnswer>) {
-  return json::record("DataRoomIdAnswer", json::field("dataRoomId", &DataRoomIdAnswer::data_room_id));
-}
 
 constexpr auto describe(json::Type<RetrievedDataRoomAnswer>) {
   return json::record("RetrievedDataRoomAnswer", json::field("dataRoom", &RetrievedDataRoomAnswer::data_room));
@@ -56,14 +41,6 @@ constexpr auto describe(json::Type<PublishedDatasetsAnswer>) {
                       json::field("segmentsDatasetHashHex", &T::segments_dataset_hash_hex),
                       json::field("embeddingsDatasetHashHex", &T::embeddings_dataset_hash_hex));
 }
-
-constexpr auto describe(json::Type<ComputeAnswer>) {
-  using T = ComputeAnswer;
-  return json::record("ComputeAnswer", json::field("computeNodeName", &T::compute_node_name),
-                      json::field("jobIdHex", &T::job_id_hex));
-}
-
-constexpr auto describe(json::Type<AcknowledgedAnswer>) { return json::record("AcknowledgedAnswer"); }
 
 struct MediaResponse {
   const MediaInsightsRequestKind* kind;

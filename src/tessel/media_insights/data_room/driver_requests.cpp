@@ -1,0 +1,59 @@
+#include "tessel/media_insights/data_room/driver_requests.hpp"
+
+#include "tessel/proto/codec.hpp"
+#include "tessel/util/hex.hpp"
+
+namespace tessel::media_insights {
+
+messages::GcgRequest create_data_room_request(messages::DataRoom room, std::string high_level_representation,
+                                              bool show_organization_logo, bool require_password,
+                                              std::int32_t dcr_kind) {
+  messages::CreateDataRoomRequest create;
+  create.data_room = std::move(room);
+  create.high_level_representation = std::move(high_level_representation);
+  create.metadata = proto::encode_length_delimited(messages::DataRoomSettings{
+      .code = 0,
+      .show_organization_logo = show_organization_logo,
+      .require_password = require_password,
+      .dcr_kind = dcr_kind,
+  });
+  return with_member(std::move(create));
+}
+
+messages::GcgRequest room_request(std::string_view room_id_hex, DriverOperation operation, std::string_view leaf) {
+  std::string room_id = util::hex_decode(room_id_hex);
+  switch (operation) {
+    case DriverOperation::retrieve_data_room:
+      return with_member(messages::RetrieveDataRoomRequest{std::move(room_id)});
+    case DriverOperation::retrieve_published_datasets:
+      return with_member(messages::RetrievePublishedDatasetsRequest{std::move(room_id)});
+    default:  // the removals, the only other operation on a room body
+      return with_member(messages::UnpublishDatasetRequest{std::move(room_id), std::string(leaf)});
+  }
+}
+
+messages::GcgRequest publish_dataset_request(const DatasetPublicationBody& body, std::string_view leaf) {
+  messages::PublishDatasetRequest publish;
+  publish.dataset_hash = util::hex_decode(body.dataset_hash_hex);
+  publish.data_room_id = util::hex_decode(body.data_room_id_hex);
+  publish.leaf_id = leaf;
+  publish.encryption_key = util::hex_decode(body.encryption_key_hex);
+  publish.scope_id = util::hex_decode(body.scope_id_hex);
+  return with_member(std::move(publish));
+}
+
+messages::ExecuteComputeRequest execute_compute_request(std::string_view room_id_hex, std::string_view scope_id_hex,
+                                                        std::string node) {
+  messages::ExecuteComputeRequest execute;
+  execute.data_room_id = util::hex_decode(room_id_hex);
+  execute.scope_id = util::hex_decode(scope_id_hex);
+  execute.compute_node_ids.push_back(std::move(node));
+  return execute;
+}
+
+std::string with_user_auth_encoded(messages::GcgRequest request, std::string_view user_auth_serialized) {
+  request.user_auth = proto::decode_length_delimited<messages::UserAuth>(user_auth_serialized);
+  return proto::encode_length_delimited(request);
+}
+
+}  // namespace tessel::media_insights
