@@ -46,4 +46,10 @@ bool has_enable_exclusion_targeting_feature(const std::vector<std::string>& feat
 // The model performance evaluation counts only together with lookalike.
 bool has_enable_model_performance_evaluation_feature(const std::vector<std::string>& features);
 
+// The KD media tests; the model performance evaluation counts only together with lookalike audiences.
+bool has_enable_remarketing_feature(const std::vector<std::string>& features);
+bool has_enable_lookalike_audiences_feature(const std::vector<std::string>& features);
+bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& features);
+bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features);
+
 }  // namespace tessel::feature
