@@ -4,13 +4,13 @@
 
 #include "python/operations.hpp"
 #include "tessel/json/error.hpp"
+#include "tessel/kd_media/audience/dependencies.hpp"
+#include "tessel/kd_media/audience/parameter_payloads.hpp"
 #include "tessel/kd_media/data_room/dcr.hpp"
 #include "tessel/kd_media/data_room/operations.hpp"
 #include "tessel/kd_media/data_room/request_compiler.hpp"
 #include "tessel/kd_media/data_room/response_decompiler.hpp"
 #include "tessel/kd_media/data_room/upgrade.hpp"
-#include "tessel/kd_media/audience/dependencies.hpp"
-#include "tessel/kd_media/audience/parameter_payloads.hpp"
 
 namespace tessel::python::ops {
 namespace {
@@ -35,9 +35,7 @@ Value create_kd_media_dcr(Args& args) { return kd_media::create_kd_media_dcr(arg
 
 Value get_kd_media_dcr_features(Args& args) { return kd_media::get_kd_media_dcr_features(args.text(0)); }
 
-Value get_kd_media_data_room_requirements(Args& args) {
-  return kd_media::get_kd_media_dcr_requirements(args.text(0));
-}
+Value get_kd_media_data_room_requirements(Args& args) { return kd_media::get_kd_media_dcr_requirements(args.text(0)); }
 
 Value compile_kd_media_request(Args& args) { return kd_media::compile_kd_media_request(args.text(0), args.bytes(1)); }
 

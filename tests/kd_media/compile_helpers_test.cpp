@@ -62,16 +62,15 @@ std::vector<std::string> grant_texts(const std::vector<kd_media::NodePermissionG
 }
 
 TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
-  EXPECT_EQ(grant_texts(kd_media::build_log_and_timer_report_grants("compute_insights")),
-            (std::vector<std::string>{"execute compute_insights_log 1 1 1 1 1 0",
-                                      "retrieve compute_insights_log 1 1 1 1 1 0",
-                                      "execute compute_insights_timer_report 1 1 1 1 1 0",
-                                      "retrieve compute_insights_timer_report 1 1 1 1 1 0"}));
+  EXPECT_EQ(
+      grant_texts(kd_media::build_log_and_timer_report_grants("compute_insights")),
+      (std::vector<std::string>{"execute compute_insights_log 1 1 1 1 1 0", "retrieve compute_insights_log 1 1 1 1 1 0",
+                                "execute compute_insights_timer_report 1 1 1 1 1 0",
+                                "retrieve compute_insights_timer_report 1 1 1 1 1 0"}));
   EXPECT_EQ(grant_texts(kd_media::build_validation_and_validation_log_grants("matching")),
-            (std::vector<std::string>{"execute matching_validation 1 1 1 1 1 0",
-                                      "retrieve matching_validation 1 1 1 1 1 0",
-                                      "execute matching_validation_log 1 1 1 1 1 0",
-                                      "retrieve matching_validation_log 1 1 1 1 1 0"}));
+            (std::vector<std::string>{
+                "execute matching_validation 1 1 1 1 1 0", "retrieve matching_validation 1 1 1 1 1 0",
+                "execute matching_validation_log 1 1 1 1 1 0", "retrieve matching_validation_log 1 1 1 1 1 0"}));
   EXPECT_EQ(grant_texts(kd_media::build_log_and_timer_report_grants(""))[0], "execute _log 1 1 1 1 1 0");
 }
 

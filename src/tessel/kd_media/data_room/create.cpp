@@ -46,9 +46,8 @@ std::vector<std::string> creation_features(const CreateKdMediaFields& input) {
 
 KdMediaDcr create_kd_media_dcr_for_version(CreateKdMedia input) {
   return versioned::visit_built<KdMediaCreateBuiltVersions>(
-      std::move(input), []<int V>(CreateKdMediaInput<V>&& version_input) {
-        return create_kd_media_dcr_at<V>(std::move(version_input));
-      });
+      std::move(input),
+      []<int V>(CreateKdMediaInput<V>&& version_input) { return create_kd_media_dcr_at<V>(std::move(version_input)); });
 }
 
 }  // namespace tessel::kd_media

@@ -24,8 +24,8 @@ template <int V>
 KdMediaDcr create_kd_media_dcr_at(CreateKdMediaInput<V> input) {
   KdMediaDcrInner inner;
   inner.features = creation_features(input);
-  inner.consumes = media_insights::media_creation_requirements(
-      input.enable_insights, input.enable_lookalike_audiences, input.matching_id_format, input.hash_matching_id_with);
+  inner.consumes = media_insights::media_creation_requirements(input.enable_insights, input.enable_lookalike_audiences,
+                                                               input.matching_id_format, input.hash_matching_id_with);
   KdMediaComputeRecord<V> compute;
   compute.data_partner_emails = std::move(input.data_partner_emails);
   static_cast<media_insights::MediaInsightsComputeFields&>(compute) =

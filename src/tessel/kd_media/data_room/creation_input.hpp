@@ -56,8 +56,8 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
   using media_insights::field_if;
   return media_insights::record_of(
       creation_input_name<V>.view(), media_insights::participant_fields(),
-      std::tuple(field("dataPartnerEmails", &F::data_partner_emails),
-                 field("enableDebugMode", &F::enable_debug_mode), field("enableInsights", &F::enable_insights),
+      std::tuple(field("dataPartnerEmails", &F::data_partner_emails), field("enableDebugMode", &F::enable_debug_mode),
+                 field("enableInsights", &F::enable_insights),
                  field("enableLookalikeAudiences", &F::enable_lookalike_audiences),
                  field("enableRemarketing", &F::enable_remarketing),
                  field("enableDataPartner", &F::enable_data_partner),

@@ -65,7 +65,7 @@ struct KdMediaRequestKind {
   std::string_view type_name;  // "struct variant KdMediaRequest::<type_name>"
   KdRequestBodyShape shape;
   DriverOperation operation;
-  std::string_view node;  // the leaf or compute node addressed; empty for the room operations
+  std::string_view node;              // the leaf or compute node addressed; empty for the room operations
   std::string_view node_suffix = {};  // follows `node` in the compute node's name (naming rules)
 
   std::string node_name() const { return feature::suffixed_node_name(node, node_suffix); }
@@ -83,10 +83,8 @@ inline constexpr std::array<KdMediaRequestKind, 38> kinds{{
     {"unpublishAudiencesDataset", "UnpublishAudiencesDataset", room, remove_published_dataset, "audiences"},
     {"publishMatchingDataset", "PublishMatchingDataset", dataset_publication, publish_dataset, "matching"},
     {"unpublishMatchingDataset", "UnpublishMatchingDataset", room, remove_published_dataset, "matching"},
-    {"publishDemographicsDataset", "PublishDemographicsDataset", dataset_publication, publish_dataset,
-     "demographics"},
-    {"unpublishDemographicsDataset", "UnpublishDemographicsDataset", room, remove_published_dataset,
-     "demographics"},
+    {"publishDemographicsDataset", "PublishDemographicsDataset", dataset_publication, publish_dataset, "demographics"},
+    {"unpublishDemographicsDataset", "UnpublishDemographicsDataset", room, remove_published_dataset, "demographics"},
     {"publishSegmentsDataset", "PublishSegmentsDataset", dataset_publication, publish_dataset, "segments"},
     {"unpublishSegmentsDataset", "UnpublishSegmentsDataset", room, remove_published_dataset, "segments"},
     {"publishEmbeddingsDataset", "PublishEmbeddingsDataset", dataset_publication, publish_dataset, "embeddings"},
@@ -95,17 +93,13 @@ inline constexpr std::array<KdMediaRequestKind, 38> kinds{{
     {"unpublishAudiencesJson", "UnpublishAudiencesJson", room, remove_published_dataset, "audiences.json"},
     {"retrievePublishedDatasets", "RetrievePublishedDatasets", room, retrieve_published_datasets, ""},
     {"computeInsights", "ComputeInsights", scoped_room, execute_compute, "compute_insights"},
-    {"getMatchingValidationReport", "GetMatchingValidationReport", scoped_room, execute_compute,
-     "matching",
+    {"getMatchingValidationReport", "GetMatchingValidationReport", scoped_room, execute_compute, "matching",
      feature::validation_report_suffix},
-    {"getSegmentsValidationReport", "GetSegmentsValidationReport", scoped_room, execute_compute,
-     "segments",
+    {"getSegmentsValidationReport", "GetSegmentsValidationReport", scoped_room, execute_compute, "segments",
      feature::validation_report_suffix},
-    {"getDemographicsValidationReport", "GetDemographicsValidationReport", scoped_room, execute_compute,
-     "demographics",
+    {"getDemographicsValidationReport", "GetDemographicsValidationReport", scoped_room, execute_compute, "demographics",
      feature::validation_report_suffix},
-    {"getAudiencesValidationReport", "GetAudiencesValidationReport", scoped_room, execute_compute,
-     "audiences",
+    {"getAudiencesValidationReport", "GetAudiencesValidationReport", scoped_room, execute_compute, "audiences",
      feature::validation_report_suffix},
     {"getLookalikeAudienceStatistics", "GetLookalikeAudienceStatistics", audience, execute_compute,
      "get_lookalike_audience_statistics_id"},

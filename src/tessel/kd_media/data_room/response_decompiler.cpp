@@ -30,8 +30,7 @@ KdMediaResponse build_kd_media_response(const KdMediaRequest& request, const mes
                           return KdRetrievedDataRoomAnswer{verify_retrieved_kd_media_dcr(retrieved)};
                         },
                         [](const messages::RetrievePublishedDatasetsResponse& published) {
-                          return media_insights::collect_published_dataset_hashes(published,
-                                                                                  published_dataset_slots);
+                          return media_insights::collect_published_dataset_hashes(published, published_dataset_slots);
                         })};
 }
 

@@ -21,9 +21,9 @@ KdMediaComputeRecord<latest_compute_version> to_latest(KdMediaComputeRecord<V> c
 KdMediaDcr upgrade_kd_media_dcr(KdMediaDcr dcr) {
   auto& compute = dcr.inner().compute.known;
   if (!compute) throw CompileError("Cannot convert an unknown compute payload to a next version");
-  compute = std::visit(
-      []<int V>(KdMediaComputeRecord<V>& record) { return KdMediaCompute(to_latest<V>(std::move(record))); },
-      static_cast<KdMediaCompute::Base&>(*compute));
+  compute =
+      std::visit([]<int V>(KdMediaComputeRecord<V>& record) { return KdMediaCompute(to_latest<V>(std::move(record))); },
+                 static_cast<KdMediaCompute::Base&>(*compute));
   return dcr;
 }
 

@@ -116,8 +116,7 @@ feature::ConsumerRequirements media_creation_requirements(bool insights, bool lo
         {has_dataset(feature::segments_data_flag), has_dataset(feature::embeddings_data_flag)}));
   }
   required.push_back(feature::requirement_has(feature::matching_id_format_requirement_flag(matching_id_format)));
-  required.push_back(
-      feature::requirement_has(feature::matching_id_hashing_requirement_flag(hashing)));
+  required.push_back(feature::requirement_has(feature::matching_id_hashing_requirement_flag(hashing)));
   consumes.required = feature::requirement_and(std::move(required));
   return consumes;
 }

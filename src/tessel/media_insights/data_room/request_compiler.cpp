@@ -18,10 +18,9 @@ messages::GcgRequest build_media_insights_gcg_request(const MediaInsightsRequest
       [&](const auto& body) {
         using Body = std::remove_cvref_t<decltype(body)>;
         if constexpr (std::is_same_v<Body, DataRoomPublicationBody>) {
-          return create_data_room_request(compile_media_insights_dcr_by_version(body.data_room),
-                                          serialize_media_insights_dcr_json(body.data_room),
-                                          body.show_organization_logo, body.require_password,
-                                          messages::media_insights_dcr_kind);
+          return create_data_room_request(
+              compile_media_insights_dcr_by_version(body.data_room), serialize_media_insights_dcr_json(body.data_room),
+              body.show_organization_logo, body.require_password, messages::media_insights_dcr_kind);
         } else if constexpr (std::is_same_v<Body, RoomBody>) {
           return room_request(body.data_room_id_hex, kind.operation, kind.node);
         } else if constexpr (std::is_same_v<Body, DatasetPublicationBody>) {
