@@ -1,8 +1,8 @@
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "python/operations.hpp"
+#include "python/staged_upgrade.hpp"
 #include "tessel/json/error.hpp"
 #include "tessel/kd_media/audience/dependencies.hpp"
 #include "tessel/kd_media/audience/parameter_payloads.hpp"
@@ -45,11 +45,9 @@ Value decompile_kd_media_response(Args& args) {
 
 // Reads and writes the document itself, so that each of the three stages has its prefix.
 Value upgrade_kd_media_dcr_to_latest(Args& args) {
-  auto dcr = with_prefix<Failure, json::ReadError, ErrorText::long_form>(
-      "Failed to decode input: ", [&] { return kd_media::deserialize_kd_media_dcr_json(args.text(0)); });
-  const auto latest =
-      stage("Failed to upgrade Kandrel DCR: ", [&] { return kd_media::upgrade_kd_media_dcr(std::move(dcr)); });
-  return stage("Failed to encode Kandrel DCR: ", [&] { return kd_media::serialize_kd_media_dcr_json(latest); });
+  return upgrade_in_stages(args.text(0), "Failed to upgrade Kandrel DCR: ", "Failed to encode Kandrel DCR: ",
+                           kd_media::deserialize_kd_media_dcr_json, kd_media::upgrade_kd_media_dcr,
+                           kd_media::serialize_kd_media_dcr_json);
 }
 
 Value get_parameter_payloads(Args& args) {
