@@ -84,6 +84,13 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 }
 
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input) {
+  return media_creation_requirements(input.enable_insights, input.enable_lookalike, input.matching_id_format,
+                                     input.hash_matching_id_with);
+}
+
+feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
+                                                          feature::FormatType matching_id_format,
+                                                          std::optional<feature::HashingAlgorithm> hashing) {
   feature::ConsumerRequirements consumes;
   consumes.optional = {
       feature::new_dataset_requirement_flag(std::string(feature::demographics_data_flag)),
@@ -93,14 +100,13 @@ feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFie
   };
   std::vector<feature::RequirementExpression> required;
   required.push_back(has_dataset(feature::matching_data_flag));
-  if (input.enable_insights) required.push_back(has_dataset(feature::segments_data_flag));
-  if (input.enable_lookalike) {
+  if (insights) required.push_back(has_dataset(feature::segments_data_flag));
+  if (lookalike) {
     required.push_back(feature::requirement_or(
         {has_dataset(feature::segments_data_flag), has_dataset(feature::embeddings_data_flag)}));
   }
-  required.push_back(feature::requirement_has(feature::matching_id_format_requirement_flag(input.matching_id_format)));
-  required.push_back(
-      feature::requirement_has(feature::matching_id_hashing_requirement_flag(input.hash_matching_id_with)));
+  required.push_back(feature::requirement_has(feature::matching_id_format_requirement_flag(matching_id_format)));
+  required.push_back(feature::requirement_has(feature::matching_id_hashing_requirement_flag(hashing)));
   consumes.required = feature::requirement_and(std::move(required));
   return consumes;
 }

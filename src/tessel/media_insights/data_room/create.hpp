@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tessel/feature/format_type.hpp"
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 
@@ -20,7 +22,7 @@ template <class Condition>
 struct CreationFeatureSlot {
   std::string_view feature;
   Condition condition;
-  int first_version;
+  int first_version = 0;  // a family whose create steps all write the same features leaves it out
 };
 
 // The features of the slots that a create step of `version` writes, in the slots' order.
@@ -40,7 +42,11 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 
 // Optional: demographics, embeddings and segments datasets and multiple matching ids. Required:
 // "and" of the matching data, the segments when insights are on, segments or embeddings when
-// lookalike is on, then the matching id format and hashing.
+// lookalike is on, then the matching id format and hashing. The KD media create steps build
+// theirs alike.
+feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
+                                                          feature::FormatType matching_id_format,
+                                                          std::optional<feature::HashingAlgorithm> hashing);
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
 
 // Moves the members that a media creation input and its compute record share: the room and its
