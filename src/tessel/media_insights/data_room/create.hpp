@@ -16,22 +16,43 @@
 // the input's values move into the version's compute record with the rate-limit defaults.
 namespace tessel::media_insights {
 
-// A feature that the create steps of `first_version` and later write when `condition` holds.
-// The media families each name their own conditions.
-template <class Condition>
+// A feature that the create steps of `first_version` and later write when `holds` is true of
+// their input. The media families each give their own conditions.
+template <class Input>
 struct CreationFeatureSlot {
   std::string_view feature;
-  Condition condition;
+  bool (*holds)(const Input&);
   int first_version = 0;  // a family whose create steps all write the same features leaves it out
 };
 
+// The conditions of the switches that the media families' creation inputs share.
+template <class Input>
+constexpr bool always_written(const Input&) {
+  return true;
+}
+
+template <class Input>
+constexpr bool rate_limiting_on_publish_dataset(const Input& input) {  // true or absent
+  return input.enable_rate_limiting_on_publish_dataset.value_or(true);
+}
+
+template <class Input>
+constexpr bool model_evaluation_given(const Input& input) {  // present, whatever its lists hold
+  return input.model_evaluation.has_value();
+}
+
+template <class Input>
+constexpr bool debug_mode(const Input& input) {
+  return input.enable_debug_mode;
+}
+
 // The features of the slots that a create step of `version` writes, in the slots' order.
-template <class Input, class Condition, std::size_t N>
-std::vector<std::string> slot_features(const CreationFeatureSlot<Condition> (&slots)[N], const Input& input,
-                                       int version, bool (*holds)(const Input&, Condition)) {
+template <class Input, std::size_t N>
+std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input,
+                                       int version) {
   std::vector<std::string> features;
-  for (const CreationFeatureSlot<Condition>& slot : slots) {
-    if (slot.first_version <= version && holds(input, slot.condition)) features.emplace_back(slot.feature);
+  for (const CreationFeatureSlot<Input>& slot : slots) {
+    if (slot.first_version <= version && slot.holds(input)) features.emplace_back(slot.feature);
   }
   return features;
 }
