@@ -223,7 +223,7 @@ inline constexpr auto kinds = media_request_kind_table(
 
 inline constexpr const auto& media_insights_request_kinds = request_kind_table::kinds;
 
-// The body type of each shape, in the order of RequestBodyShape.
+// The body type of each shape of the families with one audience, in the order of RequestBodyShape.
 template <class Dcr, class Audience>
 using MediaRequestBodyTypes = std::tuple<DataRoomPublicationBodyOf<Dcr>, RoomBody, ScopedRoomBody,
                                          DatasetPublicationBody, AudienceUserListBodyOf<Audience>>;
