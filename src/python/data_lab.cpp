@@ -5,6 +5,7 @@
 #include "tessel/data_lab/compiler/compile.hpp"
 #include "tessel/data_lab/compiler/create.hpp"
 #include "tessel/data_lab/compiler/update.hpp"
+#include "tessel/kd_media/data_room/dcr.hpp"
 #include "tessel/lookalike_media/compiler/operations.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 #include "tessel/media_insights/data_room/operations.hpp"
@@ -34,6 +35,13 @@ Value is_data_lab_compatible_with_lookalike_media_dcr(Args& args) {
   const lookalike_media::LookalikeMediaDcr dcr = lookalike_media::deserialize_lookalike_media_dcr_json(args.text(1));
   return data_lab::is_data_lab_compatible_with_lookalike_requirements(
       lab, lookalike_media::get_lookalike_media_dcr_requirements(dcr));
+}
+
+// As for media insights: the data lab first, then what the DCR consumes.
+Value is_data_lab_compatible_with_kd_media_dcr(Args& args) {
+  const data_lab::DataLab lab = data_lab::parse_data_lab(args.text(0));
+  const kd_media::KdMediaDcr dcr = kd_media::deserialize_kd_media_dcr_json(args.text(1));
+  return data_lab::is_data_lab_compatible_with_consumer_requirements(lab, dcr.inner().consumes);
 }
 
 }  // namespace tessel::python::ops

@@ -2,9 +2,15 @@
 #include <vector>
 
 #include "python/operations.hpp"
+#include "python/staged_upgrade.hpp"
 #include "tessel/json/error.hpp"
 #include "tessel/kd_media/audience/dependencies.hpp"
 #include "tessel/kd_media/audience/parameter_payloads.hpp"
+#include "tessel/kd_media/data_room/dcr.hpp"
+#include "tessel/kd_media/data_room/operations.hpp"
+#include "tessel/kd_media/data_room/request_compiler.hpp"
+#include "tessel/kd_media/data_room/response_decompiler.hpp"
+#include "tessel/kd_media/data_room/upgrade.hpp"
 
 namespace tessel::python::ops {
 namespace {
@@ -22,6 +28,27 @@ std::vector<kd_media::Audience> convert_audiences(const std::vector<std::string>
 }
 
 }  // namespace
+
+Value compile_kd_media_dcr(Args& args) { return kd_media::compile_kd_media_dcr(args.text(0)); }
+
+Value create_kd_media_dcr(Args& args) { return kd_media::create_kd_media_dcr(args.text(0)); }
+
+Value get_kd_media_dcr_features(Args& args) { return kd_media::get_kd_media_dcr_features(args.text(0)); }
+
+Value get_kd_media_data_room_requirements(Args& args) { return kd_media::get_kd_media_dcr_requirements(args.text(0)); }
+
+Value compile_kd_media_request(Args& args) { return kd_media::compile_kd_media_request(args.text(0), args.bytes(1)); }
+
+Value decompile_kd_media_response(Args& args) {
+  return kd_media::decompile_kd_media_response(args.text(0), args.bytes(1));
+}
+
+// Reads and writes the document itself, so that each of the three stages has its prefix.
+Value upgrade_kd_media_dcr_to_latest(Args& args) {
+  return upgrade_in_stages(args.text(0), "Failed to upgrade Kandrel DCR: ", "Failed to encode Kandrel DCR: ",
+                           kd_media::deserialize_kd_media_dcr_json, kd_media::upgrade_kd_media_dcr,
+                           kd_media::serialize_kd_media_dcr_json);
+}
 
 Value get_parameter_payloads(Args& args) {
   const auto audiences = convert_audiences(args.list(1));

@@ -1,7 +1,5 @@
-#include <utility>
-
 #include "python/operations.hpp"
-#include "tessel/json/error.hpp"
+#include "python/staged_upgrade.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 #include "tessel/media_insights/data_room/operations.hpp"
 #include "tessel/media_insights/data_room/request_compiler.hpp"
@@ -32,11 +30,9 @@ Value decompile_media_insights_response(Args& args) {
 
 // Reads and writes the document itself, so that each of the three stages has its prefix.
 Value upgrade_media_insights_dcr_to_latest(Args& args) {
-  auto dcr = with_prefix<Failure, json::ReadError, ErrorText::long_form>(
-      "Failed to decode input: ", [&] { return mi::deserialize_media_insights_dcr_json(args.text(0)); });
-  const auto latest =
-      stage("Failed to upgrade Media Insights DCR: ", [&] { return mi::upgrade_media_insights_dcr(std::move(dcr)); });
-  return stage("Failed to encode Media Insights DCR: ", [&] { return mi::serialize_media_insights_dcr_json(latest); });
+  return upgrade_in_stages(args.text(0), "Failed to upgrade Media Insights DCR: ",
+                           "Failed to encode Media Insights DCR: ", mi::deserialize_media_insights_dcr_json,
+                           mi::upgrade_media_insights_dcr, mi::serialize_media_insights_dcr_json);
 }
 
 }  // namespace tessel::python::ops

@@ -75,12 +75,12 @@ TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
       .data_room = messages::DataRoom{.id = "id", .name = "F"},
       .high_level_representation = std::string(R"( {"v3":{"consumes":)") + consumes + R"(,"features":["F"],"compute":null}})"};
   const LookalikeMediaDcr dcr =
-      media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature);
+      media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature, "Media");
   EXPECT_EQ(serialize_lookalike_media_dcr_json(dcr), wrapper("null"));
 
   messages::RetrieveDataRoomResponse other = response;
   other.data_room->description = "changed";
-  EXPECT_THROW(media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(other, read_dcr, compile_by_feature),
+  EXPECT_THROW(media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(other, read_dcr, compile_by_feature, "Media"),
                CompileError);
 }
 

@@ -40,4 +40,21 @@ bool has_enable_model_performance_evaluation_feature(const std::vector<std::stri
   return has_feature(features, enable_model_performance_evaluation_feature) && has_enable_lookalike_feature(features);
 }
 
+bool has_enable_remarketing_feature(const std::vector<std::string>& features) {
+  return has_feature(features, enable_remarketing_feature);
+}
+
+bool has_enable_lookalike_audiences_feature(const std::vector<std::string>& features) {
+  return has_feature(features, enable_lookalike_audiences_feature);
+}
+
+bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& features) {
+  return has_feature(features, enable_rule_based_audiences_feature);
+}
+
+bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features) {
+  return has_feature(features, enable_model_performance_evaluation_feature) &&
+         has_enable_lookalike_audiences_feature(features);
+}
+
 }  // namespace tessel::feature

@@ -32,6 +32,12 @@ inline constexpr std::string_view enable_audit_log_retrieval_feature = "ENABLE_A
 inline constexpr std::string_view enable_dev_computations_feature = "ENABLE_DEV_COMPUTATIONS";
 inline constexpr std::string_view generate_insights_computation_feature = "GENERATE_INSIGHTS_COMPUTATION";
 
+// The KD media names of features that the other families name differently, and its own.
+inline constexpr std::string_view enable_lookalike_audiences_feature = "ENABLE_LOOKALIKE_AUDIENCES";
+inline constexpr std::string_view enable_remarketing_feature = "ENABLE_REMARKETING";
+inline constexpr std::string_view enable_hide_absolute_audience_sizes_feature = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
+inline constexpr std::string_view enable_rule_based_audiences_feature = "ENABLE_RULE_BASED_AUDIENCES";
+
 bool has_enable_lookalike_feature(const std::vector<std::string>& features);
 bool has_enable_insights_feature(const std::vector<std::string>& features);
 bool has_enable_retargeting_feature(const std::vector<std::string>& features);
@@ -42,5 +48,11 @@ bool has_enable_advertiser_audience_download_feature(const std::vector<std::stri
 bool has_enable_exclusion_targeting_feature(const std::vector<std::string>& features);
 // The model performance evaluation counts only together with lookalike.
 bool has_enable_model_performance_evaluation_feature(const std::vector<std::string>& features);
+
+// The KD media tests; the model performance evaluation counts only together with lookalike audiences.
+bool has_enable_remarketing_feature(const std::vector<std::string>& features);
+bool has_enable_lookalike_audiences_feature(const std::vector<std::string>& features);
+bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& features);
+bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features);
 
 }  // namespace tessel::feature

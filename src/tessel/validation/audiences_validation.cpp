@@ -10,4 +10,10 @@ ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matchi
   return config;
 }
 
+ValidationConfigV0 build_audiences_dataset_validation_unique(feature::FormatType matching_id_format) {
+  ValidationConfigV0 config = build_audiences_dataset_validation(matching_id_format);
+  config.table->uniqueness = UniquenessValidationRule{.unique_keys = {ColumnTuple{.columns = {0, 1}}}};
+  return config;
+}
+
 }  // namespace tessel::validation

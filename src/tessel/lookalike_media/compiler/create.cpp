@@ -10,45 +10,19 @@
 namespace tessel::lookalike_media {
 namespace {
 
-// The condition under which a create step writes a feature.
-enum class CreationSwitch {
-  audit_log_retrieval,
-  dev_computations,
-  rate_limiting_on_publish_dataset,  // true or absent
-  model_evaluation,                  // present, whatever its lists hold
-  debug_mode,
-  always,
-};
+using Input = CreateLookalikeMediaComputeFields;
+using media_insights::always_written;
 
-bool switch_holds(const CreateLookalikeMediaComputeFields& input, CreationSwitch condition) {
-  switch (condition) {
-    case CreationSwitch::audit_log_retrieval:
-      return input.enable_audit_log_retrieval;
-    case CreationSwitch::dev_computations:
-      return input.enable_dev_computations;
-    case CreationSwitch::rate_limiting_on_publish_dataset:
-      return input.enable_rate_limiting_on_publish_dataset.value_or(true);
-    case CreationSwitch::model_evaluation:
-      return input.model_evaluation.has_value();
-    case CreationSwitch::debug_mode:
-      return input.enable_debug_mode;
-    case CreationSwitch::always:
-      return true;
-  }
-  return false;
-}
-
-using enum CreationSwitch;
-
-constexpr media_insights::CreationFeatureSlot<CreationSwitch> feature_slots[] = {
-    {feature::enable_audit_log_retrieval_feature, audit_log_retrieval, 0},
-    {feature::enable_dev_computations_feature, dev_computations, 0},
-    {feature::enable_rate_limiting_on_publish_dataset_feature, rate_limiting_on_publish_dataset, 0},
-    {feature::enable_timer_report_feature, always, 1},
-    {feature::enable_model_performance_evaluation_feature, model_evaluation, 1},
-    {feature::enable_debug_mode_feature, debug_mode, 1},
-    {feature::generate_insights_computation_feature, always, 0},
-    {feature::noisy_outputs_feature, always, 3},
+constexpr media_insights::CreationFeatureSlot<Input> feature_slots[] = {
+    {feature::enable_audit_log_retrieval_feature, [](const Input& in) { return in.enable_audit_log_retrieval; }, 0},
+    {feature::enable_dev_computations_feature, [](const Input& in) { return in.enable_dev_computations; }, 0},
+    {feature::enable_rate_limiting_on_publish_dataset_feature,
+     media_insights::rate_limiting_on_publish_dataset<Input>, 0},
+    {feature::enable_timer_report_feature, always_written<Input>, 1},
+    {feature::enable_model_performance_evaluation_feature, media_insights::model_evaluation_given<Input>, 1},
+    {feature::enable_debug_mode_feature, media_insights::debug_mode<Input>, 1},
+    {feature::generate_insights_computation_feature, always_written<Input>, 0},
+    {feature::noisy_outputs_feature, always_written<Input>, 3},
 };
 
 template <int V>
@@ -65,7 +39,7 @@ LookalikeMediaDcr create_at(CreateLookalikeMediaDcrComputeRecord<V> input) {
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateLookalikeMediaComputeFields& input, int version) {
-  return media_insights::slot_features(feature_slots, input, version, switch_holds);
+  return media_insights::slot_features(feature_slots, input, version);
 }
 
 feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFields& input, int version) {

@@ -34,24 +34,17 @@ struct MediaInsightsComputeFields : MediaInsightsParticipants, MediaInsightsEncl
   bool operator==(const MediaInsightsComputeFields&) const = default;
 };
 
-// The compute record of version V: the sixteen fields, and from v2 the data partners.
-template <int V>
-struct MediaInsightsComputeRecord : MediaInsightsComputeFields {
-  bool operator==(const MediaInsightsComputeRecord&) const = default;
-};
-
-template <int V>
-requires(V >= first_data_partner_version) struct MediaInsightsComputeRecord<V> : MediaInsightsComputeFields {
+// The seventeen fields of the records with data partners, written after the agencies: the
+// media insights compute from v2, and every KD media compute version.
+struct MediaComputeFieldsWithDataPartners : MediaInsightsComputeFields {
   std::optional<std::vector<std::string>> data_partner_emails;
 
-  bool operator==(const MediaInsightsComputeRecord&) const = default;
+  bool operator==(const MediaComputeFieldsWithDataPartners&) const = default;
 };
 
-template <int V>
-inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaInsightsComputeV");
-
-template <int V>
-constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
+// The fields of a compute record in their order, with or without the data partners.
+template <bool with_data_partners>
+constexpr auto compute_fields() {
   using F = MediaInsightsComputeFields;
   using json::field;
   constexpr auto settings = std::tuple(field("matchingIdFormat", &F::matching_id_format),
@@ -60,14 +53,32 @@ constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
   constexpr auto rate_limits = std::tuple(
       field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds, json::defaulted),
       field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window, json::defaulted));
-  if constexpr (V >= first_data_partner_version) {
-    using T = MediaInsightsComputeRecord<V>;
-    return record_of(compute_record_name<V>.view(), participant_fields(),
-                     std::tuple(field("dataPartnerEmails", &T::data_partner_emails)), settings, enclave_fields(),
-                     rate_limits);
+  if constexpr (with_data_partners) {
+    using T = MediaComputeFieldsWithDataPartners;
+    return std::tuple_cat(participant_fields(), std::tuple(field("dataPartnerEmails", &T::data_partner_emails)),
+                          settings, enclave_fields(), rate_limits);
   } else {
-    return record_of(compute_record_name<V>.view(), participant_fields(), settings, enclave_fields(), rate_limits);
+    return std::tuple_cat(participant_fields(), settings, enclave_fields(), rate_limits);
   }
+}
+
+// The compute record of version V: the sixteen fields, and from v2 the data partners.
+template <int V>
+struct MediaInsightsComputeRecord : MediaInsightsComputeFields {
+  bool operator==(const MediaInsightsComputeRecord&) const = default;
+};
+
+template <int V>
+requires(V >= first_data_partner_version) struct MediaInsightsComputeRecord<V> : MediaComputeFieldsWithDataPartners {
+  bool operator==(const MediaInsightsComputeRecord&) const = default;
+};
+
+template <int V>
+inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaInsightsComputeV");
+
+template <int V>
+constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
+  return record_of(compute_record_name<V>.view(), compute_fields<(V >= first_data_partner_version)>());
 }
 
 // The compute version choice: {"v0": ...} to {"v5": ...}.

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tessel/feature/format_type.hpp"
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 
@@ -14,22 +16,43 @@
 // the input's values move into the version's compute record with the rate-limit defaults.
 namespace tessel::media_insights {
 
-// A feature that the create steps of `first_version` and later write when `condition` holds.
-// The media families each name their own conditions.
-template <class Condition>
+// A feature that the create steps of `first_version` and later write when `holds` is true of
+// their input. The media families each give their own conditions.
+template <class Input>
 struct CreationFeatureSlot {
   std::string_view feature;
-  Condition condition;
-  int first_version;
+  bool (*holds)(const Input&);
+  int first_version = 0;  // a family whose create steps all write the same features leaves it out
 };
 
+// The conditions of the switches that the media families' creation inputs share.
+template <class Input>
+constexpr bool always_written(const Input&) {
+  return true;
+}
+
+template <class Input>
+constexpr bool rate_limiting_on_publish_dataset(const Input& input) {  // true or absent
+  return input.enable_rate_limiting_on_publish_dataset.value_or(true);
+}
+
+template <class Input>
+constexpr bool model_evaluation_given(const Input& input) {  // present, whatever its lists hold
+  return input.model_evaluation.has_value();
+}
+
+template <class Input>
+constexpr bool debug_mode(const Input& input) {
+  return input.enable_debug_mode;
+}
+
 // The features of the slots that a create step of `version` writes, in the slots' order.
-template <class Input, class Condition, std::size_t N>
-std::vector<std::string> slot_features(const CreationFeatureSlot<Condition> (&slots)[N], const Input& input,
-                                       int version, bool (*holds)(const Input&, Condition)) {
+template <class Input, std::size_t N>
+std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input,
+                                       int version) {
   std::vector<std::string> features;
-  for (const CreationFeatureSlot<Condition>& slot : slots) {
-    if (slot.first_version <= version && holds(input, slot.condition)) features.emplace_back(slot.feature);
+  for (const CreationFeatureSlot<Input>& slot : slots) {
+    if (slot.first_version <= version && slot.holds(input)) features.emplace_back(slot.feature);
   }
   return features;
 }
@@ -40,7 +63,11 @@ std::vector<std::string> creation_features(const CreateMediaInsightsFields& inpu
 
 // Optional: demographics, embeddings and segments datasets and multiple matching ids. Required:
 // "and" of the matching data, the segments when insights are on, segments or embeddings when
-// lookalike is on, then the matching id format and hashing.
+// lookalike is on, then the matching id format and hashing. The KD media create steps build
+// theirs alike.
+feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
+                                                          feature::FormatType matching_id_format,
+                                                          std::optional<feature::HashingAlgorithm> hashing);
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
 
 // Moves the members that a media creation input and its compute record share: the room and its

@@ -41,7 +41,7 @@ messages::ExecuteComputeRequest execute_compute_request(std::string_view room_id
   messages::ExecuteComputeRequest execute;
   execute.data_room_id = util::hex_decode(room_id_hex);
   execute.scope_id = util::hex_decode(scope_id_hex);
-  execute.compute_node_ids.emplace_back(kind.node);
+  execute.compute_node_ids.push_back(kind.node_name());
   return execute;
 }
 

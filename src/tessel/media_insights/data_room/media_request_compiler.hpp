@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -14,14 +15,17 @@
 
 // The driver request member of a media request, shared by the media families' request
 // compilers. A family differs only in its DCR document, how that compiles and is written
-// back, the kind its rooms are created with, and its audience payload; it hands these over as
-// a traits type:
+// back, the kind its rooms are created with, and its audience payloads; it hands the first
+// three over as a traits type:
 //
 //   struct Family {
 //     static messages::DataRoom compile(const Dcr&);
 //     static std::string serialize(const Dcr&);
 //     static constexpr std::int32_t dcr_kind = ...;
 //   };
+//
+// and the payloads as an overload of `add_audience_parameters(body, parameters)` per audience
+// body, found in the body's namespace.
 namespace tessel::media_insights {
 
 // The driver requests of the room and dataset operations; the hexadecimal texts are decoded in
@@ -41,32 +45,35 @@ messages::GcgRequest create_data_room_gcg_request(messages::DataRoom room, std::
 // returns the GcgRequest length-delimited.
 std::string encode_with_user_auth(messages::GcgRequest request, std::string_view user_auth_serialized);
 
+// The user-list payload of a media insights or lookalike media request: "requested_audience.json".
+template <class Audience>
+void add_audience_parameters(const AudienceUserListBodyOf<Audience>& body,
+                             std::map<std::string, std::string>& parameters) {
+  parameters.emplace("requested_audience.json", json::write(body.requested_audience));
+}
+
 // The member of the request's kind; a room publication compiles the DCR before it writes it.
 template <class Family, class Bodies>
 messages::GcgRequest build_media_gcg_request(const Bodies& bodies, const MediaRequestKind& kind) {
   return std::visit(
       [&](const auto& body) {
         using Body = std::remove_cvref_t<decltype(body)>;
+        messages::GcgRequest request;
         if constexpr (std::is_same_v<Body, RoomBody>) {
-          return room_gcg_request(body, kind);
+          request = room_gcg_request(body, kind);
         } else if constexpr (std::is_same_v<Body, DatasetPublicationBody>) {
-          return publish_dataset_gcg_request(body, kind);
-        } else if constexpr (std::is_same_v<Body, ScopedRoomBody>) {
-          messages::GcgRequest request;
-          request.gcg_request = execute_compute_request(body.data_room_id_hex, body.scope_id_hex, kind);
-          return request;
-        } else if constexpr (requires { body.requested_audience; }) {
-          auto execute = execute_compute_request(body.data_room_id_hex, body.scope_id_hex, kind);
-          execute.parameters.emplace("requested_audience.json", json::write(body.requested_audience));
-          messages::GcgRequest request;
-          request.gcg_request = std::move(execute);
-          return request;
-        } else {
+          request = publish_dataset_gcg_request(body, kind);
+        } else if constexpr (requires { body.data_room; }) {
           messages::DataRoom room = Family::compile(body.data_room);
           std::string definition = Family::serialize(body.data_room);
-          return create_data_room_gcg_request(std::move(room), std::move(definition), body.show_organization_logo,
-                                              body.require_password, Family::dcr_kind);
+          request = create_data_room_gcg_request(std::move(room), std::move(definition), body.show_organization_logo,
+                                                 body.require_password, Family::dcr_kind);
+        } else {
+          auto execute = execute_compute_request(body.data_room_id_hex, body.scope_id_hex, kind);
+          if constexpr (!std::is_same_v<Body, ScopedRoomBody>) add_audience_parameters(body, execute.parameters);
+          request.gcg_request = std::move(execute);
         }
+        return request;
       },
       bodies);
 }

@@ -1,36 +1,21 @@
 #include "tessel/media_insights/data_room/media_response.hpp"
 
-#include <array>
-#include <utility>
-
 #include "tessel/error.hpp"
 #include "tessel/messages/data_room_validation_error_text.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/hex.hpp"
 
 namespace tessel::media_insights {
-namespace {
 
-// The leaf of each answer slot, in the answer's order.
-constexpr std::array<std::pair<std::string_view, std::optional<std::string> PublishedDatasetsAnswer::*>, 5>
-    published_dataset_slots{{
-        {"audiences", &PublishedDatasetsAnswer::advertiser_dataset_hash_hex},
-        {"matching", &PublishedDatasetsAnswer::publisher_dataset_hash_hex},
-        {"demographics", &PublishedDatasetsAnswer::demographics_dataset_hash_hex},
-        {"segments", &PublishedDatasetsAnswer::segments_dataset_hash_hex},
-        {"embeddings", &PublishedDatasetsAnswer::embeddings_dataset_hash_hex},
-    }};
-
-}  // namespace
-
-void check_response_member(const messages::GcgResponse& response, const MediaRequestKind& kind) {
+void check_response_member(const messages::GcgResponse& response, const MediaRequestKind& kind,
+                           std::string_view response_name) {
   const std::size_t set = response.gcg_response.index();
   if (set == 0) throw CompileError("gcg_response not set");
   if (const auto* failure = std::get_if<messages::gcg_response_member::failure>(&response.gcg_response)) {
     throw CompileError(*failure);
   }
   if (set != static_cast<std::size_t>(kind.operation)) {
-    throw CompileError("Unexpected GcgResponse, cannot decompile as MediaResponse");
+    throw CompileError("Unexpected GcgResponse, cannot decompile as " + std::string(response_name));
   }
 }
 
@@ -43,18 +28,8 @@ DataRoomIdAnswer created_data_room_answer(const messages::CreateDataRoomResponse
   throw CompileError("create_data_room_response not set");
 }
 
-PublishedDatasetsAnswer published_datasets_answer(const messages::RetrievePublishedDatasetsResponse& published) {
-  PublishedDatasetsAnswer answer;
-  for (const messages::PublishedDataset& dataset : published.published_datasets) {
-    for (const auto& [leaf, slot] : published_dataset_slots) {
-      if (dataset.leaf_id == leaf) answer.*slot = util::hex_encode(dataset.dataset_hash);
-    }
-  }
-  return answer;
-}
-
 ComputeAnswer compute_answer(const messages::ExecuteComputeResponse& executed, const MediaRequestKind& kind) {
-  return ComputeAnswer{std::string(kind.node), util::hex_encode(executed.job_id)};
+  return ComputeAnswer{kind.node_name(), util::hex_encode(executed.job_id)};
 }
 
 const std::string& stored_high_level_representation(const messages::RetrieveDataRoomResponse& response) {
@@ -65,11 +40,12 @@ const std::string& stored_high_level_representation(const messages::RetrieveData
   return *response.high_level_representation;
 }
 
-void check_recompiled_data_room(const messages::DataRoom& returned, const messages::DataRoom& recompiled) {
-  if (!messages::data_room_equal(returned, recompiled)) {
-    throw CompileError("The recompiled Media DCR representation did not reproduce, verification failed\nGot:\n" +
-                       proto::pretty_debug_text(returned) + "\nRecompiled:\n" + proto::pretty_debug_text(recompiled));
-  }
+void check_recompiled_data_room(const messages::DataRoom& returned, const messages::DataRoom& recompiled,
+                                std::string_view dcr_name) {
+  if (messages::data_room_equal(returned, recompiled)) return;
+  throw CompileError("The recompiled " + std::string(dcr_name) +
+                     " DCR representation did not reproduce, verification failed\nGot:\n" +
+                     proto::pretty_debug_text(returned) + "\nRecompiled:\n" + proto::pretty_debug_text(recompiled));
 }
 
 }  // namespace tessel::media_insights

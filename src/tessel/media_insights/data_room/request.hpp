@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/feature/naming.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 
@@ -112,7 +113,15 @@ constexpr auto describe(json::Type<AudienceUserListBodyOf<Audience>>) {
                       json::field("requestedAudience", &T::requested_audience));
 }
 
-enum class RequestBodyShape { data_room_publication, room, scoped_room, dataset_publication, audience_user_list };
+// The body shapes of the media families' requests, each an index into a family's body types.
+enum class RequestBodyShape {
+  data_room_publication,
+  room,
+  scoped_room,
+  dataset_publication,
+  audience_user_list,
+  lookalike_audience_user_list,  // a second audience, of KD media's lookalike kinds
+};
 
 // The driver operations, by their member field in the driver request and its response.
 enum class DriverOperation : std::size_t {
@@ -127,10 +136,13 @@ enum class DriverOperation : std::size_t {
 // One request kind of a media family.
 struct MediaRequestKind {
   std::string_view key;        // the JSON key of the request and of its answer
-  std::string_view type_name;  // "struct variant MediaInsightsRequest::<type_name>"
+  std::string_view type_name;  // "struct variant <family>Request::<type_name>"
   RequestBodyShape shape;
   DriverOperation operation;
-  std::string_view node;  // the leaf or compute node addressed; empty for the room operations
+  std::string_view node;              // the leaf or compute node addressed; empty for the room operations
+  std::string_view node_suffix = {};  // follows `node` in the compute node's name (naming rules)
+
+  std::string node_name() const { return feature::suffixed_node_name(node, node_suffix); }
 };
 
 // The kinds every media family has, at the same places of its table: the room and dataset
@@ -211,7 +223,7 @@ inline constexpr auto kinds = media_request_kind_table(
 
 inline constexpr const auto& media_insights_request_kinds = request_kind_table::kinds;
 
-// The body type of each shape, in the order of RequestBodyShape.
+// The body type of each shape of the families with one audience, in the order of RequestBodyShape.
 template <class Dcr, class Audience>
 using MediaRequestBodyTypes = std::tuple<DataRoomPublicationBodyOf<Dcr>, RoomBody, ScopedRoomBody,
                                          DatasetPublicationBody, AudienceUserListBodyOf<Audience>>;

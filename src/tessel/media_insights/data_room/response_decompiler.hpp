@@ -13,7 +13,6 @@
 namespace tessel::media_insights {
 
 using RetrievedDataRoomAnswer = RetrievedDataRoomAnswerOf<MediaInsightsDcr>;
-using MediaResponse = MediaResponseOf<MediaInsightsDcr>;
 
 // The compile step that the retrieval check recompiles the stored definition with.
 using MediaInsightsDcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);

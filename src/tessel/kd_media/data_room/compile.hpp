@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tessel/feature/requirement_expression.hpp"
+#include "tessel/kd_media/data_room/dcr.hpp"
+#include "tessel/messages/data_room.hpp"
+#include "tessel/versioned/built_versions.hpp"
+
+// The compile step of KD media DCRs, shared by the compile function and the request and
+// response compilers, and the compile entries of the compute versions. A version's compiler
+// defines its entry in its folder,
+//
+//   // v0/compiler.cpp
+//   template <>
+//   messages::DataRoom compile_kd_media_compute<0>(const KdMediaComputeV0& compute, ...) { ... }
+//
+// and adds the version to `KdMediaBuiltVersions`.
+namespace tessel::kd_media {
+
+// The compile entry of compute version V; it only reads the DCR's parts.
+template <int V>
+messages::DataRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
+                                            const std::vector<std::string>& features,
+                                            const feature::ConsumerRequirements& consumes);
+
+// The compute versions whose compilers this build links; the others are refused with
+// "not available in this build".
+using KdMediaBuiltVersions = versioned::BuiltVersions<>;
+
+// Throws CompileError "Unknown media insights computation definition" for an `Unknown`
+// compute, before any version code runs; else the version's entry decides.
+messages::DataRoom compile_kd_media_dcr_to_data_room(const KdMediaDcr& dcr);
+
+}  // namespace tessel::kd_media

@@ -1,0 +1,28 @@
+#include "tessel/kd_media/data_room/operations.hpp"
+
+#include <utility>
+
+#include "tessel/json/json.hpp"
+#include "tessel/kd_media/data_room/compile.hpp"
+#include "tessel/kd_media/data_room/create.hpp"
+#include "tessel/proto/codec.hpp"
+
+namespace tessel::kd_media {
+
+std::string create_kd_media_dcr(std::string_view json) {
+  return serialize_kd_media_dcr_json(create_kd_media_dcr_for_version(deserialize_create_kd_media_json(json)));
+}
+
+std::string compile_kd_media_dcr(std::string_view json) {
+  return proto::encode_length_delimited(compile_kd_media_dcr_to_data_room(deserialize_kd_media_dcr_json(json)));
+}
+
+std::vector<std::string> get_kd_media_dcr_features(std::string_view json) {
+  return std::move(deserialize_kd_media_dcr_json(json).inner().features);
+}
+
+std::string get_kd_media_dcr_requirements(std::string_view json) {
+  return json::write(deserialize_kd_media_dcr_json(json).inner().consumes);
+}
+
+}  // namespace tessel::kd_media

@@ -1,0 +1,37 @@
+#include "tessel/kd_media/data_room/request_compiler.hpp"
+
+#include "tessel/kd_media/data_room/compile.hpp"
+#include "tessel/media_insights/data_room/media_request_compiler.hpp"
+
+namespace tessel::kd_media {
+namespace {
+
+struct KdMediaRequestFamily {
+  static messages::DataRoom compile(const KdMediaDcr& dcr) { return compile_kd_media_dcr_to_data_room(dcr); }
+  static std::string serialize(const KdMediaDcr& dcr) { return serialize_kd_media_dcr_json(dcr); }
+  static constexpr std::int32_t dcr_kind = messages::kd_media_dcr_kind;
+};
+
+}  // namespace
+
+// The payload files of the audience computations; the parameter map keeps them in name order.
+void add_audience_parameters(const AudienceBody& body, std::map<std::string, std::string>& parameters) {
+  parameters.emplace("generate_audience.json", serialize_requested_audience_payload(body.generate_audience));
+}
+
+void add_audience_parameters(const LookalikeAudienceBody& body, std::map<std::string, std::string>& parameters) {
+  parameters.emplace("generate_audience.json", serialize_requested_audience_payload(body.generate_audience));
+  parameters.emplace("lal_audience.json", serialize_requested_audience_payload(body.lal_audience));
+}
+
+messages::GcgRequest build_kd_media_gcg_request(const KdMediaRequest& request) {
+  return media_insights::build_media_gcg_request<KdMediaRequestFamily>(
+      static_cast<const KdMediaRequestBodies&>(request), request.kind());
+}
+
+std::string compile_kd_media_request(std::string_view input, std::string_view user_auth_serialized) {
+  return media_insights::encode_with_user_auth(build_kd_media_gcg_request(deserialize_kd_media_request(input)),
+                                               user_auth_serialized);
+}
+
+}  // namespace tessel::kd_media
