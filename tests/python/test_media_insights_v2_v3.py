@@ -187,6 +187,17 @@ PARTICIPANT_FAILURES = [
 ]
 
 
+def check_publication_and_retrieval(test, text):
+    """The request publishing the DCR `text` carries its room, and retrieving that room verifies."""
+    room = unframed(m.compile_media_insights_dcr_serialized(text))
+    written = json.dumps(json.loads(text), separators=(",", ":"))
+    request = '{"publishDataRoom":[' + text + ",false,false]}"
+    member = field(1, room) + field(2, written.encode()) + field(3, b"\x02\x20\x04")
+    test.assertEqual(compile_request(request), framed(b"\x0a\x00" + field(2, member)))
+    answer = decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(3, text.encode())))
+    test.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+
+
 FEATURE_SETS = {
     "none": [],
     "all": V3_ALL,
@@ -386,15 +397,7 @@ class CreatedAndPublishedRooms(unittest.TestCase):
     def test_a_published_room_and_its_retrieval_verify(self):
         for version in (2, 3):
             with self.subTest(version=version):
-                text = dcr(version, V3_ALL)
-                room = unframed(m.compile_media_insights_dcr_serialized(text))
-                written = json.dumps(json.loads(text), separators=(",", ":"))
-                request = '{"publishDataRoom":[' + text + ",false,false]}"
-                member = field(1, room) + field(2, written.encode()) + field(3, b"\x02\x20\x04")
-                self.assertEqual(compile_request(request), framed(b"\x0a\x00" + field(2, member)))
-                answer = decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(
-                    3, text.encode())))
-                self.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+                check_publication_and_retrieval(self, dcr(version, V3_ALL))
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")

@@ -15,7 +15,8 @@ import _tessel_py as m
 from static_checks import check_python_source
 from test_media_insights_v0_v1 import ARCHIVE, CONFIG, DEBUG, Room
 from test_media_insights_v2_v3 import DOWNLOAD_HEAD, FEATURE_SETS, MODEL_QUALITY_EMAIL, PARTICIPANT_FAILURES, PREFIX, \
-    ROLES, USER_LIST_HEAD, V3_ALL, check_role_grants, compile_room, compute_v2, dcr, failure, grant_table
+    ROLES, USER_LIST_HEAD, V3_ALL, check_publication_and_retrieval, check_role_grants, compile_room, compute_v2, \
+    dcr, failure, grant_table
 from test_media_insights_v2_v3 import expected_ids as expected_ids_v3
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))
@@ -245,6 +246,12 @@ class CreatedAndUpgradedDcrs(unittest.TestCase):
         self.assertEqual(upgraded["compute"]["v5"]["dataPartnerEmails"], ["d@x"])
         latest = m.upgrade_media_insights_dcr_to_latest(json.dumps({"v0": upgraded}))
         self.assertEqual(json.loads(latest)["v0"], upgraded)
+
+    @needs_a_room
+    def test_a_published_room_and_its_retrieval_verify(self):
+        for version in BUILT:
+            with self.subTest(version=version):
+                check_publication_and_retrieval(self, dcr(version, DEBUG + V3_ALL))
 
     def test_upgraded_dcr_compiles_as_v5(self):
         upgraded = m.upgrade_media_insights_dcr_to_latest(dcr(4, V3_ALL))
