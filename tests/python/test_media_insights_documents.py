@@ -183,12 +183,15 @@ class Operations(unittest.TestCase):
                          "Failed to upgrade Media Insights DCR: Cannot convert an unknown compute payload to a next "
                          "version")
 
-    def test_versions_without_a_compiler_in_this_build(self):
-        for version in range(4, 6):
+    def test_every_compute_version_reaches_its_compiler(self):
+        for version in range(6):
             with self.subTest(version=version):
-                self.assertEqual(raised(m.compile_media_insights_dcr_serialized,
-                                        dcr({f"v{version}": compute_payload(version)})),
-                                 "Failed to compile Media Insights DCR: not available in this build")
+                text = dcr({f"v{version}": compute_payload(version)})
+                try:
+                    self.assertIsInstance(m.compile_media_insights_dcr_serialized(text), bytes)
+                except OSError as error:  # a room whose package edition this build does not pack
+                    self.assertRegex(error.args[0], r"^Failed to compile Media Insights DCR: The package edition "
+                                                    r"`media_insights_v\d` is not in this build$")
 
     def test_failure_forms_of_each_function(self):
         self.assertEqual(raised(m.upgrade_media_insights_dcr_to_latest, "nope"),

@@ -153,6 +153,51 @@ def grant_table(version, features, python_nodes):
     return rows
 
 
+def check_role_grants(test, room, rows):
+    """Every participant of the room holds the permissions of `rows` (grant_table) for its role."""
+    for letter, (role, email) in ROLES.items():
+        element = f"permission_{role}_{email}"
+        if element not in room.by_id:  # its presence is checked with the ids
+            continue
+        expected = [(email, "authentication_method")]
+        expected += [permission for permission, roles in rows if letter in roles]
+        test.assertEqual(room.grants(element), expected, role)
+
+
+# The mounts that the two user lists begin with, before those the features add.
+USER_LIST_HEAD = [("run.py", "get_audience_user_list_script.py"),
+                  ("activated_audiences.json", "activated_audiences.json"),
+                  ("requested_audience.json", "requested_audience.json"), ARCHIVE, CONFIG]
+DOWNLOAD_HEAD = [("run.py", "get_audience_user_list_for_advertiser_script.py"),
+                 ("get_audiences_for_advertiser", "get_audiences_for_advertiser"),
+                 ("requested_audience.json", "requested_audience.json"), ARCHIVE, CONFIG]
+
+# (features, compute changes, error text) of the compile checks, in the order they run.
+PARTICIPANT_FAILURES = [
+    (["ENABLE_DATA_PARTNER"], {"dataPartnerEmails": None}, "Data partner emails not provided"),
+    (["ENABLE_DATA_PARTNER"], {"dataPartnerEmails": None, "agencyEmails": ["a@x"]},
+     "User a@x cannot have multiple roles"),
+    (["ENABLE_DATA_PARTNER"],
+     {"dataPartnerEmails": None, "driverEnclaveSpecification": dict(DRIVER, attestationProtoBase64="")},
+     "failed to decode Protobuf message: invalid varint"),
+    ([], {"mainPublisherEmail": "P@x"},
+     'User P@x is set as the main publisher, however is not listed in the publisher list ["p@x"]'),
+    ([], {"pythonEnclaveSpecification": dict(PYTHON, attestationProtoBase64="AAAAA")},
+     "Failed to decode attestation specification: Encoded text cannot have a 6-bit remainder."),
+]
+
+
+def check_publication_and_retrieval(test, text):
+    """The request publishing the DCR `text` carries its room, and retrieving that room verifies."""
+    room = unframed(m.compile_media_insights_dcr_serialized(text))
+    written = json.dumps(json.loads(text), separators=(",", ":"))
+    request = '{"publishDataRoom":[' + text + ",false,false]}"
+    member = field(1, room) + field(2, written.encode()) + field(3, b"\x02\x20\x04")
+    test.assertEqual(compile_request(request), framed(b"\x0a\x00" + field(2, member)))
+    answer = decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(3, text.encode())))
+    test.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+
+
 FEATURE_SETS = {
     "none": [],
     "all": V3_ALL,
@@ -184,14 +229,7 @@ class RoomShape(unittest.TestCase):
                     room = Room(compile_room(version, features))
                     ids, python_nodes = expected_ids(version, features)
                     self.assertEqual(room.ids, ids)
-                    rows = grant_table(version, features, python_nodes)
-                    for letter, (role, email) in ROLES.items():
-                        element = f"permission_{role}_{email}"
-                        if element not in room.by_id:  # its presence is checked with the ids
-                            continue
-                        expected = [(email, "authentication_method")]
-                        expected += [permission for permission, roles in rows if letter in roles]
-                        self.assertEqual(room.grants(element), expected, role)
+                    check_role_grants(self, room, grant_table(version, features, python_nodes))
 
     def test_v2_changes_two_activation_scripts_and_the_grants_of_v1(self):
         v1 = Room(m.compile_media_insights_dcr_serialized(dcr(1, ACTIVATION_ALL[:5]).replace(
@@ -232,12 +270,7 @@ class RoomShape(unittest.TestCase):
                 self.assertEqual(compile_room(version, ACTIVATION_ALL + extra), compile_room(version, ACTIVATION_ALL))
 
     def test_activation_mounts(self):
-        user_list_head = [("run.py", "get_audience_user_list_script.py"),
-                          ("activated_audiences.json", "activated_audiences.json"),
-                          ("requested_audience.json", "requested_audience.json"), ARCHIVE, CONFIG]
-        download_head = [("run.py", "get_audience_user_list_for_advertiser_script.py"),
-                         ("get_audiences_for_advertiser", "get_audiences_for_advertiser"),
-                         ("requested_audience.json", "requested_audience.json"), ARCHIVE, CONFIG]
+        user_list_head, download_head = USER_LIST_HEAD, DOWNLOAD_HEAD
         matching, overlap = ("ingest_matching", "ingest_matching"), ("overlap_basic", "overlap_basic")
         scores, persisted = ("score_users", "score_users"), ("persist_lookalike_audience_users",) * 2
         available_script = ("run.py", "compute_available_audiences_script.py")
@@ -304,19 +337,8 @@ class ConfigurationFile(unittest.TestCase):
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 class Participants(unittest.TestCase):
     def test_failures_in_check_order(self):
-        partner = ["ENABLE_DATA_PARTNER"]
-        cases = [
-            (partner, {"dataPartnerEmails": None}, "Data partner emails not provided"),
-            (partner, {"dataPartnerEmails": None, "agencyEmails": ["a@x"]}, "User a@x cannot have multiple roles"),
-            (partner, {"dataPartnerEmails": None, "driverEnclaveSpecification": dict(DRIVER, attestationProtoBase64="")},
-             "failed to decode Protobuf message: invalid varint"),
-            ([], {"mainPublisherEmail": "P@x"},
-             'User P@x is set as the main publisher, however is not listed in the publisher list ["p@x"]'),
-            ([], {"pythonEnclaveSpecification": dict(PYTHON, attestationProtoBase64="AAAAA")},
-             "Failed to decode attestation specification: Encoded text cannot have a 6-bit remainder."),
-        ]
         for version in (2, 3):
-            for features, changes, expected in cases:
+            for features, changes, expected in PARTICIPANT_FAILURES:
                 with self.subTest(version=version, changes=changes):
                     self.assertEqual(failure(version, features, **changes), PREFIX + expected)
 
@@ -375,15 +397,7 @@ class CreatedAndPublishedRooms(unittest.TestCase):
     def test_a_published_room_and_its_retrieval_verify(self):
         for version in (2, 3):
             with self.subTest(version=version):
-                text = dcr(version, V3_ALL)
-                room = unframed(m.compile_media_insights_dcr_serialized(text))
-                written = json.dumps(json.loads(text), separators=(",", ":"))
-                request = '{"publishDataRoom":[' + text + ",false,false]}"
-                member = field(1, room) + field(2, written.encode()) + field(3, b"\x02\x20\x04")
-                self.assertEqual(compile_request(request), framed(b"\x0a\x00" + field(2, member)))
-                answer = decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(
-                    3, text.encode())))
-                self.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+                check_publication_and_retrieval(self, dcr(version, V3_ALL))
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")

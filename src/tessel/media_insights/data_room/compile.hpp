@@ -27,7 +27,7 @@ messages::DataRoom compile_media_insights_compute(const MediaInsightsComputeReco
 
 // The compute versions whose compilers this build links; the others are refused with
 // "not available in this build".
-using MediaInsightsBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3>;
+using MediaInsightsBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5>;
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.

@@ -64,7 +64,7 @@ void add_python_compute_node(MediaInsightsCompileContext& context, PythonCompute
                                              .output_path = "/output",
                                              .include_logs_on_error = debug,
                                              .include_logs_on_success = debug};
-  if (!spec.no_resource_settings) {
+  if (!spec.no_resource_settings && context.container_resource_settings) {
     container.minimum_container_memory_size = container_memory_size;
     container.extra_chunk_cache_size_to_available_memory_ratio = chunk_cache_size_to_available_memory_ratio;
   }
@@ -92,8 +92,8 @@ void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::st
                                     .script_path = "/input/ingest.py"});
 }
 
-void add_ingest_matching_node(MediaInsightsCompileContext& context) {
-  add_static_content_node(context, "ingest_matching_script", script_text("media_insights/v0/ingest_matching.py"));
+void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string script) {
+  add_static_content_node(context, "ingest_matching_script", std::move(script));
   add_python_compute_node(context, {.mounts = {{"ingest.py", "ingest_matching_script"},
                                                {"ingest_audiences", "ingest_audiences"},
                                                {"matching", "matching"},

@@ -26,9 +26,9 @@ void add_python_compute_node(MediaInsightsCompileContext& context, PythonCompute
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
                              const std::string& leaf, bool validated);
 
-// "ingest_matching_script" and "ingest_matching", over the ingested audiences and the leaf
-// "matching".
-void add_ingest_matching_node(MediaInsightsCompileContext& context);
+// "ingest_matching_script" with `script` and "ingest_matching", over the ingested audiences and
+// the leaf "matching".
+void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string script);
 
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(MediaInsightsCompileContext& context);

@@ -79,7 +79,8 @@ messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields&
       .compute = compute,
       .features = features,
       .driver_worker_protocol = compute.driver_enclave_specification.worker_protocol,
-      .python_worker_protocol = compute.python_enclave_specification.worker_protocol};
+      .python_worker_protocol = compute.python_enclave_specification.worker_protocol,
+      .container_resource_settings = version.container_resource_settings};
   build_media_insights_nodes(context, version);
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);

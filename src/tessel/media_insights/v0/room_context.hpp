@@ -37,6 +37,8 @@ struct MediaInsightsCompileContext {
   const std::vector<std::string>& features;
   std::uint32_t driver_worker_protocol = 0;
   std::uint32_t python_worker_protocol = 0;
+  // Whether a Python container may ask for a memory size and a chunk cache ratio.
+  bool container_resource_settings = true;
 
   // Static-content nodes run in the driver enclave, containers in the Python one.
   feature::WorkerEnclave driver_enclave() const { return {driver_attestation_id, driver_worker_protocol}; }
@@ -57,7 +59,8 @@ struct PythonComputeNodeSpec {
   std::string name{};
   std::string script_path{};
   std::optional<messages::WindowRateLimitingConfig> rate_limiting{};
-  // Leaves out the memory size and the chunk cache ratio of the container.
+  // Leaves out the memory size and the chunk cache ratio of the container, as every container
+  // of a room without them does.
   bool no_resource_settings = false;
 };
 

@@ -17,9 +17,6 @@
 namespace tessel::media_insights {
 namespace {
 
-// The version of the validation generator that checks the audiences.
-constexpr int audiences_validation_version = 2;
-
 const InputMount archive_mount{"lumq_media_dcr.tar.gz", "lumq_media_dcr"};
 const InputMount config_mount{"lm_dcr_config.json", "lm_dcr_config.json"};
 
@@ -68,8 +65,6 @@ void add_script_node(MediaInsightsCompileContext& context, const std::string& na
                                     .no_resource_settings = no_resource_settings});
 }
 
-std::string v0_script(std::string_view node) { return "media_insights/v0/" + std::string(node) + ".py"; }
-
 // The parameter "requested_audience.json", then the node `name` that serves the users of one
 // of the audiences that `audiences` lists.
 void add_user_list_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
@@ -113,7 +108,7 @@ void add_activation_nodes(MediaInsightsCompileContext& context, const MediaInsig
   add_script_node(context, "get_audiences_for_advertiser", scripts.get_audiences_for_advertiser,
                   {output_of("activated_audiences.json"), output_of("compute_available_audiences"), config_mount},
                   true);
-  add_script_node(context, "get_audiences_for_publisher", v0_script("get_audiences_for_publisher"),
+  add_script_node(context, "get_audiences_for_publisher", scripts.get_audiences_for_publisher,
                   {output_of("activated_audiences.json"), config_mount}, true, "view.py");
   add_script_node(context, "compute_available_audiences", scripts.compute_available_audiences,
                   available_audiences_inputs(features, version), true);
@@ -143,12 +138,12 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   add_leaf(context, "audiences", true, features.rate_limited);
   validation::build_validation_nodes(
-      audiences_validation_version,
+      version.audiences_validation_version,
       {.table_name = "audiences",
        .input = "audiences",
        .rules = audiences_rules,
        .enclaves = {.static_content = context.driver_enclave(), .python = context.python_enclave()},
-       .flags = {}},
+       .flags = version.audiences_validation_flags},
       context.elements);
   add_leaf(context, "matching", true, features.rate_limited);
   add_leaf(context, "segments", false, features.rate_limited);
@@ -156,22 +151,26 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
   add_leaf(context, "embeddings", false, features.rate_limited);
   add_leaf(context, "activated_audiences.json", false, false);
 
-  for (const char* dataset : {"demographics", "segments", "embeddings", "audiences"}) {
-    const std::string name = std::string("ingest_") + dataset;
-    add_dataset_ingest_node(context, name, script_text(v0_script(name)), dataset, name == "ingest_audiences");
+  const std::pair<const char*, std::string_view> ingested[] = {{"demographics", scripts.ingest_demographics},
+                                                               {"segments", scripts.ingest_segments},
+                                                               {"embeddings", scripts.ingest_embeddings},
+                                                               {"audiences", scripts.ingest_audiences}};
+  for (const auto& [dataset, script] : ingested) {
+    const std::string leaf = dataset;
+    add_dataset_ingest_node(context, "ingest_" + leaf, script_text(script), leaf, leaf == "audiences");
   }
-  add_ingest_matching_node(context);
+  add_ingest_matching_node(context, script_text(scripts.ingest_matching));
   add_ingest_audiences_report_node(context);
 
-  add_script_node(context, "compute_relevant_users", v0_script("compute_relevant_users"),
+  add_script_node(context, "compute_relevant_users", scripts.compute_relevant_users,
                   {output_of("ingest_embeddings"), output_of("ingest_segments"), archive_mount, config_mount}, false);
   add_script_node(context, "overlap_basic", scripts.overlap_basic,
                   {output_of("ingest_matching"), output_of("ingest_audiences"), archive_mount, config_mount}, false);
-  add_script_node(context, "compute_overlap_statistics", v0_script("compute_overlap_statistics"),
+  add_script_node(context, "compute_overlap_statistics", scripts.compute_overlap_statistics,
                   {output_of("overlap_basic"), archive_mount, config_mount}, false);
 
   if (features.lookalike) {
-    add_script_node(context, "prepare_training_data", v0_script("prepare_training_data"),
+    add_script_node(context, "prepare_training_data", scripts.prepare_training_data,
                     {output_of("ingest_demographics"), output_of("ingest_segments"), output_of("ingest_embeddings"),
                      output_of("compute_relevant_users"), output_of("ingest_matching"), output_of("overlap_basic"),
                      archive_mount, config_mount},
@@ -182,7 +181,7 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
       add_script_node(context, "score_users_for_model_evaluation", scripts.score_users_for_model_evaluation,
                       {output_of("prepare_training_data"), archive_mount, config_mount}, true);
     }
-    add_script_node(context, "persist_lookalike_audience_users", v0_script("persist_lookalike_audience_users"),
+    add_script_node(context, "persist_lookalike_audience_users", scripts.persist_lookalike_audience_users,
                     {output_of("activated_audiences.json"), output_of("score_users"), archive_mount, config_mount},
                     true);
   }

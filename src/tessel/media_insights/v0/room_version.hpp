@@ -5,17 +5,28 @@
 
 #include "tessel/media_insights/v0/room_context.hpp"
 #include "tessel/media_insights/v0/room_features.hpp"
+#include "tessel/validation/validation_request.hpp"
 
 // What a compute version's room takes from its own version: everything else is built alike.
 namespace tessel::media_insights {
 
-// The resources of the scripts whose text a later version changed; v0's by default.
+// The resources of the room's scripts, v0's unless a later version changed the text.
 struct MediaInsightsRoomScripts {
+  std::string_view ingest_demographics = "media_insights/v0/ingest_demographics.py";
+  std::string_view ingest_segments = "media_insights/v0/ingest_segments.py";
+  std::string_view ingest_embeddings = "media_insights/v0/ingest_embeddings.py";
+  std::string_view ingest_audiences = "media_insights/v0/ingest_audiences.py";
+  std::string_view ingest_matching = "media_insights/v0/ingest_matching.py";
+  std::string_view compute_relevant_users = "media_insights/v0/compute_relevant_users.py";
   std::string_view overlap_basic = "media_insights/v0/overlap_basic.py";
+  std::string_view compute_overlap_statistics = "media_insights/v0/compute_overlap_statistics.py";
   std::string_view compute_insights = "media_insights/v0/compute_insights.py";
+  std::string_view prepare_training_data = "media_insights/v0/prepare_training_data.py";
   std::string_view score_users = "media_insights/v0/score_users.py";
+  std::string_view persist_lookalike_audience_users = "media_insights/v0/persist_lookalike_audience_users.py";
   std::string_view compute_available_audiences = "media_insights/v0/compute_available_audiences.py";
   std::string_view get_audiences_for_advertiser = "media_insights/v0/get_audiences_for_advertiser.py";
+  std::string_view get_audiences_for_publisher = "media_insights/v0/get_audiences_for_publisher.py";
   std::string_view get_audience_user_list = "media_insights/v0/get_audience_user_list.py";
   std::string_view retrieve_model_quality_report = "media_insights/v0/retrieve_model_quality_report.py";
   // From v2, with the advertiser's audience download.
@@ -38,6 +49,12 @@ struct MediaInsightsRoomVersion {
   // From v3: exclusion targeting, and the fixed participant who gets the model-quality report.
   bool exclusion_targeting = false;
   std::string_view model_quality_email{};
+  // The generator that validates the audiences and its flags: from v4 the validated copy is
+  // "dataset.parquet".
+  int audiences_validation_version = 2;
+  validation::ValidationFlags audiences_validation_flags{};
+  // The memory size and chunk cache ratio of the heavier Python containers, up to v3.
+  bool container_resource_settings = true;
 };
 
 // The grants of v0 and v1 rooms.
