@@ -31,4 +31,31 @@ inline constexpr PackageStatisticsVersion package_statistics_room_v5 = [] {
   return version;
 }();
 
+// `version` validated by generator `validation_generator`.
+constexpr PackageStatisticsVersion validated_by(PackageStatisticsVersion version, int validation_generator) {
+  version.validation_generator = validation_generator;
+  return version;
+}
+
+// v11 (v12 with generator v13): the dataset names of v7 on, generator v12 in the room's shared
+// validation environment, and the package build whose own Spark session the script opens.
+inline constexpr PackageStatisticsVersion package_statistics_room_v11{
+    .mdcr_node_names = true,
+    .validation_generator = 12,
+    .reads_drop_invalid_rows = true,
+    .environment_report = EnvironmentReport::shared,
+    .package_edition = "data_lab_v11",
+    .statistics_script = "data_lab/v11/publisher_data_statistics.py"};
+
+// v13 (v14 and v15 with their own generators, v15 with its own package build): the statistics
+// in the room's Python environment with the API package, embeddings with a scope on every row.
+inline constexpr PackageStatisticsVersion package_statistics_room_v13 = [] {
+  PackageStatisticsVersion version = validated_by(package_statistics_room_v11, 13);
+  version.package_edition = "data_lab_v13";
+  version.statistics_script = "data_lab/v13/publisher_data_statistics.py";
+  version.api_package_edition = "data_lab_api_v13";
+  version.embeddings_scope_nullable = false;
+  return version;
+}();
+
 }  // namespace tessel::data_lab
