@@ -34,6 +34,7 @@ CHANGED_FROM_BASE = {
                     "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
                     "lumq_media_dcr/insights.py", "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
     "data_lab_v6": [],
+    "data_lab_api_v13": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],
