@@ -212,7 +212,8 @@ class StatisticsNodesTest(unittest.TestCase):
                                      + [n + "_validation" for n in names] + [n + "_validation_check" for n in names])
                     self.assertEqual(command, [b"python3", b"/input/publisher_data_statistics.py"])
                 container = container_of(statistics)
-                self.assertEqual([wire.field(container, n) for n in (3, 4, 5, 6, 7, 8)], [b"/output", 1, 1] + [None] * 3)
+                self.assertEqual([wire.field(container, n) for n in (3, 4, 5, 6, 7, 8)],
+                                 [b"/output", 1, 1, None, None, None])
                 self.assertEqual(len(mounts), len(dependencies_of(statistics)) - (0 if version in IN_ENVIRONMENT
                                                                                   else len(names)))
 
@@ -224,7 +225,8 @@ class StatisticsNodesTest(unittest.TestCase):
         for name, attestation, protocol, output in (
                 (LAB_ENVIRONMENT + "_env_creation_script", DRIVER_ID, 3, None),
                 (LAB_ENVIRONMENT + "_env_create", PYTHON_ID, 7, 1), (LAB_ENVIRONMENT + "_env_report", PYTHON_ID, 7, 1),
-                (LAB_ENVIRONMENT + "_env_activation_script", DRIVER_ID, 3, None), ("lumq_media_dcr", DRIVER_ID, 3, None),
+                (LAB_ENVIRONMENT + "_env_activation_script", DRIVER_ID, 3, None),
+                ("lumq_media_dcr", DRIVER_ID, 3, None),
                 ("lumq_media_dcr_api", DRIVER_ID, 3, None), (STATISTICS, PYTHON_ID, 7, 1)):
             with self.subTest(name=name):
                 node = branch(elements[name])
@@ -244,7 +246,8 @@ class StatisticsNodesTest(unittest.TestCase):
         self.assertEqual(script["v11"], script["v12"])
         self.assertEqual({script["v13"], script["v14"], script["v15"]}, {script["v13"]})
         self.assertNotEqual(script["v11"], script["v13"])
-        self.assertEqual({content(v, "lumq_media_dcr_api") for v in IN_ENVIRONMENT}, {content("v13", "lumq_media_dcr_api")})
+        self.assertEqual({content(v, "lumq_media_dcr_api") for v in IN_ENVIRONMENT},
+                         {content("v13", "lumq_media_dcr_api")})
         self.assertEqual(content("v11", "lumq_media_dcr"), content("v12", "lumq_media_dcr"))
         self.assertEqual(content("v13", "lumq_media_dcr"), content("v14", "lumq_media_dcr"))
         for version in ("v11", "v13"):

@@ -13,7 +13,8 @@ constexpr std::string_view authentication_method_id = "authentication_method";
 
 }  // namespace
 
-std::vector<messages::Permission> statistics_and_room_permissions(const std::optional<std::string>& environment_report) {
+std::vector<messages::Permission> statistics_and_room_permissions(
+    const std::optional<std::string>& environment_report) {
   const std::string statistics = feature::data_lab_node_name(feature::DataLabNode::Statistics, false);
   std::vector<messages::Permission> permissions = {feature::new_execute_compute_permission(statistics),
                                                    feature::new_retrieve_compute_result_permission(statistics)};

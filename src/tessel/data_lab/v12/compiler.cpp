@@ -8,7 +8,8 @@ namespace tessel::data_lab {
 template <>
 messages::DataRoom compile_data_lab_version<12>(const DataLabComputeV<12>& compute, const FeatureSet& features,
                                                const feature::Requirements& provides) {
-  return compile_package_statistics_data_lab(compute, features, provides, validated_by(package_statistics_room_v11, 13));
+  return compile_package_statistics_data_lab(compute, features, provides,
+                                             validated_by(package_statistics_room_v11, 13));
 }
 
 }  // namespace tessel::data_lab

@@ -8,7 +8,8 @@ namespace tessel::data_lab {
 template <>
 messages::DataRoom compile_data_lab_version<14>(const DataLabComputeV<14>& compute, const FeatureSet& features,
                                                const feature::Requirements& provides) {
-  return compile_package_statistics_data_lab(compute, features, provides, validated_by(package_statistics_room_v13, 14));
+  return compile_package_statistics_data_lab(compute, features, provides,
+                                             validated_by(package_statistics_room_v13, 14));
 }
 
 }  // namespace tessel::data_lab

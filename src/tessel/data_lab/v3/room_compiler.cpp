@@ -247,10 +247,11 @@ void add_package_statistics_nodes(DataLabCompileContext<V>& context, const Packa
                                          statistics_config(datasets), enclaves.static_content);
   append_statistics_node(elements, datasets, enclaves.python, version);
 
-  extend_publisher_permissions(context, statistics_and_room_permissions(
-                                            runs_in_statistics_environment(version)
-                                                ? std::optional(feature::format_env_report_node_name(statistics_environment))
-                                                : std::nullopt));
+  std::optional<std::string> environment_report;
+  if (runs_in_statistics_environment(version)) {
+    environment_report = feature::format_env_report_node_name(statistics_environment);
+  }
+  extend_publisher_permissions(context, statistics_and_room_permissions(environment_report));
   elements.push_back(authentication_method_element(context.compute.authentication_root_certificate_pem));
 }
 
