@@ -15,11 +15,15 @@ inline constexpr PackageStatisticsVersion package_statistics_room_v3{
     .package_edition = "data_lab_v3",
     .statistics_script = "data_lab/v3/publisher_data_statistics.py"};
 
-// v3's room validated by generator `validation_generator`.
-constexpr PackageStatisticsVersion package_statistics_room(int validation_generator) {
-  PackageStatisticsVersion version = package_statistics_room_v3;
+// `version` validated by generator `validation_generator`.
+constexpr PackageStatisticsVersion validated_by(PackageStatisticsVersion version, int validation_generator) {
   version.validation_generator = validation_generator;
   return version;
+}
+
+// v3's room validated by generator `validation_generator`.
+constexpr PackageStatisticsVersion package_statistics_room(int validation_generator) {
+  return validated_by(package_statistics_room_v3, validation_generator);
 }
 
 // v5 (and v6): generator v6, the script that sizes its Spark session from the inputs, and the
@@ -30,12 +34,6 @@ inline constexpr PackageStatisticsVersion package_statistics_room_v5 = [] {
   version.package_edition = "data_lab_v6";
   return version;
 }();
-
-// `version` validated by generator `validation_generator`.
-constexpr PackageStatisticsVersion validated_by(PackageStatisticsVersion version, int validation_generator) {
-  version.validation_generator = validation_generator;
-  return version;
-}
 
 // v11 (v12 with generator v13): the dataset names of v7 on, generator v12 in the room's shared
 // validation environment, and the package build whose own Spark session the script opens.
