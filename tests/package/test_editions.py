@@ -39,6 +39,7 @@ CHANGED_FROM_BASE = {
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                           "lumq_media_dcr/score_users.py"],
     "data_lab_v6": [],
+    "data_lab_api_v13": [],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

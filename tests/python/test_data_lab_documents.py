@@ -527,10 +527,11 @@ class CompileDispatchTest(Failures):
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document(None))), self.PREFIX, UNKNOWN_VERSION,
                           positioned=False)
         self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({"v8": 1}))), self.PREFIX, UNTAGGED)
-        for version in VERSIONS[11:]:
+        # Every compute version has its compiler in this build.
+        for version in VERSIONS:
             with self.subTest(version=version):
-                self.assert_fails(lambda: m.compile_data_lab_serialized(text(document({version: compute_record()}))),
-                                  self.PREFIX, "not available in this build", positioned=False)
+                self.assertNotIn("not available in this build",
+                                 self.message(text(document({version: compute_record()}))))
 
     def test_embedding_count_is_limited_when_the_dataset_is_provided(self):
         huge = document({"v6": compute_record(numEmbeddings=65537)})

@@ -13,10 +13,15 @@ constexpr std::string_view authentication_method_id = "authentication_method";
 
 }  // namespace
 
-std::vector<messages::Permission> statistics_and_room_permissions() {
+std::vector<messages::Permission> statistics_and_room_permissions(
+    const std::optional<std::string>& environment_report) {
   const std::string statistics = feature::data_lab_node_name(feature::DataLabNode::Statistics, false);
   std::vector<messages::Permission> permissions = {feature::new_execute_compute_permission(statistics),
                                                    feature::new_retrieve_compute_result_permission(statistics)};
+  if (environment_report) {
+    permissions.push_back(feature::new_execute_compute_permission(*environment_report));
+    permissions.push_back(feature::new_retrieve_compute_result_permission(*environment_report));
+  }
   permissions.emplace_back().permission = messages::UpdateDataRoomStatusPermission{};
   permissions.emplace_back().permission = messages::RetrieveDataRoomPermission{};
   permissions.emplace_back().permission = messages::RetrieveAuditLogPermission{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,11 @@
 // on the room, the authentication method, the publisher's user permission and the room itself.
 namespace tessel::data_lab {
 
-// Running and reading "publisher_data_statistics", then updating the room's status and
-// retrieving the room and its audit log.
-std::vector<messages::Permission> statistics_and_room_permissions();
+// Running and reading "publisher_data_statistics" (and then `environment_report`, the report of
+// the Python environment the statistics run in, when they run in one), then updating the
+// room's status and retrieving the room and its audit log.
+std::vector<messages::Permission> statistics_and_room_permissions(
+    const std::optional<std::string>& environment_report = std::nullopt);
 
 // "authentication_method": the PKI policy of the data lab's root certificate.
 messages::ConfigurationElement authentication_method_element(const std::string& root_certificate_pem);

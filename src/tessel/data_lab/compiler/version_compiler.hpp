@@ -31,6 +31,6 @@ messages::DataRoom compile_data_lab_version(const DataLabComputeV<V>& compute, c
 
 // The compute versions whose compiler this build links. The dispatch refuses the others
 // with "not available in this build".
-using BuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10>;
+using BuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>;
 
 }  // namespace tessel::data_lab

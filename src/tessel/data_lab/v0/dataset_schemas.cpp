@@ -53,9 +53,9 @@ ValidationConfigV0 build_demographics_dataset_validation() {
                           {{0}});
 }
 
-ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddings) {
+ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddings, bool scope_nullable) {
   std::vector<ColumnValidationV0> columns = {column("user_id", FormatType::String, false),
-                                             column("scope", FormatType::String, true)};
+                                             column("scope", FormatType::String, scope_nullable)};
   columns.reserve(num_embeddings + 2);
   for (std::uint64_t i = 0; i < num_embeddings; ++i) {
     columns.push_back(column("e" + std::to_string(i), FormatType::Float, true));

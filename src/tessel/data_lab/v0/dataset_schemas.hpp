@@ -23,8 +23,9 @@ validation::ValidationConfigV0 build_segments_dataset_validation();
 // "user_id", then "age" and "gender", which may be empty; one row per user.
 validation::ValidationConfigV0 build_demographics_dataset_validation();
 
-// "user_id", "scope" (may be empty), then the floats "e0" to "e{n-1}", which may be empty;
-// the pair (user, scope) unique.
-validation::ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddings);
+// "user_id", "scope" (which may be empty when `scope_nullable`), then the floats "e0" to
+// "e{n-1}", which may be empty; the pair (user, scope) unique.
+validation::ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddings,
+                                                                   bool scope_nullable = true);
 
 }  // namespace tessel::data_lab

@@ -12,7 +12,9 @@
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/data_lab_node.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/feature/package_archive.hpp"
+#include "tessel/feature/python_environment.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/generators.hpp"
 
@@ -23,6 +25,9 @@ using feature::DataLabNode;
 using messages::Permission;
 
 constexpr std::string_view package_node = "lumq_media_dcr";
+constexpr std::string_view api_package_node = "lumq_media_dcr_api";
+constexpr std::string_view statistics_environment = "__data_lab_python_env";
+constexpr std::string_view statistics_requirements = "pydantic==2.9.2";
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 constexpr std::string_view force_spark_validation_feature = "FORCE_SPARK_VALIDATION";
@@ -78,7 +83,9 @@ std::vector<Dataset> present_datasets(const DataLabCompileContext<V>& context, c
   if (provides_dataset(context.provides, feature::embeddings_data_flag)) {
     // Embeddings never drop invalid rows.
     datasets.push_back(
-        dataset(DataLabNode::Embeddings, build_embeddings_dataset_validation(compute.num_embeddings.value), false));
+        dataset(DataLabNode::Embeddings,
+                build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable),
+                false));
   }
   return datasets;
 }
@@ -130,24 +137,43 @@ std::string statistics_config(const std::vector<Dataset>& datasets) {
   return out;
 }
 
-// "publisher_data_statistics": the wrapper script over the configuration, the package and the
-// validated datasets, after every dataset's validation check.
+bool runs_in_statistics_environment(const PackageStatisticsVersion& version) {
+  return !version.api_package_edition.empty();
+}
+
+// "publisher_data_statistics": the wrapper script over the configuration, the packages and
+// the validated datasets. Run by "python3", after every dataset's validation check; or, in the
+// statistics environment, after exactly the nodes it mounts.
 void append_statistics_node(std::vector<messages::ConfigurationElement>& elements,
-                            const std::vector<Dataset>& datasets, const feature::WorkerEnclave& python) {
-  messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
-                                             .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
+                            const std::vector<Dataset>& datasets, const feature::WorkerEnclave& python,
+                            const PackageStatisticsVersion& version) {
+  const bool in_environment = runs_in_statistics_environment(version);
+  const std::string script_file = "publisher_data_statistics.py";
+  messages::ContainerConfiguration container{.command = {"python3", "/input/" + script_file},
+                                             .mounts = {{script_file, std::string(script_node)},
                                                         {"datalab_config.json", std::string(config_node)},
                                                         {"lumq_media_dcr.tar.gz", std::string(package_node)}},
                                              .output_path = "/output",
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
-  std::vector<std::string> dependencies = {std::string(config_node), std::string(script_node),
-                                           std::string(package_node)};
+  if (in_environment) container.mounts.push_back({"lumq_media_dcr_api.tar.gz", std::string(api_package_node)});
   for (const Dataset& dataset : datasets) {
     container.mounts.push_back({dataset.name, with_suffix(dataset.name, validation::validation_suffix)});
-    dependencies.push_back(with_suffix(dataset.name, validation::validation_suffix));
   }
-  for (const Dataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, validation::check_suffix));
+  std::vector<std::string> dependencies;
+  if (in_environment) {
+    container.command = feature::python_environment_run_command(statistics_environment, statistics_environment,
+                                                                script_file, container.mounts);
+    for (const messages::MountPoint& mount : container.mounts) dependencies.push_back(mount.dependency);
+  } else {
+    dependencies = {std::string(config_node), std::string(script_node), std::string(package_node)};
+    for (const Dataset& dataset : datasets) {
+      dependencies.push_back(with_suffix(dataset.name, validation::validation_suffix));
+    }
+    for (const Dataset& dataset : datasets) {
+      dependencies.push_back(with_suffix(dataset.name, validation::check_suffix));
+    }
+  }
   const std::string name = feature::data_lab_node_name(DataLabNode::Statistics, false);
   feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
 }
@@ -160,7 +186,31 @@ void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector
                                        std::make_move_iterator(permissions.end()));
 }
 
-// Appends everything between the package node and the publisher's user permission: the
+// The nodes before the attestation specifications: in the statistics environment its five
+// nodes first; the package archive; the API package's archive with the environment.
+template <int V>
+void add_package_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+  const feature::WorkerEnclave driver{context.driver_attestation_id, context.driver_protocol};
+  const bool in_environment = runs_in_statistics_environment(version);
+  if (in_environment) {
+    feature::add_python_environment_nodes(context.elements,
+                                          {.name = statistics_environment,
+                                           .requirements = statistics_requirements,
+                                           .static_content = driver,
+                                           .python = {context.python_attestation_id, context.python_protocol},
+                                           .minimum_container_memory_size = std::nullopt,
+                                           .extra_chunk_cache_size_to_available_memory_ratio = std::nullopt});
+    feature::add_env_activation_script_node(statistics_environment, context.elements, driver);
+  }
+  const auto add_archive = [&](std::string_view node, std::string_view edition) {
+    feature::append_static_content_element(context.elements, std::string(node), std::string(node),
+                                           std::string(feature::package_archive(edition)), driver);
+  };
+  add_archive(package_node, version.package_edition);
+  if (in_environment) add_archive(api_package_node, version.api_package_edition);
+}
+
+// Appends everything between the package nodes and the publisher's user permission: the
 // attestation specifications, the datasets, the statistics nodes and the authentication
 // method; fills the publisher's permissions.
 template <int V>
@@ -195,9 +245,13 @@ void add_package_statistics_nodes(DataLabCompileContext<V>& context, const Packa
                                          enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
                                          statistics_config(datasets), enclaves.static_content);
-  append_statistics_node(elements, datasets, enclaves.python);
+  append_statistics_node(elements, datasets, enclaves.python, version);
 
-  extend_publisher_permissions(context, statistics_and_room_permissions());
+  std::optional<std::string> environment_report;
+  if (runs_in_statistics_environment(version)) {
+    environment_report = feature::format_env_report_node_name(statistics_environment);
+  }
+  extend_publisher_permissions(context, statistics_and_room_permissions(environment_report));
   elements.push_back(authentication_method_element(context.compute.authentication_root_certificate_pem));
 }
 
@@ -217,9 +271,7 @@ messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>&
       .provides = provides,
       .driver_protocol = compute.driver_enclave_specification.worker_protocol,
       .python_protocol = compute.python_enclave_specification.worker_protocol};
-  feature::append_static_content_element(context.elements, std::string(package_node), std::string(package_node),
-                                         std::string(feature::package_archive(version.package_edition)),
-                                         {context.driver_attestation_id, context.driver_protocol});
+  add_package_nodes(context, version);
   add_package_statistics_nodes(context, version);
   context.elements.push_back(
       publisher_permission_element(compute.publisher_email, std::move(context.publisher_permissions)));
@@ -239,6 +291,11 @@ TESSEL_PACKAGE_STATISTICS_ROOM(7)
 TESSEL_PACKAGE_STATISTICS_ROOM(8)
 TESSEL_PACKAGE_STATISTICS_ROOM(9)
 TESSEL_PACKAGE_STATISTICS_ROOM(10)
+TESSEL_PACKAGE_STATISTICS_ROOM(11)
+TESSEL_PACKAGE_STATISTICS_ROOM(12)
+TESSEL_PACKAGE_STATISTICS_ROOM(13)
+TESSEL_PACKAGE_STATISTICS_ROOM(14)
+TESSEL_PACKAGE_STATISTICS_ROOM(15)
 #undef TESSEL_PACKAGE_STATISTICS_ROOM
 
 }  // namespace tessel::data_lab

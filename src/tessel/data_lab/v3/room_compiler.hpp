@@ -7,7 +7,8 @@
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/messages/data_room.hpp"
 
-// The data lab room of compute versions v3 to v10: the package archive node, the two
+// The data lab room of compute versions v3 to v15: the package archive node (from v13 after
+// the room's own Python environment and followed by the API package's archive), the two
 // attestation specifications, one leaf per present dataset with its validation nodes (by the
 // version's generator), the package's statistics computation with its wrapper script and
 // configuration file, the authentication method and the publisher's permissions.
@@ -30,6 +31,11 @@ struct PackageStatisticsVersion {
   EnvironmentReport environment_report = EnvironmentReport::shared;
   std::string_view package_edition;    // the archive of the node "lumq_media_dcr"
   std::string_view statistics_script;  // resource path of "publisher_data_statistics.py"
+  // When set, the archive of the node "lumq_media_dcr_api", and the statistics run in the
+  // room's Python environment "__data_lab_python_env" (whose report the publisher may run and
+  // read), depending on exactly the nodes they mount.
+  std::string_view api_package_edition = {};
+  bool embeddings_scope_nullable = true;  // the embeddings' "scope" may be empty
 };
 
 // The whole room. Throws CompileError (or the attestation specification's

@@ -1,0 +1,15 @@
+#include "tessel/data_lab/compiler/version_compiler.hpp"
+#include "tessel/data_lab/v3/room_version.hpp"
+
+namespace tessel::data_lab {
+
+// v11's room validated by generator v13.
+
+template <>
+messages::DataRoom compile_data_lab_version<12>(const DataLabComputeV<12>& compute, const FeatureSet& features,
+                                               const feature::Requirements& provides) {
+  return compile_package_statistics_data_lab(compute, features, provides,
+                                             validated_by(package_statistics_room_v11, 13));
+}
+
+}  // namespace tessel::data_lab

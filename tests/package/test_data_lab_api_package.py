@@ -1,0 +1,69 @@
+"""The API package of data lab v13 to v15 (edition data_lab_api_v13), unpacked from its built
+archive and imported under Debian's pydantic: the models the main package imports, their
+validation, and optional fields that default to None."""
+
+import importlib
+import sys
+import tarfile
+import tempfile
+import unittest
+
+from editions import all_editions
+
+EDITION = next(e for e in all_editions() if e.name == "data_lab_api_v13")
+
+
+def load_package():
+    directory = tempfile.mkdtemp()
+    with tarfile.open(EDITION.archive) as archive:
+        archive.extractall(directory)
+    sys.path.insert(0, directory)
+    try:
+        return importlib.import_module("lumq_media_dcr_api")
+    finally:
+        sys.path.remove(directory)
+
+
+api = load_package()
+MODELS = ("GetCustomAudiencesResult", "GetSeedAudiencesResult", "ComputeInsightsResult", "OverlapStatisticsResult",
+          "LookalikeAudienceStatisticsResult", "DataAttributesResult", "ValidationReport")
+
+
+class ApiPackageTest(unittest.TestCase):
+    def test_the_archive_holds_the_one_module(self):
+        with tarfile.open(EDITION.archive) as archive:
+            self.assertEqual(archive.getnames(), ["lumq_media_dcr_api/__init__.py"])
+
+    def test_the_models_read_results_and_refuse_wrong_ones(self):
+        overlap = api.OverlapStatisticsResult.parse_obj(
+            {"overlap_statistics": [{"audience_type": "shoes", "advertiser_size": 10, "overlap_size": 4}],
+             "total_publisher_users": 100})
+        self.assertEqual(overlap.overlap_statistics[0].overlap_size, 4)
+        self.assertEqual(api.ValidationReport(outcome="FAILED").version, "v0")
+        for model, value in ((api.ValidationReport, {"outcome": "OK"}),
+                             (api.ValidationReport, {"version": "v1", "outcome": "PASSED"}),
+                             (api.DataAttributesResult, {"audience_types": [], "segments": [], "ages": []}),
+                             (api.LookalikeAudienceStatisticsResult, {"audience_type": "a", "reach": "many",
+                                                                      "false_positive_rates": [],
+                                                                      "true_positive_rates": []})):
+            with self.subTest(model=model.__name__, value=value):
+                with self.assertRaises(ValueError):
+                    model.parse_obj(value)
+
+    def test_optional_fields_default_to_none(self):
+        models = [value for value in vars(api).values() if isinstance(value, type) and issubclass(value, api.BaseModel)
+                  and value is not api.BaseModel]
+        self.assertTrue(set(MODELS) <= {model.__name__ for model in models})
+        self.assertEqual(sum(f.allow_none for model in models for f in model.__fields__.values()), 6)
+        for model in models:
+            for name, field in model.__fields__.items():
+                if field.allow_none:
+                    with self.subTest(model=model.__name__, field=name):
+                        self.assertEqual((field.required, field.default), (False, None))
+        insight = api.SegmentInsight(audience_type="a", segment="s", share_in_overlap=0.5,
+                                     share_in_matchable_publisher_users=0.2, affinity_ratio=2.5)
+        self.assertEqual((insight.age, insight.gender, insight.count_users_overlap), (None, None, None))
+
+
+if __name__ == "__main__":
+    unittest.main()
