@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,13 @@ std::string container_command(std::vector<std::string> words);
 struct ContainerNode {
   std::string id;
   std::string_view command;  // container_command() of the words
-  std::vector<messages::MountPoint> mounts;
+  std::span<const messages::MountView> mounts;  // viewed until the node is appended
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included
 };
+
+// Views of `mounts`, in their order.
+std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts);
 
 // A container node writing to "/output", named by its id.
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
