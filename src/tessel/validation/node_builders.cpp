@@ -47,6 +47,13 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
                                          enclaves.static_content);
 }
 
+std::vector<std::string> id_list(std::initializer_list<std::string_view> ids) {
+  std::vector<std::string> list;
+  list.reserve(ids.size());
+  for (const std::string_view id : ids) list.emplace_back(id);
+  return list;
+}
+
 std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts) {
   std::vector<messages::MountView> views;
   views.reserve(mounts.size());
@@ -102,7 +109,7 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
                           {.id = table_node_id(name, log_suffix),
                            .command = log_command,
                            .mounts = log_mounts,
-                           .dependencies = {validation},
+                           .dependencies = id_list({validation}),
                            .logs_on_success = true},
                           enclaves);
   }
@@ -112,7 +119,7 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
       {.id = format_validation_report_node_id(name),
        .command = report_command,
        .mounts = report_mounts,
-       .dependencies = {validation}},
+       .dependencies = id_list({validation})},
       enclaves);
   const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id}, {"validation", validation}};
   append_container_node(
@@ -120,7 +127,7 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
       {.id = table_node_id(name, check_suffix),
        .command = check_command,
        .mounts = check_mounts,
-       .dependencies = {validation, std::string(check_script_node_id)}},
+       .dependencies = id_list({validation, check_script_node_id})},
       enclaves);
 }
 

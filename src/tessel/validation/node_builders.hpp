@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ struct ContainerNode {
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included
 };
+
+// The node ids `ids` as the strings of a dependency list, each made once.
+std::vector<std::string> id_list(std::initializer_list<std::string_view> ids);
 
 // Views of `mounts`, in their order.
 std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts);

@@ -73,9 +73,9 @@ void build_package_validation_nodes(ConfigurationElements& nodes, const Validati
       {.id = table_node_id(name, validation_suffix),
        .command = command,
        .mounts = views,
-       .dependencies = {std::string(input), std::string(run_script_node_id), config, args_id,
-                        feature::suffixed_node_name(environment, feature::env_create_suffix),
-                        feature::suffixed_node_name(environment, feature::env_activation_script_suffix)},
+       .dependencies = id_list({input, run_script_node_id, config, args_id,
+                                feature::suffixed_node_name(environment, feature::env_create_suffix),
+                                feature::suffixed_node_name(environment, feature::env_activation_script_suffix)}),
        .logs_on_success = true},
       enclaves);
   append_outcome_nodes(nodes, name, true, enclaves);

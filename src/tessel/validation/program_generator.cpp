@@ -47,7 +47,7 @@ void build_program_validation_nodes(ConfigurationElements& nodes, const Validati
                         {.id = table_node_id(name, validation_suffix),
                          .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
                          .mounts = mounts,
-                         .dependencies = {std::string(input), std::string(run_script_node_id), config},
+                         .dependencies = id_list({input, run_script_node_id, config}),
                          .logs_on_success = settings.with_log_node},
                         enclaves);
   append_outcome_nodes(nodes, name, settings.with_log_node, enclaves);
