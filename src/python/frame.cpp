@@ -80,18 +80,21 @@ std::vector<PyObject*> bind(const FunctionSpec& spec, PyObject* const* args, Py_
   return bound;
 }
 
-std::string to_text(PyObject* object) {
+// The UTF-8 text of a str, in the object (which keeps it for as long as it lives).
+std::string_view text_of(PyObject* object) {
   if (!PyUnicode_Check(object)) refuse(object, text_kind);
   Py_ssize_t size = 0;
   const char* utf8 = PyUnicode_AsUTF8AndSize(object, &size);
   if (utf8 == nullptr) throw PythonErrorSet{};
-  return std::string(utf8, static_cast<std::size_t>(size));
+  return {utf8, static_cast<std::size_t>(size)};
 }
 
-std::string to_bytes(PyObject* object) {
+std::string_view bytes_of(PyObject* object) {
   if (!PyBytes_Check(object)) refuse(object, bytes_kind);
-  return std::string(PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object)));
+  return {PyBytes_AS_STRING(object), static_cast<std::size_t>(PyBytes_GET_SIZE(object))};
 }
+
+std::string to_text(PyObject* object) { return std::string(text_of(object)); }
 
 // The most items reserved ahead from a sequence's own length, which may lie: past it the
 // result grows as items arrive.
@@ -111,7 +114,7 @@ PyRef sequence_items(PyObject* object, std::size_t& reserve) {
 }
 
 std::string to_byte_sequence(PyObject* object) {
-  if (PyBytes_Check(object)) return to_bytes(object);
+  if (PyBytes_Check(object)) return std::string(bytes_of(object));
   if (PyByteArray_Check(object)) {
     return std::string(PyByteArray_AS_STRING(object), static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
   }
@@ -146,9 +149,9 @@ std::vector<std::string> to_list(PyObject* object, Convert convert) {
 Arg convert(PyObject* object, ArgKind kind) {
   switch (kind) {
     case ArgKind::Text:
-      return to_text(object);
+      return text_of(object);
     case ArgKind::Bytes:
-      return to_bytes(object);
+      return bytes_of(object);
     case ArgKind::ByteSequence:
       return to_byte_sequence(object);
     case ArgKind::ByteSequenceList:

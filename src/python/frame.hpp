@@ -33,15 +33,21 @@ struct Param {
   ArgKind kind;
 };
 
-using Arg =
-    std::variant<std::string, std::vector<std::string>, std::shared_ptr<const data_science::CommitCompileContext>, long>;
+// A str or bytes argument is read in place (a view of the object's own UTF-8 or byte buffer, which the caller holds
+// for the whole call); a byte sequence of another kind is converted into a string.
+using Arg = std::variant<std::string_view, std::string, std::vector<std::string>,
+                         std::shared_ptr<const data_science::CommitCompileContext>, long>;
 
 // The converted arguments of one call, in parameter order.
 class Args {
  public:
   explicit Args(std::vector<Arg> values) : values_(std::move(values)) {}
-  const std::string& text(std::size_t i) const { return std::get<std::string>(values_.at(i)); }
-  const std::string& bytes(std::size_t i) const { return text(i); }
+  std::string_view text(std::size_t i) const {
+    const Arg& value = values_.at(i);
+    if (const auto* converted = std::get_if<std::string>(&value)) return *converted;
+    return std::get<std::string_view>(value);
+  }
+  std::string_view bytes(std::size_t i) const { return text(i); }
   const std::vector<std::string>& list(std::size_t i) const {
     return std::get<std::vector<std::string>>(values_.at(i));
   }

@@ -81,12 +81,12 @@ TEST(WorkerConfiguration, Container) {
   expect_configs(cases);
 }
 
-// Built from encoded parts, a container configuration has the bytes of the whole message,
-// also where the lengths take two bytes and where a part is empty.
+// Built from encoded parts and mount views, a container configuration has the bytes of the
+// whole message, also where the lengths take two bytes and where a part or a mount's string is empty.
 TEST(WorkerConfiguration, ContainerFromParts) {
   const auto part = [](ContainerConfiguration c) { return proto::encode(c); };
   const std::vector<std::string> long_command = {std::string(200, 'x'), "-c"};
-  const std::vector<MountPoint> mounts = {{"a", "node_a"}, {"b", "node_b"}};
+  const std::vector<MountPoint> mounts = {{"a", "node_a"}, {"b", "node_b"}, {"", std::string(200, 'd')}, {"e", ""}};
   const ContainerConfiguration wholes[] = {
       {.command = long_command, .mounts = mounts, .output_path = "/output", .include_logs_on_success = true},
       {.command = {"cp"}, .output_path = "/output", .include_logs_on_error = true},
@@ -97,7 +97,9 @@ TEST(WorkerConfiguration, ContainerFromParts) {
     const std::string rest = part({.output_path = whole.output_path,
                                    .include_logs_on_error = whole.include_logs_on_error,
                                    .include_logs_on_success = whole.include_logs_on_success});
-    EXPECT_EQ(to_hex(encode_container_worker_config(command, whole.mounts, rest)),
+    std::vector<MountView> views;
+    for (const MountPoint& mount : whole.mounts) views.push_back({mount.path, mount.dependency});
+    EXPECT_EQ(to_hex(encode_container_worker_config(command, views, rest)),
               to_hex(encode_container_worker_config(whole)));
   }
 }

@@ -1,8 +1,10 @@
 """Binding, argument conversion and failure rules shared by every module function."""
 
+import json
 import unittest
 
 import _tessel_py as m
+from data_science_rooms import PARTICIPANTS, raw_leaf, room, sql, table_leaf
 from test_module import FUNCTIONS
 
 
@@ -80,6 +82,18 @@ class ConversionTest(unittest.TestCase):
             pass
 
         self.assertEqual(m.get_lookalike_media_node_names_from_data_lab_data_type(Text("SEGMENTS_DATA")), "segments")
+
+    def test_text_is_read_as_utf8_in_any_form(self):
+        # A str is read in place: ASCII text directly, other text through the UTF-8 form the str keeps.
+        nodes = [sql("q", "Abfrage \u00fcber \U0001f600"), table_leaf("t", "T"), raw_leaf("r", "R")]
+        document = json.loads(room(5, nodes, PARTICIPANTS))
+        escaped = json.dumps(document)
+        plain = json.dumps(document, ensure_ascii=False)
+        self.assertNotEqual(escaped, plain)
+        expected = m.compile_data_science_data_room(escaped)
+        for text in (plain, "".join(reversed(list(reversed(plain)))), type("Text", (str,), {})(plain)):
+            output = m.compile_data_science_data_room(text)
+            self.assertEqual((output.data_room, output.high_level), (expected.data_room, expected.high_level))
 
     def test_bytes_argument(self):
         for value, type_name in [(bytearray(b"x"), "bytearray"), ([1], "list"), ("x", "str"),

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,12 +94,18 @@ constexpr auto describe(proto::Of<ContainerWorkerConfiguration>) {
 // holding it, length-delimited.
 std::string encode_container_worker_config(ContainerConfiguration container);
 
+// A mount point as views of its two strings, for writing without copying them.
+struct MountView {
+  std::string_view path;
+  std::string_view dependency;
+};
+
 // The same bytes from the encodings of the configuration's parts, each the plain encoding of
 // a ContainerConfiguration that holds only the part's fields: `command` (field 1), then the
-// mounts, then `rest` (fields 3 on). Fields are encoded in ascending order, so the parts
-// written one after the other are the body of the whole configuration; constant parts can
-// be encoded once and reused.
-std::string encode_container_worker_config(std::string_view command, std::vector<MountPoint> mounts,
+// mounts (written here, as MountPoint messages would be), then `rest` (fields 3 on). Fields are
+// encoded in ascending order, so the parts written one after the other are the body of the
+// whole configuration; constant parts can be encoded once and reused.
+std::string encode_container_worker_config(std::string_view command, std::span<const MountView> mounts,
                                            std::string_view rest);
 
 }  // namespace tessel::messages

@@ -47,9 +47,23 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
                                          enclaves.static_content);
 }
 
+std::vector<std::string> id_list(std::initializer_list<std::string_view> ids) {
+  std::vector<std::string> list;
+  list.reserve(ids.size());
+  for (const std::string_view id : ids) list.emplace_back(id);
+  return list;
+}
+
+std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts) {
+  std::vector<messages::MountView> views;
+  views.reserve(mounts.size());
+  for (const messages::MountPoint& mount : mounts) views.push_back({mount.path, mount.dependency});
+  return views;
+}
+
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
   std::string config =
-      messages::encode_container_worker_config(node.command, std::move(node.mounts), output_part(node.logs_on_success));
+      messages::encode_container_worker_config(node.command, node.mounts, output_part(node.logs_on_success));
   std::string node_name = node.id;
   feature::append_worker_element(nodes, std::move(node.id), std::move(node_name), std::move(config),
                                  std::move(node.dependencies), messages::ComputeNodeOutputFormat::Zip, enclaves.python);
@@ -90,27 +104,30 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
   static const std::string check_command = container_command({"python", "/input/check_validation.py"});
   const std::string validation = table_node_id(name, validation_suffix);
   if (with_log) {
+    const messages::MountView log_mounts[] = {{"upstream", validation}};
     append_container_node(nodes,
                           {.id = table_node_id(name, log_suffix),
                            .command = log_command,
-                           .mounts = {{"upstream", validation}},
-                           .dependencies = {validation},
+                           .mounts = log_mounts,
+                           .dependencies = id_list({validation}),
                            .logs_on_success = true},
                           enclaves);
   }
+  const messages::MountView report_mounts[] = {{"validation", validation}};
   append_container_node(
       nodes,
       {.id = format_validation_report_node_id(name),
        .command = report_command,
-       .mounts = {{"validation", validation}},
-       .dependencies = {validation}},
+       .mounts = report_mounts,
+       .dependencies = id_list({validation})},
       enclaves);
+  const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id}, {"validation", validation}};
   append_container_node(
       nodes,
       {.id = table_node_id(name, check_suffix),
        .command = check_command,
-       .mounts = {{"check_validation.py", std::string(check_script_node_id)}, {"validation", validation}},
-       .dependencies = {validation, std::string(check_script_node_id)}},
+       .mounts = check_mounts,
+       .dependencies = id_list({validation, check_script_node_id})},
       enclaves);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +41,16 @@ std::string container_command(std::vector<std::string> words);
 struct ContainerNode {
   std::string id;
   std::string_view command;  // container_command() of the words
-  std::vector<messages::MountPoint> mounts;
+  std::span<const messages::MountView> mounts;  // viewed until the node is appended
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included
 };
+
+// The node ids `ids` as the strings of a dependency list, each made once.
+std::vector<std::string> id_list(std::initializer_list<std::string_view> ids);
+
+// Views of `mounts`, in their order.
+std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts);
 
 // A container node writing to "/output", named by its id.
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);

@@ -67,14 +67,15 @@ void build_package_validation_nodes(ConfigurationElements& nodes, const Validati
                                               {"args.json", args_id}};
   const std::string command =
       container_command(feature::python_environment_run_command(environment, environment, "run_validation.py", mounts));
+  const std::vector<messages::MountView> views = mount_views(mounts);
   append_container_node(
       nodes,
       {.id = table_node_id(name, validation_suffix),
        .command = command,
-       .mounts = std::move(mounts),
-       .dependencies = {std::string(input), std::string(run_script_node_id), config, args_id,
-                        feature::suffixed_node_name(environment, feature::env_create_suffix),
-                        feature::suffixed_node_name(environment, feature::env_activation_script_suffix)},
+       .mounts = views,
+       .dependencies = id_list({input, run_script_node_id, config, args_id,
+                                feature::suffixed_node_name(environment, feature::env_create_suffix),
+                                feature::suffixed_node_name(environment, feature::env_activation_script_suffix)}),
        .logs_on_success = true},
       enclaves);
   append_outcome_nodes(nodes, name, true, enclaves);

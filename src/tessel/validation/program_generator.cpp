@@ -41,13 +41,13 @@ void build_program_validation_nodes(ConfigurationElements& nodes, const Validati
   append_config_node(nodes, name, request.rules, enclaves);
 
   const std::string config = table_node_id(name, config_suffix);
+  const messages::MountView mounts[] = {
+      {"run_validation.py", run_script_node_id}, {"validation_config", config}, {"input_data", input}};
   append_container_node(nodes,
                         {.id = table_node_id(name, validation_suffix),
                          .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
-                         .mounts = {{"run_validation.py", std::string(run_script_node_id)},
-                                    {"validation_config", config},
-                                    {"input_data", std::string(input)}},
-                         .dependencies = {std::string(input), std::string(run_script_node_id), config},
+                         .mounts = mounts,
+                         .dependencies = id_list({input, run_script_node_id, config}),
                          .logs_on_success = settings.with_log_node},
                         enclaves);
   append_outcome_nodes(nodes, name, settings.with_log_node, enclaves);

@@ -38,7 +38,7 @@
 //
 //     // Appends the element "participant_<user>" (user_permission_element): the base
 //     // list first, then the permissions of the participant's roles. Throws CompileError.
-//     static void build_user_permission_element(Participant participant,
+//     static void build_user_permission_element(const Participant& participant,
 //                                               std::vector<messages::Permission> base,
 //                                               std::vector<messages::ConfigurationElement>& elements,
 //                                               const NodeMap<2>& nodes);
@@ -54,7 +54,7 @@ struct VersionTraits;
 template <class T>
 concept DocumentVersionTraits =
     requires(const Node<node_family(T::version)>& node, const NodeScope<node_family(T::version)>& scope,
-             Participant participant, std::vector<messages::Permission> base,
+             const Participant& participant, std::vector<messages::Permission> base,
              std::vector<messages::ConfigurationElement>& elements, const NodeMap<node_family(T::version)>& nodes) {
       { T::version } -> std::convertible_to<int>;
       { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
@@ -64,7 +64,7 @@ concept DocumentVersionTraits =
       { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
       { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
       T::compile_node(node, scope);
-      T::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
+      T::build_user_permission_element(participant, std::move(base), elements, nodes);
     };
 
 // The scope in which version `Traits` compiles one node: the version's own choices and the

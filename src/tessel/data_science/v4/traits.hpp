@@ -30,9 +30,9 @@ struct VersionTraits<4> {
   }
 
   template <int F>
-  static void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
+  static void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                             Elements& elements, const NodeMap<F>& nodes) {
-    data_science::build_user_permission_element(std::move(participant), std::move(base), elements, nodes);
+    data_science::build_user_permission_element(participant, std::move(base), elements, nodes);
   }
 };
 

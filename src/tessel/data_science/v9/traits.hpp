@@ -14,9 +14,9 @@ struct VersionTraits<9> : VersionTraits<8> {
   static constexpr int version = 9;
   static constexpr bool refuse_dropping_invalid_rows = true;
 
-  static void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
+  static void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                             Elements& elements, const NodeMap<9>& nodes) {
-    data_science::build_user_permission_element(std::move(participant), std::move(base), elements, nodes,
+    data_science::build_user_permission_element(participant, std::move(base), elements, nodes,
                                                 ValidationPermissionPlace::AfterEachOwnerRole);
   }
 };

@@ -20,9 +20,9 @@ namespace tessel::data_science::engine {
 
 // Builds the element of one participant into `target` with the context's base permissions.
 template <DocumentVersionTraits Traits>
-void build_participant_element(Participant participant, std::vector<messages::ConfigurationElement>& target,
+void build_participant_element(const Participant& participant, std::vector<messages::ConfigurationElement>& target,
                                const CompileContext<Traits::version>& context) {
-  Traits::build_user_permission_element(std::move(participant),
+  Traits::build_user_permission_element(participant,
                                         build_base_user_permissions(context.enable_development, context.interactive),
                                         target, context.nodes);
 }
@@ -68,7 +68,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
       build_participant_element<Traits>(current, changed, context);
     } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
       then->permissions.push_back(permission);
-      build_participant_element<Traits>(std::move(*then), changed, context);
+      build_participant_element<Traits>(*then, changed, context);
     } else {
       build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context);
     }

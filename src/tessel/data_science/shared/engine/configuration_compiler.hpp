@@ -38,6 +38,8 @@ CompiledConfiguration<Traits::version> compile_configuration(Configuration&& con
   const auto nodes = NodeMap<node_family(Traits::version)>::make_entries(
       std::forward<Configuration>(configuration).nodes, [](const auto& node) { return node.id; });
   context.nodes.insert_or_assign_all(nodes);
+  // Nodes given to move from live on in the context: their emptied list is let go now, not after the compile.
+  if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
 
   std::vector<messages::ConfigurationElement> elements;
   // A node compiles to one element (most computations) to about seven (a validated table): room for four each

@@ -47,16 +47,25 @@ bool is_table_leaf(const Node<F>& node) {
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind);
 }
 
+namespace {
+
+// The output id of compute_node_ids, without its extra ids.
+template <int F>
+std::string compute_output_id(const Node<F>& node) {
+  if (const auto* computation = std::get_if<ComputationNode<F>>(&node.kind)) {
+    return std::visit([&](const auto& kind) { return computation_output_id(node.id, kind); }, computation->kind);
+  }
+  if (is_table_leaf(node)) return validation::table_node_id(node.id, validation::validation_suffix);
+  return node.id;
+}
+
+}  // namespace
+
 template <int F>
 ComputeNodeIds compute_node_ids(const Node<F>& node) {
-  if (const auto* computation = std::get_if<ComputationNode<F>>(&node.kind)) {
-    return {std::visit([&](const auto& kind) { return computation_output_id(node.id, kind); }, computation->kind), {}};
-  }
-  if (is_table_leaf(node)) {
-    return {validation::table_node_id(node.id, validation::validation_suffix),
-            {validation::table_node_id(node.id, validation::check_suffix)}};
-  }
-  return {node.id, {}};
+  ComputeNodeIds ids{compute_output_id(node), {}};
+  if (is_table_leaf(node)) ids.extra_ids.push_back(validation::table_node_id(node.id, validation::check_suffix));
+  return ids;
 }
 
 std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dependencies) {
@@ -90,7 +99,7 @@ std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<Table
 template <int F>
 std::string permission_target(const Node<F>& node) {
   if (is_computation<MatchingComputationNode>(node)) return node.id + "_match_filter_node";
-  return compute_node_ids(node).output_id;
+  return compute_output_id(node);
 }
 
 template <int F>

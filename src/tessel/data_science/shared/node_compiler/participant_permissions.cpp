@@ -1,5 +1,7 @@
 #include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <variant>
 
@@ -45,6 +47,32 @@ bool names_table_leaf(const NodeMap<F>& nodes, const std::string& id) {
   return found != nodes.end() && is_table_leaf(found->second);
 }
 
+// The permissions add_validation_permissions gives `participant`: four for each data owner role on a table leaf.
+template <int F>
+std::size_t validation_permission_count(const Participant& participant, const NodeMap<F>& nodes) {
+  return 4 * static_cast<std::size_t>(std::ranges::count_if(participant.permissions, [&](const ParticipantPermission& role) {
+           const auto* owner = std::get_if<DataOwnerPermission>(&role);
+           return owner != nullptr && names_table_leaf(nodes, owner->node_id);
+         }));
+}
+
+// The permissions that the roles of `participant` give it in build_user_permission_element (at most: a role that
+// fails the compile counts as if it did not): three of a data owner role (and the four validation ones when they
+// follow it), two of an analyst role (four on an environment node), one of a manager role.
+template <int F>
+std::size_t role_permission_count(const Participant& participant, const NodeMap<F>& nodes, bool inline_validation) {
+  std::size_t count = inline_validation ? validation_permission_count(participant, nodes) : 0;
+  for (const ParticipantPermission& role : participant.permissions) {
+    if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
+      const auto found = nodes.find(analyst->node_id);
+      count += found != nodes.end() && is_environment(found->second) ? 4 : 2;
+    } else {
+      count += std::holds_alternative<DataOwnerPermission>(role) ? 3 : 1;
+    }
+  }
+  return count;
+}
+
 messages::UserPermission* last_user_permission(Elements& elements, const std::string& email) {
   for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
     auto* permission = std::get_if<messages::UserPermission>(&element->element);
@@ -56,10 +84,11 @@ messages::UserPermission* last_user_permission(Elements& elements, const std::st
 }  // namespace
 
 template <int F>
-void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
+void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                    Elements& elements, const NodeMap<F>& nodes, ValidationPermissionPlace place) {
   const bool inline_validation = place == ValidationPermissionPlace::AfterEachOwnerRole;
   std::vector<messages::Permission> permissions = std::move(base);
+  permissions.reserve(permissions.size() + role_permission_count(participant, nodes, inline_validation));
   for (const ParticipantPermission& role : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
       std::optional<std::string> leaf_id = data_owner_leaf_id(owner->node_id, nodes);
@@ -86,6 +115,7 @@ template <int F>
 void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap<F>& nodes) {
   messages::UserPermission* element = last_user_permission(elements, participant.user);
   if (element == nullptr) return;
+  element->permissions.reserve(element->permissions.size() + validation_permission_count(participant, nodes));
   for (const ParticipantPermission& role : participant.permissions) {
     const auto* owner = std::get_if<DataOwnerPermission>(&role);
     if (owner == nullptr || !names_table_leaf(nodes, owner->node_id)) continue;
@@ -94,7 +124,7 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
 }
 
 #define TESSEL_PERMISSIONS(F)                                                                                       \
-  template void build_user_permission_element(Participant, std::vector<messages::Permission>, Elements&,          \
+  template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&,   \
                                               const NodeMap<F>&, ValidationPermissionPlace);                      \
   template void add_validation_permissions(const Participant&, Elements&, const NodeMap<F>&);
 TESSEL_PERMISSIONS(2)

@@ -23,7 +23,7 @@ enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
 // Throws CompileError "No node found for '<id>'" for a data owner of no leaf or an analyst
 // of no node; nothing is appended then.
 template <int F>
-void build_user_permission_element(Participant participant, std::vector<messages::Permission> base,
+void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                    Elements& elements, const NodeMap<F>& nodes,
                                    ValidationPermissionPlace place = ValidationPermissionPlace::AfterAllRoles);
 

@@ -22,8 +22,10 @@ template <int F>
 void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope) {
   const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
   std::vector<std::string> dependencies;
+  dependencies.reserve(mappings.size());
   for (const ResolvedTableMapping& mapping : mappings) {
-    add_dependency_ids({mapping.main_id, mapping.additional_ids}, dependencies);
+    dependencies.push_back(mapping.main_id);
+    dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
   }
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
   std::optional<messages::PrivacySettings> privacy;
