@@ -29,6 +29,9 @@ CHANGED_FROM_BASE = {
     "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
                           "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
     "data_lab_v6": [],
+    "lookalike_media_v0": [],
+    # Lookalike media v1 carries build 0.2.0.
+    "lookalike_media_v1": ["pyproject.toml", "PKG-INFO"],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

@@ -1,5 +1,7 @@
 #include "tessel/validation/audiences_validation.hpp"
 
+#include "tessel/validation/generators.hpp"
+
 namespace tessel::validation {
 
 ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matching_id_format) {
@@ -8,6 +10,14 @@ ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matchi
   config.columns.push_back({.name = "audience_type", .format_type = feature::FormatType::String, .allow_null = false});
   config.table = TableValidationV0{};
   return config;
+}
+
+void build_audiences_validation_nodes(const ValidationConfigV0& rules, const Enclaves& enclaves,
+                                      ConfigurationElements& elements) {
+  constexpr int generator_version = 2;
+  build_validation_nodes(
+      generator_version,
+      {.table_name = "audiences", .input = "audiences", .rules = rules, .enclaves = enclaves, .flags = {}}, elements);
 }
 
 }  // namespace tessel::validation

@@ -12,13 +12,9 @@
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/base64.hpp"
 #include "tessel/validation/audiences_validation.hpp"
-#include "tessel/validation/generators.hpp"
 
 namespace tessel::media_insights {
 namespace {
-
-// The version of the validation generator that checks the audiences.
-constexpr int audiences_validation_version = 2;
 
 const InputMount archive_mount{"lumq_media_dcr.tar.gz", "lumq_media_dcr"};
 const InputMount config_mount{"lm_dcr_config.json", "lm_dcr_config.json"};
@@ -142,13 +138,8 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   add_leaf(context, "audiences", true, features.rate_limited);
-  validation::build_validation_nodes(
-      audiences_validation_version,
-      {.table_name = "audiences",
-       .input = "audiences",
-       .rules = audiences_rules,
-       .enclaves = {.static_content = context.driver_enclave(), .python = context.python_enclave()},
-       .flags = {}},
+  validation::build_audiences_validation_nodes(
+      audiences_rules, {.static_content = context.driver_enclave(), .python = context.python_enclave()},
       context.elements);
   add_leaf(context, "matching", true, features.rate_limited);
   add_leaf(context, "segments", false, features.rate_limited);
