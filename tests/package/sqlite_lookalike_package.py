@@ -8,21 +8,31 @@ import os
 import pathlib
 import sqlite3
 import sys
+import tarfile
 import tempfile
 import unittest
 
 import datasets
-from editions import SOURCE
+from editions import BUILD, SOURCE
 from runner import HARNESS
 
 BASE = SOURCE / "media_package" / "base" / "sqlite_lookalike"
+_folders = {"base": BASE}
+
+
+def use_built_edition(edition, build):
+    """Imports the package from the archive of `edition` as the build packed it, instead of the base tree."""
+    extracted = tempfile.mkdtemp(prefix="tessel-lookalike-edition-")
+    with tarfile.open(BUILD / "resources" / "packages" / f"{edition}.tar.gz") as archive:
+        archive.extractall(extracted, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+    _folders["base"] = pathlib.Path(extracted) / f"lumq_media_dcr-{build}"
 
 
 def import_package():
     os.environ.setdefault("LOG_LEVEL", "WARNING")
     # The model's library takes every processor by default; the machine is shared.
     os.environ.setdefault("OMP_NUM_THREADS", "2")
-    for folder in (str(HARNESS), str(BASE)):
+    for folder in (str(HARNESS), str(_folders["base"])):
         if folder not in sys.path:
             sys.path.insert(0, folder)
     return importlib.import_module("lumq_media_dcr")

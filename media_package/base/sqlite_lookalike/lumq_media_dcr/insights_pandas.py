@@ -3,7 +3,7 @@ of the insights, which no computation of the room runs."""
 import json
 import os
 
-from .insights import AUDIENCE_SEP, DEMOGRAPHICS_GROUPINGS, MEASURES, NA, _csv_path
+from .helper import AUDIENCE_SEP, DEMOGRAPHICS_GROUPINGS, MEASURES, NA, csv_path
 
 
 def load_advertiser_data(csv_path):
@@ -117,7 +117,7 @@ def compute_data_insights(advertiser_data, segments_path, demographics_path=None
             result = result.round(round_floats_to)
             if "count_users_overlap" in result.columns:
                 result["count_users_overlap"] = result["count_users_overlap"].astype(int)
-            path = _csv_path(output_dir, audience_type, grouping)
+            path = csv_path(output_dir, audience_type, grouping)
             result.to_csv(path, index=False)
             paths[audience_type]["-".join(grouping)] = path
     return paths
