@@ -145,6 +145,20 @@ class Insights(PackageTestCase):
         self.assertEqual(module("insights").split_audience_type("a@@22"), ("a", 22.0))
         self.assertEqual(module("insights").split_audience_type("plain"), ("plain", None))
 
+    def test_the_dataframe_form_writes_one_file_per_audience_and_grouping(self):
+        frames = module("insights_pandas")
+        audiences = self.csv("audiences.csv", [("m1", "shoes"), ("m2", "shoes"), ("m3", "bags")])
+        segments = self.csv("segments.csv", [("u1", "sports"), ("u2", "news"), ("u3", "N/A")])
+        matching = self.csv("matching.csv", [("u1", "m1"), ("u2", "m2"), ("u3", "m3")])
+        self.assertIs(frames.read_advertiser_data, frames.load_advertiser_data)
+        paths = frames.compute_data_insights(frames.read_advertiser_data(audiences), segments, matching_path=matching,
+                                             output_dir=str(self.tmp / "frames"))
+        self.assertEqual(list(paths), ["shoes", "bags"])
+        lines = open(paths["shoes"]["interest"]).read().splitlines()
+        self.assertEqual(lines[0], "interest,affinity_ratio,share_in_overlap,share_in_addressable_audience,"
+                                   "addressable_audience_size,count_users_overlap")
+        self.assertEqual(sorted(lines[1:]), ["news,2.0,0.0,0.0,1,1", "sports,2.0,0.0,0.0,1,1"])
+
 
 class Lookalike(PackageTestCase):
     def test_merge_scale_up_and_the_class_balance(self):

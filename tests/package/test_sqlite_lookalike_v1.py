@@ -81,6 +81,17 @@ class Insights(PackageTestCase):
         self.assertEqual(str(raised.exception), "Min overlap by audience size must be at least the bucket size")
         self.assertFalse((self.tmp / "none.db").exists())
 
+    def test_the_dataframe_form_leaves_out_small_audiences(self):
+        frames = module("insights_pandas")
+        self.assertFalse(hasattr(frames, "load_advertiser_data"))
+        audiences = self.csv("audiences.csv", [("m1", "shoes"), ("m2", "shoes"), ("m3", "bags")])
+        segments = self.csv("segments.csv", [("u1", "sports"), ("u2", "news"), ("u3", "sports")])
+        matching = self.csv("matching.csv", [("u1", "m1"), ("u2", "m2"), ("u3", "m3")])
+        paths = frames.compute_data_insights(frames.read_advertiser_data(audiences), segments, matching_path=matching,
+                                             output_dir=str(self.tmp / "frames"), min_overlap_size_in_statistics=2)
+        self.assertEqual(len(open(paths["shoes"]["interest"]).read().splitlines()), 3)
+        self.assertEqual(len(open(paths["bags"]["interest"]).read().splitlines()), 1)
+
 
 if __name__ == "__main__":
     unittest.main()
