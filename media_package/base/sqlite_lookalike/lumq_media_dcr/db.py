@@ -8,6 +8,8 @@ from .error import MediaDcrError
 from .logger import logger
 from .sql import quote_identifier
 
+__all__ = ["attach", "create_cursor", "create_table", "detach", "execute", "import_csv_file", "write_csv_file"]
+
 SQLITE_SHELL = "sqlite3"
 
 
