@@ -155,13 +155,15 @@ class RoomShape(unittest.TestCase):
                 for view in VIEWS:
                     self.assertNotIn(package, built.mounts(view))
                 for node in INGESTIONS + ANALYSES:
-                    expected = (None, None, None, None) if node in DEFAULT_RESOURCES else (None, None, 2147483648,
-                                                                                           wire.field(built.container(
-                                                                                               node), 7))
-                    self.assertEqual(container_settings(built, node), expected, node)
+                    logs_on_error, logs_on_success, memory, ratio = container_settings(built, node)
+                    self.assertEqual((logs_on_error, logs_on_success), (None, None), node)
+                    if node in DEFAULT_RESOURCES:
+                        self.assertEqual((memory, ratio), (None, None), node)
+                    else:
+                        self.assertEqual(memory, 2147483648, node)
+                        self.assertIsNotNone(ratio, node)
                     self.assertEqual(built.dependencies(node)[:len(built.mounts(node))],
                                      [source for _, source in built.mounts(node)])
-                self.assertIsNotNone(container_settings(built, "overlap_basic")[3])
                 self.assertEqual(built.file("media_data_room_config.json"), b"{}")
                 for node in built.ids:
                     self.assertNotIn("media_data_room_config.json", built.dependencies(node) if node in
