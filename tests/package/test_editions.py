@@ -40,6 +40,12 @@ CHANGED_FROM_BASE = {
                           "lumq_media_dcr/score_users.py"],
     "data_lab_v6": [],
     "data_lab_api_v13": [],
+    "lookalike_media_v0": [],
+    # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the
+    # basic overlap, insights with rounded shares and suppressed small groups.
+    "lookalike_media_v1": ["lumq_media_dcr/ingest.py", "lumq_media_dcr/insights.py",
+                           "lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/overlap.py", "pyproject.toml",
+                           "PKG-INFO"],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

@@ -389,7 +389,7 @@ class RequestCompiling(unittest.TestCase):
             ('{"publishSegmentsDataset":{"dataRoomIdHex":"abc","datasetHashHex":"zz","encryptionKeyHex":"",'
              '"scopeIdHex":""}}', b"", "Invalid character 'z' at position 0"),
             ('{"publishDataRoom":[' + text(UNKNOWN_DCR) + ",false,false]}", b"", UNKNOWN_COMPUTE),
-            ('{"publishDataRoom":[' + text({"v0": room()}) + ",false,false]}", b"", "not available in this build"),
+            ('{"publishDataRoom":[' + text({"v2": room()}) + ",false,false]}", b"", "not available in this build"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"", "failed to decode Protobuf message: invalid varint"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"\x05\x0a", "failed to decode Protobuf message: "),
         ]
@@ -468,7 +468,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, field(1, b"") + field(3, b'{"v3":{"features":["\xff"]}}'))),
              "invalid unicode code point"),
             (retrieve, framed(response(3, field(1, b"") + field(3, stored))), UNKNOWN_COMPUTE),
-            (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v1":' +
+            (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v2":' +
                                                                              text(room()).encode() + b"} \t"))),
              "not available in this build"),
             (retrieve, b"", "failed to decode Protobuf message: invalid varint"),

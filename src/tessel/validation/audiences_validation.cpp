@@ -1,5 +1,7 @@
 #include "tessel/validation/audiences_validation.hpp"
 
+#include "tessel/validation/generators.hpp"
+
 namespace tessel::validation {
 
 ValidationConfigV0 build_audiences_dataset_validation(feature::FormatType matching_id_format) {
@@ -14,6 +16,14 @@ ValidationConfigV0 build_audiences_dataset_validation_unique(feature::FormatType
   ValidationConfigV0 config = build_audiences_dataset_validation(matching_id_format);
   config.table->uniqueness = UniquenessValidationRule{.unique_keys = {ColumnTuple{.columns = {0, 1}}}};
   return config;
+}
+
+void build_audiences_validation_nodes(int generator_version, const ValidationFlags& flags,
+                                      const ValidationConfigV0& rules, const Enclaves& enclaves,
+                                      ConfigurationElements& elements) {
+  build_validation_nodes(
+      generator_version,
+      {.table_name = "audiences", .input = "audiences", .rules = rules, .enclaves = enclaves, .flags = flags}, elements);
 }
 
 }  // namespace tessel::validation

@@ -53,28 +53,33 @@ void add_static_content_node(MediaInsightsCompileContext& context, std::string n
                                          context.driver_enclave());
 }
 
-void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec) {
-  context.python_node_names.push_back(spec.name);
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+                             bool keep_logs, const feature::WorkerEnclave& enclave) {
   std::vector<std::string> dependencies;
   for (const InputMount& mount : spec.mounts) dependencies.push_back(mount.source_node);
   for (std::string& dependency : spec.extra_dependencies) dependencies.push_back(std::move(dependency));
-  const bool debug = feature::has_enable_debug_mode_feature(context.features);
   messages::ContainerConfiguration container{.command = {"python3", spec.script_path},
                                              .mounts = mount_points(spec.mounts),
                                              .output_path = "/output",
-                                             .include_logs_on_error = debug,
-                                             .include_logs_on_success = debug};
-  if (!spec.no_resource_settings && context.container_resource_settings) {
+                                             .include_logs_on_error = keep_logs,
+                                             .include_logs_on_success = keep_logs};
+  if (!spec.no_resource_settings) {
     container.minimum_container_memory_size = container_memory_size;
     container.extra_chunk_cache_size_to_available_memory_ratio = chunk_cache_size_to_available_memory_ratio;
   }
   std::string name = spec.name;
-  feature::append_container_element(context.elements, name, name, std::move(container), std::move(dependencies),
-                                    context.python_enclave());
+  feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), enclave);
   if (spec.rate_limiting) {
-    auto& node = std::get<messages::ComputeNode>(context.elements.back().element);
+    auto& node = std::get<messages::ComputeNode>(elements.back().element);
     node.rate_limiting = messages::RateLimitingConfig{.method = *spec.rate_limiting};
   }
+}
+
+void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec) {
+  context.python_node_names.push_back(spec.name);
+  if (!context.container_resource_settings) spec.no_resource_settings = true;
+  append_python_container(context.elements, std::move(spec), feature::has_enable_debug_mode_feature(context.features),
+                          context.python_enclave());
 }
 
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
@@ -139,8 +144,7 @@ std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {
   return grants;
 }
 
-void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants) {
-  RolePermissions& lists = context.permissions;
+void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants) {
   for (const RolePermissionGrant& grant : grants) {
     if (grant.advertiser) lists.advertiser.push_back(grant.permission);
     if (grant.publisher) lists.publisher.push_back(grant.permission);
@@ -149,6 +153,10 @@ void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<Ro
     if (grant.data_partner) lists.data_partner.push_back(grant.permission);
     if (grant.model_quality) lists.model_quality.push_back(grant.permission);
   }
+}
+
+void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants) {
+  grant_role_permissions(context.permissions, grants);
 }
 
 }  // namespace tessel::media_insights

@@ -17,8 +17,13 @@ std::string script_text(std::string_view resource_path);
 // A static file, run in the driver enclave, output Raw.
 void add_static_content_node(MediaInsightsCompileContext& context, std::string name, std::string content);
 
-// A Python container over `spec`, output Zip; its name joins `python_node_names`. The
-// container keeps its logs exactly in debug mode.
+// A Python container over `spec` run by `enclave`, output Zip, that keeps its logs when
+// `keep_logs`: the node of every room family that runs a generated script.
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+                             bool keep_logs, const feature::WorkerEnclave& enclave);
+
+// The same in a media insights room: its name joins `python_node_names`, and the container
+// keeps its logs exactly in debug mode.
 void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec);
 
 // The static node `name` + "_script" with `script` and the node `name` running it over the
@@ -44,6 +49,7 @@ void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::strin
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
 
 // Appends each grant's permission to the lists of its roles, in grant order.
+void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants);
 void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants);
 
 }  // namespace tessel::media_insights

@@ -12,7 +12,6 @@
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/base64.hpp"
 #include "tessel/validation/audiences_validation.hpp"
-#include "tessel/validation/generators.hpp"
 
 namespace tessel::media_insights {
 namespace {
@@ -137,13 +136,9 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   add_leaf(context, "audiences", true, features.rate_limited);
-  validation::build_validation_nodes(
-      version.audiences_validation_version,
-      {.table_name = "audiences",
-       .input = "audiences",
-       .rules = audiences_rules,
-       .enclaves = {.static_content = context.driver_enclave(), .python = context.python_enclave()},
-       .flags = version.audiences_validation_flags},
+  validation::build_audiences_validation_nodes(
+      version.audiences_validation_version, version.audiences_validation_flags, audiences_rules,
+      {.static_content = context.driver_enclave(), .python = context.python_enclave()},
       context.elements);
   add_leaf(context, "matching", true, features.rate_limited);
   add_leaf(context, "segments", false, features.rate_limited);

@@ -1,0 +1,6 @@
+"""Ingests the publisher's segments.
+
+Writes /output/segments.db."""
+import tarfile
+import sys
+

@@ -1,0 +1,6 @@
+            segments_path="/input/ingest_segments/segments.db",
+            relevant_users_path="/input/compute_relevant_users/relevant_users.db",
+            demographics_path=demographics_path,
+            round_counts_to=ROUND_COUNTS_TO,
+            round_floats_to=ROUND_FLOATS_TO,
+            min_postmatch_postround_segment_size=MIN_POSTMATCH_POSTROUND_SEGMENT_SIZE,

@@ -1,0 +1,7 @@
+"""Computes the segment and demographic affinities of the activated lookalike audiences.
+
+Writes /output/segments.json."""
+import tarfile
+import sys
+import os
+

@@ -1,0 +1,43 @@
+#include <vector>
+
+#include "tessel/lookalike_media/v0/room_version.hpp"
+#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/validation/node_names.hpp"
+
+namespace tessel::lookalike_media {
+
+using media_insights::execute_permission;
+using media_insights::grant;
+using media_insights::leaf_permission;
+using media_insights::result_permission;
+
+std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version) {
+  const std::string report = validation::format_validation_report_node_id("audiences");
+  return {grant({messages::RetrieveDataRoomPermission{}}, "apog"),
+          grant({messages::RetrievePublishedDatasetsPermission{}}, "apog"),
+          grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
+          grant(execute_permission("consentless_overlap_insights"), "apog"),
+          grant(result_permission("consentless_overlap_insights"), "apog"),
+          grant(execute_permission("compute_audience_sizes"), version.audience_sizes_runners),
+          grant(result_permission("compute_audience_sizes"), "ag"),
+          grant(execute_permission("modelled_audience_insights"), "ag"),
+          grant(result_permission("modelled_audience_insights"), "ag"),
+          grant(execute_permission("view_activated_audiences"), "ag"),
+          grant(result_permission("view_activated_audiences"), "ag"),
+          grant(execute_permission("modelled_audience_insights_view"), "p"),
+          grant(result_permission("modelled_audience_insights_view"), "p"),
+          grant(execute_permission("get_lookalike_audience"), "p"),
+          grant(result_permission("get_lookalike_audience"), "p"),
+          grant(execute_permission("view_published_activated_audiences"), "p"),
+          grant(result_permission("view_published_activated_audiences"), "p"),
+          grant(leaf_permission("activated_audiences.json"), version.activated_audiences_editors),
+          grant(leaf_permission("audiences"), "a"),
+          grant(execute_permission(report), "a"),
+          grant(result_permission(report), "a"),
+          grant(leaf_permission("matching"), "p"),
+          grant(leaf_permission("segments"), "p"),
+          grant(leaf_permission("demographics"), "p"),
+          grant(leaf_permission("embeddings"), "p")};
+}
+
+}  // namespace tessel::lookalike_media

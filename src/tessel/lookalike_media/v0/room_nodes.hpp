@@ -1,0 +1,16 @@
+#pragma once
+
+#include "tessel/lookalike_media/v0/room_context.hpp"
+#include "tessel/lookalike_media/v0/room_version.hpp"
+
+// The node graph of a whole-room lookalike media DCR: the attestation specifications, the
+// dataset leaves with the audiences' validation, the static files, the ingestion and analysis
+// containers and the authentication method, appended to the context's elements in that
+// order, and the role permission lists.
+namespace tessel::lookalike_media {
+
+// Throws CompileError when an attestation specification does not decode or the validation
+// generator fails.
+void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const LookalikeMediaRoomVersion& version);
+
+}  // namespace tessel::lookalike_media
