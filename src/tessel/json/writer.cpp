@@ -27,54 +27,24 @@ constexpr std::array<char, 256> escapes = [] {
 
 }  // namespace
 
-namespace {
-
-// The text is written into a buffer kept by the thread and copied into the caller's string at
-// the end: the buffer's pages stay mapped from one document to the next, where a string grown
-// from empty would take fresh pages (and copy its text) at every doubling. A writer that starts
-// while another one of the thread is writing writes straight into its string.
-struct Scratch {
-  std::string text;
-  bool busy = false;
-};
-
-// Above this capacity the buffer is given back once its document is written.
-constexpr std::size_t max_kept_capacity = std::size_t{16} << 20;
-
-thread_local Scratch scratch;
-
-}  // namespace
-
+// The text is written straight into the caller's string, which is kept longer than the text while
+// writing: growing it four times over at a time touches fewer fresh pages and copies less than
+// doubling, and the room never written costs no memory.
 Writer::Writer(std::string& out) : out_(out) {
-  if (!scratch.busy) {
-    scratch.busy = true;
-    buffer_ = &scratch.text;
-  } else {
-    buffer_ = &out_;
-  }
-  const std::size_t used = buffer_ == &out_ ? out_.size() : 0;
-  buffer_->resize_and_overwrite(std::max<std::size_t>(buffer_->capacity(), used + 64),
-                                [](char*, std::size_t size) { return size; });
-  cur_ = buffer_->data() + used;
-  end_ = buffer_->data() + buffer_->size();
+  const std::size_t used = out_.size();
+  out_.resize_and_overwrite(std::max<std::size_t>(out_.capacity(), used + 64),
+                            [](char*, std::size_t size) { return size; });
+  cur_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
 }
 
-Writer::~Writer() noexcept(false) {
-  const auto used = static_cast<std::size_t>(cur_ - buffer_->data());
-  if (buffer_ == &out_) {
-    out_.resize(used);
-    return;
-  }
-  scratch.busy = false;
-  out_.append(buffer_->data(), used);
-  if (buffer_->capacity() > max_kept_capacity) std::string().swap(*buffer_);
-}
+Writer::~Writer() { out_.resize(static_cast<std::size_t>(cur_ - out_.data())); }
 
 void Writer::grow(std::size_t count) {
-  const auto used = static_cast<std::size_t>(cur_ - buffer_->data());
-  buffer_->resize_and_overwrite(std::max(2 * buffer_->size(), used + count), [](char*, std::size_t size) { return size; });
-  cur_ = buffer_->data() + used;
-  end_ = buffer_->data() + buffer_->size();
+  const auto used = static_cast<std::size_t>(cur_ - out_.data());
+  out_.resize_and_overwrite(std::max(4 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
+  cur_ = out_.data() + used;
+  end_ = out_.data() + out_.size();
 }
 
 void Writer::unsigned_integer(std::uint64_t value) {

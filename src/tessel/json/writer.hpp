@@ -23,8 +23,8 @@ constexpr bool is_plain(std::string_view text) {
 class Writer {
  public:
   explicit Writer(std::string& out);
-  // Copies the text into the string, which may fail for want of memory (std::bad_alloc).
-  ~Writer() noexcept(false);
+  // Cuts the string to the text written.
+  ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
@@ -76,10 +76,8 @@ class Writer {
     cur_ += size;
   }
 
+  // The text so far is [out_.data(), cur_); [cur_, end_) is room not yet written.
   std::string& out_;
-  // Where the text is written: a buffer of the thread's, or `out_` itself.
-  std::string* buffer_;
-  // The buffer is kept longer than the text; [cur_, end_) is room not yet written.
   char* cur_;
   char* end_;
 };
