@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/data_lab/compiler/publisher_room.hpp"
+#include "tessel/data_lab/compiler/room_datasets.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
 #include "tessel/data_lab/v0/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
@@ -26,26 +27,15 @@ constexpr int validation_generator = 2;
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 
-// A prepared dataset of the room: its name (also its leaf's) and its validation rules.
-struct Dataset {
-  DataLabNode node;
-  std::string name;
-  validation::ValidationConfigV0 rules;
-};
 
 std::string node_name(DataLabNode node) { return feature::data_lab_node_id(node, {}); }
 
-bool provides_dataset(const feature::Requirements& provides, std::string_view flag) {
-  const feature::RequirementFlag wanted = feature::new_dataset_requirement_flag(std::string(flag));
-  return feature::requirements_optional_contains_flag(provides, wanted) ||
-         feature::requirements_required_contains_flag(provides, wanted);
-}
 
 template <int V>
-std::vector<Dataset> present_datasets(const DataLabComputeV<V>& compute, const feature::Requirements& provides,
+std::vector<RoomDataset> present_datasets(const DataLabComputeV<V>& compute, const feature::Requirements& provides,
                                       const InlineStatisticsVersion& version) {
   const bool hashed = compute.matching_id_hashing_algorithm.has_value();
-  std::vector<Dataset> datasets;
+  std::vector<RoomDataset> datasets;
   datasets.push_back({DataLabNode::Users, node_name(DataLabNode::Users),
                       version.users_uniqueness == UsersUniqueness::per_column
                           ? build_users_dataset_validation_v0(compute.matching_id_format, hashed)
@@ -64,11 +54,10 @@ std::vector<Dataset> present_datasets(const DataLabComputeV<V>& compute, const f
   return datasets;
 }
 
-std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
 
 // The leaf, its validation nodes and the publisher's six permissions on them.
 void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Permission>& permissions,
-                    const Dataset& dataset, const validation::Enclaves& enclaves) {
+                    const RoomDataset& dataset, const validation::Enclaves& enclaves) {
   ConfigurationElement& leaf = elements.emplace_back();
   leaf.id = dataset.name;
   auto& node = leaf.element.emplace<messages::ComputeNode>();
@@ -87,27 +76,17 @@ void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Per
   }
 }
 
-// The folder of `node` in the statistics container, when the dataset is present.
-std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
-  for (const Dataset& dataset : datasets) {
-    if (dataset.node == node) return "/input/" + dataset.name;
-  }
-  return std::nullopt;
-}
 
 // "datalab_config.json": the folder of every present dataset, in the omitting form.
-std::string statistics_config(const std::vector<Dataset>& datasets) {
-  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
-                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
-                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
-                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
+std::string statistics_config(const std::vector<RoomDataset>& datasets) {
+  const DataLabStatisticsConfig config = statistics_paths(datasets, "");
   std::string out;
   serialize_data_lab_statistics_config_v0(config, out);
   return out;
 }
 
 // "publisher_data_statistics" runs the script over the configuration and the validated tables.
-void append_statistics_node(std::vector<ConfigurationElement>& elements, const std::vector<Dataset>& datasets,
+void append_statistics_node(std::vector<ConfigurationElement>& elements, const std::vector<RoomDataset>& datasets,
                             const feature::WorkerEnclave& python) {
   messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
                                              .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
@@ -116,11 +95,11 @@ void append_statistics_node(std::vector<ConfigurationElement>& elements, const s
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
   std::vector<std::string> dependencies = {std::string(config_node), std::string(script_node)};
-  for (const Dataset& dataset : datasets) {
+  for (const RoomDataset& dataset : datasets) {
     container.mounts.push_back({dataset.name, with_suffix(dataset.name, "_validation")});
     dependencies.push_back(with_suffix(dataset.name, "_validation"));
   }
-  for (const Dataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, "_validation_check"));
+  for (const RoomDataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, "_validation_check"));
   const std::string name = node_name(DataLabNode::Statistics);
   feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
 }
@@ -141,9 +120,9 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& 
   elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
 
-  const std::vector<Dataset> datasets = present_datasets(compute, provides, version);
+  const std::vector<RoomDataset> datasets = present_datasets(compute, provides, version);
   std::vector<Permission> permissions;
-  for (const Dataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves);
+  for (const RoomDataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves);
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
                                          std::string(resources::get(version.statistics_script)),

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tessel/data_lab/compiler/publisher_room.hpp"
+#include "tessel/data_lab/compiler/room_datasets.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
 #include "tessel/data_lab/v0/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
@@ -47,29 +48,19 @@ struct DataLabCompileContext {
   std::uint32_t python_protocol = 0;
 };
 
-// A present dataset: its node (whose name is its leaf's), its validation rules and whether
-// its validation drops invalid rows.
-struct Dataset {
-  DataLabNode node;
-  std::string name;
-  validation::ValidationConfigV0 rules;
-  bool drop_invalid_rows = false;
-};
 
-bool provides_dataset(const feature::Requirements& provides, std::string_view flag) {
-  return feature::requirements_contain_flag(provides, feature::new_dataset_requirement_flag(std::string(flag)));
-}
 
-std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
 
 template <int V>
-std::vector<Dataset> present_datasets(const DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+std::vector<RoomDataset> present_datasets(const DataLabCompileContext<V>& context,
+                                          const PackageStatisticsVersion& version) {
   const auto& compute = context.compute;
-  const bool drop_invalid_rows = version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
+  const bool drop_invalid_rows =
+      version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
   const auto dataset = [&](DataLabNode node, validation::ValidationConfigV0 rules, bool drop) {
-    return Dataset{node, feature::data_lab_node_name(node, version.mdcr_node_names), std::move(rules), drop};
+    return RoomDataset{node, feature::data_lab_node_name(node, version.mdcr_node_names), std::move(rules), drop};
   };
-  std::vector<Dataset> datasets;
+  std::vector<RoomDataset> datasets;
   datasets.push_back(dataset(DataLabNode::Users,
                              build_users_dataset_validation(compute.matching_id_format,
                                                             compute.matching_id_hashing_algorithm.has_value()),
@@ -105,7 +96,7 @@ std::optional<std::string> environment_report_node(EnvironmentReport report, std
 // The publisher's permissions on a dataset: publishing its leaf, running it, and running and
 // reading the environment report (when the generator builds one), the check, the report and
 // the log of its validation.
-std::vector<Permission> dataset_permissions(const Dataset& dataset, const PackageStatisticsVersion& version) {
+std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const PackageStatisticsVersion& version) {
   std::vector<Permission> permissions = {feature::new_leaf_crud_permission(dataset.name),
                                          feature::new_execute_compute_permission(dataset.name)};
   const auto run_and_read = [&](std::string node) {
@@ -119,19 +110,9 @@ std::vector<Permission> dataset_permissions(const Dataset& dataset, const Packag
   return permissions;
 }
 
-// The validated copy of a dataset, as the statistics container sees it.
-std::optional<std::string> statistics_path(const std::vector<Dataset>& datasets, DataLabNode node) {
-  for (const Dataset& dataset : datasets) {
-    if (dataset.node == node) return "/input/" + dataset.name + "/dataset.parquet";
-  }
-  return std::nullopt;
-}
 
-std::string statistics_config(const std::vector<Dataset>& datasets) {
-  const DataLabStatisticsConfig config{.dataset_users = *statistics_path(datasets, DataLabNode::Users),
-                                       .dataset_segments = statistics_path(datasets, DataLabNode::Segments),
-                                       .dataset_demographics = statistics_path(datasets, DataLabNode::Demographics),
-                                       .dataset_embeddings = statistics_path(datasets, DataLabNode::Embeddings)};
+std::string statistics_config(const std::vector<RoomDataset>& datasets) {
+  const DataLabStatisticsConfig config = statistics_paths(datasets, "/dataset.parquet");
   std::string out;
   serialize_data_lab_statistics_config(config, out);
   return out;
@@ -145,7 +126,7 @@ bool runs_in_statistics_environment(const PackageStatisticsVersion& version) {
 // the validated datasets. Run by "python3", after every dataset's validation check; or, in the
 // statistics environment, after exactly the nodes it mounts.
 void append_statistics_node(std::vector<messages::ConfigurationElement>& elements,
-                            const std::vector<Dataset>& datasets, const feature::WorkerEnclave& python,
+                            const std::vector<RoomDataset>& datasets, const feature::WorkerEnclave& python,
                             const PackageStatisticsVersion& version) {
   const bool in_environment = runs_in_statistics_environment(version);
   const std::string script_file = "publisher_data_statistics.py";
@@ -157,7 +138,7 @@ void append_statistics_node(std::vector<messages::ConfigurationElement>& element
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
   if (in_environment) container.mounts.push_back({"lumq_media_dcr_api.tar.gz", std::string(api_package_node)});
-  for (const Dataset& dataset : datasets) {
+  for (const RoomDataset& dataset : datasets) {
     container.mounts.push_back({dataset.name, with_suffix(dataset.name, validation::validation_suffix)});
   }
   std::vector<std::string> dependencies;
@@ -167,10 +148,10 @@ void append_statistics_node(std::vector<messages::ConfigurationElement>& element
     for (const messages::MountPoint& mount : container.mounts) dependencies.push_back(mount.dependency);
   } else {
     dependencies = {std::string(config_node), std::string(script_node), std::string(package_node)};
-    for (const Dataset& dataset : datasets) {
+    for (const RoomDataset& dataset : datasets) {
       dependencies.push_back(with_suffix(dataset.name, validation::validation_suffix));
     }
-    for (const Dataset& dataset : datasets) {
+    for (const RoomDataset& dataset : datasets) {
       dependencies.push_back(with_suffix(dataset.name, validation::check_suffix));
     }
   }
@@ -222,8 +203,8 @@ void add_package_statistics_nodes(DataLabCompileContext<V>& context, const Packa
   elements.push_back(feature::attestation_specification_element(context.compute.driver_enclave_specification));
   elements.push_back(feature::attestation_specification_element(context.compute.python_enclave_specification));
 
-  const std::vector<Dataset> datasets = present_datasets(context, version);
-  for (const Dataset& dataset : datasets) {
+  const std::vector<RoomDataset> datasets = present_datasets(context, version);
+  for (const RoomDataset& dataset : datasets) {
     messages::ConfigurationElement& leaf = elements.emplace_back();
     leaf.id = dataset.name;
     auto& node = leaf.element.emplace<messages::ComputeNode>();
