@@ -105,19 +105,6 @@ void add_audience_computations(KdMediaGraphBuilder& builder) {
   }
 }
 
-void add_debug_copies(KdMediaGraphBuilder& builder) {
-  const std::vector<std::string> python_nodes = builder.python_node_names;
-  if (!feature::has_enable_debug_mode_feature(builder.features)) return;
-  std::vector<media_insights::RolePermissionGrant> grants;
-  for (const std::string& name : python_nodes) media_insights::add_debug_copy_nodes(builder, name);
-  for (const std::string& name : python_nodes) {
-    for (media_insights::RolePermissionGrant& grant : media_insights::debug_copy_grants(name)) {
-      grants.push_back(std::move(grant));
-    }
-  }
-  media_insights::grant_role_permissions(builder, std::move(grants));
-}
-
 }  // namespace
 
 void build_kd_media_v0_node_graph(KdMediaGraphBuilder& builder) {
@@ -149,12 +136,9 @@ void build_kd_media_v0_node_graph(KdMediaGraphBuilder& builder) {
   if (feature::has_lookalike_audiences_model_performance_evaluation_feature(features)) {
     add_retrieve_model_quality_report_node(builder);
   }
-  add_debug_copies(builder);
+  if (feature::has_enable_debug_mode_feature(features)) media_insights::add_debug_copies(builder);
   media_insights::grant_role_permissions(builder, kd_media_v0_grants(features));
-
-  messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}};
-  builder.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+  media_insights::add_authentication_method(builder);
 }
 
 }  // namespace tessel::kd_media

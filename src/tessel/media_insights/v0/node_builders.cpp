@@ -128,6 +128,12 @@ void add_script_node(MediaInsightsCompileContext& context, const std::string& na
                                     .no_resource_settings = no_resource_settings});
 }
 
+void add_authentication_method(MediaInsightsCompileContext& context) {
+  messages::AuthenticationMethod method{
+      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = context.compute.authentication_root_certificate_pem}};
+  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+}
+
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
                              const std::string& leaf, bool validated) {
   const std::string script_node = name + "_script";
@@ -179,6 +185,16 @@ void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::strin
                 {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name);
   add_copy_node(context, name + "_timer_report",
                 {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name);
+}
+
+void add_debug_copies(MediaInsightsCompileContext& context) {
+  const std::vector<std::string> python_nodes = context.python_node_names;
+  for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
+  std::vector<RolePermissionGrant> debug_grants;
+  for (const std::string& name : python_nodes) {
+    for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
+  }
+  grant_role_permissions(context, std::move(debug_grants));
 }
 
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {

@@ -46,6 +46,9 @@ void add_script_node(MediaInsightsCompileContext& context, const std::string& na
                      std::vector<InputMount> inputs, bool no_resource_settings,
                      const std::string& file_name = "run.py");
 
+// "authentication_method": the room's PKI over the compute's root certificate.
+void add_authentication_method(MediaInsightsCompileContext& context);
+
 // The static node `name` + "_script" with `script` and the node `name` running it over the
 // leaf `leaf`, or over the leaf's validated copy when `validated`.
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
@@ -64,6 +67,9 @@ void add_model_quality_report_node(MediaInsightsCompileContext& context, const M
 
 // The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
 void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name);
+
+// The debug copies of every Python node added so far, then their grants.
+void add_debug_copies(MediaInsightsCompileContext& context);
 
 // The four grants on the debug copies of `name`, to every role but the model-quality participant.
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);

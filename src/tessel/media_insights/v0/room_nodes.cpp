@@ -142,20 +142,10 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
   if (features.activation()) add_activation_nodes(context, features, version);
   if (features.model_quality) add_model_quality_report_node(context, scripts);
 
-  const std::vector<std::string> python_nodes = context.python_node_names;
-  if (features.debug) {
-    for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
-    std::vector<RolePermissionGrant> debug_grants;
-    for (const std::string& name : python_nodes) {
-      for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
-    }
-    grant_role_permissions(context, std::move(debug_grants));
-  }
+  if (features.debug) add_debug_copies(context);
   grant_role_permissions(context, version.grants(features));
 
-  messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}};
-  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+  add_authentication_method(context);
 }
 
 }  // namespace tessel::media_insights
