@@ -2,9 +2,11 @@
 feature, the mounts of the computations, the configuration file, the rate limits, the role
 checks and their texts, and the generated scripts."""
 
+import io
 import json
 import os
 import sys
+import tarfile
 import unittest
 
 import _tessel_py as m
@@ -12,6 +14,9 @@ from static_checks import check_python_source
 from test_media_insights_v0_v1 import DRIVER, PYTHON, Room
 from test_media_insights_v2_v3 import (AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF, MODEL_QUALITY_EMAIL, RESULT, ROOM,
                                        STATUS, check_role_grants)
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))
+from runner import Sandbox  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 import wire  # noqa: E402
@@ -152,7 +157,8 @@ def grant_table(features, python_nodes):
         if g.download:
             rows += run_and_read("get_audience_user_list_for_advertiser_lal", "ag")
     if g.audiences:
-        rows += (run_and_read("get_audiences_for_publisher", "p") + run_and_read("get_audience_user_list_for_publisher", "p")
+        rows += (run_and_read("get_audiences_for_publisher", "p")
+                 + run_and_read("get_audience_user_list_for_publisher", "p")
                  + run_and_read("estimate_audience_size_for_publisher", "p")
                  + run_and_read("get_audiences_for_advertiser", "aogd", "aog") + [((LEAF, "audiences.json"), "ag")]
                  + run_and_read("run_create_audience_user_list", "ag")
@@ -162,7 +168,8 @@ def grant_table(features, python_nodes):
             rows += run_and_read("get_audience_user_list_for_advertiser", "ag")
     if g.model_quality:
         roles = "apogdm" if g.debug else "m"
-        rows += run_and_read("retrieve_model_quality_report", roles) + [((ROOM, None), roles), ((DATASETS, None), roles)]
+        rows += run_and_read("retrieve_model_quality_report", roles)
+        rows += [((ROOM, None), roles), ((DATASETS, None), roles)]
     return rows
 
 
@@ -323,6 +330,76 @@ class Failures(unittest.TestCase):
         self.assertFalse([i for i in empty.ids if i.startswith("permission_data_partner_")])
         ignored = Room(compile_room([], dataPartnerEmails=OMITTED))
         self.assertFalse([i for i in ignored.ids if i.startswith("permission_data_partner_")])
+
+
+# The few package names the two audience views use, as a stand-in archive.
+STAND_IN_PACKAGE = b"""import json
+AUDIENCES_JSON_SUPPORTED_VERSION = 7
+
+
+class Config:
+    def __init__(self, values):
+        self.enable_hide_absolute_audience_sizes = values["enableHideAbsoluteAudienceSizes"]
+
+
+def load_config(path):
+    with open(path) as config_file:
+        return Config(json.load(config_file))
+
+
+def round_audience_size(size):
+    return size // 100 * 100
+"""
+
+
+def stand_in_archive():
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w:gz") as archive:
+        member = tarfile.TarInfo("lumq_media_dcr/__init__.py")
+        member.size = len(STAND_IN_PACKAGE)
+        archive.addfile(member, io.BytesIO(STAND_IN_PACKAGE))
+    return buffer.getvalue()
+
+
+@unittest.skipIf(MISSING, f"package edition not embedded: {MISSING}")
+class AudienceViews(unittest.TestCase):
+    def run_view(self, features, node, audiences=None, overlap=None):
+        room = Room(compile_room(features))
+        with Sandbox() as sandbox:
+            sandbox.add_input("lumq_media_dcr.tar.gz", stand_in_archive())
+            sandbox.add_input("config.json", room.file("config.json"))
+            if audiences is not None:
+                sandbox.add_input("audiences.json", audiences)
+            if overlap is not None:
+                sandbox.add_input("compute_overlap/overlap.metadata.json", json.dumps({"audiences": overlap}))
+            run = sandbox.run(room.file(node + "_script.py").decode())
+            self.assertEqual(run.returncode, 0, run.stderr)
+            return json.loads((sandbox.output / "audiences.json").read_text())
+
+    def test_the_publisher_sees_the_published_audiences(self):
+        entries = [{"id": "1", "mutable": {"status": "published"}}, {"id": "2", "mutable": {"status": "ready"}},
+                   {"id": "3", "mutable": {"status": "published_as_intermediate"}}, {"id": "4"}]
+        written = self.run_view(["ENABLE_REMARKETING"], "get_audiences_for_publisher",
+                                json.dumps({"version": 3, "audiences": entries}))
+        self.assertEqual(written, {"version": 3, "audiences": [entries[0], entries[2]]})
+        self.assertEqual(self.run_view(["ENABLE_REMARKETING"], "get_audiences_for_publisher", ""),
+                         {"version": 7, "advertiser_manifest_hash": None, "segments_manifest_hash": None,
+                          "embeddings_manifest_hash": None, "demographics_manifest_hash": None, "audiences": []})
+
+    def test_the_advertiser_gets_one_audience_per_overlapping_type_until_a_file_is_written(self):
+        overlap = {"b": {"overlap_count": 1234}, "a": {"overlap_count": 99}}
+        for features, sizes in ((["ENABLE_REMARKETING"], [0, 1200]),
+                                (["ENABLE_REMARKETING", "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES"], [None, None])):
+            with self.subTest(features=features):
+                written = self.run_view(features, "get_audiences_for_advertiser", overlap=overlap)
+                self.assertEqual(written["matching_manifest_hash"], None)
+                found = [(a["id"], a["mutable"]["name"], a.get("audience_size")) for a in written["audiences"]]
+                self.assertEqual(found,
+                                 [("overlap-a", "All publisher users in a", sizes[0]),
+                                  ("overlap-b", "All publisher users in b", sizes[1])])
+        stored = {"version": 7, "audiences": [{"id": "x"}]}
+        self.assertEqual(self.run_view(["ENABLE_REMARKETING"], "get_audiences_for_advertiser", json.dumps(stored),
+                                       overlap), stored)
 
 
 if __name__ == "__main__":
