@@ -242,8 +242,8 @@ class CreateSteps(Failures):
 
 
 class CompileAndUpgrade(Failures):
-    def test_no_compute_version_compiles_in_this_build(self):
-        for version in VERSIONS:
+    def test_no_compute_version_after_v0_compiles_in_this_build(self):
+        for version in VERSIONS[1:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()})),
                                   "Failed to compile Kandrel DCR: " + NOT_BUILT)
@@ -406,7 +406,7 @@ class RequestCompiling(unittest.TestCase):
             ('{"computeInsights":["0","zz"]}', "Odd number of digits"),
             ('{"computeInsights":["00","0g"]}', "Invalid character 'g' at position 1"),
             ('{"publishDataRoom":[' + UNKNOWN_DCR + ',true,true]}', UNKNOWN),
-            ('{"publishDataRoom":[' + dcr({"v0": compute_payload()}) + ',true,true]}', NOT_BUILT),
+            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NOT_BUILT),
         ]
         for request, expected in cases:
             with self.subTest(request=request):

@@ -3,10 +3,14 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
+#include "tessel/messages/attestation_specification.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
+#include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
+#include "tessel/util/base64.hpp"
 
 namespace tessel::media_insights {
 namespace {
@@ -82,6 +86,54 @@ void add_python_compute_node(MediaInsightsCompileContext& context, PythonCompute
                           context.python_enclave());
 }
 
+void add_attestation_specification(MediaInsightsCompileContext& context, std::string id,
+                                   const feature::EnclaveSpecificationV0& specification) {
+  const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
+    return util::base64_decode(specification.attestation_proto_base64);
+  });
+  context.elements.push_back(
+      {.id = std::move(id), .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)});
+}
+
+void add_leaf(MediaInsightsCompileContext& context, const std::string& name, bool is_required, bool rate_limited) {
+  messages::ComputeNode node{.node_name = name};
+  node.node = messages::ComputeNodeLeaf{.is_required = is_required};
+  if (rate_limited) {
+    const MediaInsightsComputeFields& compute = context.compute;
+    node.rate_limiting = messages::RateLimitingConfig{
+        .method = messages::WindowRateLimitingConfig{
+            .time_window_seconds = compute.rate_limit_publish_data_window_seconds,
+            .num_max_executions = compute.rate_limit_publish_data_num_per_window}};
+  }
+  context.elements.push_back({.id = name, .element = std::move(node)});
+}
+
+void add_parameter(MediaInsightsCompileContext& context, const std::string& name) {
+  messages::ComputeNode node{.node_name = name};
+  node.node = messages::ComputeNodeParameter{.is_required = true};
+  context.elements.push_back({.id = name, .element = std::move(node)});
+}
+
+InputMount output_of(const std::string& node) { return {node, node}; }
+
+void add_script_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
+                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(context, script_node, script_text(script));
+  std::vector<InputMount> mounts{{file_name, script_node}};
+  for (InputMount& input : inputs) mounts.push_back(std::move(input));
+  add_python_compute_node(context, {.mounts = std::move(mounts),
+                                    .name = name,
+                                    .script_path = "/input/" + file_name,
+                                    .no_resource_settings = no_resource_settings});
+}
+
+void add_authentication_method(MediaInsightsCompileContext& context) {
+  messages::AuthenticationMethod method{
+      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = context.compute.authentication_root_certificate_pem}};
+  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+}
+
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
                              const std::string& leaf, bool validated) {
   const std::string script_node = name + "_script";
@@ -91,7 +143,7 @@ void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::st
   add_python_compute_node(context, {.mounts = {{"ingest.py", script_node},
                                                {leaf, validated ? leaf + "_validation" : leaf},
                                                {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
-                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                                               {std::string(context.config_node), std::string(context.config_node)}},
                                     .extra_dependencies = std::move(extra_dependencies),
                                     .name = name,
                                     .script_path = "/input/ingest.py"});
@@ -103,7 +155,7 @@ void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string 
                                                {"ingest_audiences", "ingest_audiences"},
                                                {"matching", "matching"},
                                                {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
-                                               {"lm_dcr_config.json", "lm_dcr_config.json"}},
+                                               {std::string(context.config_node), std::string(context.config_node)}},
                                     .name = "ingest_matching",
                                     .script_path = "/input/ingest.py"});
 }
@@ -133,6 +185,16 @@ void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::strin
                 {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name);
   add_copy_node(context, name + "_timer_report",
                 {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name);
+}
+
+void add_debug_copies(MediaInsightsCompileContext& context) {
+  const std::vector<std::string> python_nodes = context.python_node_names;
+  for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
+  std::vector<RolePermissionGrant> debug_grants;
+  for (const std::string& name : python_nodes) {
+    for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
+  }
+  grant_role_permissions(context, std::move(debug_grants));
 }
 
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {

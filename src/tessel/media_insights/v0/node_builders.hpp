@@ -26,6 +26,29 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
 // keeps its logs exactly in debug mode.
 void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec);
 
+// The attestation specification element `id`, decoded from `specification`'s
+// "attestationProtoBase64"; throws CompileError when it does not decode.
+void add_attestation_specification(MediaInsightsCompileContext& context, std::string id,
+                                   const feature::EnclaveSpecificationV0& specification);
+
+// The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
+void add_leaf(MediaInsightsCompileContext& context, const std::string& name, bool is_required, bool rate_limited);
+
+// The required parameter node `name`, which a request fills.
+void add_parameter(MediaInsightsCompileContext& context, const std::string& name);
+
+// The mount of a node's input that stands under its own name.
+InputMount output_of(const std::string& node);
+
+// The script node `name` + "_script.py" with the resource `script`, then the Python node
+// `name` that runs it as /input/`file_name` over the mounts that follow.
+void add_script_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
+                     std::vector<InputMount> inputs, bool no_resource_settings,
+                     const std::string& file_name = "run.py");
+
+// "authentication_method": the room's PKI over the compute's root certificate.
+void add_authentication_method(MediaInsightsCompileContext& context);
+
 // The static node `name` + "_script" with `script` and the node `name` running it over the
 // leaf `leaf`, or over the leaf's validated copy when `validated`.
 void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
@@ -44,6 +67,9 @@ void add_model_quality_report_node(MediaInsightsCompileContext& context, const M
 
 // The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
 void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name);
+
+// The debug copies of every Python node added so far, then their grants.
+void add_debug_copies(MediaInsightsCompileContext& context);
 
 // The four grants on the debug copies of `name`, to every role but the model-quality participant.
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);

@@ -1,6 +1,7 @@
 #include "tessel/media_insights/v0/room_compiler.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -69,10 +70,10 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
   }
 }
 
-messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
-                                               const std::optional<std::vector<std::string>>& data_partner_emails,
-                                               const std::vector<std::string>& features,
-                                               const MediaInsightsRoomVersion& version) {
+messages::DataRoom compile_media_room(const MediaInsightsComputeFields& compute,
+                                      const std::optional<std::vector<std::string>>& data_partner_emails,
+                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                                      const std::function<void(MediaInsightsCompileContext&)>& build_nodes) {
   MediaInsightsCompileContext context{
       .driver_attestation_id = attestation_id_prefix + compute.driver_enclave_specification.id,
       .python_attestation_id = attestation_id_prefix + compute.python_enclave_specification.id,
@@ -80,18 +81,19 @@ messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields&
       .features = features,
       .driver_worker_protocol = compute.driver_enclave_specification.worker_protocol,
       .python_worker_protocol = compute.python_enclave_specification.worker_protocol,
-      .container_resource_settings = version.container_resource_settings};
-  build_media_insights_nodes(context, version);
+      .container_resource_settings = frame.container_resource_settings,
+      .config_node = frame.config_node};
+  build_nodes(context);
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
   append_user_permissions(context.elements, roles);
-  if (media_insights_room_features(features, version).data_partner) {
+  if (frame.data_partners) {
     if (!data_partner_emails) throw CompileError("Data partner emails not provided");
     append_user_permissions(context.elements,
                             {{"permission_data_partner_", *data_partner_emails, context.permissions.data_partner}});
   }
-  if (!version.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
-    const std::vector<std::string> model_quality{std::string(version.model_quality_email)};
+  if (!frame.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
+    const std::vector<std::string> model_quality{std::string(frame.model_quality_email)};
     append_user_permissions(context.elements,
                             {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
   }
@@ -100,6 +102,17 @@ messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields&
           .description = compute.name,
           .governance_protocol = messages::GovernanceProtocol{.policy = messages::AffectedDataOwnersApprovePolicy{}},
           .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(context.elements)}};
+}
+
+messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
+                                               const std::optional<std::vector<std::string>>& data_partner_emails,
+                                               const std::vector<std::string>& features,
+                                               const MediaInsightsRoomVersion& version) {
+  const MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
+                             .model_quality_email = version.model_quality_email,
+                             .container_resource_settings = version.container_resource_settings};
+  return compile_media_room(compute, data_partner_emails, features, frame,
+                            [&](MediaInsightsCompileContext& context) { build_media_insights_nodes(context, version); });
 }
 
 }  // namespace tessel::media_insights

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,24 @@ void check_participant_roles(const MediaInsightsParticipants& participants, cons
 // One user permission element per address of each role, in role and list order.
 void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
                              const std::vector<ParticipantRole>& roles);
+
+// What the frame of a room takes from its family and version.
+struct MediaRoomFrame {
+  bool data_partners = false;  // the room has data partners: their user permissions follow the four roles'
+  std::string_view model_quality_email{};  // the fixed model-quality participant, when the room has one
+  bool container_resource_settings = true;
+  std::string_view config_node = "lm_dcr_config.json";  // the static node of the room's configuration file
+};
+
+// The room of `compute` with `features` whose nodes and grants `build_nodes` adds to the
+// context; then the role checks and the user permissions of the four roles, the data partners
+// (CompileError "Data partner emails not provided" when `frame` has them and
+// `data_partner_emails` is absent) and the model-quality participant, when the room granted it
+// anything.
+messages::DataRoom compile_media_room(const MediaInsightsComputeFields& compute,
+                                      const std::optional<std::vector<std::string>>& data_partner_emails,
+                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                                      const std::function<void(MediaInsightsCompileContext&)>& build_nodes);
 
 // The room of `compute` with `features`, built as `version` says; `data_partner_emails` are
 // those of the compute versions that have data partners. After the four roles' user

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tessel/feature/branch_element.hpp"
@@ -39,6 +40,8 @@ struct MediaInsightsCompileContext {
   std::uint32_t python_worker_protocol = 0;
   // Whether a Python container may ask for a memory size and a chunk cache ratio.
   bool container_resource_settings = true;
+  // The static node of the room's configuration file, which the ingestion nodes mount.
+  std::string_view config_node = "lm_dcr_config.json";
 
   // Static-content nodes run in the driver enclave, containers in the Python one.
   feature::WorkerEnclave driver_enclave() const { return {driver_attestation_id, driver_worker_protocol}; }

@@ -8,9 +8,6 @@
 #include "tessel/media_insights/v0/dcr_config.hpp"
 #include "tessel/media_insights/v0/node_builders.hpp"
 #include "tessel/media_insights/v0/room_features.hpp"
-#include "tessel/messages/attestation_specification.hpp"
-#include "tessel/proto/codec.hpp"
-#include "tessel/util/base64.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::media_insights {
@@ -18,51 +15,6 @@ namespace {
 
 const InputMount archive_mount{"lumq_media_dcr.tar.gz", "lumq_media_dcr"};
 const InputMount config_mount{"lm_dcr_config.json", "lm_dcr_config.json"};
-
-void add_attestation_specification(MediaInsightsCompileContext& context, std::string id,
-                                   const feature::EnclaveSpecificationV0& specification) {
-  const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
-    return util::base64_decode(specification.attestation_proto_base64);
-  });
-  context.elements.push_back(
-      {.id = std::move(id), .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)});
-}
-
-void add_leaf(MediaInsightsCompileContext& context, const std::string& name, bool is_required, bool rate_limited) {
-  messages::ComputeNode node{.node_name = name};
-  node.node = messages::ComputeNodeLeaf{.is_required = is_required};
-  if (rate_limited) {
-    const MediaInsightsComputeFields& compute = context.compute;
-    node.rate_limiting = messages::RateLimitingConfig{
-        .method = messages::WindowRateLimitingConfig{
-            .time_window_seconds = compute.rate_limit_publish_data_window_seconds,
-            .num_max_executions = compute.rate_limit_publish_data_num_per_window}};
-  }
-  context.elements.push_back({.id = name, .element = std::move(node)});
-}
-
-void add_parameter(MediaInsightsCompileContext& context, const std::string& name) {
-  messages::ComputeNode node{.node_name = name};
-  node.node = messages::ComputeNodeParameter{.is_required = true};
-  context.elements.push_back({.id = name, .element = std::move(node)});
-}
-
-// The mount of a node's input that stands under its own name.
-InputMount output_of(const std::string& node) { return {node, node}; }
-
-// The script node `name` + "_script.py" with the resource `script`, then the Python node
-// `name` that runs it as /input/`file_name` over the mounts that follow.
-void add_script_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
-                     std::vector<InputMount> inputs, bool no_resource_settings, std::string file_name = "run.py") {
-  const std::string script_node = name + "_script.py";
-  add_static_content_node(context, script_node, script_text(script));
-  std::vector<InputMount> mounts{{file_name, script_node}};
-  for (InputMount& input : inputs) mounts.push_back(std::move(input));
-  add_python_compute_node(context, {.mounts = std::move(mounts),
-                                    .name = name,
-                                    .script_path = "/input/" + file_name,
-                                    .no_resource_settings = no_resource_settings});
-}
 
 // The parameter "requested_audience.json", then the node `name` that serves the users of one
 // of the audiences that `audiences` lists.
@@ -190,20 +142,10 @@ void build_media_insights_nodes(MediaInsightsCompileContext& context, const Medi
   if (features.activation()) add_activation_nodes(context, features, version);
   if (features.model_quality) add_model_quality_report_node(context, scripts);
 
-  const std::vector<std::string> python_nodes = context.python_node_names;
-  if (features.debug) {
-    for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
-    std::vector<RolePermissionGrant> debug_grants;
-    for (const std::string& name : python_nodes) {
-      for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
-    }
-    grant_role_permissions(context, std::move(debug_grants));
-  }
+  if (features.debug) add_debug_copies(context);
   grant_role_permissions(context, version.grants(features));
 
-  messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = compute.authentication_root_certificate_pem}};
-  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+  add_authentication_method(context);
 }
 
 }  // namespace tessel::media_insights

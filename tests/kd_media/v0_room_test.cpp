@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tessel/kd_media/v0/config_file.hpp"
+#include "tessel/kd_media/v0/room_grants.hpp"
+#include "tessel/messages/user_permission.hpp"
+
+namespace {
+
+using namespace tessel;
+using Features = std::vector<std::string>;
+
+std::string config_file(const Features& features, std::optional<feature::ModelEvaluationConfig> evaluation = {}) {
+  return kd_media::serialize_kd_media_config_json(kd_media::kd_media_dcr_config(evaluation, features));
+}
+
+TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
+  const std::string empty = config_file({});
+  EXPECT_EQ(empty,
+            "{\"modelEvaluation\":null,\"enableDebugMode\":false,\"enableRemarketing\":false,\"enableInsights\":false,"
+            "\"enableLookalikeAudiences\":false,\"enableHideAbsoluteAudienceSizes\":false,"
+            "\"enableRuleBasedAudiences\":false}");
+  EXPECT_EQ(empty.size(), 203u);
+  EXPECT_EQ(config_file({"ENABLE_LOOKALIKE", "enable_debug_mode", "ENABLE_DEBUG_MODE ", "ENABLE_DATA_PARTNER",
+                         "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"}),
+            empty);
+  EXPECT_EQ(config_file({"ENABLE_DEBUG_MODE", "ENABLE_REMARKETING", "ENABLE_INSIGHTS", "ENABLE_LOOKALIKE_AUDIENCES",
+                         "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", "ENABLE_RULE_BASED_AUDIENCES", "ENABLE_INSIGHTS"},
+                        feature::ModelEvaluationConfig{.pre_scope_merge = {},
+                                                       .post_scope_merge = {feature::ModelEvaluationType::RocCurve}}),
+            "{\"modelEvaluation\":{\"preScopeMerge\":[],\"postScopeMerge\":[\"ROC_CURVE\"]},\"enableDebugMode\":true,"
+            "\"enableRemarketing\":true,\"enableInsights\":true,\"enableLookalikeAudiences\":true,"
+            "\"enableHideAbsoluteAudienceSizes\":true,\"enableRuleBasedAudiences\":true}");
+}
+
+// The roles ("apogdm") of the first execute grant on `node`, or "none".
+std::string roles_of_first(const std::vector<media_insights::RolePermissionGrant>& grants, const std::string& node) {
+  for (const auto& grant : grants) {
+    const auto* execute = std::get_if<messages::ExecuteComputePermission>(&grant.permission.permission);
+    if (!execute || execute->compute_node_id != node) continue;
+    std::string roles;
+    if (grant.advertiser) roles += 'a';
+    if (grant.publisher) roles += 'p';
+    if (grant.observer) roles += 'o';
+    if (grant.agency) roles += 'g';
+    if (grant.data_partner) roles += 'd';
+    if (grant.model_quality) roles += 'm';
+    return roles;
+  }
+  return "none";
+}
+
+TEST(KdMediaV0Grants, GatesAndRolesOfTheComputations) {
+  const auto plain = kd_media::kd_media_v0_grants({});
+  EXPECT_EQ(plain.size(), 16u);
+  EXPECT_EQ(roles_of_first(plain, "ingest_audiences_report"), "a");
+  EXPECT_EQ(roles_of_first(plain, "get_data_attributes"), "none");
+  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_DATA_PARTNER"}), "ingest_audiences_report"), "d");
+  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_REMARKETING"}), "get_audiences_for_advertiser"),
+            "aogd");
+  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_MODEL_PERFORMANCE_EVALUATION"}),
+                           "retrieve_model_quality_report"),
+            "none");
+  const Features quality{"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
+  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants(quality), "retrieve_model_quality_report"), "m");
+  Features debug = quality;
+  debug.push_back("ENABLE_DEBUG_MODE");
+  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants(debug), "retrieve_model_quality_report"), "apogdm");
+}
+
+}  // namespace
