@@ -6,11 +6,13 @@
 #include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/messages/attestation_specification.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/util/base64.hpp"
+#include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {
 namespace {
@@ -199,9 +201,18 @@ void add_debug_copies(MediaInsightsCompileContext& context) {
 
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {
   std::vector<RolePermissionGrant> grants;
-  for (const std::string& copy : {name + "_log", name + "_timer_report"}) {
-    grants.push_back(to_every_role(feature::new_execute_compute_permission(copy)));
-    grants.push_back(to_every_role(feature::new_retrieve_compute_result_permission(copy)));
+  for (messages::Permission& permission : feature::build_log_and_timer_report_entries(name)) {
+    grants.push_back(to_every_role(std::move(permission)));
+  }
+  return grants;
+}
+
+std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset) {
+  std::vector<RolePermissionGrant> grants;
+  for (std::string_view suffix : {validation::validation_suffix, validation::log_suffix}) {
+    const std::string node = feature::suffixed_node_name(dataset, suffix);
+    grants.push_back(to_every_role(feature::new_execute_compute_permission(node)));
+    grants.push_back(to_every_role(feature::new_retrieve_compute_result_permission(node)));
   }
   return grants;
 }

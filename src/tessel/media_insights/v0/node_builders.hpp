@@ -71,8 +71,12 @@ void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::strin
 // The debug copies of every Python node added so far, then their grants.
 void add_debug_copies(MediaInsightsCompileContext& context);
 
-// The four grants on the debug copies of `name`, to every role but the model-quality participant.
+// The four grants on the debug copies of `name` (its log, then its timer report), to every role
+// but the model-quality participant.
 std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
+
+// The four grants on the validated copy of `dataset` and its validation log, to the same roles.
+std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset);
 
 // Appends each grant's permission to the lists of its roles, in grant order.
 void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants);
