@@ -19,7 +19,7 @@ namespace tessel::lookalike_media {
 struct LookalikeMediaRoomSettings {
   const media_insights::MediaInsightsEnclaves& enclaves;
   feature::FormatType matching_id_format = feature::FormatType::String;
-  std::optional<feature::HashingAlgorithm> hash_matching_id_with;
+  std::optional<feature::HashingAlgorithm> hash_matching_id_with{};
   bool enable_audit_log_retrieval = false;
   bool enable_dev_computations = false;
   // The limit on publishing to each dataset leaf; none leaves the leaves unlimited.
