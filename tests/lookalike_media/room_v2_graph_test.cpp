@@ -129,7 +129,8 @@ TEST(LookalikeMediaV2Graph, IngestionReportAndTheStepsThatReadTheMatchingIds) {
             (Names{"ingest_matching_script", "ingest_audiences", "matching", archive}));
   EXPECT_EQ(container(elements, "ingest_matching").mounts.back().path, "lumq_media_dcr-0.3.0.tar.gz");
   EXPECT_EQ(branch(elements, "overlap_basic").dependencies,
-            (Names{"overlap_basic_script.py", "ingest_matching", "ingest_audiences", "compute_relevant_users", archive}));
+            (Names{"overlap_basic_script.py", "ingest_matching", "ingest_audiences", "compute_relevant_users",
+                   archive}));
   EXPECT_EQ(branch(elements, "consentless_overlap_insights").dependencies,
             (Names{"consentless_overlap_insights_script.py", "compute_relevant_users", "ingest_audiences",
                    "ingest_matching", "ingest_demographics", "ingest_segments", archive}));

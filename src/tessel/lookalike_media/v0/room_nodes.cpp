@@ -159,12 +159,14 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
   build.static_content("media_data_room_config.json", "{}");
 
   build.package_analysis("compute_relevant_users", {"ingest_embeddings", "ingest_segments"}, false);
-  build.package_analysis(
-      "overlap_basic",
-      with_matching(version, {"ingest_matching_info", "compute_relevant_users"}, {"ingest_matching", "ingest_audiences"}), false);
+  build.package_analysis("overlap_basic",
+                         with_matching(version, {"ingest_matching_info", "compute_relevant_users"},
+                                       {"ingest_matching", "ingest_audiences"}),
+                         false);
   build.package_analysis("consentless_overlap_insights",
-                         with_matching(version, {"compute_relevant_users", "ingest_matching_info", "ingest_demographics",
-                                                 "ingest_segments"},
+                         with_matching(version,
+                                       {"compute_relevant_users", "ingest_matching_info", "ingest_demographics",
+                                        "ingest_segments"},
                                        {"ingest_audiences", "ingest_matching"}),
                          false);
   build.package_analysis("score_users",

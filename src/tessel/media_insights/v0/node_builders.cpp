@@ -115,8 +115,8 @@ void add_ingest_audiences_report_node(MediaInsightsCompileContext& context) {
 
 void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
                                          const feature::WorkerEnclave& enclave) {
-  append_copy_container(elements, "ingest_audiences_report", {"cp", "/input/upstream/report.json", "/output/report.json"},
-                        "ingest_audiences", enclave);
+  append_copy_container(elements, "ingest_audiences_report",
+                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
 }
 
 void add_model_quality_report_node(MediaInsightsCompileContext& context, const MediaInsightsRoomScripts& scripts) {
