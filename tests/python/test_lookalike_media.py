@@ -19,6 +19,7 @@ FEATURES = "Failed to get features for LMDCR: "
 CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
+MISSING_V2_EDITION = "The package edition `lookalike_media_v2` is not in this build"
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
@@ -160,8 +161,11 @@ class WrapperDocuments(unittest.TestCase):
                 with self.subTest(version=version, computed=computed):
                     dcr_text = text(wrapper({f"v{version}": computed}, features=["X"]))
                     self.assertEqual(m.get_lookalike_media_data_room_features_serialized(dcr_text), ["X"])
-                    self.assertEqual(failure(m.compile_lookalike_media_data_room_serialized, dcr_text),
-                                     COMPILE + "not available in this build")
+                    outcome = failure(m.compile_lookalike_media_data_room_serialized, dcr_text)
+                    if version == 0:  # built: compiles, or lacks its package edition
+                        self.assertIn(outcome, ("ok", COMPILE + MISSING_V2_EDITION))
+                    else:
+                        self.assertEqual(outcome, COMPILE + "not available in this build")
 
     def test_refusals(self):
         base = compute(1)
@@ -389,7 +393,8 @@ class RequestCompiling(unittest.TestCase):
             ('{"publishSegmentsDataset":{"dataRoomIdHex":"abc","datasetHashHex":"zz","encryptionKeyHex":"",'
              '"scopeIdHex":""}}', b"", "Invalid character 'z' at position 0"),
             ('{"publishDataRoom":[' + text(UNKNOWN_DCR) + ",false,false]}", b"", UNKNOWN_COMPUTE),
-            ('{"publishDataRoom":[' + text({"v2": room()}) + ",false,false]}", b"", "not available in this build"),
+            ('{"publishDataRoom":[' + text(wrapper({"v1": compute(1)})) + ",false,false]}", b"",
+             "not available in this build"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"", "failed to decode Protobuf message: invalid varint"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"\x05\x0a", "failed to decode Protobuf message: "),
         ]
@@ -468,8 +473,8 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, field(1, b"") + field(3, b'{"v3":{"features":["\xff"]}}'))),
              "invalid unicode code point"),
             (retrieve, framed(response(3, field(1, b"") + field(3, stored))), UNKNOWN_COMPUTE),
-            (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v2":' +
-                                                                             text(room()).encode() + b"} \t"))),
+            (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v3":' + text(
+                wrapper({"v1": compute(1)})["v3"]).encode() + b"} \t"))),
              "not available in this build"),
             (retrieve, b"", "failed to decode Protobuf message: invalid varint"),
             (retrieve, framed(response(11)) + b"trailing bytes", "Unexpected GcgResponse"),

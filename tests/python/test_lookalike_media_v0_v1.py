@@ -54,12 +54,13 @@ def failure(version, **changes):
     return call_failure(lambda: compile_room(version, **changes))
 
 
-def expected_ids():
+def expected_ids(ingestions=INGESTIONS, copies=()):
+    """The node graph's elements, with the ingestion steps and the copies that follow them."""
     ids = ["attestation_specification-driver", "attestation_specification-python", "audiences", *VALIDATION_NODES,
            "matching", "segments", "demographics", "embeddings", "activated_audiences.json"]
-    for name in INGESTIONS:
+    for name in ingestions:
         ids += [name + "_script", name]
-    ids += ["lumq_media_dcr", "media_data_room_config.json"]
+    ids += [*copies, "lumq_media_dcr", "media_data_room_config.json"]
     for name in ANALYSES:
         ids.append(name + "_script.py")
         if name == "get_lookalike_audience":

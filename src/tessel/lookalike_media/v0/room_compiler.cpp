@@ -8,23 +8,36 @@
 
 namespace tessel::lookalike_media {
 
-messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
+messages::DataRoom compile_lookalike_media_room(const media_insights::MediaInsightsParticipants& participants,
+                                                const LookalikeMediaRoomSettings& settings,
                                                 const LookalikeMediaRoomVersion& version) {
+  const media_insights::MediaInsightsEnclaves& enclaves = settings.enclaves;
   LookalikeMediaV0Context context{
-      .driver_attestation_id = feature::attestation_specification_element_id(room.driver_enclave_specification.id),
-      .python_attestation_id = feature::attestation_specification_element_id(room.python_enclave_specification.id),
-      .room = room,
-      .driver_protocol = room.driver_enclave_specification.worker_protocol,
-      .python_protocol = room.python_enclave_specification.worker_protocol};
+      .driver_attestation_id = feature::attestation_specification_element_id(enclaves.driver_enclave_specification.id),
+      .python_attestation_id = feature::attestation_specification_element_id(enclaves.python_enclave_specification.id),
+      .room = settings,
+      .driver_protocol = enclaves.driver_enclave_specification.worker_protocol,
+      .python_protocol = enclaves.python_enclave_specification.worker_protocol};
   compile_lookalike_media_nodes(context, version);
-  const std::vector<media_insights::ParticipantRole> roles = media_insights::participant_roles(room, context.permissions);
-  media_insights::check_participant_roles(room, roles);
+  const std::vector<media_insights::ParticipantRole> roles =
+      media_insights::participant_roles(participants, context.permissions);
+  media_insights::check_participant_roles(participants, roles);
   media_insights::append_user_permissions(context.elements, roles);
-  return {.id = room.id,
-          .name = room.name,
-          .description = room.name,
+  return {.id = participants.id,
+          .name = participants.name,
+          .description = participants.name,
           .governance_protocol = messages::GovernanceProtocol{.policy = messages::AffectedDataOwnersApprovePolicy{}},
           .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(context.elements)}};
+}
+
+messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
+                                                const LookalikeMediaRoomVersion& version) {
+  const LookalikeMediaRoomSettings settings{.enclaves = room,
+                                            .matching_id_format = room.matching_id_format,
+                                            .hash_matching_id_with = room.hash_matching_id_with,
+                                            .enable_audit_log_retrieval = room.enable_audit_log_retrieval,
+                                            .enable_dev_computations = room.enable_dev_computations};
+  return compile_lookalike_media_room(room, settings, version);
 }
 
 }  // namespace tessel::lookalike_media

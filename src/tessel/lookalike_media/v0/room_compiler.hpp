@@ -1,15 +1,23 @@
 #pragma once
 
 #include "tessel/lookalike_media/v0/documents.hpp"
+#include "tessel/lookalike_media/v0/room_context.hpp"
 #include "tessel/lookalike_media/v0/room_version.hpp"
+#include "tessel/media_insights/data_room/participants.hpp"
 #include "tessel/messages/data_room.hpp"
 
-// The compile of a whole-room lookalike media DCR (v0, v1): the node graph, the participants'
-// role checks and their user permissions.
+// The compile of a lookalike media room: the node graph, the participants' role checks and
+// their user permissions.
 namespace tessel::lookalike_media {
 
-// Throws CompileError for an undecodable enclave specification, a failed validation, a main
-// advertiser or publisher missing from its list, or an address with two roles, in that order.
+// Throws CompileError for an undecodable enclave specification, a failed validation, a
+// package edition missing from the build, a main advertiser or publisher missing from its
+// list, or an address with two roles, in that order.
+messages::DataRoom compile_lookalike_media_room(const media_insights::MediaInsightsParticipants& participants,
+                                                const LookalikeMediaRoomSettings& settings,
+                                                const LookalikeMediaRoomVersion& version);
+
+// A whole-room DCR (v0 to v2): its switches are the document's, its leaves unlimited.
 messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
                                                 const LookalikeMediaRoomVersion& version);
 

@@ -1,21 +1,35 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tessel/feature/branch_element.hpp"
-#include "tessel/lookalike_media/v0/documents.hpp"
+#include "tessel/feature/format_type.hpp"
+#include "tessel/media_insights/data_room/participants.hpp"
 #include "tessel/media_insights/v0/room_context.hpp"
 #include "tessel/messages/configuration_element.hpp"
 
-// The working state of one compile of a whole-room lookalike media DCR (v0, v1).
+// The working state of one compile of a lookalike media room: a whole-room DCR (v0 to v2) or
+// a compute part of the wrapper form (compute v0).
 namespace tessel::lookalike_media {
+
+// What the node graph takes from the document and, for a compute part, from the DCR's features.
+struct LookalikeMediaRoomSettings {
+  const media_insights::MediaInsightsEnclaves& enclaves;
+  feature::FormatType matching_id_format = feature::FormatType::String;
+  std::optional<feature::HashingAlgorithm> hash_matching_id_with{};
+  bool enable_audit_log_retrieval = false;
+  bool enable_dev_computations = false;
+  // The limit on publishing to each dataset leaf; none leaves the leaves unlimited.
+  std::optional<messages::WindowRateLimitingConfig> dataset_rate_limit{};
+};
 
 struct LookalikeMediaV0Context {
   std::string driver_attestation_id;
   std::string python_attestation_id;
-  const LookalikeMediaDataRoomFields& room;
+  const LookalikeMediaRoomSettings& room;
   std::vector<messages::ConfigurationElement> elements{};
   media_insights::RolePermissions permissions{};
   std::uint32_t driver_protocol = 0;

@@ -13,7 +13,8 @@ using media_insights::result_permission;
 
 std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version) {
   const std::string report = validation::format_validation_report_node_id("audiences");
-  return {grant({messages::RetrieveDataRoomPermission{}}, "apog"),
+  std::vector<media_insights::RolePermissionGrant> grants{
+          grant({messages::RetrieveDataRoomPermission{}}, "apog"),
           grant({messages::RetrievePublishedDatasetsPermission{}}, "apog"),
           grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
           grant(execute_permission("consentless_overlap_insights"), "apog"),
@@ -38,6 +39,11 @@ std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const Lo
           grant(leaf_permission("segments"), "p"),
           grant(leaf_permission("demographics"), "p"),
           grant(leaf_permission("embeddings"), "p")};
+  if (version.separate_audiences_ingestion) {
+    grants.push_back(grant(execute_permission("ingest_audiences_report"), "ag"));
+    grants.push_back(grant(result_permission("ingest_audiences_report"), "ag"));
+  }
+  return grants;
 }
 
 }  // namespace tessel::lookalike_media

@@ -1,5 +1,6 @@
 #include "tessel/lookalike_media/v0/room_nodes.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,9 @@ struct NodeBuilder {
   void leaf(const std::string& name, bool is_required) const {
     messages::ComputeNode node{.node_name = name};
     node.node = messages::ComputeNodeLeaf{.is_required = is_required};
+    if (context.room.dataset_rate_limit) {
+      node.rate_limiting = messages::RateLimitingConfig{.method = *context.room.dataset_rate_limit};
+    }
     context.elements.push_back({.id = name, .element = std::move(node)});
   }
 
@@ -94,12 +98,25 @@ struct NodeBuilder {
   }
 };
 
-validation::ValidationConfigV0 audiences_validation_config(const LookalikeMediaDataRoomFields& room) {
+validation::ValidationConfigV0 audiences_validation_config(const LookalikeMediaRoomSettings& room,
+                                                           const LookalikeMediaRoomVersion& version) {
   validation::ValidationConfigV0 config = validation::build_audiences_dataset_validation(
       room.hash_matching_id_with ? feature::FormatType::HashSha256Hex : room.matching_id_format);
-  config.table = validation::TableValidationV0{
-      .uniqueness = validation::UniquenessValidationRule{.unique_keys = {{.columns = {0, 1}}}}};
+  if (version.unique_audience_rows) {
+    config.table = validation::TableValidationV0{
+        .uniqueness = validation::UniquenessValidationRule{.unique_keys = {{.columns = {0, 1}}}}};
+  }
   return config;
+}
+
+// The inputs of an analysis step: the versions that ingest the audiences apart read the
+// `separate` steps (in that order) where the others read "ingest_matching_info".
+std::vector<std::string> with_matching(const LookalikeMediaRoomVersion& version, std::vector<std::string> inputs,
+                                       const std::vector<std::string>& separate) {
+  if (!version.separate_audiences_ingestion) return inputs;
+  const auto at = inputs.erase(std::find(inputs.begin(), inputs.end(), "ingest_matching_info"));
+  inputs.insert(at, separate.begin(), separate.end());
+  return inputs;
 }
 
 // The generator that validates the audiences of every lookalike room.
@@ -108,17 +125,17 @@ constexpr int lookalike_audiences_validation_generator = 2;
 }  // namespace
 
 void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const LookalikeMediaRoomVersion& version) {
-  const LookalikeMediaDataRoomFields& room = context.room;
+  const LookalikeMediaRoomSettings& room = context.room;
   const NodeBuilder build{context, version};
 
-  context.elements.push_back(feature::attestation_specification_element(room.driver_enclave_specification));
-  context.elements.push_back(feature::attestation_specification_element(room.python_enclave_specification));
+  context.elements.push_back(feature::attestation_specification_element(room.enclaves.driver_enclave_specification));
+  context.elements.push_back(feature::attestation_specification_element(room.enclaves.python_enclave_specification));
 
-  const validation::ValidationConfigV0 audiences_rules = audiences_validation_config(room);
+  const validation::ValidationConfigV0 audiences_rules = audiences_validation_config(room, version);
   build.leaf("audiences", true);
   validation::build_audiences_validation_nodes(
-      lookalike_audiences_validation_generator, {}, audiences_rules, {.static_content = context.driver_enclave(), .python = context.python_enclave()},
-      context.elements);
+      lookalike_audiences_validation_generator, {}, audiences_rules,
+      {.static_content = context.driver_enclave(), .python = context.python_enclave()}, context.elements);
   build.leaf("matching", true);
   build.leaf("segments", true);
   build.leaf("demographics", false);
@@ -129,20 +146,34 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
     build.ingestion(std::string("ingest_") + dataset, {{dataset, dataset}}, {});
   }
   // The validated copy of the audiences, not the leaf.
-  build.ingestion("ingest_matching_info", {{"audiences", "audiences_validation"}, {"matching", "matching"}},
-                  {"audiences_validation_check", "matching"});
+  if (version.separate_audiences_ingestion) {
+    build.ingestion("ingest_audiences", {{"audiences", "audiences_validation"}}, {"audiences_validation_check"});
+    build.ingestion("ingest_matching", {{"ingest_audiences", "ingest_audiences"}, {"matching", "matching"}}, {});
+    media_insights::append_ingest_audiences_report_node(context.elements, context.python_enclave());
+  } else {
+    build.ingestion("ingest_matching_info", {{"audiences", "audiences_validation"}, {"matching", "matching"}},
+                    {"audiences_validation_check", "matching"});
+  }
 
   build.static_content("lumq_media_dcr", std::string(feature::package_archive(version.package_edition)));
   build.static_content("media_data_room_config.json", "{}");
 
   build.package_analysis("compute_relevant_users", {"ingest_embeddings", "ingest_segments"}, false);
-  build.package_analysis("overlap_basic", {"ingest_matching_info", "compute_relevant_users"}, false);
+  build.package_analysis("overlap_basic",
+                         with_matching(version, {"ingest_matching_info", "compute_relevant_users"},
+                                       {"ingest_matching", "ingest_audiences"}),
+                         false);
   build.package_analysis("consentless_overlap_insights",
-                         {"compute_relevant_users", "ingest_matching_info", "ingest_demographics", "ingest_segments"},
+                         with_matching(version,
+                                       {"compute_relevant_users", "ingest_matching_info", "ingest_demographics",
+                                        "ingest_segments"},
+                                       {"ingest_audiences", "ingest_matching"}),
                          false);
   build.package_analysis("score_users",
-                         {"ingest_demographics", "ingest_segments", "ingest_embeddings", "compute_relevant_users",
-                          "ingest_matching_info", "overlap_basic"},
+                         with_matching(version,
+                                       {"ingest_demographics", "ingest_segments", "ingest_embeddings",
+                                        "compute_relevant_users", "ingest_matching_info", "overlap_basic"},
+                                       {"ingest_matching"}),
                          true);
   build.package_analysis("create_activated_audiences", {"activated_audiences.json", "score_users"}, true);
   build.package_analysis("get_lookalike_audience",
@@ -167,7 +198,7 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
   }
 
   messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = room.authentication_root_certificate_pem}};
+      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = room.enclaves.authentication_root_certificate_pem}};
   context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
 }
 

@@ -17,9 +17,15 @@ struct LookalikeMediaRoomVersion {
   // (media_insights::grant): who runs "compute_audience_sizes", who edits "activated_audiences.json".
   std::string_view audience_sizes_runners;
   std::string_view activated_audiences_editors;
+  // From v2 the audiences and the matching ids are ingested apart ("ingest_audiences", then
+  // "ingest_matching" over its output, in place of "ingest_matching_info"), and advertisers
+  // and agencies read the copy of the audiences ingestion report.
+  bool separate_audiences_ingestion = false;
+  // Whether the audiences validation requires each (matching id, audience type) row once.
+  bool unique_audience_rows = true;
 };
 
-// The 25 fixed grant rows of `version`, in table order.
+// The fixed grant rows of `version` (25, or 27 with the audiences report), in table order.
 std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version);
 
 inline constexpr LookalikeMediaRoomVersion lookalike_media_room_v0{.package_edition = "lookalike_media_v0",

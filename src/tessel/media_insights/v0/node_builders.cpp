@@ -27,16 +27,17 @@ std::vector<messages::MountPoint> mount_points(const std::vector<InputMount>& mo
   return points;
 }
 
-// A container that keeps its logs whatever the features: the report and debug copies.
-void add_copy_node(MediaInsightsCompileContext& context, std::string name, std::vector<std::string> command,
-                   const std::string& upstream) {
+// A container that runs `command` over the output of `upstream`, mounted as "upstream", and
+// keeps its logs whatever the features: the report and debug copies.
+void append_copy_container(std::vector<messages::ConfigurationElement>& elements, std::string name,
+                           std::vector<std::string> command, const std::string& upstream,
+                           const feature::WorkerEnclave& enclave) {
   messages::ContainerConfiguration container{.command = std::move(command),
                                              .mounts = {{.path = "upstream", .dependency = upstream}},
                                              .output_path = "/output",
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
-  feature::append_container_element(context.elements, name, name, std::move(container), {upstream},
-                                    context.python_enclave());
+  feature::append_container_element(elements, name, name, std::move(container), {upstream}, enclave);
 }
 
 // Every role but the model-quality participant.
@@ -163,8 +164,13 @@ void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string 
 }
 
 void add_ingest_audiences_report_node(MediaInsightsCompileContext& context) {
-  add_copy_node(context, "ingest_audiences_report", {"cp", "/input/upstream/report.json", "/output/report.json"},
-                "ingest_audiences");
+  append_ingest_audiences_report_node(context.elements, context.python_enclave());
+}
+
+void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
+                                         const feature::WorkerEnclave& enclave) {
+  append_copy_container(elements, "ingest_audiences_report",
+                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
 }
 
 void add_model_quality_report_node(MediaInsightsCompileContext& context, const MediaInsightsRoomScripts& scripts) {
@@ -183,10 +189,12 @@ void add_model_quality_report_node(MediaInsightsCompileContext& context, const M
 }
 
 void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name) {
-  add_copy_node(context, name + "_log",
-                {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name);
-  add_copy_node(context, name + "_timer_report",
-                {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name);
+  append_copy_container(context.elements, name + "_log",
+                        {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name,
+                        context.python_enclave());
+  append_copy_container(context.elements, name + "_timer_report",
+                        {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name,
+                        context.python_enclave());
 }
 
 void add_debug_copies(MediaInsightsCompileContext& context) {

@@ -60,6 +60,9 @@ void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string 
 
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(MediaInsightsCompileContext& context);
+// The same node run by `enclave`, for the rooms that keep no media insights context.
+void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
+                                         const feature::WorkerEnclave& enclave);
 
 // "retrieve_model_quality_report_script.py" and "retrieve_model_quality_report", which also
 // reads the evaluation scores where the version scores separately for it.

@@ -1,0 +1,215 @@
+// The node graph of lookalike media room v2 (and so of compute v0), compiled with a packed
+// edition in place of build 0.3.0 of the package, which this build may not pack: the element
+// order, the separate ingestion of audiences and matching ids with its report copy, the
+// mounts that change from v1, the grants by role and the publishing limit of the leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tessel/error.hpp"
+#include "tessel/lookalike_media/v0/room_compiler.hpp"
+#include "tessel/lookalike_media/v2/room_version.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
+#include "tessel/proto/codec.hpp"
+
+namespace tessel::lookalike_media {
+namespace {
+
+using messages::ComputeNode;
+using messages::ComputeNodeBranch;
+using messages::ConfigurationElement;
+using messages::Permission;
+
+// Room v2 over the archive of v1.
+constexpr LookalikeMediaRoomVersion stand_in = [] {
+  LookalikeMediaRoomVersion version = lookalike_media_room_v2;
+  version.package_edition = "lookalike_media_v1";
+  return version;
+}();
+
+struct Room {
+  media_insights::MediaInsightsParticipants participants{.id = "r",
+                                                         .name = "R",
+                                                         .main_publisher_email = "p",
+                                                         .main_advertiser_email = "a",
+                                                         .publisher_emails = {"p"},
+                                                         .advertiser_emails = {"a"},
+                                                         .observer_emails = {"o"},
+                                                         .agency_emails = {"g"}};
+  media_insights::MediaInsightsEnclaves enclaves{
+      .authentication_root_certificate_pem = "pem",
+      .driver_enclave_specification = {.id = "driver", .attestation_proto_base64 = "AA==", .worker_protocol = 1},
+      .python_enclave_specification = {.id = "python", .attestation_proto_base64 = "AA==", .worker_protocol = 2}};
+  LookalikeMediaRoomSettings settings{.enclaves = enclaves};
+
+  std::vector<ConfigurationElement> compile() const {
+    return compile_lookalike_media_room(participants, settings, stand_in).initial_configuration->elements;
+  }
+};
+
+const ConfigurationElement& element(const std::vector<ConfigurationElement>& elements, const std::string& id) {
+  const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
+  if (found == elements.end()) throw std::runtime_error("no element " + id);
+  return *found;
+}
+
+const ComputeNode& node(const std::vector<ConfigurationElement>& elements, const std::string& id) {
+  return std::get<ComputeNode>(element(elements, id).element);
+}
+
+const ComputeNodeBranch& branch(const std::vector<ConfigurationElement>& elements, const std::string& id) {
+  return std::get<ComputeNodeBranch>(node(elements, id).node);
+}
+
+messages::ContainerConfiguration container(const std::vector<ConfigurationElement>& elements, const std::string& id) {
+  return proto::decode_length_delimited<messages::ContainerWorkerConfiguration>(branch(elements, id).config)
+      .container.value();
+}
+
+const std::vector<Permission>& permissions(const std::vector<ConfigurationElement>& elements, const std::string& id) {
+  return std::get<messages::UserPermission>(element(elements, id).element).permissions;
+}
+
+// The nodes a role may run or read, and the leaves it may write, in grant order.
+std::vector<std::string> granted(const std::vector<Permission>& list) {
+  std::vector<std::string> names;
+  for (const Permission& permission : list) {
+    if (const auto* run = std::get_if<messages::ExecuteComputePermission>(&permission.permission)) {
+      names.push_back("run " + run->compute_node_id);
+    } else if (const auto* read = std::get_if<messages::RetrieveComputeResultPermission>(&permission.permission)) {
+      names.push_back("read " + read->compute_node_id);
+    } else if (const auto* leaf = std::get_if<messages::LeafCrudPermission>(&permission.permission)) {
+      names.push_back("leaf " + leaf->leaf_node_id);
+    } else if (std::holds_alternative<messages::RetrieveAuditLogPermission>(permission.permission)) {
+      names.push_back("audit log");
+    } else if (std::holds_alternative<messages::ExecuteDevelopmentComputePermission>(permission.permission)) {
+      names.push_back("dev");
+    } else {
+      names.push_back("room");
+    }
+  }
+  return names;
+}
+
+TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
+  std::vector<std::string> ids;
+  for (const ConfigurationElement& e : Room{}.compile()) {
+    // The validation generator's own nodes stand right after the audiences leaf.
+    if (e.id.find("validation") != std::string::npos) continue;
+    ids.push_back(e.id);
+  }
+  const std::vector<std::string> expected{
+      "attestation_specification-driver", "attestation_specification-python", "audiences", "matching", "segments",
+      "demographics", "embeddings", "activated_audiences.json", "ingest_demographics_script", "ingest_demographics",
+      "ingest_segments_script", "ingest_segments", "ingest_embeddings_script", "ingest_embeddings",
+      "ingest_audiences_script", "ingest_audiences", "ingest_matching_script", "ingest_matching",
+      "ingest_audiences_report", "lumq_media_dcr", "media_data_room_config.json", "compute_relevant_users_script.py",
+      "compute_relevant_users", "overlap_basic_script.py", "overlap_basic", "consentless_overlap_insights_script.py",
+      "consentless_overlap_insights", "score_users_script.py", "score_users", "create_activated_audiences_script.py",
+      "create_activated_audiences", "get_lookalike_audience_script.py", "requested_audience.json",
+      "get_lookalike_audience", "modelled_audience_insights_script.py", "modelled_audience_insights",
+      "modelled_audience_insights_view_script.py", "modelled_audience_insights_view",
+      "view_activated_audiences_script.py", "view_activated_audiences", "view_published_activated_audiences_script.py",
+      "view_published_activated_audiences", "compute_audience_sizes_script.py", "compute_audience_sizes",
+      "authentication_method", "permission_advertiser_a", "permission_publisher_p", "permission_observer_o",
+      "permission_agency_g"};
+  EXPECT_EQ(ids, expected);
+}
+
+TEST(LookalikeMediaV2Graph, IngestionReportAndTheStepsThatReadTheMatchingIds) {
+  const std::vector<ConfigurationElement> elements = Room{}.compile();
+  using Names = std::vector<std::string>;
+  const std::string archive = "lumq_media_dcr";
+  EXPECT_EQ(branch(elements, "ingest_audiences").dependencies,
+            (Names{"ingest_audiences_script", "audiences_validation", archive, "audiences_validation_check"}));
+  EXPECT_EQ(container(elements, "ingest_audiences").mounts[1].path, "audiences");
+  EXPECT_EQ(branch(elements, "ingest_matching").dependencies,
+            (Names{"ingest_matching_script", "ingest_audiences", "matching", archive}));
+  EXPECT_EQ(container(elements, "ingest_matching").mounts.back().path, "lumq_media_dcr-0.3.0.tar.gz");
+  EXPECT_EQ(branch(elements, "overlap_basic").dependencies,
+            (Names{"overlap_basic_script.py", "ingest_matching", "ingest_audiences", "compute_relevant_users",
+                   archive}));
+  EXPECT_EQ(branch(elements, "consentless_overlap_insights").dependencies,
+            (Names{"consentless_overlap_insights_script.py", "compute_relevant_users", "ingest_audiences",
+                   "ingest_matching", "ingest_demographics", "ingest_segments", archive}));
+  EXPECT_EQ(branch(elements, "score_users").dependencies,
+            (Names{"score_users_script.py", "ingest_demographics", "ingest_segments", "ingest_embeddings",
+                   "compute_relevant_users", "ingest_matching", "overlap_basic", archive}));
+
+  const messages::ContainerConfiguration report = container(elements, "ingest_audiences_report");
+  EXPECT_EQ(report.command, (Names{"cp", "/input/upstream/report.json", "/output/report.json"}));
+  EXPECT_EQ(report.mounts.size(), 1u);
+  EXPECT_TRUE(report.include_logs_on_error && report.include_logs_on_success);
+  EXPECT_FALSE(report.minimum_container_memory_size || report.extra_chunk_cache_size_to_available_memory_ratio);
+  EXPECT_EQ(branch(elements, "ingest_audiences_report").dependencies, Names{"ingest_audiences"});
+  EXPECT_EQ(branch(elements, "ingest_audiences_report").attestation_specification_id,
+            "attestation_specification-python");
+}
+
+TEST(LookalikeMediaV2Graph, GrantsByRoleWithTheOptionalOnesLast) {
+  Room room;
+  room.settings.enable_audit_log_retrieval = true;
+  room.settings.enable_dev_computations = true;
+  const std::vector<ConfigurationElement> elements = room.compile();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(granted(permissions(elements, "permission_observer_o")),
+            (Names{"room", "room", "run consentless_overlap_insights", "read consentless_overlap_insights",
+                   "run compute_audience_sizes", "audit log"}));
+  const Names advertiser = granted(permissions(elements, "permission_advertiser_a"));
+  EXPECT_EQ(Names(advertiser.end() - 3, advertiser.end()),
+            (Names{"run ingest_audiences_report", "read ingest_audiences_report", "audit log"}));
+  EXPECT_NE(std::find(advertiser.begin(), advertiser.end(), "leaf activated_audiences.json"), advertiser.end());
+  const Names agency = granted(permissions(elements, "permission_agency_g"));
+  EXPECT_NE(std::find(agency.begin(), agency.end(), "leaf activated_audiences.json"), agency.end());
+  EXPECT_NE(std::find(agency.begin(), agency.end(), "read ingest_audiences_report"), agency.end());
+  const Names publisher = granted(permissions(elements, "permission_publisher_p"));
+  EXPECT_EQ(publisher.size(), 18u);
+  EXPECT_EQ(Names(publisher.end() - 2, publisher.end()), (Names{"audit log", "dev"}));
+  EXPECT_EQ(std::find(publisher.begin(), publisher.end(), "read compute_audience_sizes"), publisher.end());
+}
+
+TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
+  Room room;
+  room.settings.dataset_rate_limit = messages::WindowRateLimitingConfig{.time_window_seconds = 3600,
+                                                                         .num_max_executions = 5};
+  const std::vector<std::string> limited{"audiences", "matching",   "segments",
+                                         "demographics", "embeddings", "activated_audiences.json"};
+  for (const ConfigurationElement& e : room.compile()) {
+    const auto* compute = std::get_if<ComputeNode>(&e.element);
+    if (!compute) continue;
+    const bool leaf = std::find(limited.begin(), limited.end(), e.id) != limited.end();
+    EXPECT_EQ(compute->rate_limiting.has_value(), leaf) << e.id;
+    if (leaf) {
+      EXPECT_EQ(std::get<messages::WindowRateLimitingConfig>(compute->rate_limiting->method),
+                (messages::WindowRateLimitingConfig{3600, 5}));
+    }
+  }
+  for (const ConfigurationElement& e : Room{}.compile()) {
+    if (const auto* compute = std::get_if<ComputeNode>(&e.element)) {
+      EXPECT_FALSE(compute->rate_limiting) << e.id;
+    }
+  }
+}
+
+TEST(LookalikeMediaV2Graph, TheGraphFailsBeforeTheRolesAndTheArchiveAfterTheEnclaves) {
+  Room room;
+  room.participants.advertiser_emails = {};
+  try {
+    compile_lookalike_media_room(room.participants, room.settings, lookalike_media_room_v2);
+    FAIL() << "compiled without the package edition";
+  } catch (const CompileError& error) {
+    EXPECT_STREQ(error.what(), "The package edition `lookalike_media_v2` is not in this build");
+  }
+  room.enclaves.python_enclave_specification.attestation_proto_base64 = "!";
+  try {
+    compile_lookalike_media_room(room.participants, room.settings, lookalike_media_room_v2);
+    FAIL() << "compiled with a bad enclave specification";
+  } catch (const CompileError& error) {
+    EXPECT_TRUE(std::string(error.what()).starts_with("Failed to decode attestation specification: ")) << error.what();
+  }
+}
+
+}  // namespace
+}  // namespace tessel::lookalike_media
