@@ -28,7 +28,7 @@ void check_dcr(std::string_view text) {
   lm::get_lookalike_media_dcr_consumed_datasets(*dcr);
   try {
     lm::compile_lookalike_media_dcr(*dcr);
-  } catch (const tessel::CompileError&) {
+  } catch (const tessel::Error&) {
   }
 }
 
