@@ -66,6 +66,10 @@ class Sandbox:
         path.write_bytes(content if isinstance(content, bytes) else content.encode("utf-8"))
         return path
 
+    def add_module(self, path):
+        """Puts the Python module file at `path` on the run's module path (the checkout is hidden)."""
+        shutil.copy(path, self._harness)
+
     def run(self, script, env=None, timeout=300):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment."""
         if not namespace_available():
