@@ -32,6 +32,10 @@ function(tessel_unit_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  # The test code itself is compiled without optimisation: most of a test unit's compile time goes
+  # to optimising code that runs once (table walks, expectations), and the library it tests keeps
+  # the build type's flags.
+  target_compile_options(test_${name} PRIVATE -O0)
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
