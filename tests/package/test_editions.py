@@ -6,6 +6,7 @@ import ast
 import copy
 import gzip
 import io
+import json
 import os
 import pathlib
 import shutil
@@ -167,6 +168,26 @@ class OverlayTest(unittest.TestCase):
                         self.assertNotEqual(path.read_bytes(), base.read_bytes(), f"{overlay}: {path.name}")
 
 
+class SharedBytesTest(unittest.TestCase):
+    def test_a_same_as_profile_is_the_other_editions_profile(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            shutil.copy(FIXTURE / "profiles" / "plain.json", f"{tmp}/plain.json")
+            for name, other in (("alias", "plain"), ("alias_of_alias", "alias")):
+                pathlib.Path(f"{tmp}/{name}.json").write_text(json.dumps({"same_as": other}))
+            self.assertEqual(pack_edition.load_profile(f"{tmp}/alias.json"),
+                             pack_edition.load_profile(f"{tmp}/plain.json"))
+            with self.assertRaisesRegex(pack_edition.PackError, "itself a 'same_as' profile"):
+                pack_edition.load_profile(f"{tmp}/alias_of_alias.json")
+
+    def test_editions_that_share_bytes(self):
+        archives = {e.name: e.archive.read_bytes() for e in all_editions()}
+        for group in (["kd_media_v2", "kd_media_v3"], ["kd_media_v4", "kd_media_v5", "kd_media_v6"],
+                      ["data_lab_v13", "data_lab_v15"]):
+            self.assertEqual(len({archives[name] for name in group}), 1, group)
+        self.assertEqual(len({archives[name] for name in ("kd_media_v0", "kd_media_v1", "kd_media_v2", "kd_media_v4",
+                                                           "kd_media_v7", "data_lab_v11", "data_lab_v13")}), 7)
+
+
 class PackRefusalTest(unittest.TestCase):
     def test_profiles_that_do_not_describe_an_edition_are_refused(self):
         good = fixture_edition("plain").profile
@@ -178,6 +199,8 @@ class PackRefusalTest(unittest.TestCase):
             ("members", [m for m in members if not m.endswith("count.py")], "overlay files that no member names"),
             ("overlays", ["missing"], "no overlay"),
             ("base", "missing", "no base tree"),
+            ("borrowed", {"lumq_fixture/seed.py": "missing"}, "no file for borrowed member"),
+            ("borrowed", {"lumq_fixture/other.py": "tiny"}, "borrowed member 'lumq_fixture/other.py' is not a member"),
         ]
         for field, value, expected in cases:
             with self.subTest(field=field, value=value):
