@@ -528,6 +528,18 @@ class EditionDifferencesTest(unittest.TestCase):
             with self.subTest(edition=name):
                 self.assertEqual(kd_package.run_in_edition(name, code).strip(), line)
 
+    def test_the_loggers(self):
+        import kd_package
+
+        code = ("import logging, sys\nlogger = lumq.get_logger()\nlogger.info('hello')\n"
+                "print(logger.level == logging.INFO, [h.stream is sys.stdout for h in logger.handlers])")
+        for name in kd_package.DATA_LAB_EDITIONS:
+            out = kd_package.run_in_edition(name, code).splitlines()
+            self.assertTrue(out[0].endswith(" - lumq-media-dcr - INFO: hello"), out)
+            self.assertEqual(out[1], "True [True]")
+        self.assertEqual(kd_package.run_in_edition("kd_media_v7", code.replace("logger.info('hello')\n", "")).strip(),
+                         "False [False]")
+
     def test_the_later_spark_session_sizes_its_heap_from_memory_alone(self):
         spark = import_edition("kd_media_v7").spark
         try:
