@@ -396,6 +396,7 @@ class OverlapAndInsightsTest(TempDirTestCase):
         self.assertEqual(lumq.insights_columns(["interest", "age"], True),
                          ["interest", "age", "affinity_ratio", "share_in_overlap", "share_in_matchable_audience"])
         self.assertEqual(lumq.insights_csv_file_name("new shoes", ["interest", "age"]), "new-shoes_interest-age.csv")
+        self.assertEqual(lumq.insights_csv_file_name("../x", ["age"]), "..-x_age.csv")
 
 
 def dataclass_tuple(entry):

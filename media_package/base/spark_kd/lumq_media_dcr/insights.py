@@ -45,7 +45,9 @@ def insights_columns(aggregation, hide_absolute_values):
 
 
 def insights_csv_file_name(audience_type, aggregation):
-    return audience_type.replace(" ", "-") + "_" + "-".join(aggregation) + ".csv"
+    """The CSV file of an audience type's aggregation; a "/" of the audience type becomes "-" like a
+    space, so the file stays in its folder."""
+    return audience_type.replace(" ", "-").replace("/", "-") + "_" + "-".join(aggregation) + ".csv"
 
 
 def shown_audience_types(metadata, add_noise):

@@ -97,7 +97,7 @@ def one_hot_encode_property(df, column, prefix, distinct_values=None):
         distinct_values = [r[0] for r in df.select(column).distinct().collect() if r[0] is not None and r[0] != NA]
     encoding = encode_values(distinct_values, prefix)
     grouped = df.groupBy("user_id").agg(F.collect_list(column).alias("_values"))
-    encoded = grouped.select("user_id", *[F.array_contains("_values", F.lit(value)).cast("short").alias(name)
+    encoded = grouped.select("user_id", *[F.array_contains("_values", value).cast("short").alias(name)
                                          for value, name in encoding.items()])
     return encoded, encoding
 
@@ -456,7 +456,7 @@ def _scorer(model):
             else:
                 import xgboost
 
-                scores = model.predict(xgboost.DMatrix(features))
+                scores = model.predict(xgboost.DMatrix(features.to_numpy()))  # trained without names
             yield frame[["user_id", "matchable", "is_holdout", "label"]].assign(score=np.asarray(scores, "float32"))
 
     return score

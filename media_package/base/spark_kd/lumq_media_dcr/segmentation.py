@@ -438,7 +438,7 @@ def _filter_condition(audience_filter):
         if operator == FilterOp.NOT_EMPTY:
             return column.isNotNull() & (column != F.lit(""))
     else:
-        tests = [F.array_contains(column, F.lit(v)) for v in values]
+        tests = [F.array_contains(column, v) for v in values]
         if operator == FilterOp.CONTAINS_NONE_OF:
             return _joined([~t for t in tests], "and")
         if operator == FilterOp.CONTAINS_ANY_OF:
