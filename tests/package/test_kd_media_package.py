@@ -399,6 +399,47 @@ class OverlapAndInsightsTest(TempDirTestCase):
         self.assertEqual(lumq.insights_csv_file_name("../x", ["age"]), "..-x_age.csv")
 
 
+class InsightsReferenceTest(TempDirTestCase):
+    def test_the_pandas_reference_on_csv_inputs(self):
+        def csv(name, text):
+            path = os.path.join(self.dir, name)
+            with open(path, "w") as f:
+                f.write(text)
+            return path
+
+        advertiser_data = lumq.insights_pandas.read_advertiser_data(csv("adv.csv", "m1,shoes\nm2,shoes\nm9,shoes\n"))
+        paths = lumq.insights_pandas.compute_data_insights(
+            advertiser_data, csv("segments.csv", "u1,books\nu2,books\nu3,cars\nu4,cars\nu4,books\n"),
+            matching_path=csv("matching.csv", "u1,m1\nu2,m2\nu3,m3\n"),
+            demographics_path=csv("demographics.csv", "u1,30,f\nu2,,m\n"), output_dir=os.path.join(self.dir, "out"))
+        self.assertEqual(sorted(paths), ["shoes"])
+        with open(paths["shoes"][("interest",)]) as f:
+            self.assertEqual(f.read().splitlines(), [
+                "interest,affinity_ratio,share_in_overlap,share_in_matchable_audience,addressable_audience_size",
+                "books,1.5,1.0,0.6666666666666666,3", "cars,0.0,0.0,0.3333333333333333,2"])
+        with open(paths["shoes"][("age", "gender")]) as f:
+            self.assertEqual([line.split(",")[:2] for line in f.read().splitlines()[1:]],
+                             [["30", "f"], ["N/A", "N/A"], ["N/A", "m"]])
+
+
+class OutputFilesTest(TempDirTestCase):
+    def test_files_other_computations_read(self):
+        lumq.FileMetadata(orginal_file_size_bytes=12, original_file_type="csv").store(self.dir, "matching")
+        with open(os.path.join(self.dir, "matching.ingest-metadata.json")) as f:
+            self.assertEqual(f.read(), '{"original_file_type": "csv", "orginal_file_size_bytes": 12}')
+        self.assertEqual(lumq.ingest.audiences_report(10, 2),
+                         {"audiences": {"num_ingested_rows": 10, "num_deduplicated_rows": 2}})
+        lumq.OverlapStatisticsOutput([lumq.AudienceOverlapStatistics("shoes", None, None)]).store(self.dir)
+        self.assertEqual(self.read_json("overlap.json"),
+                         {"overlap_statistics": [{"audience_type": "shoes", "overlap_size": None,
+                                                  "advertiser_size": None}]})
+        lumq.activation.write_users_metadata(self.dir, 7)
+        with open(os.path.join(self.dir, "users.metadata.json")) as f:
+            self.assertEqual(f.read(), '{\n  "size": 7\n}')
+        self.assertEqual(lumq.attribute_entry(["b", None, "a"], "CATEGORICAL", ["empty"]),
+                         {"values": [None, "a", "b"], "value_type": "CATEGORICAL", "filters": ["empty"]})
+
+
 def dataclass_tuple(entry):
     return (entry.audience_type, entry.overlap_size, entry.advertiser_size)
 

@@ -134,7 +134,10 @@ def create_audience_user_list(ss, requested_audience, overlap_path, demographics
     with tempfile.TemporaryDirectory(dir=temp_dir) as tmp:
         users.write.parquet(os.path.join(tmp, USERS_FILE))
         shutil.copytree(os.path.join(tmp, USERS_FILE), os.path.join(output_dir, USERS_FILE))
-    size = ss.read.parquet(os.path.join(output_dir, USERS_FILE)).count()
+    write_users_metadata(output_dir, ss.read.parquet(os.path.join(output_dir, USERS_FILE)).count())
+
+
+def write_users_metadata(output_dir, size):
     with open(os.path.join(output_dir, USERS_METADATA_FILE), "w") as f:
         json.dump({"size": size}, f, indent=2)
 

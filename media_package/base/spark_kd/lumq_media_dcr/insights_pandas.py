@@ -60,6 +60,7 @@ def compute_insights_df(dfs):
         insights = dfs["segments"]
     if "demographics" in dfs:
         insights = insights.merge(dfs["demographics"], on="user_id", how="left")
+        insights[[AGE_COLUMN, GENDER_COLUMN]] = insights[[AGE_COLUMN, GENDER_COLUMN]].replace("", NA)
     return insights.fillna(NA)
 
 
