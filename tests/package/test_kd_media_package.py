@@ -157,12 +157,14 @@ class RequestedAudienceTest(TempDirTestCase):
                         .is_target_audience_rule_based)
         with self.assertRaises(lumq.MediaDcrError) as caught:
             payload("missing", advertiser("a")).is_target_audience_rule_based
-        self.assertEqual(caught.exception.safe_str(), "Requested audience 'missing' does not exist in list of audiences")
+        self.assertEqual(caught.exception.safe_str(),
+                         "Requested audience 'missing' does not exist in list of audiences")
         self.assertFalse(hasattr(lumq.RequestedAudience, "is_target_audience_advertiser"))
         missing = os.path.join(self.dir, "generate_audience.json")
         with self.assertRaises(lumq.MediaDcrError) as caught:
             lumq.load_requested_audience(missing)
-        self.assertEqual(caught.exception.safe_str(), f"Cannot load audience from path '{missing}' as it does not exist")
+        self.assertEqual(caught.exception.safe_str(),
+                         f"Cannot load audience from path '{missing}' as it does not exist")
 
     def test_operators_read_unknown_and_refuse_others(self):
         group = {"boolean_op": "unknown", "filters": [{"attribute": "age", "values": [], "operator": "unknown"}]}
@@ -186,7 +188,8 @@ class SegmentationGraphTest(unittest.TestCase):
         self.assertEqual(self.graph("l", lookalike("l", "nowhere", reach=20)),
                          lumq.ReachFilterNode(20, lumq.LookalikeUsersLeaf()))
         self.assertEqual(self.graph("r", rulebased("r", "a"), advertiser("a")), lumq.AdvertiserAudienceLeaf("shoes"))
-        filters = {"boolean_op": "and", "filters": [{"attribute": "age", "values": ["30"], "operator": "contains_any_of"}]}
+        filters = {"boolean_op": "and",
+                   "filters": [{"attribute": "age", "values": ["30"], "operator": "contains_any_of"}]}
         node = self.graph("r", rulebased("r", "a", filters=filters,
                                          combine=[combinator("b", "union"), combinator("c", "union")]),
                           advertiser("a"), advertiser("b", "bags"), advertiser("c", "hats"))
@@ -559,8 +562,10 @@ class EditionDifferencesTest(unittest.TestCase):
         import kd_package
 
         code = ("import inspect\n"
-                "print(sorted(lumq.ModelType.__members__), hasattr(lumq.RequestedAudience, 'is_target_audience_advertiser'),"
-                " 'input_files' in inspect.signature(lumq.spark_session).parameters, lumq.AUDIENCES_JSON_SUPPORTED_VERSION)")
+                "print(sorted(lumq.ModelType.__members__),"
+                " hasattr(lumq.RequestedAudience, 'is_target_audience_advertiser'),"
+                " 'input_files' in inspect.signature(lumq.spark_session).parameters,"
+                " lumq.AUDIENCES_JSON_SUPPORTED_VERSION)")
         models, with_howso = "['KNN', 'LOGIT', 'XGB']", "['HOWSO', 'KNN', 'LOGIT', 'XGB']"
         expected = {"kd_media_v0": f"{models} False True v1", "kd_media_v1": f"{models} True True v1",
                     **{f"kd_media_v{v}": f"{with_howso} True True v1" for v in range(2, 7)},

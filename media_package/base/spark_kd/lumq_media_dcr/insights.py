@@ -125,8 +125,9 @@ def _collect_counts(df, key_columns, count_columns):
 def compute_data_insights(segments_path, relevant_users_path, overlap_path, matching_path, ss,
                           audience_rounding_factor=AUDIENCE_ROUNDING, segment_rounding_factor=SEGMENT_ROUNDING,
                           demographics_path=None, round_floats_to=ROUND_FLOATS_TO, output_dir="/output",
-                          drop_na_segments=True, store_results_as_csv=False, aggregations_override=None,
-                          add_noise=True, hide_absolute_values_from_insights=False, timer_ref=None):
+                          temp_dir="/scratch", drop_na_segments=True, store_results_as_csv=False,
+                          aggregations_override=None, add_noise=True, hide_absolute_values_from_insights=False,
+                          timer_ref=None):
     """Writes "segments.json"; returns {audience type: {aggregation columns: CSV path}} (filled with
     `store_results_as_csv`). Counts are distinct users taken with Spark and noised on the driver."""
     from pyspark.sql import functions as F
@@ -165,7 +166,8 @@ def compute_data_insights(segments_path, relevant_users_path, overlap_path, matc
                .select(USER_ID_COLUMN, "matching_id", AUDIENCE_TYPE_COLUMN, SEGMENT_COLUMN, AGE_COLUMN, GENDER_COLUMN)
                .cache())
     cached.append(matched)
-    matched_users = _collect_counts(matched.groupBy(AUDIENCE_TYPE_COLUMN).agg(F.countDistinct(USER_ID_COLUMN).alias("n")),
+    matched_users = _collect_counts(
+        matched.groupBy(AUDIENCE_TYPE_COLUMN).agg(F.countDistinct(USER_ID_COLUMN).alias("n")),
                                     [AUDIENCE_TYPE_COLUMN], ["n"])
     audience_counts = {key[0]: noise(matched_users[key][0]) for key in sorted(matched_users)}
 

@@ -77,7 +77,8 @@ def noised_audience_counts(counts, noise):
             advertiser_count=advertiser_count, overlap_count=overlap_count,
             advertiser_count_noised=advertiser_noised, advertiser_count_noised_rounded=advertiser_rounded,
             overlap_count_noised=overlap_noised,
-            overlap_count_noised_rounded=min(advertiser_rounded, round_audience_size(overlap_noised, AUDIENCE_ROUNDING)))
+            overlap_count_noised_rounded=min(advertiser_rounded,
+                                             round_audience_size(overlap_noised, AUDIENCE_ROUNDING)))
     return audiences
 
 
@@ -100,7 +101,8 @@ def overlap_basic(ss, matching_path, audiences_path, output_dir="/output", temp_
         advertiser = audiences_df.groupBy("audience_type").agg(F.count(F.lit(1)).alias("advertiser_count"))
         overlap = matched_df.groupBy("audience_type").agg(F.countDistinct("user_id").alias("overlap_count"))
         rows = (advertiser.join(overlap, on="audience_type", how="left")
-                .select("audience_type", "advertiser_count", F.coalesce("overlap_count", F.lit(0)).alias("overlap_count"))
+                .select("audience_type", "advertiser_count",
+                        F.coalesce("overlap_count", F.lit(0)).alias("overlap_count"))
                 .collect())
     noise, _ = make_add_noise_fn(add_noise)
     counts = [(row["audience_type"], row["advertiser_count"], row["overlap_count"]) for row in rows]

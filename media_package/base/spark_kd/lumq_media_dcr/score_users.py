@@ -150,7 +150,8 @@ def prepare_training_data(ss, segments_file, overlap_dir, relevant_users_path, m
         for frame in attribute_frames:
             encoded = [c for c in frame.columns if c != "user_id"]
             joined = joined.join(frame, on="user_id", how="left").fillna(0, subset=encoded)
-    matchable = ss.read.parquet(matching_file).select("user_id").distinct().withColumn("matchable", F.lit(1).cast("short"))
+    matchable = (ss.read.parquet(matching_file).select("user_id").distinct()
+                 .withColumn("matchable", F.lit(1).cast("short")))
     joined = joined.join(matchable, on="user_id", how="left").fillna(0, subset=["matchable"])
     joined = joined.join(audience_df, on="user_id", how="left").fillna(0, subset=list(encoded_audience_types.values()))
     logger.info("Join relevant users with all attributes")
@@ -564,7 +565,8 @@ def _score_users(output_dir, ss, seed_audience_path, training_data_dir_path, top
     for scope, encoded in info.encoded_scopes.items():
         matchable = observations.filter((F.col("scope") == F.lit(encoded)) & (F.col("matchable") == 1))
         num_matchable = matchable.count()
-        logger.info(f"Target test set size for scope '{scope}': {math.floor(num_matchable * TRAINING_HOLDOUT_FRACTION)}")
+        test_set_size = math.floor(num_matchable * TRAINING_HOLDOUT_FRACTION)
+        logger.info(f"Target test set size for scope '{scope}': {test_set_size}")
         holdout = (sample_data_frame(matchable, holdout_size(num_matchable))
                    .select("user_id", "scope").withColumn("is_holdout", F.lit(True)).cache())
         logger.info(f"Actual test set size for scope '{scope}': {holdout.count()}")
