@@ -189,6 +189,34 @@ class SharedBytesTest(unittest.TestCase):
                                                            "kd_media_v7", "data_lab_v11", "data_lab_v13")}), 7)
 
 
+class KdMediaLayoutTest(unittest.TestCase):
+    def test_the_kd_media_generations_layouts(self):
+        later_order = ["activation", "audience", "config", "data_attributes", "data_lab/__init__", "error",
+                       "estimate_audience_size", "helper", "howso_model", "ingest", "__init__", "insights_pandas",
+                       "insights", "logger", "lookalike_audience_statistics", "model_quality", "overlap",
+                       "relevant_users", "rounding", "score_users", "segmentation", "spark", "timing", "utils",
+                       "versions"]
+        cases = {  # edition: (members, in byte order, owner ids and names)
+            "kd_media_v0": (24, True, (0, 0, "root", "wheel")), "kd_media_v1": (24, True, (0, 0, "root", "wheel")),
+            "kd_media_v2": (25, True, (0, 0, "root", "wheel")), "kd_media_v4": (25, False, (0, 0, "root", "wheel")),
+            "kd_media_v7": (25, False, (0, 0, "root", "wheel")), "data_lab_v11": (25, True, (0, 0, "root", "wheel")),
+            "data_lab_v13": (25, False, (501, 20, "root", "root"))}
+        editions = {e.name: e for e in all_editions()}
+        for name, (count, in_byte_order, owners) in cases.items():
+            with self.subTest(edition=name):
+                profile = editions[name].profile
+                members = profile["members"]
+                self.assertEqual(len(members), count)
+                self.assertEqual(members == sorted(members, key=str.encode), in_byte_order)
+                tar = profile["tar"]
+                self.assertEqual((tar["format"], tar["uid"], tar["gid"], tar["uname"], tar["gname"]), ("ustar",) + owners)
+        self.assertEqual(editions["kd_media_v4"].profile["members"], [f"lumq_media_dcr/{m}.py" for m in later_order])
+        b_order = editions["data_lab_v13"].profile["members"]
+        self.assertEqual(sorted(b_order, key=str.encode), editions["data_lab_v11"].profile["members"])
+        self.assertEqual([m for m in b_order if "insights" in m],
+                         ["lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/insights.py"])
+
+
 class PackRefusalTest(unittest.TestCase):
     def test_profiles_that_do_not_describe_an_edition_are_refused(self):
         good = fixture_edition("plain").profile
