@@ -209,7 +209,8 @@ class KdMediaLayoutTest(unittest.TestCase):
                 self.assertEqual(len(members), count)
                 self.assertEqual(members == sorted(members, key=str.encode), in_byte_order)
                 tar = profile["tar"]
-                self.assertEqual((tar["format"], tar["uid"], tar["gid"], tar["uname"], tar["gname"]), ("ustar",) + owners)
+                self.assertEqual((tar["format"], tar["uid"], tar["gid"], tar["uname"], tar["gname"]),
+                                 ("ustar",) + owners)
         self.assertEqual(editions["kd_media_v4"].profile["members"], [f"lumq_media_dcr/{m}.py" for m in later_order])
         b_order = editions["data_lab_v13"].profile["members"]
         self.assertEqual(sorted(b_order, key=str.encode), editions["data_lab_v11"].profile["members"])
