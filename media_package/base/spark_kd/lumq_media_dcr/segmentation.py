@@ -386,8 +386,9 @@ class LookalikeUsersLeaf:
     def run(self, datasets):
         if datasets.lookalike_users_df is None:
             raise MediaDcrError.from_safe("No lookalike users available")
+        # One row per user, also where the publisher's users have a row per scope.
         return (datasets.lookalike_users_df.join(datasets.all_publisher_users_df, on="user_id", how="left")
-                .orderBy("score", ascending=False))
+                .dropDuplicates(["user_id"]).orderBy("score", ascending=False))
 
 
 @dataclasses.dataclass
@@ -494,12 +495,14 @@ def reach_selection_size(reach, num_addressable_audience, publisher_population_s
 
 @dataclasses.dataclass
 class ReachFilterNode:
+    """The best-scored users of its input, reach percent of the publisher's distinct users."""
     reach: int
     input_node: Any
 
     def run(self, datasets):
         df = self.input_node.run(datasets)
-        k = reach_selection_size(self.reach, df.count(), datasets.all_publisher_users_df.count())
+        population = datasets.all_publisher_users_df.select("user_id").distinct().count()
+        k = reach_selection_size(self.reach, df.count(), population)
         return df.limit(k).drop("score", "scope")
 
 
