@@ -452,7 +452,8 @@ class AudienceSizeTest(TempDirTestCase):
         request = payload("a", advertiser("a"))
         missing = os.path.join(self.dir, "missing")
         lumq.estimate_audience_size(requested_audience=request, audience_user_list_metadata_path=missing,
-                                    audiences_json_path=missing, hide_absolute_values=True, output_dir=self.dir)
+                                    audiences_json_path=missing, hide_absolute_values=True, require_is_published=True,
+                                    output_dir=self.dir)
         self.assertEqual(self.read_json("audience_size.json"), {"audience_size": None})
         self.assertTrue(os.path.exists(os.path.join(self.dir, "timer_report.csv")))
         metadata = self.write_json("users.metadata.json", {"size": 1250})
@@ -555,6 +556,87 @@ class ModelTest(TempDirTestCase):
         results = lumq.calculate_quality_for_model(labels, scores, [lumq.ModelEvaluationDistanceToEmbedding(),
                                                                     lumq.ModelEvaluationRocCurve()])
         self.assertEqual([name for name, _ in results], ["roc_curve"])
+
+
+# The functions the later rooms' programs call: parameters in order (the timer the decorators
+# supply left out) with their defaults; REQUIRED marks a parameter without one. A function may
+# take further parameters after these, each with a default.
+REQUIRED = object()
+INTERFACE = {
+    "load_config": [("path", REQUIRED)],
+    "load_requested_audience": [("path", REQUIRED)],
+    "spark_session": [("temp_dir", "/scratch"), ("name", "Spark"), ("input_files", None), ("heap_size", None),
+                      ("heap_size_extra_room", None), ("heap_size_extra_room_per_core", None), ("config", ()),
+                      ("num_partitions", None)],
+    "ingest_embeddings": [("output_dir", REQUIRED), ("ss", REQUIRED), ("csv_path", REQUIRED), ("temp_dir", REQUIRED)],
+    "compute_relevant_users": [("output_dir", REQUIRED), ("ss", REQUIRED), ("matching_path", REQUIRED),
+                               ("segments_path", REQUIRED), ("embeddings_path", REQUIRED), ("temp_dir", REQUIRED)],
+    "overlap_basic": [("ss", REQUIRED), ("matching_path", REQUIRED), ("audiences_path", REQUIRED),
+                      ("output_dir", "/output"), ("temp_dir", "/scratch"), ("add_noise", True)],
+    "overlap_statistics": [("output_dir", REQUIRED), ("overlap_dir", REQUIRED),
+                           ("hide_absolute_values_from_insights", REQUIRED)],
+    "get_data_attributes": [("ss", REQUIRED), ("demographics_path", REQUIRED), ("segments_path", REQUIRED),
+                            ("output_dir", "/output"), ("temp_dir", "/scratch")],
+    "compute_data_insights": [("segments_path", REQUIRED), ("relevant_users_path", REQUIRED),
+                              ("overlap_path", REQUIRED), ("matching_path", REQUIRED), ("ss", REQUIRED),
+                              ("audience_rounding_factor", 100), ("segment_rounding_factor", 50),
+                              ("demographics_path", None), ("round_floats_to", 3), ("output_dir", "/output"),
+                              ("temp_dir", "/scratch"), ("drop_na_segments", True), ("store_results_as_csv", False),
+                              ("aggregations_override", None), ("add_noise", True),
+                              ("hide_absolute_values_from_insights", False)],
+    "prepare_training_data": [("ss", REQUIRED), ("segments_file", REQUIRED), ("overlap_dir", REQUIRED),
+                              ("relevant_users_path", REQUIRED), ("matching_file", REQUIRED), ("temp_dir", "/scratch"),
+                              ("output_dir", "/output"), ("demographics_file", None), ("embeddings_file", None)],
+    "score_users": [("output_dir", REQUIRED), ("ss", REQUIRED), ("seed_audience_path", REQUIRED),
+                    ("training_data_dir_path", REQUIRED), ("top_x_ratio", 0.3), ("model_evaluation_config", None),
+                    ("model_types", "XGB"), ("store_scored_users", True), ("temp_dir", "/scratch"),
+                    ("use_batched_learning", True), ("balance_data", True)],
+    "score_users_for_model_evaluation": [("output_dir", REQUIRED), ("ss", REQUIRED), ("overlap_dir", REQUIRED),
+                                         ("training_data_dir_path", REQUIRED), ("top_x_ratio", 0.3),
+                                         ("model_evaluation_config", None), ("model_types", "XGB"),
+                                         ("temp_dir", "/scratch"), ("use_batched_learning", True),
+                                         ("balance_data", True)],
+    "retrieve_model_quality_report": [("output_dir", REQUIRED), ("eval_dir", REQUIRED)],
+    "get_lookalike_audience_statistics": [("scored_users_dir", REQUIRED), ("output_dir", "/output"),
+                                          ("temp_dir", "/scratch")],
+    "create_audience_user_list": [("ss", REQUIRED), ("requested_audience", REQUIRED), ("overlap_path", REQUIRED),
+                                  ("demographics_path", REQUIRED), ("segments_path", REQUIRED),
+                                  ("relevant_users_path", REQUIRED), ("output_dir", "/output"),
+                                  ("temp_dir", "/scratch"), ("scored_users_dir", None)],
+    "estimate_audience_size": [("requested_audience", REQUIRED), ("audience_user_list_metadata_path", REQUIRED),
+                               ("audiences_json_path", REQUIRED), ("hide_absolute_values", REQUIRED),
+                               ("require_is_published", REQUIRED), ("output_dir", "/output")],
+    "get_activated_audience": [("requested_audience", REQUIRED), ("audience_user_list_path", REQUIRED),
+                               ("audiences_json_path", REQUIRED), ("require_is_published", REQUIRED),
+                               ("ss", REQUIRED), ("output_dir", "/output"), ("temp_dir", "/scratch")],
+    "round_audience_size": [("value", REQUIRED), ("bucket", 100)],
+}
+
+
+class InterfaceTest(unittest.TestCase):
+    def test_the_functions_the_programs_call(self):
+        import inspect
+
+        later = import_edition("kd_media_v4")
+        try:
+            self.assertEqual((later.ROUND_FLOATS_TO, later.rounding.AUDIENCE_ROUNDING, later.rounding.SEGMENT_ROUNDING,
+                              later.AUDIENCES_JSON_SUPPORTED_VERSION),
+                             (3, 100, 50, "v1"))
+            self.assertEqual({m.name: m.value for m in later.ModelType}, {"XGB": 1, "LOGIT": 2, "KNN": 3, "HOWSO": 4})
+            for name, expected in INTERFACE.items():
+                with self.subTest(function=name):
+                    parameters = [p for p in inspect.signature(getattr(later, name)).parameters.values()
+                                  if p.name != "timer_ref"]
+                    found = [(p.name, REQUIRED if p.default is inspect.Parameter.empty else p.default)
+                             for p in parameters]
+                    found = [(n, "XGB" if n == "model_types" else d) for n, d in found]
+                    self.assertEqual(found[:len(expected)], expected)
+                    self.assertTrue(all(d is not REQUIRED for _, d in found[len(expected):]), found)
+                    if name.startswith("score_users"):
+                        default = inspect.signature(getattr(later, name)).parameters["model_types"].default
+                        self.assertEqual(list(default), [later.ModelType.XGB])
+        finally:
+            import_edition("kd_media_v0")
 
 
 class EditionDifferencesTest(unittest.TestCase):

@@ -145,7 +145,7 @@ def write_users_metadata(output_dir, size):
 @with_timer_report
 @timed("get_activated_audience")
 def get_activated_audience(requested_audience, audience_user_list_path, audiences_json_path, require_is_published,
-                           timer_ref=None, ss=None, output_dir="/output", temp_dir="/scratch",
+                           timer_ref, ss, output_dir="/output", temp_dir="/scratch",
                            config_path=ROOM_CONFIG_PATH):
     get_logger().debug("Get activated audience")
     check_room_allows(requested_audience, config_path)

@@ -32,7 +32,7 @@ def _write_audience_size(output_dir, size):
 @with_timer_report
 @timed("estimate_audience_size")
 def estimate_audience_size(requested_audience, audience_user_list_metadata_path, audiences_json_path,
-                           hide_absolute_values, timer_ref=None, require_is_published=False, output_dir="/output"):
+                           hide_absolute_values, timer_ref, require_is_published, output_dir="/output"):
     get_logger().debug("Estimate audience size")
     if hide_absolute_values:
         _write_audience_size(output_dir, None)

@@ -548,14 +548,14 @@ def predict_audience_types_and_merge_scopes(observations_df, training_data, trai
 
 
 def _score_users(output_dir, ss, seed_audience_path, training_data_dir_path, top_x_ratio=0.3,
-                 model_evaluation_config=None, model_types=None, store_scored_users=True, timer_ref=None,
+                 model_evaluation_config=None, model_types=(ModelType.XGB,), store_scored_users=True, timer_ref=None,
                  temp_dir="/scratch", use_batched_learning=True, balance_data=True):
     from pyspark import StorageLevel
     from pyspark.sql import functions as F
 
     logger = get_logger()
     assert 0 <= top_x_ratio <= 1.0, "Top X ratio must be in the interval [0, 1.0]"
-    model_types = model_types or [ModelType.XGB]
+    model_types = list(model_types)
     info = PrepareTrainingDataResult.load(training_data_dir_path)
     table = ss.read.parquet(os.path.join(training_data_dir_path, info.path)).cache()
     seed = ss.read.parquet(seed_audience_path).select("user_id").distinct().withColumn("label", F.lit(1).cast("short"))
@@ -595,7 +595,7 @@ def _score_users(output_dir, ss, seed_audience_path, training_data_dir_path, top
 @with_timer_report
 @timed("score_users")
 def score_users(output_dir, ss, seed_audience_path, training_data_dir_path, top_x_ratio=0.3,
-                model_evaluation_config=None, model_types=None, store_scored_users=True, timer_ref=None,
+                model_evaluation_config=None, model_types=(ModelType.XGB,), store_scored_users=True, timer_ref=None,
                 temp_dir="/scratch", use_batched_learning=True, balance_data=True):
     _score_users(output_dir, ss, seed_audience_path, training_data_dir_path, top_x_ratio, model_evaluation_config,
                  model_types, store_scored_users, timer_ref, temp_dir, use_batched_learning, balance_data)
@@ -629,7 +629,7 @@ class RetrieveModelQualityReportOutput:
 @with_timer_report
 @timed("score_users_for_model_evaluation")
 def score_users_for_model_evaluation(output_dir, ss, overlap_dir, training_data_dir_path, top_x_ratio=0.3,
-                                     model_evaluation_config=None, model_types=None, timer_ref=None,
+                                     model_evaluation_config=None, model_types=(ModelType.XGB,), timer_ref=None,
                                      temp_dir="/scratch", use_batched_learning=True, balance_data=True):
     from pyspark.sql import functions as F
 
