@@ -316,8 +316,8 @@ def _references(audience):
 
 
 def _walk(target_ref, audiences):
-    """Every (audience, positive) the target depends on, target first; an id the
-    payload does not define fails, as does a cycle."""
+    """Every (audience, positive) the target depends on, target first, positive when its users
+    can be among the target's; an id the payload does not define fails, as does a cycle."""
     seen = []
     stack = [(target_ref, True, ())]
     while stack:
@@ -331,7 +331,8 @@ def _walk(target_ref, audiences):
         audience = audiences[audience_id]
         seen.append((audience, positive))
         for reference, reference_positive in reversed(_references(audience)):
-            stack.append((reference, positive and reference_positive, path + (audience_id,)))
+            # Removing removed users adds them again: A minus (C minus B) holds users of B.
+            stack.append((reference, positive == reference_positive, path + (audience_id,)))
     return seen
 
 
