@@ -107,7 +107,7 @@ function(tessel_pack_editions root output_dir result)
       OUTPUT ${archive}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
       COMMAND ${Python3_EXECUTABLE} ${tool} ${root} ${profile} ${archive}
-      DEPENDS ${profile} ${package_sources} ${tool}
+      DEPENDS ${profiles} ${package_sources} ${tool}
       COMMENT "Packing package edition ${edition}")
     list(APPEND archives ${archive})
   endforeach()
