@@ -7,9 +7,11 @@ import re
 import unittest
 
 import _tessel_py as m
+from versions import DATA_LAB_VERSIONS, tag_list
 
-VERSIONS = [f"v{n}" for n in range(16)]
-TAG_LIST = ", ".join(f"`{v}`" for v in VERSIONS)
+VERSIONS = [f"v{n}" for n in DATA_LAB_VERSIONS]
+TAG_LIST = tag_list(DATA_LAB_VERSIONS)
+NEXT = f"v{DATA_LAB_VERSIONS[-1] + 1}"  # the tag after the latest
 POSITION = re.compile(r" at line \d+ column \d+$")
 
 DRIVER = {"id": "driver-spec", "attestationProtoBase64": "ZHJpdmVy", "workerProtocol": 1}
@@ -147,7 +149,7 @@ class DataLabDocumentTest(Failures):
 
     def test_compute_that_does_not_read_fails_the_document(self):
         bad = {
-            "version outside the family": {"v16": compute_record()},
+            "version outside the family": {NEXT: compute_record()},
             "two version keys": {"v1": compute_record(), "v2": compute_record()},
             "empty object": {},
             "bare tag": "v3",
@@ -345,8 +347,8 @@ class CreationInputTest(Failures):
             ('{"v3"', "EOF while parsing an object"),
             ('{"v3" 1', "expected `:`"),
             ('{"v3":' + text(record), "EOF while parsing an object"),
-            ({"v16": record}, f"unknown variant `v16`, expected one of {TAG_LIST}"),
-            ('"v16"', f"unknown variant `v16`, expected one of {TAG_LIST}"),
+            ({NEXT: record}, f"unknown variant `{NEXT}`, expected one of {TAG_LIST}"),
+            (json.dumps(NEXT), f"unknown variant `{NEXT}`, expected one of {TAG_LIST}"),
             ('{"v\\u0033":' + text(record) + "}x", "trailing characters"),
             ('{5:1}', "invalid type: integer `5`, expected variant identifier"),
             ('{"v3":' + text(record) + ',"v4":1}', "expected value"),
