@@ -11,9 +11,9 @@ import unittest
 import _tessel_py as m
 from data_lab_rooms import (CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEAF_CRUD, PREFIX, PUBLISHER, PYTHON,
                             PYTHON_ID, RESULT, STATISTICS, branch, compile_elements, container_of, flag,
-                            permissions_of, wire)
+                            KINDS, environment_nodes, mounts_of, permissions_of, validation_args, wire)
+from data_lab_rooms import lab_by_kind as lab
 from static_checks import check_python_source
-from test_data_lab_v6_v10 import KINDS, environment_nodes, lab, mounts_of, validation_args
 
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
 VERSIONS = ("v11", "v12", "v13", "v14", "v15")

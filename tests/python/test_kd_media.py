@@ -8,7 +8,7 @@ import unittest
 
 import _tessel_py as m
 from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
-from test_data_lab_documents import compute_record, dataset, document
+from data_lab_documents import compute_record, dataset, document
 from test_media_insights_documents import dcr as media_insights_dcr
 from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
