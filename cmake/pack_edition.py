@@ -21,6 +21,9 @@ to the base's files) and a profile (a JSON file) that fixes everything else:
 Only regular files are written, never directory entries. A member that no tree holds, a
 repeated member, and an overlay file that the members leave out are errors.
 
+An edition that is another edition under a second name has the profile {"same_as": "NAME"}: it
+is packed from the profile NAME.json beside it, byte for byte as that edition.
+
 Usage: pack_edition.py ROOT PROFILE OUTPUT
 """
 
@@ -56,6 +59,15 @@ def _check_fields(what, value, fields):
 def load_profile(path):
     with open(path, encoding="utf-8") as f:
         profile = json.load(f)
+    if isinstance(profile, dict) and set(profile) == {"same_as"}:
+        name = profile["same_as"]
+        if not isinstance(name, str) or not name or "/" in name or name.startswith("."):
+            raise PackError(f"{path}: same_as must name a profile beside it")
+        target = os.path.join(os.path.dirname(path), name + ".json")
+        with open(target, encoding="utf-8") as f:
+            if "same_as" in json.load(f):
+                raise PackError(f"{path}: {name} is itself another edition's second name")
+        return load_profile(target)
     _check_fields(path, profile, PROFILE_FIELDS)
     _check_fields(f"{path}: tar", profile["tar"], TAR_FIELDS)
     _check_fields(f"{path}: gzip", profile["gzip"], GZIP_FIELDS)

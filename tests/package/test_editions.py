@@ -38,7 +38,15 @@ CHANGED_FROM_BASE = {
                           "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                           "lumq_media_dcr/score_users.py"],
-    "data_lab_v6": [],
+    # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
+    # with the data lab statistics that every build of them lists.
+    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py"],
+    # Media insights v4, also the package of data lab v5 (edition data_lab_v5): the build's switches (seed
+    # audience sizes of the top list, nearest neighbours scored on the feature frame, matchable users
+    # counted once per users row in the statistics).
+    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
     "data_lab_api_v13": [],
     "lookalike_media_v0": [],
     # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the

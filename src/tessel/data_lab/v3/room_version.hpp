@@ -26,11 +26,18 @@ constexpr PackageStatisticsVersion package_statistics_room(int validation_genera
   return validated_by(package_statistics_room_v3, validation_generator);
 }
 
-// v5 (and v6): generator v6, the script that sizes its Spark session from the inputs, and the
-// Spark package build, which keeps demographics rows whose age or gender is missing.
+// v5: generator v6, the script that sizes its Spark session from the inputs, and the Spark
+// package build, which keeps demographics rows whose age or gender is missing.
 inline constexpr PackageStatisticsVersion package_statistics_room_v5 = [] {
   PackageStatisticsVersion version = package_statistics_room(6);
   version.statistics_script = "data_lab/v5/publisher_data_statistics.py";
+  version.package_edition = "data_lab_v5";
+  return version;
+}();
+
+// v6: v5's room with the package build whose matchable users count once each.
+inline constexpr PackageStatisticsVersion package_statistics_room_v6 = [] {
+  PackageStatisticsVersion version = package_statistics_room_v5;
   version.package_edition = "data_lab_v6";
   return version;
 }();
