@@ -280,6 +280,40 @@ class ComputeStatisticsTest(PackageTestCase):
         self.assertFalse((self.tmp / "output" / "timer_report.csv").exists())
 
 
+class BuildSwitchesTest(ComputeStatisticsTest):
+    """The statistics of the three package builds that carry them, on one dataset: a matchable
+    user with two rows in the users dataset, and demographics rows with a missing value."""
+
+    def test_each_build_counts_as_its_switches_say(self):
+        segments = [("u1", "s0"), ("u1", "s1"), ("u2", "s2")] + [("u3", name) for name in SEGMENT_NAMES[3:]]
+        datasets = dict(users=[("u1", "m1"), ("u1", "m1b"), ("u2", "m2"), ("x9", "m9")], segments=segments,
+                        demographics=[("u1", "25-34", "f"), ("u2", None, "m"), ("u3", None, None)])
+        third, zero = 0.3333, [0.0, 0.0]
+        once = {"2": [third, 0.5], "1": [third, 0.5], "7": [third, 0.0], "0": [0.0, 0.0], **{str(k): zero
+                                                                                               for k in range(3, 7)}}
+        # Once per users row: u1's two segment rows count twice each (4 rows), among 3 users rows.
+        per_row = {"2": [third, 0.0], "1": [third, third], "7": [third, 0.0], "0": [0.0, third],
+                   **{str(k): zero for k in range(3, 7)}, "4": [0.0, third]}
+        kept = {"25-34||f": [third, 0.5], "n/a||m": [third, 0.5], "n/a||n/a": [third, 0.0]}
+        dropped = {"25-34||f": [third, 0.5], "n/a||n/a": [0.6667, 0.5]}
+        cases = [("media_insights_v3", per_row, dropped), ("data_lab_v5", per_row, kept), ("data_lab_v6", once, kept)]
+        for edition, segments_per_user, demographics in cases:
+            with self.subTest(edition=edition):
+                self.lumq = load_edition(edition)
+                self.data_lab = self.lumq.data_lab
+                result = self.run_statistics(**datasets)
+                self.assertEqual(result["segments_per_user_distributions"], segments_per_user)
+                self.assertEqual(result["demographics_distributions"], demographics)
+        removed = self.data_lab.compute_statistics(
+            str(self.tmp / "output"), fake_spark.Session({"/u": (self.COLUMNS["users"], datasets["users"]),
+                                                          "/d": (self.COLUMNS["demographics"],
+                                                                 datasets["demographics"])}),
+            self.data_lab.Config(dataset_users={"path": "/u"}, dataset_demographics={"path": "/d"}),
+            remove_na_values_in_demographics=True)
+        # u2's row without an age is left out: the considered and matchable users are u1, u2 and x9.
+        self.assertEqual(removed["demographics_distributions"], {"25-34||f": [third, third], "n/a||n/a": [0.6667] * 2})
+
+
 # Runs the wrapper script as the statistics node's container does, with `spark_session` serving
 # the pandas stand-in over the rows of TABLES.
 LAUNCHER = """\

@@ -264,9 +264,11 @@ def get_activated_audience(requested_audience, activated_audiences_path, lookali
         allowed = allowed_audiences(json.load(activated_file)["activated_audiences"], require_is_published)
     activation_type = requested_audience.activation_type
     if activation_type == LOOKALIKE:
-        lists = {(a.audience_type, a.reach): os.path.join(lookalike_audiences_dir, os.path.basename(a.users_file))
-                 for a in CreateActivatedAudiencesOutput.load(os.path.dirname(lookalike_audiences_config_path))
-                 .activated_audiences}
+        with open(lookalike_audiences_config_path) as index_file:
+            index = json.load(index_file)["activated_audiences"]
+        # The list files lie in the lists' folder: a name never leads out of it.
+        lists = {(a["audience_type"], a["reach"]):
+                 os.path.join(lookalike_audiences_dir, os.path.basename(a["users_file"])) for a in index}
         requested = (requested_audience.audience_type, requested_audience.reach)
         logger.debug(f"Available audiences: {lists}")
         logger.debug(f"Requested LAL audience: {requested}")
