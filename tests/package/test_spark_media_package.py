@@ -6,6 +6,7 @@ activated users) and where the two editions differ."""
 
 import importlib
 import json
+import logging
 import os
 import pathlib
 import tempfile
@@ -57,6 +58,15 @@ class ConfigTest(EditionTestCase):
             evaluation = self.lumq.load_config(self.write("config.json", json.dumps(document))).model_evaluation
         self.assertEqual([[e.name for e in evaluation.pre_scope_merge], [e.name for e in evaluation.post_scope_merge]],
                          [["jaccard"], ["roc_curve"]])
+
+    def test_the_logging_level_follows_the_debug_mode(self):
+        for debug, level in ((True, "DEBUG"), (False, "INFO")):
+            with self.subTest(debug=debug), mock.patch.dict(os.environ):
+                document = dict(self.FLAGS, enableDebugMode=debug)
+                self.lumq.load_config(self.write("config.json", json.dumps(document)))
+                logger = self.lumq.get_logger()
+                self.assertEqual(logging.getLevelName(logger.level), level)
+                self.assertEqual({logging.getLevelName(h.level) for h in logger.handlers}, {level})
 
     def test_refusals(self):
         missing = str(self.tmp / "missing.json")

@@ -260,8 +260,7 @@ def get_activated_audience(requested_audience, activated_audiences_path, lookali
     from .retarget import retargeting
 
     logger = get_logger()
-    with open(activated_audiences_path) as activated_file:
-        allowed = allowed_audiences(json.load(activated_file)["activated_audiences"], require_is_published)
+    allowed = allowed_audiences(read_activated_audiences(activated_audiences_path), require_is_published)
     activation_type = requested_audience.activation_type
     if activation_type == LOOKALIKE:
         with open(lookalike_audiences_config_path) as index_file:

@@ -7,10 +7,8 @@ import os
 import typing
 
 from .error import MediaDcrError
-from .logger import get_logger
+from .logger import DEBUG_MODE_VARIABLE, get_logger, set_debug_mode
 from .model_quality import ModelEvaluationConfig
-
-DEBUG_MODE_VARIABLE = "LUMQ_ENABLE_DEBUG_MODE"
 
 
 def determine_num_embeddings(path):
@@ -38,7 +36,8 @@ class Config:
 
 
 def load_config(path):
-    """The room's configuration; sets `LUMQ_ENABLE_DEBUG_MODE` from its "enableDebugMode"."""
+    """The room's configuration; sets `LUMQ_ENABLE_DEBUG_MODE` and the logging level from its
+    "enableDebugMode"."""
     if not os.path.exists(path):
         raise MediaDcrError.from_safe(f"Cannot load config from path '{path}' as it does not exist")
     with open(path, encoding="utf-8") as config_file:
@@ -54,5 +53,6 @@ def load_config(path):
         model_evaluation=ModelEvaluationConfig.with_stringified_types(
             evaluation["preScopeMerge"], evaluation["postScopeMerge"]) if evaluation else None)
     os.environ[DEBUG_MODE_VARIABLE] = "true" if config.enable_debug_mode else "false"
+    set_debug_mode(bool(config.enable_debug_mode))
     get_logger().info("Config:\n" + json.dumps(document, indent=2))
     return config

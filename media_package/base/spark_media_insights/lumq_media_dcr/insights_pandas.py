@@ -130,7 +130,7 @@ def compute_data_insights(advertiser_data, segments_path, demographics_path=None
             table["count_users_overlap"] = round_count(table["count_users_overlap"].astype("int64"))
             if min_postmatch_postround_segment_size is not None:
                 table = table[table["count_users_overlap"] >= min_postmatch_postround_segment_size]
-            table = table.assign(share_in_addressable_audience=table["count_users_all"] / n_all if n_all else float("nan"))
+            table["share_in_addressable_audience"] = table["count_users_all"] / n_all if n_all else float("nan")
             table["share_in_overlap"] = 0.0 if n_overlap == 0 else table["count_users_overlap"] / n_overlap
             divisor = table["share_in_addressable_audience"].where(table["share_in_addressable_audience"] != 0)
             table["affinity_ratio"] = table["share_in_overlap"] / divisor

@@ -218,7 +218,8 @@ def _histogram(segments):
     from pyspark.sql import functions as F
 
     rows_per_user = segments.groupBy("user_id").agg(F.count("*").alias("rows"))
-    return {row["rows"]: row["users"] for row in rows_per_user.groupBy("rows").agg(F.count("*").alias("users")).collect()}
+    users_per_count = rows_per_user.groupBy("rows").agg(F.count("*").alias("users")).collect()
+    return {row["rows"]: row["users"] for row in users_per_count}
 
 
 def _matchable_users(dfs):
