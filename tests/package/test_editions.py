@@ -192,6 +192,22 @@ class PackRefusalTest(unittest.TestCase):
                     pack_edition.load_profile(path)
 
 
+    def test_an_edition_under_a_second_name(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = pathlib.Path(tmp)
+            (folder / "plain.json").write_text(fixture_edition("plain").profile_path.read_text())
+            (folder / "second.json").write_text('{"same_as": "plain"}')
+            self.assertEqual(pack_edition.load_profile(folder / "second.json"), fixture_edition("plain").profile)
+            for text, expected in (('{"same_as": "second"}', "itself another edition's second name"),
+                                   ('{"same_as": "../plain"}', "must name a profile beside it")):
+                (folder / "third.json").write_text(text)
+                with self.assertRaisesRegex(pack_edition.PackError, expected):
+                    pack_edition.load_profile(folder / "third.json")
+        media = {e.name: e for e in all_editions() if e.root == SOURCE / "media_package"}
+        for second, first in (("data_lab_v5", "media_insights_v4"), ("data_lab_v6", "media_insights_v5")):
+            self.assertEqual(media[second].archive.read_bytes(), media[first].archive.read_bytes())
+
+
 class StaticCheckTest(unittest.TestCase):
     # A package's namespace module re-exports its modules' names with star imports, some of them
     # twice where a later module's names must give way to an earlier module's again.

@@ -24,7 +24,7 @@ __all__ = ["ModelType", "PrepareTrainingDataResult", "AudienceTypeColumn", "Trai
            "ScoredUsersByModel", "ScoreUsersOutput", "RetrieveModelQualityReportOutput", "ParquetDataIter",
            "prepare_training_data", "one_hot_encode_property", "sample_data_frame", "get_labels_for_holdout_set",
            "read_training_data", "train_models", "fit_models", "balance_data", "scale_up", "score_users",
-           "predict_audience_types_and_merge_scopes", "retrieve_model_quality_report", "ModelEvaluationConfig",
+           "predict_audience_types_and_merge_scopes", "retrieve_model_quality_report",
            "MIN_SCOPE_SEED_SIZE", "TRAINING_HOLDOUT_FRACTION"]
 
 MIN_SCOPE_SEED_SIZE = 100
