@@ -130,7 +130,7 @@ def compute_data_insights(segments_path, relevant_users_path, overlap_path, matc
         audience_types = [r[AUDIENCE_TYPE_COLUMN] for r in audiences.groupBy(AUDIENCE_TYPE_COLUMN).count().collect()]
         logger.debug("Create table for base propensities")
         logger.debug(f"Total pub: {total_publisher}")
-        combinations = ss.createDataFrame([(a,) for a in audience_types], [AUDIENCE_TYPE_COLUMN]).crossJoin(groups)
+        combinations = audiences.select(AUDIENCE_TYPE_COLUMN).distinct().crossJoin(groups)
         overlap_counts = (matched.groupBy(AUDIENCE_TYPE_COLUMN, *aggregation)
                           .agg(F.countDistinct(USER_ID_COLUMN).alias("exact_overlap_count"))
                           .withColumn("segment_audience_type_count",
