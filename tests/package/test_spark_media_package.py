@@ -219,6 +219,27 @@ class InsightsOnPandasTest(EditionTestCase):
                           "addressable_audience_size,count_users_overlap"])
 
 
+class InsightsDocumentTest(EditionTestCase):
+    def test_segments_document(self):
+        insights = self.lumq.insights
+        columns = insights.entry_columns(["interest", "age"], False)
+        self.assertEqual(columns, ["interest", "age", "affinity_ratio", "share_in_overlap",
+                                   "share_in_addressable_audience", "addressable_audience_size", "count_users_overlap"])
+        self.assertEqual(insights.entry_columns(["interest"], True)[-1], "share_in_addressable_audience")
+        entry = insights.aggregation_entry(["interest"], {"interest": ["S1", "S2"]}, "A1",
+                                           [["S1", 1.5, 1.0, 0.667, 2, 1]], columns)
+        self.assertRegex(entry.pop("id"), "^[0-9a-f]{64}$")
+        self.assertEqual(entry, {"aggregation": [{"column": "interest", "possible_values": ["S1", "S2"]}],
+                                 "audience_type": "A1", "rows": [["S1", 1.5, 1.0, 0.667, 2, 1]], "columns": columns})
+        audiences = {"é": [entry]}
+        self.assertEqual(insights.segments_document(3, audiences, False),
+                         '{"total_publisher": 3, "audiences": [{"audience_type": "\\u00e9", "aggregations": ['
+                         + json.dumps(entry) + ']}]}')
+        self.assertEqual(list(json.loads(insights.segments_document(3, audiences, True))), ["audiences"])
+        first, second = (insights.aggregation_entry(["age"], {"age": []}, "A", [], []) for _ in range(2))
+        self.assertNotEqual(first["id"], second["id"])
+
+
 class ModelQualityTest(EditionTestCase):
     def test_evaluations(self):
         model_quality = self.lumq.model_quality

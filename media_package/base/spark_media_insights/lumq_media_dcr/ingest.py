@@ -16,11 +16,12 @@ REPORT_FILE_NAME = "report.json"
 
 
 def _schema(columns):
-    """A schema of (name, is the type text, required) columns: text or 64-bit floats."""
+    """A schema of (name, is the type text, nullable) columns: text or 64-bit floats. Spark's CSV
+    reader enforces neither the types nor the nullability: a value it cannot read becomes null."""
     from pyspark.sql.types import DoubleType, StringType, StructField, StructType
 
-    return StructType([StructField(name, StringType() if text else DoubleType(), required)
-                       for name, text, required in columns])
+    return StructType([StructField(name, StringType() if text else DoubleType(), nullable)
+                       for name, text, nullable in columns])
 
 
 def _write_and_copy(df, temp_path, output_path, timer_ref, log=False):

@@ -112,7 +112,8 @@ def compute_data_insights(advertiser_data, segments_path, demographics_path=None
     dfs = filter_dfs(dfs, considered_users)
     insights, matching = dfs[INSIGHTS], dfs[MATCHING]
     n_all = round_count(insights[USER_ID_COLUMN].nunique())
-    os.makedirs(output_dir, exist_ok=True)
+    if not os.path.isdir(output_dir):
+        os.mkdir(output_dir)
 
     paths = {}
     for audience_type in audience_types:
