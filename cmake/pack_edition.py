@@ -28,6 +28,9 @@ OTHER (profiles/OTHER.json): one set of bytes under two names.
 Only regular files are written, never directory entries. A member that no tree holds, a
 repeated member, and an overlay file that the members leave out are errors.
 
+An edition that is another edition under a second name has the profile {"same_as": "NAME"}: it
+is packed from the profile NAME.json beside it, byte for byte as that edition.
+
 Usage: pack_edition.py ROOT PROFILE OUTPUT
 """
 
@@ -65,13 +68,15 @@ def load_profile(path):
     """The profile at `path`, with a {"same_as": OTHER} profile resolved to OTHER's."""
     with open(path, encoding="utf-8") as f:
         profile = json.load(f)
-    if isinstance(profile, dict) and profile.keys() == {"same_as"}:
-        other = os.path.join(os.path.dirname(path), f"{profile['same_as']}.json")
-        with open(other, encoding="utf-8") as f:
-            profile = json.load(f)
-        if isinstance(profile, dict) and "same_as" in profile:
-            raise PackError(f"{path}: the edition it is the same as is itself a 'same_as' profile")
-        path = other
+    if isinstance(profile, dict) and set(profile) == {"same_as"}:
+        name = profile["same_as"]
+        if not isinstance(name, str) or not name or "/" in name or name.startswith("."):
+            raise PackError(f"{path}: same_as must name a profile beside it")
+        target = os.path.join(os.path.dirname(path), name + ".json")
+        with open(target, encoding="utf-8") as f:
+            if "same_as" in json.load(f):
+                raise PackError(f"{path}: {name} is itself another edition's second name")
+        return load_profile(target)
     _check_fields(path, profile, PROFILE_FIELDS, OPTIONAL_PROFILE_FIELDS)
     profile.setdefault("borrowed", {})
     _check_fields(f"{path}: tar", profile["tar"], TAR_FIELDS)

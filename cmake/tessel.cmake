@@ -93,7 +93,8 @@ endfunction()
 
 # tessel_pack_editions(ROOT OUTPUT_DIR RESULT): packs every edition ROOT/profiles/NAME.json of a
 # package source folder (base trees under ROOT/base, overlays under ROOT/overlays) into
-# OUTPUT_DIR/NAME.tar.gz at build time (cmake/pack_edition.py); RESULT receives the archives.
+# OUTPUT_DIR/NAME.tar.gz at build time (cmake/pack_edition.py); RESULT receives the archives. Each
+# archive depends on every profile, since a profile may name another ("same_as").
 function(tessel_pack_editions root output_dir result)
   file(GLOB profiles CONFIGURE_DEPENDS ${root}/profiles/*.json)
   file(GLOB_RECURSE package_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/base/* ${root}/overlays/*)

@@ -39,7 +39,15 @@ CHANGED_FROM_BASE = {
                           "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                           "lumq_media_dcr/score_users.py"],
-    "data_lab_v6": [],
+    # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
+    # with the data lab statistics that every build of them lists.
+    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py"],
+    # Media insights v4, also the package of data lab v5 (edition data_lab_v5): the build's switches (seed
+    # audience sizes of the top list, nearest neighbours scored on the feature frame, matchable users
+    # counted once per users row in the statistics).
+    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
     # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
     # the data labs' logger is set up at import, at level INFO, on standard output.
@@ -177,7 +185,7 @@ class SharedBytesTest(unittest.TestCase):
                 pathlib.Path(f"{tmp}/{name}.json").write_text(json.dumps({"same_as": other}))
             self.assertEqual(pack_edition.load_profile(f"{tmp}/alias.json"),
                              pack_edition.load_profile(f"{tmp}/plain.json"))
-            with self.assertRaisesRegex(pack_edition.PackError, "itself a 'same_as' profile"):
+            with self.assertRaisesRegex(pack_edition.PackError, "itself another edition's second name"):
                 pack_edition.load_profile(f"{tmp}/alias_of_alias.json")
 
     def test_editions_that_share_bytes(self):
@@ -248,6 +256,22 @@ class PackRefusalTest(unittest.TestCase):
                 path.write_text(text)
                 with self.assertRaisesRegex(pack_edition.PackError, expected):
                     pack_edition.load_profile(path)
+
+
+    def test_an_edition_under_a_second_name(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = pathlib.Path(tmp)
+            (folder / "plain.json").write_text(fixture_edition("plain").profile_path.read_text())
+            (folder / "second.json").write_text('{"same_as": "plain"}')
+            self.assertEqual(pack_edition.load_profile(folder / "second.json"), fixture_edition("plain").profile)
+            for text, expected in (('{"same_as": "second"}', "itself another edition's second name"),
+                                   ('{"same_as": "../plain"}', "must name a profile beside it")):
+                (folder / "third.json").write_text(text)
+                with self.assertRaisesRegex(pack_edition.PackError, expected):
+                    pack_edition.load_profile(folder / "third.json")
+        media = {e.name: e for e in all_editions() if e.root == SOURCE / "media_package"}
+        for second, first in (("data_lab_v5", "media_insights_v4"), ("data_lab_v6", "media_insights_v5")):
+            self.assertEqual(media[second].archive.read_bytes(), media[first].archive.read_bytes())
 
 
 class StaticCheckTest(unittest.TestCase):

@@ -12,6 +12,11 @@ __all__ = ["Config", "load_config"]
 
 DEBUG_MODE_VARIABLE = "LUMQ_ENABLE_DEBUG_MODE"
 
+# The data lab statistics (`data_lab.StatisticsSwitches`) of this generation's data lab builds: a
+# matchable user counts once in the segments-per-user shares; demographics rows with a missing
+# value count under "n/a".
+DATA_LAB_STATISTICS = {"matchable_users_once": True, "drop_demographics_rows_missing_a_value": False}
+
 
 @dataclasses.dataclass
 class Config:

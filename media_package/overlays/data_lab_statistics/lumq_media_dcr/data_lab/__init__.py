@@ -3,7 +3,9 @@ keeping the considered users, the limit checks and, when they pass, the segments
 share-per-segment and demographics distributions.
 
 Spark reduces the datasets to small groups of counts; the shares are computed from those here,
-so that the arithmetic stands apart from the engine."""
+so that the arithmetic stands apart from the engine. Every build of the package that carries the
+statistics carries this module; where the builds' statistics differ, the build's `config` names
+the switches (`StatisticsSwitches`)."""
 import dataclasses
 import json
 from typing import Optional
@@ -31,6 +33,27 @@ class StatisticsConfig:
     min_embeddings: int = 10
 
 
+@dataclasses.dataclass(frozen=True)
+class StatisticsSwitches:
+    """Where the builds' statistics differ.
+
+    `matchable_users_once`: a matchable user counts once in the segments-per-user shares among
+    matchable users (else once per row of the users dataset, which also makes the divisor that
+    dataset's number of rows). `drop_demographics_rows_missing_a_value`: demographics rows whose
+    age or gender is missing are left out of the demographics distribution (else they count under
+    "n/a")."""
+
+    matchable_users_once: bool
+    drop_demographics_rows_missing_a_value: bool
+
+
+def build_switches():
+    """The switches of the package build this module is part of."""
+    from .. import config
+
+    return StatisticsSwitches(**config.DATA_LAB_STATISTICS)
+
+
 @dataclasses.dataclass
 class Config:
     """Where the datasets lie: each a mapping {"path": ...}; an optional one is None when absent."""
@@ -44,6 +67,10 @@ class Config:
     def load(cls, path):
         with open(path) as config_file:
             return cls(**json.load(config_file))
+
+
+def _present(dataset):
+    return bool(dataset) and bool(dataset.get("path"))
 
 
 def _read(spark, path, is_expected, name):
@@ -148,7 +175,7 @@ def check_errors(dfs, num_embeddings, limits):
 def shares_with_rest(counts, total, rest_key):
     """Each key's count divided by `total`; `rest_key` (in its place when counted) is 1 minus the
     shares of the other keys."""
-    shares = {key: count / total for key, count in counts}
+    shares = {key: count / total for key, count in counts.items()}
     shares[rest_key] = 1 - sum(share for key, share in shares.items() if key != rest_key)
     return shares
 
@@ -158,26 +185,30 @@ def paired_shares(shares, matchable_shares, digits):
     return {key: [round(share, digits), round(matchable_shares.get(key, 0.0), digits)] for key, share in shares.items()}
 
 
-def segments_per_user_shares(histogram, num_users, matchable_histogram, num_matchable, digits):
-    """From the (segment rows per user, users) pairs of the considered and the matchable users:
-    the shares per number of rows, "0" the users without any, and every number below the largest
-    that no user has at 0.0 among the considered users."""
-    shares = shares_with_rest(histogram, num_users, 0)
-    largest = max((rows for rows, _ in histogram), default=0)
-    for rows in range(1, largest):
+def with_missing_segment_counts(shares):
+    """Every number of segment rows from 1 below the largest that no user has, with the share 0.0."""
+    for rows in range(1, max(shares)):
         shares.setdefault(rows, 0.0)
+    return shares
+
+
+def segments_per_user_shares(histogram, num_users, matchable_histogram, num_matchable, digits):
+    """From {segment rows per user: users} of the considered and the matchable users: the shares
+    per number of rows, "0" the users without any, and every number below the largest that no user
+    has at 0.0 among the considered users."""
+    shares = with_missing_segment_counts(shares_with_rest(histogram, num_users, 0))
     matchable = shares_with_rest(matchable_histogram, num_matchable, 0)
     return {str(rows): pair for rows, pair in paired_shares(shares, matchable, digits).items()}
 
 
 def segment_shares(segment_rows, num_users, digits):
     """Per segment value, its rows divided by the number of considered users."""
-    return {segment: round(rows / num_users, digits) for segment, rows in segment_rows}
+    return {segment: round(rows / num_users, digits) for segment, rows in segment_rows.items()}
 
 
 def demographics_shares(buckets, num_users, matchable_buckets, num_matchable, digits):
-    """From the ((age, gender), rows) pairs of the considered and the matchable users: the share
-    of each bucket, ("n/a", "n/a") the rest of the considered (or matchable) users."""
+    """From {(age, gender): rows} of the considered and the matchable users: the share of each
+    bucket, ("n/a", "n/a") the rest of the considered (or matchable) users."""
     shares = shares_with_rest(buckets, num_users, (NA, NA))
     matchable = shares_with_rest(matchable_buckets, num_matchable, (NA, NA))
     return paired_shares(shares, matchable, digits)
@@ -187,15 +218,16 @@ def _histogram(segments):
     from pyspark.sql import functions as F
 
     rows_per_user = segments.groupBy("user_id").agg(F.count("*").alias("rows"))
-    return [(row["rows"], row["users"]) for row in rows_per_user.groupBy("rows").agg(F.count("*").alias("users")).collect()]
+    users_per_count = rows_per_user.groupBy("rows").agg(F.count("*").alias("users")).collect()
+    return {row["rows"]: row["users"] for row in users_per_count}
 
 
 def _matchable_users(dfs):
     return dfs[MATCHING].select("user_id").distinct()
 
 
-def segments_per_user_distribution(dfs, num_users, digits):
-    matchable = _matchable_users(dfs)
+def segments_per_user_distribution(dfs, num_users, digits, switches):
+    matchable = _matchable_users(dfs) if switches.matchable_users_once else dfs[MATCHING].select("user_id")
     matchable_segments = dfs[SEGMENTS].join(matchable, on="user_id", how="inner")
     return segments_per_user_shares(_histogram(dfs[SEGMENTS]), num_users, _histogram(matchable_segments),
                                     matchable.count(), digits)
@@ -205,36 +237,47 @@ def share_of_users_per_segment(dfs, num_users, digits):
     from pyspark.sql import functions as F
 
     rows = dfs[SEGMENTS].groupBy("segment").agg(F.count("*").alias("rows")).collect()
-    return segment_shares([(row["segment"], row["rows"]) for row in rows], num_users, digits)
+    return segment_shares({row["segment"]: row["rows"] for row in rows}, num_users, digits)
 
 
-def _buckets(demographics):
+def _buckets(demographics, drop_rows_missing_a_value, drop_unknown=False):
+    """{(age, gender): rows}, a missing or empty value read as "n/a"; without the rows whose age or
+    gender is missing when `drop_rows_missing_a_value`, without the ("n/a", "n/a") rows when
+    `drop_unknown`."""
     from pyspark.sql import functions as F
 
     def bucket(column):
         return F.when(F.col(column).isNull() | (F.col(column) == ""), NA).otherwise(F.col(column)).alias(column)
 
-    grouped = demographics.select(bucket("age"), bucket("gender")).groupBy("age", "gender").agg(
-        F.count("*").alias("rows"))
-    return [((row["age"], row["gender"]), row["rows"]) for row in grouped.collect()]
+    if drop_rows_missing_a_value:
+        demographics = demographics.filter(~(F.col("age").isNull() | F.col("gender").isNull()))
+    buckets = demographics.select(bucket("age"), bucket("gender"))
+    if drop_unknown:
+        buckets = buckets.filter(~((F.col("age") == NA) & (F.col("gender") == NA)))
+    grouped = buckets.groupBy("age", "gender").agg(F.count("*").alias("rows"))
+    return {(row["age"], row["gender"]): row["rows"] for row in grouped.collect()}
 
 
-def demographics_distribution(dfs, num_users, digits):
+def demographics_distribution(dfs, num_users, digits, drop_rows_missing_a_value):
+    """Per bucket, [share of the considered users, share of the matchable users]; among the
+    matchable users the rows with neither value are left out before the rest is taken."""
     matchable = _matchable_users(dfs)
     matchable_demographics = dfs[DEMOGRAPHICS].join(matchable, on="user_id", how="inner")
-    return demographics_shares(_buckets(dfs[DEMOGRAPHICS]), num_users, _buckets(matchable_demographics),
+    return demographics_shares(_buckets(dfs[DEMOGRAPHICS], drop_rows_missing_a_value), num_users,
+                               _buckets(matchable_demographics, drop_rows_missing_a_value, drop_unknown=True),
                                matchable.count(), digits)
 
 
-def compute_distributions(dfs, user_ids, digits):
+def compute_distributions(dfs, user_ids, digits, switches, remove_na_values_in_demographics=False):
     """(segments per user, share per segment, demographics), each None without its dataset."""
     num_users = user_ids.count()
     segments_per_user = share_per_segment = demographics = None
     if SEGMENTS in dfs:
-        segments_per_user = segments_per_user_distribution(dfs, num_users, digits)
+        segments_per_user = segments_per_user_distribution(dfs, num_users, digits, switches)
         share_per_segment = share_of_users_per_segment(dfs, num_users, digits)
     if DEMOGRAPHICS in dfs:
-        demographics = demographics_distribution(dfs, num_users, digits)
+        demographics = demographics_distribution(
+            dfs, num_users, digits, switches.drop_demographics_rows_missing_a_value or remove_na_values_in_demographics)
     return segments_per_user, share_per_segment, demographics
 
 
@@ -258,14 +301,18 @@ def result_document(errors, original, filtered, segments_per_user, share_per_seg
 
 @with_timer_report
 @timed("compute_statistics")
-def compute_statistics(output_dir, spark, config, timer_ref=None):
+def compute_statistics(output_dir, spark, config, timer_ref=None, remove_na_values_in_demographics=False):
+    """The statistics document of the datasets that `config` names; the timer report goes into
+    `output_dir`. `remove_na_values_in_demographics`: leave the demographics rows whose age or
+    gender is missing out, whatever the build's switch says."""
+    switches = build_switches()
     dfs = {}
     num_embeddings = None
     readers = ((EMBEDDINGS, config.dataset_embeddings, read_embeddings),
                (DEMOGRAPHICS, config.dataset_demographics, read_demographics),
                (MATCHING, config.dataset_users, read_matching), (SEGMENTS, config.dataset_segments, read_segments))
     for kind, dataset, reader in readers:
-        if dataset:
+        if _present(dataset):
             with timer_ref.nested(f"read_{kind}"):
                 if kind == EMBEDDINGS:
                     dfs[kind], num_embeddings = reader(spark, dataset["path"])
@@ -282,9 +329,11 @@ def compute_statistics(output_dir, spark, config, timer_ref=None):
     distributions = (None, None, None)
     if not errors:
         with timer_ref.nested("compute_distributions"):
-            distributions = compute_distributions(filtered_dfs, user_ids, DIGITS)
+            distributions = compute_distributions(filtered_dfs, user_ids, DIGITS, switches,
+                                                  remove_na_values_in_demographics)
     with timer_ref.nested("uncache_dfs"):
-        user_ids.unpersist()
+        if user_ids is not None:
+            user_ids.unpersist()
         for df in (*filtered_dfs.values(), *dfs.values()):
             df.unpersist()
     return result_document(errors, original, filtered, *distributions)
