@@ -1,4 +1,4 @@
-#include "tessel/media_insights/data_room/media_response.hpp"
+#include "tessel/media/response.hpp"
 
 #include "tessel/error.hpp"
 #include "tessel/messages/data_room_validation_error_text.hpp"
@@ -6,7 +6,7 @@
 #include "tessel/util/hex.hpp"
 #include "tessel/util/bounded_text.hpp"
 
-namespace tessel::media_insights {
+namespace tessel::media {
 
 void check_response_member(const messages::GcgResponse& response, const MediaRequestKind& kind,
                            std::string_view response_name) {
@@ -50,4 +50,4 @@ void check_recompiled_data_room(const messages::DataRoom& returned, const messag
                      util::bounded(proto::pretty_debug_text(recompiled)));
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media
