@@ -46,6 +46,12 @@ CHANGED_FROM_BASE = {
     "lookalike_media_v1": ["lumq_media_dcr/ingest.py", "lumq_media_dcr/insights.py",
                            "lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/overlap.py", "pyproject.toml",
                            "PKG-INFO"],
+    # Lookalike media v2 carries build 0.3.0: those of 0.2.0, with the audiences ingested apart from the
+    # matching ids into coded databases, the overlap and insights reading them, and the number of
+    # relevant publisher users rounded like every other count.
+    "lookalike_media_v2": ["lumq_media_dcr/ingest.py", "lumq_media_dcr/insights.py",
+                           "lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/overlap.py", "pyproject.toml",
+                           "PKG-INFO"],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],

@@ -19,7 +19,6 @@ FEATURES = "Failed to get features for LMDCR: "
 CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
-MISSING_V2_EDITION = "The package edition `lookalike_media_v2` is not in this build"
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
@@ -162,8 +161,8 @@ class WrapperDocuments(unittest.TestCase):
                     dcr_text = text(wrapper({f"v{version}": computed}, features=["X"]))
                     self.assertEqual(m.get_lookalike_media_data_room_features_serialized(dcr_text), ["X"])
                     outcome = failure(m.compile_lookalike_media_data_room_serialized, dcr_text)
-                    if version == 0:  # built: compiles, or lacks its package edition
-                        self.assertIn(outcome, ("ok", COMPILE + MISSING_V2_EDITION))
+                    if version == 0:  # built
+                        self.assertEqual(outcome, "ok")
                     else:
                         self.assertEqual(outcome, COMPILE + "not available in this build")
 

@@ -163,41 +163,51 @@ def ingest_demographics_data(output_dir, csv_path, code_empty):
                  [("age_mapping", "age", "age_str"), ("gender_mapping", "gender", "gender_str")], code_empty)
 
 
-def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir, round_counts_to, write_statistics):
+def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir, round_counts_to, write_statistics,
+                         audiences_path=None):
     """Writes `merged`, the relevant publisher users that share a matching id with an advertiser
-    row, and the matching database's `audience_type_map` into the database at `db_path`. With
-    `write_statistics`, also `overlap_rounded` and `overlap.json` in `output_dir`: per audience
-    type its advertiser size and overlap size, both rounded to `round_counts_to`."""
+    row, and the advertiser's `audience_type_map` into the database at `db_path`. The advertiser
+    tables are those of the audiences database when `audiences_path` is given, else those of the
+    matching database. With `write_statistics`, also `overlap_rounded` and `overlap.json` in
+    `output_dir`: per audience type its advertiser size and overlap size, both rounded to
+    `round_counts_to`."""
     cursor, connection = db.create_cursor(db_path, output_dir)
     db.attach(cursor, matching_path, "matching")
     db.attach(cursor, relevant_users_path, "relevant_users")
-    db.execute(cursor, '''
+    advertiser_schema = "matching"
+    if audiences_path is not None:
+        advertiser_schema = "audiences"
+        db.attach(cursor, audiences_path, advertiser_schema)
+    advertiser = f'{quote_identifier(advertiser_schema)}."advertiser"'
+    db.execute(cursor, f'''
         CREATE TABLE "merged" AS
-        SELECT "relevant"."user_id" AS "user_id", "advertiser"."matching_id" AS "matching_id",
+        SELECT DISTINCT "relevant"."user_id" AS "user_id", "advertiser"."matching_id" AS "matching_id",
                "advertiser"."audience_type" AS "audience_type"
         FROM "relevant_users"."relevant_publisher_user_ids" AS "relevant"
         JOIN "matching"."publisher" AS "publisher" ON "publisher"."user_id" = "relevant"."user_id"
-        JOIN "matching"."advertiser" AS "advertiser" ON "advertiser"."matching_id" = "publisher"."matching_id"
+        JOIN {advertiser} AS "advertiser" ON "advertiser"."matching_id" = "publisher"."matching_id"
     ''')
     if write_statistics:
-        _write_overlap_statistics(cursor, output_dir, round_counts_to)
-    db.execute(cursor, 'CREATE TABLE "audience_type_map" AS SELECT * FROM "matching"."audience_type_map"')
+        _write_overlap_statistics(cursor, output_dir, round_counts_to, advertiser_schema)
+    db.execute(cursor, f'CREATE TABLE "audience_type_map" AS '
+                       f'SELECT * FROM {quote_identifier(advertiser_schema)}."audience_type_map"')
     connection.commit()
-    db.detach(cursor, "matching")
-    db.detach(cursor, "relevant_users")
+    for schema in dict.fromkeys(["matching", "relevant_users", advertiser_schema]):
+        db.detach(cursor, schema)
     connection.close()
 
 
-def _write_overlap_statistics(cursor, output_dir, round_counts_to):
+def _write_overlap_statistics(cursor, output_dir, round_counts_to, advertiser_schema):
     rounded = create_round_integer_fn(round_counts_to)
+    schema = quote_identifier(advertiser_schema)
     db.execute(cursor, f'''
         CREATE TABLE "overlap_rounded" AS
         SELECT "map"."audience_type_str" AS "audience_type", "sizes"."audience_type" AS "audience_type_code",
                {rounded('"sizes"."advertiser_size"')} AS "advertiser_size",
                {rounded('COALESCE("overlaps"."overlap_size", 0)')} AS "overlap_size"
         FROM (SELECT "audience_type", COUNT(DISTINCT "matching_id") AS "advertiser_size"
-              FROM "matching"."advertiser" GROUP BY "audience_type") AS "sizes"
-        JOIN "matching"."audience_type_map" AS "map" ON "map"."audience_type" = "sizes"."audience_type"
+              FROM {schema}."advertiser" GROUP BY "audience_type") AS "sizes"
+        JOIN {schema}."audience_type_map" AS "map" ON "map"."audience_type" = "sizes"."audience_type"
         LEFT JOIN (SELECT "audience_type", COUNT(DISTINCT "matching_id") AS "overlap_size"
                    FROM "merged" GROUP BY "audience_type") AS "overlaps"
                ON "overlaps"."audience_type" = "sizes"."audience_type"
@@ -228,6 +238,15 @@ GROUPING_OBJECTS = ("affinity_ratio_rounded_final", "affinity_ratio_rounded", "a
                     "matched_segment_audience_type_count_rounded_prefiltered",
                     "matched_segment_audience_type_count_prerounded", "audience_type_segment",
                     "publisher_segment_count")
+
+
+def round_half_away(count, round_counts_to):
+    """The whole number `count` rounded to a multiple of `round_counts_to`, halves away from zero
+    (the rounding of `create_round_integer_fn`), in integer arithmetic."""
+    n = int(round_counts_to)
+    quotient, remainder = divmod(abs(int(count)), n)
+    rounded = (quotient + (2 * remainder >= n)) * n
+    return rounded if count >= 0 else -rounded
 
 
 def split_audience_type(audience_type):
@@ -502,7 +521,7 @@ def _drop_grouping_objects(cursor):
 def compute_insights(db_path, segments_path, relevant_users_path, matching_path, demographics_path,
                      min_postmatch_postround_segment_size, min_overlap_size_in_statistics, round_floats_to,
                      round_counts_to, output_dir, drop_na_segments, store_results_as_csv, aggregations_override,
-                     rounded_shares):
+                     rounded_shares, total_half_even=True):
     """Writes `overlap.json` and `segments.json` into `output_dir`: the overlap of every audience
     type and its affinities by segment, age and gender. Returns per audience type string the CSV
     file of each grouping (none unless `store_results_as_csv`).
@@ -511,7 +530,10 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
     divides a rounded count by the exact audience size and groups below the threshold stay with
     zeros. With it (build 0.2.0) every count that enters a share is rounded, audiences with fewer
     than `min_overlap_size_in_statistics` matched users report an overlap of 0 and no rows, and
-    groups below the thresholds are left out."""
+    groups below the thresholds are left out. `total_half_even` rounds the number of relevant
+    publisher users with Python's `round` (halves to even, build 0.2.0); without it (build 0.3.0)
+    the total is rounded like every other count, halves away from zero, so that a group can never
+    outnumber the total it is a share of."""
     if rounded_shares and round_counts_to and min_overlap_size_in_statistics is not None:
         assert min_overlap_size_in_statistics >= round_counts_to, \
             "Min overlap by audience size must be at least the bucket size"
@@ -569,7 +591,8 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
 
     total_users = db.execute(cursor, 'SELECT COUNT(*) FROM "relevant_users"."relevant_publisher_user_ids"').fetchone()[0]
     if rounded_shares and round_counts_to:
-        total_users = int(round(total_users / round_counts_to) * round_counts_to)
+        total_users = (int(round(total_users / round_counts_to) * round_counts_to) if total_half_even
+                       else round_half_away(total_users, round_counts_to))
         logger.info(f"Rounded number of distinct users: {total_users}")
     possible_values = {column: [] for column in GROUPING_COLUMNS}
     for column in GROUPING_COLUMNS if with_demographics else ("interest",):

@@ -79,7 +79,9 @@ def prepare_training_data(cursor, db_path, segments_file, merged_db_path, releva
     db.attach(cursor, merged_db_path, "merged")
     audience_types = db.execute(cursor, 'SELECT "audience_type_str", "audience_type" FROM "merged"."audience_type_map" '
                                         'ORDER BY "audience_type_str"').fetchall()
-    _encoded_table(cursor, "audiences_encoded", '"merged"."merged"', "audience_type",
+    # A user is in an audience once, however many of the user's matching ids the audience holds.
+    _encoded_table(cursor, "audiences_encoded", '(SELECT DISTINCT "user_id", "audience_type" FROM "merged"."merged")',
+                   "audience_type",
                    [code for _, code in audience_types], "at_")
     db.execute(cursor, 'CREATE INDEX "audiences_encoded_user_id_index" ON "audiences_encoded" ("user_id")')
     db.detach(cursor, "merged")
@@ -118,12 +120,12 @@ def prepare_training_data(cursor, db_path, segments_file, merged_db_path, releva
         audience_sql = [f'COALESCE("audiences_encoded".{quote_identifier(c)}, 0) AS {quote_identifier(c)}'
                         for c in at_columns]
         selected = ", ".join(['"scope_users"."user_id" AS "user_id"',
-                              'CASE WHEN "publisher"."user_id" IS NULL THEN 0 ELSE 1 END AS "matchable"']
+                              'CASE WHEN EXISTS (SELECT 1 FROM "matching"."publisher" AS "publisher" '
+                              'WHERE "publisher"."user_id" = "scope_users"."user_id") THEN 1 ELSE 0 END AS "matchable"']
                              + audience_sql + feature_sql)
         db.execute(cursor, f'''
             CREATE TABLE "training_data" AS SELECT {selected}
             FROM "scope_users"
-            LEFT JOIN "matching"."publisher" AS "publisher" ON "publisher"."user_id" = "scope_users"."user_id"
             LEFT JOIN "audiences_encoded" ON "audiences_encoded"."user_id" = "scope_users"."user_id"
             {" ".join(joins)}
         ''')
