@@ -1,8 +1,10 @@
-"""The lookalike package build 0.1.0 from its base tree: the ingested databases and their codes,
+"""The lookalike package build 0.1.0: the database access it shares with the media insights
+package, the ingested databases and their codes,
 the relevant users, the rounded basic overlap, the insights, the lookalike model's lists, the
 activated audiences and the audience sizes."""
 
 import json
+import os
 import unittest
 
 import datasets
@@ -16,6 +18,26 @@ def population(count, audience_share=0.4, seed=1):
     matching = datasets.matching(users, seed=seed, ids_per_user=(1, 1))
     audiences = datasets.audiences(matching, ["shoes", "bags"], seed=seed, share=audience_share)
     return users, matching, audiences
+
+
+class DatabaseAccess(PackageTestCase):
+    def test_values_are_bound_and_shell_paths_never_run_a_command(self):
+        cursor, connection = self.lumq.create_cursor(str(self.tmp / "t.db"), str(self.tmp))
+        self.addCleanup(connection.close)
+        self.lumq.create_table(cursor, "t", [("a", "TEXT")])
+        self.lumq.execute(cursor, 'INSERT INTO "t" VALUES (?)', ("x'); DROP TABLE t; --",))
+        connection.commit()
+        self.assertEqual(self.lumq.execute(cursor, 'SELECT * FROM "t"').fetchall(), [("x'); DROP TABLE t; --",)])
+        previous = os.getcwd()
+        os.chdir(self.tmp)
+        self.addCleanup(os.chdir, previous)
+        # A path starting with "|" is a file of that name, not a command for the shell to run.
+        self.lumq.write_csv_file(str(self.tmp / "t.db"), "|touch marker", 'SELECT "a" FROM "t"')
+        self.assertFalse((self.tmp / "marker").exists())
+        self.assertEqual((self.tmp / "|touch marker").read_text(), '"x\'); DROP TABLE t; --"\n')
+        with self.assertRaises(self.lumq.MediaDcrError):
+            self.lumq.import_csv_file(str(self.tmp / "t.db"), "|touch imported", "t")
+        self.assertFalse((self.tmp / "imported").exists())
 
 
 class Ingestion(PackageTestCase):

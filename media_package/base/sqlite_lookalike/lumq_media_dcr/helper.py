@@ -172,12 +172,12 @@ def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir
     `output_dir`: per audience type its advertiser size and overlap size, both rounded to
     `round_counts_to`."""
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, matching_path, "matching")
-    db.attach(cursor, relevant_users_path, "relevant_users")
+    db.attach_database(cursor, matching_path, "matching")
+    db.attach_database(cursor, relevant_users_path, "relevant_users")
     advertiser_schema = "matching"
     if audiences_path is not None:
         advertiser_schema = "audiences"
-        db.attach(cursor, audiences_path, advertiser_schema)
+        db.attach_database(cursor, audiences_path, advertiser_schema)
     advertiser = f'{quote_identifier(advertiser_schema)}."advertiser"'
     db.execute(cursor, f'''
         CREATE TABLE "merged" AS
@@ -193,7 +193,7 @@ def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir
                        f'SELECT * FROM {quote_identifier(advertiser_schema)}."audience_type_map"')
     connection.commit()
     for schema in dict.fromkeys(["matching", "relevant_users", advertiser_schema]):
-        db.detach(cursor, schema)
+        db.detach_database(cursor, schema)
     connection.close()
 
 
@@ -265,7 +265,7 @@ def _index(cursor, name, table, columns):
 def prepare_advertiser_data(output_dir, db_path, matching_path):
     """The advertiser's rows and the row count of every audience type, from the matching database."""
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, matching_path, "matching")
+    db.attach_database(cursor, matching_path, "matching")
     db.execute(cursor, 'CREATE TABLE "advertiser" AS SELECT "matching_id", "audience_type" FROM "matching"."advertiser"')
     _index(cursor, "advertiser_matching_id_index", "advertiser", ["matching_id"])
     db.execute(cursor, '''
@@ -279,7 +279,7 @@ def prepare_advertiser_data(output_dir, db_path, matching_path):
     ''')
     _index(cursor, "advertiser_audience_type_count_index", "advertiser_audience_type_count", ["audience_type"])
     connection.commit()
-    db.detach(cursor, "matching")
+    db.detach_database(cursor, "matching")
     connection.close()
 
 
@@ -300,11 +300,11 @@ def prepare_advertiser_data_for_created_audiences(db_path, output_dir, created_a
         db.import_csv_file(db_path, users_file, "audience_users")
         db.execute(cursor, f'CREATE TABLE "advertiser_base_{audience_type_nr}" AS '
                            f'SELECT "user_id" AS "matching_id", ? AS "audience_type" FROM "audience_users"',
-                   audience_type_nr)
+                   (audience_type_nr,))
         db.execute(cursor, 'DROP TABLE "audience_users"')
         db.execute(cursor, f'CREATE TABLE "advertiser_audience_type_count_{audience_type_nr}" AS '
                            f'SELECT ? AS "audience_type", ? AS "audience_type_str", ? AS "audience_type_count"',
-                   audience_type_nr, type_string, audience["num_users"])
+                   (audience_type_nr, type_string, audience["num_users"]))
     bases = " UNION ALL ".join(f'SELECT * FROM "advertiser_base_{n}"' for n in range(len(audiences)))
     counts = " UNION ALL ".join(f'SELECT * FROM "advertiser_audience_type_count_{n}"' for n in range(len(audiences)))
     db.execute(cursor, f'CREATE TABLE "advertiser" AS {bases}')
@@ -386,14 +386,14 @@ def _compute_grouping(cursor, grouping, rounded, threshold, min_overlap, total_u
     db.execute(cursor, '''
         CREATE TABLE "matched_segment_audience_type_count" AS
         SELECT * FROM "matched_segment_audience_type_count_rounded_prefiltered" WHERE "count" >= ?
-    ''', 0 if rounded_shares else threshold)
+    ''', (0 if rounded_shares else threshold,))
     _index(cursor, "matched_segment_audience_type_count_index", "matched_segment_audience_type_count",
            ("audience_type",) + GROUPING_COLUMNS)
     db.execute(cursor, '''
         CREATE TABLE "share_in_addressable_audience" AS
         SELECT "interest", "age", "gender", CAST("segment_count" AS FLOAT) / ? AS "share_in_addressable_audience"
         FROM "publisher_segment_count"
-    ''', total_users)
+    ''', (total_users,))
     db.execute(cursor, f'''
         CREATE TABLE "share_in_overlap" AS
         SELECT "pairs"."audience_type" AS "audience_type", "pairs"."interest" AS "interest", "pairs"."age" AS "age",
@@ -478,7 +478,7 @@ def _filtered_affinity_ratios(cursor, threshold, min_overlap, round_floats_to):
                ON "overlap"."audience_type" = "pairs"."audience_type" AND {_same_group("overlap", "pairs")}
         WHERE COALESCE("counts"."count", 0) >= ?
           AND COALESCE("overlap"."matched_audience_type_count_unrounded", 0) >= ?
-    ''', threshold, min_overlap)
+    ''', (threshold, min_overlap))
     digits = int(round_floats_to)
     db.execute(cursor, f'''
         CREATE VIEW "affinity_ratio_rounded" AS
@@ -547,12 +547,12 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
     min_overlap = min_overlap_size_in_statistics or 0
 
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, relevant_users_path, "relevant_users")
-    db.attach(cursor, segments_path, "segments")
+    db.attach_database(cursor, relevant_users_path, "relevant_users")
+    db.attach_database(cursor, segments_path, "segments")
     if matching_path is not None:
-        db.attach(cursor, matching_path, "matching")
+        db.attach_database(cursor, matching_path, "matching")
     if with_demographics:
-        db.attach(cursor, demographics_path, "demographics")
+        db.attach_database(cursor, demographics_path, "demographics")
 
     _create_publisher_base(cursor, matching_path is not None, with_demographics)
     db.execute(cursor, '''
@@ -613,7 +613,7 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
         for code, type_string in audience_types:
             rows = [list(row) for row in db.execute(
                 cursor, f'SELECT {selected} FROM "affinity_ratio_rounded_final" WHERE "audience_type" = ? '
-                        f'ORDER BY "rowid"', code).fetchall()]
+                        f'ORDER BY "rowid"', (code,)).fetchall()]
             name, _ = split_audience_type(type_string)
             aggregations[type_string].append({
                 "id": secrets.token_hex(32),

@@ -61,11 +61,11 @@ def ingest_matching(output_dir, audiences_db_path, matching_csv_path):
     matching id) row of the file with the matching id as its code."""
     cursor, connection = db.create_cursor(os.path.join(output_dir, "matching.db"), output_dir)
     _create_matching_ids(cursor)
-    db.attach(cursor, audiences_db_path, "audiences")
+    db.attach_database(cursor, audiences_db_path, "audiences")
     db.execute(cursor, 'INSERT INTO "matching_ids" ("rowid", "matching_id") '
                        'SELECT "rowid", "matching_id" FROM "audiences"."matching_ids" ORDER BY "rowid"')
     connection.commit()
-    db.detach(cursor, "audiences")
+    db.detach_database(cursor, "audiences")
     db.create_table(cursor, "publisher", [("user_id", "TEXT NOT NULL"), ("matching_id", "INTEGER NOT NULL")])
     for batch in read_batches(matching_csv_path):
         rows = [(row[0], row[1]) for row in batch]
