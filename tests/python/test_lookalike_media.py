@@ -294,6 +294,21 @@ class Creation(unittest.TestCase):
                 outcome = failure(create, value)
                 self.assertTrue(outcome.startswith(CREATE + expected), outcome)
 
+    def test_a_creation_array_may_leave_out_the_model_evaluation_only(self):
+        # From v1 the array's position 11 (the model evaluation) defaults; an array that ends there
+        # fails at the next position, 12. Position 10 has no default.
+        for version in (1, 2, 3):
+            values = (list(participants().values()) + [False, False, False, None, None, None, None] +
+                      list(enclaves().values()) + ["EMAIL", None])
+            name = f"struct CreateLookalikeMediaDcrComputeV{version} with 20 elements"
+            for length, position in ((10, 10), (11, 12), (12, 12)):
+                with self.subTest(version=version, length=length):
+                    outcome = failure(create, {"v3": {f"v{version}": values[:length]}})
+                    self.assertTrue(outcome.startswith(f"{CREATE}invalid length {position}, expected {name}"), outcome)
+            with self.subTest(version=version, left_out="modelEvaluation"):
+                whole = create({"v3": {f"v{version}": values}})
+                self.assertEqual(create({"v3": {f"v{version}": values[:11] + [None] + values[12:]}}), whole)
+
 
 ROOM_HEX, SCOPE_HEX, HASH_HEX, KEY_HEX = "0a0B", "fF", "01", "c0de"
 ROOM_BYTES, SCOPE_BYTES = r"\x0a\x0b", r"\xff"
