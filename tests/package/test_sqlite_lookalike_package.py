@@ -166,6 +166,22 @@ class Insights(PackageTestCase):
             {"audience_type": "shoes@@10", "advertiser_size": 50, "overlap_size": 50}])
         self.assertEqual(module("insights").split_audience_type("a@@22"), ("a", 22.0))
         self.assertEqual(module("insights").split_audience_type("plain"), ("plain", None))
+        # A name holding the separator keeps it: the reach follows the last one.
+        self.assertEqual(module("insights").split_audience_type("a@@b@@7.5"), ("a@@b", 7.5))
+
+    def test_no_activated_audience_gives_empty_insights(self):
+        users, matching, audiences = population(100)
+        pipeline = Pipeline(self, matching, audiences, datasets.segments(users, SEGMENTS, seed=2))
+        created = self.folder("create_activated_audiences")
+        config = created / "activated_audience_users.json"
+        config.write_text(json.dumps({"activated_audiences": []}))
+        out = self.folder("modelled")
+        self.lumq.prepare_advertiser_data_for_created_audiences(str(out / "db.db"), str(out), str(created),
+                                                                 str(config))
+        self.lumq.compute_data_insights(str(out / "db.db"), pipeline.db("ingest_segments", "segments.db"),
+                                        pipeline.db("compute_relevant_users", "relevant_users.db"), output_dir=str(out))
+        self.assertEqual(read_json(out / "segments.json"), {"audiences": []})
+        self.assertEqual(read_json(out / "overlap.json"), {"overlap_statistics": []})
 
     def test_the_dataframe_form_writes_one_file_per_audience_and_grouping(self):
         frames = module("insights_pandas")

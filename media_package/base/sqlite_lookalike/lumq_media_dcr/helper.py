@@ -250,10 +250,11 @@ def round_half_away(count, round_counts_to):
 
 
 def split_audience_type(audience_type):
-    """(name, reach) of a created audience's type string "name@@reach"; (the string, None) for others."""
+    """(name, reach) of a created audience's type string "name@@reach"; (the string, None) for others.
+    The reach is a number, so the last separator is the joining one, whatever the name holds."""
     if AUDIENCE_SEP not in audience_type:
         return audience_type, None
-    name, reach = audience_type.split(AUDIENCE_SEP)
+    name, reach = audience_type.rsplit(AUDIENCE_SEP, 1)
     return name, float(reach)
 
 
@@ -305,8 +306,11 @@ def prepare_advertiser_data_for_created_audiences(db_path, output_dir, created_a
         db.execute(cursor, f'CREATE TABLE "advertiser_audience_type_count_{audience_type_nr}" AS '
                            f'SELECT ? AS "audience_type", ? AS "audience_type_str", ? AS "audience_type_count"',
                    (audience_type_nr, type_string, audience["num_users"]))
-    bases = " UNION ALL ".join(f'SELECT * FROM "advertiser_base_{n}"' for n in range(len(audiences)))
-    counts = " UNION ALL ".join(f'SELECT * FROM "advertiser_audience_type_count_{n}"' for n in range(len(audiences)))
+    # No activated audience gives the tables without rows.
+    bases = " UNION ALL ".join(f'SELECT * FROM "advertiser_base_{n}"' for n in range(len(audiences))) or \
+        'SELECT NULL AS "matching_id", NULL AS "audience_type" WHERE 0'
+    counts = " UNION ALL ".join(f'SELECT * FROM "advertiser_audience_type_count_{n}"' for n in range(len(audiences))) or \
+        'SELECT NULL AS "audience_type", NULL AS "audience_type_str", NULL AS "audience_type_count" WHERE 0'
     db.execute(cursor, f'CREATE TABLE "advertiser" AS {bases}')
     _index(cursor, "advertiser_matching_id_index", "advertiser", ["matching_id"])
     db.execute(cursor, f'CREATE TABLE "advertiser_audience_type_count" AS {counts}')
