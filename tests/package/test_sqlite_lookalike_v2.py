@@ -4,8 +4,10 @@ audiences' codes, the overlap and the insights over them, scoring with users of 
 matching ids, and the number of relevant publisher users rounded like every other count."""
 
 import os
+import tarfile
 import unittest
 
+from editions import BUILD
 from sqlite_lookalike_package import PackageTestCase, module, read_json, rows, use_built_edition
 
 use_built_edition("lookalike_media_v2", "0.3.0")
@@ -106,6 +108,26 @@ class Insights(Room):
         self.assertEqual(statistics["overlap_statistics"][0]["overlap_size"], 400)
         self.overlap()
         self.assertEqual(rows(self.db("overlap"), 'SELECT COUNT(DISTINCT "user_id") FROM "merged"'), [(200,)])
+
+
+class Archive(unittest.TestCase):
+    def test_a_source_distribution_of_0_3_0(self):
+        data = (BUILD / "resources" / "packages" / "lookalike_media_v2.tar.gz").read_bytes()
+        # Stored name "lumq_media_dcr-0.3.0.tar", time 0, operating-system byte 255.
+        self.assertEqual(data[3], 0x08)
+        self.assertEqual(data[4:8], bytes(4))
+        self.assertEqual(data[9], 255)
+        self.assertEqual(data[10:data.index(b"\0", 10)], b"lumq_media_dcr-0.3.0.tar")
+        with tarfile.open(BUILD / "resources" / "packages" / "lookalike_media_v2.tar.gz") as tar:
+            self.assertEqual(tar.format, tarfile.PAX_FORMAT)
+            modules = ["__init__", "db", "error", "helper", "ingest", "insights", "insights_pandas", "logger",
+                       "overlap", "relevant_users", "score_users", "sql"]
+            self.assertEqual(tar.getnames(), ["lumq_media_dcr-0.3.0/README.md"] +
+                             [f"lumq_media_dcr-0.3.0/lumq_media_dcr/{m}.py" for m in modules] +
+                             ["lumq_media_dcr-0.3.0/pyproject.toml", "lumq_media_dcr-0.3.0/PKG-INFO"])
+            metadata = tar.extractfile("lumq_media_dcr-0.3.0/PKG-INFO").read().decode()
+        self.assertIn("Name: lumq-media-dcr\nVersion: 0.3.0\n", metadata)
+        self.assertIn("Requires-Python: >=3.10,<4.0", metadata)
 
 
 class RoundHalfAway(unittest.TestCase):
