@@ -19,7 +19,6 @@ FEATURES = "Failed to get features for LMDCR: "
 CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
-MISSING_V2_EDITION = "The package edition `lookalike_media_v2` is not in this build"
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
@@ -162,8 +161,8 @@ class WrapperDocuments(unittest.TestCase):
                     dcr_text = text(wrapper({f"v{version}": computed}, features=["X"]))
                     self.assertEqual(m.get_lookalike_media_data_room_features_serialized(dcr_text), ["X"])
                     outcome = failure(m.compile_lookalike_media_data_room_serialized, dcr_text)
-                    if version == 0:  # built: compiles, or lacks its package edition
-                        self.assertIn(outcome, ("ok", COMPILE + MISSING_V2_EDITION))
+                    if version == 0:  # built
+                        self.assertEqual(outcome, "ok")
                     else:
                         self.assertEqual(outcome, COMPILE + "not available in this build")
 
@@ -294,6 +293,21 @@ class Creation(unittest.TestCase):
             with self.subTest(expected=expected):
                 outcome = failure(create, value)
                 self.assertTrue(outcome.startswith(CREATE + expected), outcome)
+
+    def test_a_creation_array_may_leave_out_the_model_evaluation_only(self):
+        # From v1 the array's position 11 (the model evaluation) defaults; an array that ends there
+        # fails at the next position, 12. Position 10 has no default.
+        for version in (1, 2, 3):
+            values = (list(participants().values()) + [False, False, False, None, None, None, None] +
+                      list(enclaves().values()) + ["EMAIL", None])
+            name = f"struct CreateLookalikeMediaDcrComputeV{version} with 20 elements"
+            for length, position in ((10, 10), (11, 12), (12, 12)):
+                with self.subTest(version=version, length=length):
+                    outcome = failure(create, {"v3": {f"v{version}": values[:length]}})
+                    self.assertTrue(outcome.startswith(f"{CREATE}invalid length {position}, expected {name}"), outcome)
+            with self.subTest(version=version, left_out="modelEvaluation"):
+                whole = create({"v3": {f"v{version}": values}})
+                self.assertEqual(create({"v3": {f"v{version}": values[:11] + [None] + values[12:]}}), whole)
 
 
 ROOM_HEX, SCOPE_HEX, HASH_HEX, KEY_HEX = "0a0B", "fF", "01", "c0de"
