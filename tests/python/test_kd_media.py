@@ -27,6 +27,11 @@ ALL_FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKE
                 "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES",
                 "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER", "ENABLE_TIMER_REPORT",
                 "ENABLE_EXCLUDE_SEED_AUDIENCE", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_RULE_BASED_AUDIENCES"]
+# Every switch of a creation input on and every optional value given.
+EVERYTHING = dict(enableDebugMode=True, enableInsights=True, enableLookalikeAudiences=True, enableRemarketing=True,
+                  enableDataPartner=True, enableHideAbsoluteValuesFromInsights=True, enableRuleBasedAudiences=True,
+                  enableRateLimitingOnPublishDataset=True, enableAdvertiserAudienceDownload=True,
+                  modelEvaluation={"preScopeMerge": [], "postScopeMerge": []})
 
 
 def compact(value):
@@ -159,11 +164,6 @@ class CreateSteps(Failures):
     PREFIX = "Failed to create Kandrel DCR: "
 
     def test_features_of_the_switches(self):
-        everything = dict(enableDebugMode=True, enableInsights=True, enableLookalikeAudiences=True,
-                          enableRemarketing=True, enableDataPartner=True, enableHideAbsoluteValuesFromInsights=True,
-                          enableRuleBasedAudiences=True, enableRateLimitingOnPublishDataset=True,
-                          enableAdvertiserAudienceDownload=True,
-                          modelEvaluation={"preScopeMerge": [], "postScopeMerge": []})
         cases = [
             ({}, ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
             ({"enableRateLimitingOnPublishDataset": False}, ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
@@ -171,7 +171,7 @@ class CreateSteps(Failures):
              ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
             ({"dataPartnerEmails": ["d@x"], "enableRateLimitingOnPublishDataset": False},
              ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
-            (everything, ALL_FEATURES),
+            (EVERYTHING, ALL_FEATURES),
         ]
         for changes, features in cases:
             for version in ("v0", "v1"):
@@ -232,13 +232,59 @@ class CreateSteps(Failures):
         self.assert_fails(lambda: m.create_kd_media_dcr_serialized('"v0"'),
                           self.PREFIX + "invalid type: unit variant, expected newtype variant")
 
-    def test_versions_whose_create_step_is_not_built(self):
+    def test_second_generation_features_by_version(self):
+        fixed = ["FIXED_VALIDATION_DROP_DUPLICATES_BUG", "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"]
+        added = {2: [], 3: fixed[:1], 4: fixed[:1], 5: fixed, 6: fixed, 7: fixed}
+        always = ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]
+        for number, tail in added.items():
+            version = f"v{number}"
+            cases = [
+                (dict(enableDropInvalidRows=False), ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"] + always),
+                ({}, ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"] + always + ["ENABLE_DROP_INVALID_ROWS"]),
+                (dict(enableDropInvalidRows=False, enableRateLimitingOnPublishDataset=False,
+                      enableAdvertiserAudienceDownload=True), always + ["ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"]),
+                (EVERYTHING, ALL_FEATURES + ["ENABLE_DROP_INVALID_ROWS"]),
+            ]
+            for changes, features in cases:
+                with self.subTest(version=version, changes=changes):
+                    created = create(version, **changes)
+                    self.assertEqual(created["features"], features + ["ENABLE_PUBLISHER_DATASET_VALIDATION"] + tail)
+                    self.assertEqual(created["consumes"]["optional"],
+                                     [{"name": "DROP_INVALID_ROWS", "details": {"type": "SUPPORTED"}}] + OPTIONAL_FLAGS)
+                    self.assertEqual(list(created["compute"]), [version])
+                    self.assertEqual(list(created["compute"][version]), COMPUTE_KEYS)
+
+    def test_second_generation_requirements_and_compute_are_the_first_generations(self):
+        changes = dict(enableInsights=True, enableLookalikeAudiences=True, hashMatchingIdWith="SHA256_HEX",
+                       dataPartnerEmails=["d@x"], rateLimitPublishDataWindowSeconds=0,
+                       modelEvaluation={"preScopeMerge": ["JACCARD"], "postScopeMerge": []})
+        first = create("v0", **changes)
         for version in VERSIONS[2:]:
             with self.subTest(version=version):
-                self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps(
-                    {version: creation_input(enableDropInvalidRows=False)})), self.PREFIX + NOT_BUILT)
+                created = create(version, **changes)
+                self.assertEqual(created["consumes"]["required"], first["consumes"]["required"])
+                self.assertEqual(created["compute"][version], first["compute"]["v0"])
         self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps(
             {"v2": creation_input(enableDropInvalidRows=None)})), self.PREFIX + "invalid type: null, expected a boolean")
+
+    def test_second_generation_array_forms(self):
+        values = list(creation_input().values())
+        ordered = values[:8] + [None] + values[8:15] + [True] + [None] * 5 + values[15:19] + [None]
+        self.assertEqual(len(ordered), 27)
+        hashing_may_be_left_out = {"v4", "v7"}
+        for version in VERSIONS[2:]:
+            expected = "struct CreateKdMedia" + version.upper() + " with 27 elements"
+            whole = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input()}))
+            cases = [(0, 0), (15, 15), (16, 18), (17, 18), (18, 18), (25, 25)]
+            if version not in hashing_may_be_left_out:
+                cases.append((26, 26))
+            with self.subTest(version=version):
+                self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered})), whole)
+                if version in hashing_may_be_left_out:
+                    self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:26]})), whole)
+                for count, named in cases:
+                    self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:count]})),
+                                      self.PREFIX + f"invalid length {named}, expected {expected}")
 
 
 class CompileAndUpgrade(Failures):
