@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tessel/json/json.hpp"
 #include "tessel/versioned/built_versions.hpp"
+#include "tessel/versioned/compile_built.hpp"
 #include "tessel/versioned/versions.hpp"
 
 namespace tessel {
@@ -76,6 +78,33 @@ TEST(VersionedDocument, VisitMovesOutOfAnRvalue) {
   const Record<2> taken =
       versioned::visit_built<Built>(std::move(family), []<int V>(Record<V>&& record) { return Record<2>{record.value}; });
   EXPECT_EQ(taken.value, 9);
+}
+
+// A DCR's "compute" entry: empty when the compute is unknown.
+struct FamilyOrUnknown {
+  std::optional<Family> known;
+};
+
+template <class Compiled>
+std::string compile(const FamilyOrUnknown& compute) {
+  return versioned::compile_known_compute<std::string, Compiled>(
+      compute, "unknown compute", []<int V>(const Record<V>& record) { return std::to_string(V * 100 + record.value); });
+}
+
+TEST(VersionedDocument, CompileRefusesAnUnknownComputeThenAnUnbuiltVersion) {
+  EXPECT_EQ(compile<Built>({Family(Record<2>{5})}), "205");
+  const auto refusal = [](auto compile_it) {
+    try {
+      compile_it();
+      return std::string("compiled");
+    } catch (const CompileError& error) {
+      return std::string(error.what());
+    }
+  };
+  EXPECT_EQ(refusal([] { compile<Built>({}); }), "unknown compute");
+  EXPECT_EQ(refusal([] { compile<Built>({Family(Record<3>{})}); }), "not available in this build");
+  EXPECT_EQ(refusal([] { compile<versioned::BuiltVersions<>>({}); }), "unknown compute");
+  EXPECT_EQ(refusal([] { compile<versioned::BuiltVersions<>>({Family(Record<1>{})}); }), "not available in this build");
 }
 
 }  // namespace

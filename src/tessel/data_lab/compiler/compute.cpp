@@ -1,14 +1,11 @@
 #include "tessel/data_lab/compiler/compute.hpp"
 
-#include "tessel/error.hpp"
+#include "tessel/versioned/compile_built.hpp"
 
 namespace tessel::data_lab {
 
 const DataLabCompute& known_compute(const DataLabComputeOrUnknown& compute) {
-  if (!compute.known) {
-    throw CompileError("Encountered an unknown compute version that is not known to this version of the compiler");
-  }
-  return *compute.known;
+  return versioned::known_compute(compute, versioned::unknown_compute_version);
 }
 
 }  // namespace tessel::data_lab

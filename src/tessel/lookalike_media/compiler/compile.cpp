@@ -2,21 +2,10 @@
 
 #include <type_traits>
 
-#include "tessel/error.hpp"
+#include "tessel/versioned/compile_built.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
-
-template <class Built>
-messages::DataRoom compile_compute(const LookalikeMediaDcrCompute& compute, const LookalikeMediaDcrWrapper& wrapper) {
-  if constexpr (Built::list.empty()) {
-    versioned::refuse_unbuilt_version();
-  } else {
-    return versioned::visit_built<Built>(compute, [&]<int V>(const LookalikeMediaDcrComputeRecord<V>& record) {
-      return compile_lookalike_media_compute<V>(record, wrapper.features, wrapper.consumes);
-    });
-  }
-}
 
 template <int V>
 messages::DataRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
@@ -33,10 +22,11 @@ messages::DataRoom compile_lookalike_media_dcr(const LookalikeMediaDcr& dcr) {
   return std::visit(
       []<class Document>(const Document& document) {
         if constexpr (std::is_same_v<Document, LookalikeMediaDcrWrapper>) {
-          if (!document.compute.known) {
-            throw CompileError("Encountered an unknown compute version that is not known to this version of the compiler");
-          }
-          return compile_compute<LookalikeMediaBuiltComputeVersions>(*document.compute.known, document);
+          return versioned::compile_known_compute<messages::DataRoom, LookalikeMediaBuiltComputeVersions>(
+              document.compute, versioned::unknown_compute_version,
+              [&]<int V>(const LookalikeMediaDcrComputeRecord<V>& record) {
+                return compile_lookalike_media_compute<V>(record, document.features, document.consumes);
+              });
         } else {
           return compile_room(document);
         }
