@@ -2,6 +2,7 @@
 the assembled resources of the build: each compiles, has the opening that its node's program
 fixes, calls only names of the package's interface, and has the length its program states."""
 
+import difflib
 import os
 import pathlib
 import re
@@ -87,6 +88,43 @@ class Programs(unittest.TestCase):
             with self.subTest(node=node):
                 self.assertEqual(script("v2", node).count("\n"), count)
         self.assertEqual(len(script("v2", "run_create_audience_user_list").encode()), 488)
+
+
+# The programs whose v7 text opens the Spark session without arguments, and the lines besides
+# the session's arguments that go with them (names used only for those arguments).
+V7_DROPS = {
+    **{name: [] for name in (
+        "compute_relevant_users", "compute_overlap", "get_data_attributes", "ingest_embeddings",
+        "create_audience_user_list", "get_audience_user_list_for_publisher", "get_audience_user_list_for_publisher_lal",
+        "get_audience_user_list_for_advertiser", "get_audience_user_list_for_advertiser_lal")},
+    "compute_insights": ['TEMP_DIR = "/scratch"'],
+    "prepare_user_data": ["    use_segments = os.path.exists(SEGMENTS_DATASET_PATH)",
+                          "        segments_path = SEGMENTS_DATASET_PATH if use_segments else None"],
+    "score_users": ['TRAINING_DATA_PATH = os.path.join(TRAINING_DATA_DIR, "training_data.parquet")'],
+    "score_users_for_model_evaluation": ['TRAINING_DATA_PATH = os.path.join(TRAINING_DATA_DIR, "training_data.parquet")'],
+    "create_audience_user_list_lal": ["        if os.path.exists(SCORE_USERS_DIR):",
+                                      "            paths.append(SCORE_USERS_PARQUET_GLOB)"],
+}
+
+
+class SessionWithoutArguments(unittest.TestCase):
+    def test_the_v7_variants_are_the_programs_with_the_session_opened_without_arguments(self):
+        sources = (FOLDERS[1] / "v7").iterdir()
+        self.assertEqual(sorted(path.name.split(".")[0] for path in sources), sorted(V7_DROPS))
+        for node, dropped in V7_DROPS.items():
+            with self.subTest(node=node):
+                earlier, later = script("v2", node), script("v7", node)
+                check_python_source(self, later, node)
+                self.assertNotIn("input_files", later)
+                removed = [line[2:] for line in difflib.ndiff(earlier.splitlines(), later.splitlines())
+                           if line.startswith("- ")]
+                added = [line[2:] for line in difflib.ndiff(earlier.splitlines(), later.splitlines())
+                         if line.startswith("+ ")]
+                self.assertEqual([line.strip() for line in added], ["with lumq.spark_session() as ss:"])
+                session = [line for line in removed if line not in dropped]
+                self.assertTrue(session[0].strip().startswith(("with lumq.spark_session(", "paths = [")), session)
+                self.assertTrue(session[-1].strip().endswith("as ss:"), session)
+                self.assertEqual([line for line in removed if line in dropped], dropped)
 
 
 if __name__ == "__main__":
