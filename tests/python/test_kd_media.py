@@ -305,6 +305,16 @@ class CompileAndUpgrade(Failures):
         self.assertEqual(upgraded["compute"], {"v7": original["compute"]["v0"]})
         self.assert_fails(lambda: m.upgrade_kd_media_dcr_to_latest("[]"), "Failed to decode input: ")
 
+    def test_every_created_version_upgrades_to_v7_with_its_seventeen_values(self):
+        changes = dict(EVERYTHING, dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
+                       rateLimitPublishDataWindowSeconds=0)
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                created = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input(**changes)}))
+                original = json.loads(created)["v0"]
+                upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(created))["v0"]
+                self.assertEqual(upgraded, dict(original, compute={"v7": original["compute"][version]}))
+
     def test_requirements_listing(self):
         required = {"and": [has("MATCHING_DATA")]}
         self.assertEqual(m.get_kd_media_data_room_requirements_serialized(
