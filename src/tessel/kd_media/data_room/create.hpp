@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/create.hpp"
+#include "tessel/media/creation.hpp"
 #include "tessel/versioned/built_versions.hpp"
 
 // The create steps of KD media DCRs. Every version shares one step: the version's candidate
@@ -32,7 +32,7 @@ KdMediaDcr create_kd_media_dcr_at(CreateKdMediaInput<V> input) {
   inner.consumes = creation_requirements(input, V);
   KdMediaComputeRecord<V> compute;
   compute.data_partner_emails = std::move(input.data_partner_emails);
-  media_insights::move_shared_creation_fields(std::move(input), compute);
+  media::move_shared_creation_fields(std::move(input), compute);
   inner.compute.known.emplace(std::move(compute));
   return KdMediaDcr(std::move(inner));
 }

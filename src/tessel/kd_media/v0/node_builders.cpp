@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "tessel/feature/media_features.hpp"
-#include "tessel/media_insights/v0/node_builders.hpp"
+#include "tessel/media/node_builders.hpp"
 
 namespace tessel::kd_media {
 namespace {
 
-using media_insights::InputMount;
-using media_insights::output_of;
+using media::InputMount;
+using media::output_of;
 
 // The computation `name` running the script resource kd_media/v0/`script`.py over `inputs`.
 void add_computation(KdMediaGraphBuilder& builder, const std::string& name, const std::string& script,
                      std::vector<InputMount> inputs) {
-  media_insights::add_script_node(builder, name, "kd_media/v0/" + script + ".py", std::move(inputs), true);
+  media::add_script_node(builder, name, "kd_media/v0/" + script + ".py", std::move(inputs), true);
 }
 
 std::vector<InputMount> estimation_inputs(const std::string& user_list, const std::string& payload) {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/room_context.hpp"
 
 // The node builders of KD media v0 rooms: each adds a script node (the computation's name +
 // "_script.py") and the Python node that runs it; the scripts are resources under kd_media/v0/.
 namespace tessel::kd_media {
 
-using KdMediaGraphBuilder = media_insights::MediaInsightsCompileContext;
+using KdMediaGraphBuilder = media::RoomContext;
 
 // The inputs every computation mounts after its own: the package archive and "config.json".
-media_insights::InputMount package_archive_mount();
-media_insights::InputMount config_mount();
+media::InputMount package_archive_mount();
+media::InputMount config_mount();
 
 void add_estimate_audience_size_for_advertiser_node(KdMediaGraphBuilder& builder);
 void add_estimate_audience_size_for_advertiser_lal_node(KdMediaGraphBuilder& builder);

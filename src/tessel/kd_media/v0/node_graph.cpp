@@ -8,14 +8,14 @@
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
 #include "tessel/kd_media/v0/room_grants.hpp"
-#include "tessel/media_insights/v0/node_builders.hpp"
+#include "tessel/media/node_builders.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::kd_media {
 namespace {
 
-using media_insights::InputMount;
-using media_insights::output_of;
+using media::InputMount;
+using media::output_of;
 
 // The generator that validates the audiences dataset, and its flags.
 constexpr int audiences_validation_version = 7;
@@ -23,35 +23,35 @@ constexpr validation::ValidationFlags audiences_validation_flags{.write_parquet 
 
 void add_computation(KdMediaGraphBuilder& builder, const std::string& name, std::vector<InputMount> inputs,
                      const std::string& file_name = "run.py") {
-  media_insights::add_script_node(builder, name, "kd_media/v0/" + name + ".py", std::move(inputs), true, file_name);
+  media::add_script_node(builder, name, "kd_media/v0/" + name + ".py", std::move(inputs), true, file_name);
 }
 
 void add_datasets(KdMediaGraphBuilder& builder) {
-  const media_insights::MediaInsightsComputeFields& compute = builder.compute;
+  const media::ComputeFields& compute = builder.compute;
   const bool rate_limited = feature::has_enable_rate_limiting_on_publish_dataset_feature(builder.features);
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
-  media_insights::add_leaf(builder, "audiences", true, rate_limited);
+  media::add_leaf(builder, "audiences", true, rate_limited);
   validation::build_audiences_validation_nodes(audiences_validation_version, audiences_validation_flags,
                                                audiences_rules,
                                                {.static_content = builder.driver_enclave(),
                                                 .python = builder.python_enclave()},
                                                builder.elements);
-  media_insights::add_leaf(builder, "matching", true, rate_limited);
-  media_insights::add_leaf(builder, "segments", false, rate_limited);
-  media_insights::add_leaf(builder, "demographics", false, rate_limited);
-  media_insights::add_leaf(builder, "embeddings", false, rate_limited);
-  media_insights::add_leaf(builder, "audiences.json", false, false);
+  media::add_leaf(builder, "matching", true, rate_limited);
+  media::add_leaf(builder, "segments", false, rate_limited);
+  media::add_leaf(builder, "demographics", false, rate_limited);
+  media::add_leaf(builder, "embeddings", false, rate_limited);
+  media::add_leaf(builder, "audiences.json", false, false);
 }
 
 void add_ingestion(KdMediaGraphBuilder& builder) {
   for (const std::string dataset : {"demographics", "segments", "embeddings", "audiences"}) {
-    media_insights::add_dataset_ingest_node(builder, "ingest_" + dataset,
-                                            media_insights::script_text("kd_media/v0/ingest_" + dataset + ".py"),
-                                            dataset, dataset == "audiences");
+    media::add_dataset_ingest_node(builder, "ingest_" + dataset,
+                                   media::script_text("kd_media/v0/ingest_" + dataset + ".py"), dataset,
+                                   dataset == "audiences");
   }
-  media_insights::add_ingest_matching_node(builder, media_insights::script_text("kd_media/v0/ingest_matching.py"));
-  media_insights::add_ingest_audiences_report_node(builder);
+  media::add_ingest_matching_node(builder, media::script_text("kd_media/v0/ingest_matching.py"));
+  media::add_ingest_audiences_report_node(builder);
 }
 
 void add_overlap_computations(KdMediaGraphBuilder& builder) {
@@ -88,8 +88,8 @@ void add_lookalike_computations(KdMediaGraphBuilder& builder) {
 }
 
 void add_audience_computations(KdMediaGraphBuilder& builder) {
-  media_insights::add_parameter(builder, "generate_audience.json");
-  media_insights::add_parameter(builder, "lal_audience.json");
+  media::add_parameter(builder, "generate_audience.json");
+  media::add_parameter(builder, "lal_audience.json");
   add_computation(builder, "get_audiences_for_advertiser",
                   {output_of("audiences.json"), output_of("compute_overlap"), config_mount(),
                    package_archive_mount()});
@@ -108,16 +108,14 @@ void add_audience_computations(KdMediaGraphBuilder& builder) {
 }  // namespace
 
 void build_kd_media_v0_node_graph(KdMediaGraphBuilder& builder) {
-  const media_insights::MediaInsightsComputeFields& compute = builder.compute;
+  const media::ComputeFields& compute = builder.compute;
   const std::vector<std::string>& features = builder.features;
-  media_insights::add_static_content_node(
+  media::add_static_content_node(
       builder, "config.json", serialize_kd_media_config_json(kd_media_dcr_config(compute.model_evaluation, features)));
-  media_insights::add_static_content_node(builder, "lumq_media_dcr",
-                                          std::string(feature::package_archive(kd_media_v0_package_edition)));
-  media_insights::add_attestation_specification(builder, builder.driver_attestation_id,
-                                                compute.driver_enclave_specification);
-  media_insights::add_attestation_specification(builder, builder.python_attestation_id,
-                                                compute.python_enclave_specification);
+  media::add_static_content_node(builder, "lumq_media_dcr",
+                                 std::string(feature::package_archive(kd_media_v0_package_edition)));
+  media::add_attestation_specification(builder, builder.driver_attestation_id, compute.driver_enclave_specification);
+  media::add_attestation_specification(builder, builder.python_attestation_id, compute.python_enclave_specification);
   add_datasets(builder);
   add_ingestion(builder);
   add_overlap_computations(builder);
@@ -136,9 +134,9 @@ void build_kd_media_v0_node_graph(KdMediaGraphBuilder& builder) {
   if (feature::has_lookalike_audiences_model_performance_evaluation_feature(features)) {
     add_retrieve_model_quality_report_node(builder);
   }
-  if (feature::has_enable_debug_mode_feature(features)) media_insights::add_debug_copies(builder);
-  media_insights::grant_role_permissions(builder, kd_media_v0_grants(features));
-  media_insights::add_authentication_method(builder);
+  if (feature::has_enable_debug_mode_feature(features)) media::add_debug_copies(builder);
+  media::grant_role_permissions(builder, kd_media_v0_grants(features));
+  media::add_authentication_method(builder);
 }
 
 }  // namespace tessel::kd_media

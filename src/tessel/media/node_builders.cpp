@@ -1,4 +1,4 @@
-#include "tessel/media_insights/v0/node_builders.hpp"
+#include "tessel/media/node_builders.hpp"
 
 #include <utility>
 #include <variant>
@@ -14,7 +14,7 @@
 #include "tessel/util/base64.hpp"
 #include "tessel/validation/node_names.hpp"
 
-namespace tessel::media_insights {
+namespace tessel::media {
 namespace {
 
 // The container memory and chunk cache ratio of the Python nodes that ask for them.
@@ -54,7 +54,7 @@ RolePermissionGrant to_every_role(messages::Permission permission) {
 
 std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
 
-void add_static_content_node(MediaInsightsCompileContext& context, std::string name, std::string content) {
+void add_static_content_node(RoomContext& context, std::string name, std::string content) {
   std::string node_name = name;
   feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
                                          context.driver_enclave());
@@ -82,14 +82,14 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
   }
 }
 
-void add_python_compute_node(MediaInsightsCompileContext& context, PythonComputeNodeSpec spec) {
+void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
   context.python_node_names.push_back(spec.name);
   if (!context.container_resource_settings) spec.no_resource_settings = true;
   append_python_container(context.elements, std::move(spec), feature::has_enable_debug_mode_feature(context.features),
                           context.python_enclave());
 }
 
-void add_attestation_specification(MediaInsightsCompileContext& context, std::string id,
+void add_attestation_specification(RoomContext& context, std::string id,
                                    const feature::EnclaveSpecificationV0& specification) {
   const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
     return util::base64_decode(specification.attestation_proto_base64);
@@ -98,11 +98,11 @@ void add_attestation_specification(MediaInsightsCompileContext& context, std::st
       {.id = std::move(id), .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)});
 }
 
-void add_leaf(MediaInsightsCompileContext& context, const std::string& name, bool is_required, bool rate_limited) {
+void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited) {
   messages::ComputeNode node{.node_name = name};
   node.node = messages::ComputeNodeLeaf{.is_required = is_required};
   if (rate_limited) {
-    const MediaInsightsComputeFields& compute = context.compute;
+    const ComputeFields& compute = context.compute;
     node.rate_limiting = messages::RateLimitingConfig{
         .method = messages::WindowRateLimitingConfig{
             .time_window_seconds = compute.rate_limit_publish_data_window_seconds,
@@ -111,7 +111,7 @@ void add_leaf(MediaInsightsCompileContext& context, const std::string& name, boo
   context.elements.push_back({.id = name, .element = std::move(node)});
 }
 
-void add_parameter(MediaInsightsCompileContext& context, const std::string& name) {
+void add_parameter(RoomContext& context, const std::string& name) {
   messages::ComputeNode node{.node_name = name};
   node.node = messages::ComputeNodeParameter{.is_required = true};
   context.elements.push_back({.id = name, .element = std::move(node)});
@@ -119,7 +119,7 @@ void add_parameter(MediaInsightsCompileContext& context, const std::string& name
 
 InputMount output_of(const std::string& node) { return {node, node}; }
 
-void add_script_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
+void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
                      std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name) {
   const std::string script_node = name + "_script.py";
   add_static_content_node(context, script_node, script_text(script));
@@ -131,13 +131,13 @@ void add_script_node(MediaInsightsCompileContext& context, const std::string& na
                                     .no_resource_settings = no_resource_settings});
 }
 
-void add_authentication_method(MediaInsightsCompileContext& context) {
+void add_authentication_method(RoomContext& context) {
   messages::AuthenticationMethod method{
       .lumq_pki = messages::PkiPolicy{.root_certificate_pem = context.compute.authentication_root_certificate_pem}};
   context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
 }
 
-void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::string& name, std::string script,
+void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,
                              const std::string& leaf, bool validated) {
   const std::string script_node = name + "_script";
   add_static_content_node(context, script_node, std::move(script));
@@ -152,7 +152,7 @@ void add_dataset_ingest_node(MediaInsightsCompileContext& context, const std::st
                                     .script_path = "/input/ingest.py"});
 }
 
-void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string script) {
+void add_ingest_matching_node(RoomContext& context, std::string script) {
   add_static_content_node(context, "ingest_matching_script", std::move(script));
   add_python_compute_node(context, {.mounts = {{"ingest.py", "ingest_matching_script"},
                                                {"ingest_audiences", "ingest_audiences"},
@@ -163,7 +163,7 @@ void add_ingest_matching_node(MediaInsightsCompileContext& context, std::string 
                                     .script_path = "/input/ingest.py"});
 }
 
-void add_ingest_audiences_report_node(MediaInsightsCompileContext& context) {
+void add_ingest_audiences_report_node(RoomContext& context) {
   append_ingest_audiences_report_node(context.elements, context.python_enclave());
 }
 
@@ -173,22 +173,7 @@ void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElem
                         {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
 }
 
-void add_model_quality_report_node(MediaInsightsCompileContext& context, const MediaInsightsRoomScripts& scripts) {
-  add_static_content_node(context, "retrieve_model_quality_report_script.py",
-                          script_text(scripts.retrieve_model_quality_report));
-  std::vector<InputMount> mounts{{"run.py", "retrieve_model_quality_report_script.py"}, {"score_users", "score_users"}};
-  if (!scripts.score_users_for_model_evaluation.empty()) {
-    mounts.push_back({"score_users_for_model_evaluation", "score_users_for_model_evaluation"});
-  }
-  mounts.push_back({"lumq_media_dcr.tar.gz", "lumq_media_dcr"});
-  mounts.push_back({"lm_dcr_config.json", "lm_dcr_config.json"});
-  add_python_compute_node(context, {.mounts = std::move(mounts),
-                                    .name = "retrieve_model_quality_report",
-                                    .script_path = "/input/run.py",
-                                    .no_resource_settings = true});
-}
-
-void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::string& name) {
+void add_debug_copy_nodes(RoomContext& context, const std::string& name) {
   append_copy_container(context.elements, name + "_log",
                         {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name,
                         context.python_enclave());
@@ -197,7 +182,7 @@ void add_debug_copy_nodes(MediaInsightsCompileContext& context, const std::strin
                         context.python_enclave());
 }
 
-void add_debug_copies(MediaInsightsCompileContext& context) {
+void add_debug_copies(RoomContext& context) {
   const std::vector<std::string> python_nodes = context.python_node_names;
   for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
   std::vector<RolePermissionGrant> debug_grants;
@@ -236,8 +221,8 @@ void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermis
   }
 }
 
-void grant_role_permissions(MediaInsightsCompileContext& context, std::vector<RolePermissionGrant> grants) {
+void grant_role_permissions(RoomContext& context, std::vector<RolePermissionGrant> grants) {
   grant_role_permissions(context.permissions, grants);
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "tessel/feature/enclave_specification.hpp"
 #include "tessel/json/describe.hpp"
 
-// The parts that the compute records and the creation inputs of every version share: the
-// room and its participants, and the authentication and enclaves, with their keys.
-namespace tessel::media_insights {
+// The parts that the compute records and the creation inputs of every media family and
+// version share: the room and its participants, and the authentication and enclaves, with
+// their keys.
+namespace tessel::media {
 
-struct MediaInsightsParticipants {
+struct Participants {
   std::string id;
   std::string name;
   std::string main_publisher_email;
@@ -21,12 +23,12 @@ struct MediaInsightsParticipants {
   std::vector<std::string> observer_emails;
   std::vector<std::string> agency_emails;
 
-  bool operator==(const MediaInsightsParticipants&) const = default;
+  bool operator==(const Participants&) const = default;
 };
 
 // "id" to "agencyEmails", the first eight keys of every record.
 constexpr auto participant_fields() {
-  using P = MediaInsightsParticipants;
+  using P = Participants;
   using json::field;
   return std::tuple(field("id", &P::id), field("name", &P::name), field("mainPublisherEmail", &P::main_publisher_email),
                     field("mainAdvertiserEmail", &P::main_advertiser_email),
@@ -34,20 +36,24 @@ constexpr auto participant_fields() {
                     field("observerEmails", &P::observer_emails), field("agencyEmails", &P::agency_emails));
 }
 
-struct MediaInsightsEnclaves {
+struct Enclaves {
   std::string authentication_root_certificate_pem;
   feature::EnclaveSpecificationV0 driver_enclave_specification;
   feature::EnclaveSpecificationV0 python_enclave_specification;
 
-  bool operator==(const MediaInsightsEnclaves&) const = default;
+  bool operator==(const Enclaves&) const = default;
 };
 
 constexpr auto enclave_fields() {
-  using E = MediaInsightsEnclaves;
+  using E = Enclaves;
   using json::field;
   return std::tuple(field("authenticationRootCertificatePem", &E::authentication_root_certificate_pem),
                     field("driverEnclaveSpecification", &E::driver_enclave_specification),
                     field("pythonEnclaveSpecification", &E::python_enclave_specification));
 }
 
-}  // namespace tessel::media_insights
+// The platform's participant who alone receives the model-quality report in the rooms that
+// have one.
+inline constexpr std::string_view model_quality_email = "model-quality@quarlex.com";
+
+}  // namespace tessel::media

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/room_context.hpp"
 #include "tessel/messages/user_permission.hpp"
 
-// The pieces of the rooms' grant tables.
-namespace tessel::media_insights {
+// The pieces of the media rooms' grant tables.
+namespace tessel::media {
 
 messages::Permission execute_permission(const std::string& node);
 messages::Permission result_permission(const std::string& node);
@@ -17,4 +17,4 @@ messages::Permission leaf_permission(const std::string& leaf);
 // "o" observer, "g" agency, "d" data partner, "m" model-quality participant.
 RolePermissionGrant grant(messages::Permission permission, std::string_view roles);
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "tessel/feature/branch_element.hpp"
-#include "tessel/media_insights/data_room/compute.hpp"
+#include "tessel/media/compute_fields.hpp"
 #include "tessel/messages/compute_node.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/user_permission.hpp"
 
-// The working state of one media insights room compile and the records its node builders
-// take. Every compute version's room is built into one such context.
-namespace tessel::media_insights {
+// The working state of one media room compile and the records its node builders take. Every
+// media family's room is built into one such context.
+namespace tessel::media {
 
-// The permissions every participant of one role gets. Data partners join in v2, the
-// model-quality participant in v3.
+// The permissions every participant of one role gets. Not every room has data partners or the
+// model-quality participant.
 struct RolePermissions {
   std::vector<messages::Permission> advertiser;
   std::vector<messages::Permission> publisher;
@@ -27,14 +27,14 @@ struct RolePermissions {
   std::vector<messages::Permission> model_quality;
 };
 
-struct MediaInsightsCompileContext {
+struct RoomContext {
   std::string driver_attestation_id;
   std::string python_attestation_id;
   std::vector<messages::ConfigurationElement> elements{};
   RolePermissions permissions{};
   // The nodes added by `add_python_compute_node`, in order: the ones that get debug copies.
   std::vector<std::string> python_node_names{};
-  const MediaInsightsComputeFields& compute;
+  const ComputeFields& compute;
   const std::vector<std::string>& features;
   std::uint32_t driver_worker_protocol = 0;
   std::uint32_t python_worker_protocol = 0;
@@ -78,4 +78,4 @@ struct RolePermissionGrant {
   bool model_quality = false;
 };
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

@@ -1,9 +1,9 @@
-#include "tessel/media_insights/data_room/media_request_compiler.hpp"
+#include "tessel/media/request_compiler.hpp"
 
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/hex.hpp"
 
-namespace tessel::media_insights {
+namespace tessel::media {
 namespace {
 
 messages::GcgRequest with_member(auto member) {
@@ -65,4 +65,4 @@ std::string encode_with_user_auth(messages::GcgRequest request, std::string_view
   return proto::encode_length_delimited(request);
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

@@ -4,9 +4,9 @@
 
 #include "tessel/json/describe.hpp"
 
-// Field tables of the media insights records assembled from pieces, since the versions
+// Field tables of the media records assembled from pieces, since the versions and families
 // share most of their fields and differ by a few keys at fixed positions.
-namespace tessel::media_insights {
+namespace tessel::media {
 
 // The field in versions where `present` holds; nothing otherwise.
 template <bool present, class Field>
@@ -24,4 +24,4 @@ constexpr auto record_of(std::string_view name, Pieces... pieces) {
   return std::apply([name](auto... fields) { return json::record(name, fields...); }, std::tuple_cat(pieces...));
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

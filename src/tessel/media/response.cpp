@@ -1,11 +1,11 @@
-#include "tessel/media_insights/data_room/media_response.hpp"
+#include "tessel/media/response.hpp"
 
 #include "tessel/error.hpp"
 #include "tessel/messages/data_room_validation_error_text.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/hex.hpp"
 
-namespace tessel::media_insights {
+namespace tessel::media {
 
 void check_response_member(const messages::GcgResponse& response, const MediaRequestKind& kind,
                            std::string_view response_name) {
@@ -48,4 +48,4 @@ void check_recompiled_data_room(const messages::DataRoom& returned, const messag
                      proto::pretty_debug_text(returned) + "\nRecompiled:\n" + proto::pretty_debug_text(recompiled));
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

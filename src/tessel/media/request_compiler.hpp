@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "tessel/json/json.hpp"
-#include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/media/request.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_request.hpp"
 
@@ -26,7 +26,7 @@
 //
 // and the payloads as an overload of `add_audience_parameters(body, parameters)` per audience
 // body, found in the body's namespace.
-namespace tessel::media_insights {
+namespace tessel::media {
 
 // The driver requests of the room and dataset operations; the hexadecimal texts are decoded in
 // the body's field order, the first faulty one throwing the codec's error.
@@ -78,4 +78,4 @@ messages::GcgRequest build_media_gcg_request(const Bodies& bodies, const MediaRe
       bodies);
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media

@@ -9,7 +9,7 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/media/request.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
 #include "tessel/util/hex.hpp"
@@ -19,7 +19,7 @@
 // DCR document that a retrieved room's answer carries, the keys of its published datasets
 // answer, and the names its failures give; it hands these over as a traits type (see
 // build_media_response).
-namespace tessel::media_insights {
+namespace tessel::media {
 
 struct DataRoomIdAnswer {
   std::string data_room_id;  // hexadecimal, though the key has no "Hex"
@@ -191,4 +191,4 @@ std::string serialize_media_response(const MediaResponseOf<Dcr, Published>& resp
   return text;
 }
 
-}  // namespace tessel::media_insights
+}  // namespace tessel::media
