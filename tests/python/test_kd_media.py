@@ -288,11 +288,14 @@ class CreateSteps(Failures):
 
 
 class CompileAndUpgrade(Failures):
-    def test_no_compute_version_after_v0_compiles_in_this_build(self):
-        for version in VERSIONS[1:]:
+    def test_compute_versions_compile_up_to_their_package_edition(self):
+        self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({"v1": compute_payload()})),
+                          "Failed to compile Kandrel DCR: " + NOT_BUILT)
+        for version in VERSIONS[2:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()})),
-                                  "Failed to compile Kandrel DCR: " + NOT_BUILT)
+                                  f"Failed to compile Kandrel DCR: The package edition `kd_media_{version}` is not "
+                                  "in this build")
         self.assert_fails(lambda: m.compile_kd_media_dcr_serialized("{"),
                           "Failed to compile Kandrel DCR: EOF while parsing")
 
@@ -545,7 +548,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
             (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v2": compute_payload()}).encode()))), NOT_BUILT),
+            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload()}).encode()))), NOT_BUILT),
             ({"computeInsights": ["zz", "x"]}, b"", "failed to decode Protobuf message: invalid varint"),
             ({"computeInsights": ["aa"]}, b"", "invalid length 1"),
         ]

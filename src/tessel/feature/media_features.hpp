@@ -58,6 +58,7 @@ bool has_enable_model_performance_evaluation_feature(const std::vector<std::stri
 bool has_enable_remarketing_feature(const std::vector<std::string>& features);
 bool has_enable_lookalike_audiences_feature(const std::vector<std::string>& features);
 bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& features);
+bool has_enable_drop_invalid_rows_feature(const std::vector<std::string>& features);
 bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features);
 
 }  // namespace tessel::feature
