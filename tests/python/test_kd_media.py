@@ -18,7 +18,7 @@ CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in range(8)]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
-NOT_BUILT = "not available in this build"
+NO_EDITION = "The package edition `kd_media_{}` is not in this build"
 COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
                 "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
                 "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
@@ -289,13 +289,10 @@ class CreateSteps(Failures):
 
 class CompileAndUpgrade(Failures):
     def test_compute_versions_compile_up_to_their_package_edition(self):
-        self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({"v1": compute_payload()})),
-                          "Failed to compile Kandrel DCR: " + NOT_BUILT)
-        for version in VERSIONS[2:]:
+        for version in VERSIONS[1:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()})),
-                                  f"Failed to compile Kandrel DCR: The package edition `kd_media_{version}` is not "
-                                  "in this build")
+                                  "Failed to compile Kandrel DCR: " + NO_EDITION.format(version))
         self.assert_fails(lambda: m.compile_kd_media_dcr_serialized("{"),
                           "Failed to compile Kandrel DCR: EOF while parsing")
 
@@ -465,7 +462,7 @@ class RequestCompiling(unittest.TestCase):
             ('{"computeInsights":["0","zz"]}', "Odd number of digits"),
             ('{"computeInsights":["00","0g"]}', "Invalid character 'g' at position 1"),
             ('{"publishDataRoom":[' + UNKNOWN_DCR + ',true,true]}', UNKNOWN),
-            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NOT_BUILT),
+            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NO_EDITION.format("v1")),
         ]
         for request, expected in cases:
             with self.subTest(request=request):
@@ -548,7 +545,8 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
             (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload()}).encode()))), NOT_BUILT),
+            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload()}).encode()))),
+             NO_EDITION.format("v1")),
             ({"computeInsights": ["zz", "x"]}, b"", "failed to decode Protobuf message: invalid varint"),
             ({"computeInsights": ["aa"]}, b"", "invalid length 1"),
         ]
@@ -556,7 +554,7 @@ class ResponseDecompiling(unittest.TestCase):
             with self.subTest(request=request, expected=expected):
                 outcome = failure(m.decompile_kd_media_response_serialized, json.dumps(request), message)
                 self.assertTrue(outcome.startswith(RESPONSE_PREFIX + expected), outcome)
-                if expected in ("driver says no", "no", NOT_BUILT, UNKNOWN):
+                if expected in ("driver says no", "no", NO_EDITION.format("v1"), UNKNOWN):
                     self.assertEqual(outcome, RESPONSE_PREFIX + expected)
 
 

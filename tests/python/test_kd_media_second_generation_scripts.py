@@ -63,7 +63,7 @@ def script(version, node):
 class Programs(unittest.TestCase):
     def test_the_catalogue_holds_exactly_the_programs(self):
         sources = (FOLDERS[1] / "v2").iterdir()
-        self.assertEqual(sorted(path.name.split(".")[0] for path in sources), sorted(IMPORTS))
+        self.assertEqual(sorted(path.name.split(".")[0] for path in sources if ".py" in path.name), sorted(IMPORTS))
 
     def test_each_program_compiles_opens_as_fixed_and_calls_the_packages_interface(self):
         for node, imports in IMPORTS.items():

@@ -12,7 +12,7 @@ namespace {
 
 messages::DataRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
                                                   const std::vector<std::string>& features, int version_number) {
-  const KdMediaRoomVersion& version = second_generation_version(version_number);
+  const KdMediaSecondGenerationVersion& version = second_generation_version(version_number);
   const std::string_view archive = feature::package_archive(version.package_edition);
   const media::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
                                     .model_quality_email = media::model_quality_email,

@@ -26,7 +26,7 @@ InputMount config() { return output_of("config.json"); }
 InputMount validated(const std::string& dataset) { return {"ingest_" + dataset, dataset + "_validation"}; }
 
 struct Computation {
-  const KdMediaRoomVersion& version;
+  const KdMediaSecondGenerationVersion& version;
   media::RoomContext& context;
 
   // The node `name` running the program of the same name over `inputs`.
@@ -35,7 +35,7 @@ struct Computation {
   }
 };
 
-void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version) {
+void add_datasets(media::RoomContext& context, const KdMediaSecondGenerationVersion& version) {
   const media::ComputeFields& compute = context.compute;
   const feature::FormatType matching_id_format =
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format;
@@ -152,7 +152,7 @@ void add_audience_computations(const Computation& computation, bool advertiser_d
 
 }  // namespace
 
-void build_second_generation_node_graph(media::RoomContext& context, const KdMediaRoomVersion& version,
+void build_second_generation_node_graph(media::RoomContext& context, const KdMediaSecondGenerationVersion& version,
                                         std::string_view package_archive) {
   const std::vector<std::string>& features = context.features;
   media::add_static_content_node(

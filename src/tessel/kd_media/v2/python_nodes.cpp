@@ -6,16 +6,12 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/media/node_builders.hpp"
-#include "tessel/resources/resources.hpp"
+#include "tessel/media/room_graph.hpp"
 
 namespace tessel::kd_media {
 
-std::string room_program(const KdMediaRoomVersion& version, std::string_view program) {
-  const std::string file = "/" + std::string(program) + ".py";
-  if (!version.script_variants.empty()) {
-    if (auto variant = resources::find(std::string(version.script_variants) + file)) return std::string(*variant);
-  }
-  return std::string(resources::get("kd_media/v2" + file));
+std::string room_program(const KdMediaSecondGenerationVersion& version, std::string_view program) {
+  return media::script_text(media::script_path_in_folders(version.script_folders, program));
 }
 
 void add_environment_python_node(media::RoomContext& context, const std::string& name, std::string_view script_file,
@@ -41,7 +37,7 @@ void add_environment_python_node(media::RoomContext& context, const std::string&
   context.python_node_names.push_back(name);
 }
 
-void add_program_node(media::RoomContext& context, const KdMediaRoomVersion& version, const std::string& name,
+void add_program_node(media::RoomContext& context, const KdMediaSecondGenerationVersion& version, const std::string& name,
                       std::string_view program, std::vector<media::InputMount> inputs, std::string_view script_file,
                       std::string script_node) {
   if (script_node.empty()) script_node = name + "_script.py";

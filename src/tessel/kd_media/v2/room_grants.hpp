@@ -16,6 +16,6 @@ void grant_validation_copies(media::RoomContext& context);
 
 // Every other grant: the room's frame, the publisher's datasets, development computations, the
 // audiences dataset, then the computations by feature.
-void grant_room_permissions(media::RoomContext& context, const KdMediaRoomVersion& version);
+void grant_room_permissions(media::RoomContext& context, const KdMediaSecondGenerationVersion& version);
 
 }  // namespace tessel::kd_media
