@@ -10,7 +10,7 @@ import _tessel_py as m
 from module_versions import kd_media_compute_versions
 from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from test_data_lab_documents import compute_record, dataset, document
-from test_media_insights_documents import dcr as media_insights_dcr
+from media_documents import dcr as media_insights_dcr
 from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
 

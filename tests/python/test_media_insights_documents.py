@@ -6,11 +6,10 @@ import json
 import unittest
 
 import _tessel_py as m
+from media_documents import COMPUTE_KEYS, ENCLAVE, compute_payload, dcr
 from module_versions import media_insights_compute_versions
 
 VERSIONS = media_insights_compute_versions()
-ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
-CONSUMES = {"optional": [], "required": None}
 ALWAYS = ["ENABLE_TIMER_REPORT", "NOISY_OUTPUTS"]
 LATER_ALWAYS = {  # the features every create step of a version writes, in order
     0: ALWAYS,
@@ -23,31 +22,10 @@ LATER_ALWAYS = {  # the features every create step of a version writes, in order
                  "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY", "ENABLE_EXTENDED_LAL_QUALITY_STATS",
                  "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG"],
 }
-COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
-                "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
-                "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
-                "pythonEnclaveSpecification", "rateLimitPublishDataWindowSeconds", "rateLimitPublishDataNumPerWindow"]
-
-
-def compute_payload(version, **changes):
-    payload = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
-               "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
-               "agencyEmails": [], "matchingIdFormat": "EMAIL", "authenticationRootCertificatePem": "pem",
-               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
-    if version >= 2:
-        payload["dataPartnerEmails"] = ["d1@x", "d2@x"]
-    payload.update(changes)
-    return payload
-
-
 def compute_array(version):
     """The compute of `version` in the array form without the two rate limits."""
     payload = compute_payload(version, hashMatchingIdWith=None, modelEvaluation=None)
     return [payload[key] for key in COMPUTE_KEYS[:15] if key in payload]
-
-
-def dcr(compute, features=("ENABLE_INSIGHTS",), consumes=CONSUMES):
-    return json.dumps({"v0": {"features": list(features), "consumes": consumes, "compute": compute}})
 
 
 def creation_input(version, **changes):
