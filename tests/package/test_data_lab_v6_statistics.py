@@ -318,7 +318,6 @@ class BuildSwitchesTest(ComputeStatisticsTest):
 # the pandas stand-in over the rows of TABLES.
 LAUNCHER = """\
 import contextlib, runpy, sys
-sys.path.insert(0, {tests!r})
 import fake_spark
 import quarlex_util.spark
 sys.modules.update(fake_spark.install())
@@ -348,7 +347,8 @@ class WrapperScriptTest(unittest.TestCase):
                           (BUILD / "resources" / "data_lab" / "v5" / "publisher_data_statistics.py").read_bytes())
         sandbox.add_input("lumq_media_dcr.tar.gz", (BUILD / "resources" / "packages" / "data_lab_v6.tar.gz").read_bytes())
         sandbox.add_input("datalab_config.json", self.CONFIG)
-        launcher = LAUNCHER.format(tests=str(pathlib.Path(__file__).resolve().parent), tables=self.TABLES)
+        sandbox.add_module(pathlib.Path(__file__).resolve().with_name("fake_spark.py"))
+        launcher = LAUNCHER.format(tables=self.TABLES)
         return sandbox, sandbox.run(launcher, env=env)
 
     def test_the_script_unpacks_the_package_and_writes_both_files(self):

@@ -11,10 +11,10 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
-from test_data_lab_v0_v2 import (DEMOGRAPHICS, DRIVER, DRIVER_ID, EMBEDDINGS, EXECUTE, PREFIX, PYTHON, PYTHON_ID,
-                                 RESULT, SEGMENTS, STATISTICS, branch, compile_elements, expected_permissions, lab,
-                                 permissions_of)
-from test_data_lab_documents import creation_record
+from data_lab_rooms import (DEMOGRAPHICS, DRIVER, DRIVER_ID, EMBEDDINGS, EXECUTE, PREFIX, PYTHON, PYTHON_ID, RESULT,
+                            SEGMENTS, STATISTICS, branch, compile_elements, permissions_of)
+from data_lab_rooms import lab_by_plain_name as lab, plain_dataset_permissions as expected_permissions
+from data_lab_documents import creation_record
 import wire
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
