@@ -12,10 +12,12 @@ the package's functions with direct path arguments instead. The mount points "/i
 "/output", "/scratch" and "/harness" are created empty on the machine when missing."""
 
 import dataclasses
+import io
 import os
 import pathlib
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import unittest
 
@@ -85,3 +87,13 @@ class Sandbox:
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
                                 cwd="/")
         return Run(result.returncode, result.stdout, result.stderr)
+
+
+def stand_in_package_archive(source, package="lumq_media_dcr"):
+    """A package archive whose only module is `package`/__init__.py holding `source` (bytes)."""
+    buffer = io.BytesIO()
+    with tarfile.open(fileobj=buffer, mode="w:gz") as archive:
+        member = tarfile.TarInfo(package + "/__init__.py")
+        member.size = len(source)
+        archive.addfile(member, io.BytesIO(source))
+    return buffer.getvalue()

@@ -2,12 +2,10 @@
 feature, the mounts of the computations, the configuration file, the rate limits, the role
 checks and their texts, and the generated scripts."""
 
-import io
 import json
 import os
 import pathlib
 import sys
-import tarfile
 import unittest
 
 import _tessel_py as m
@@ -17,7 +15,7 @@ from test_media_insights_v2_v3 import (AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF,
                                        STATUS, check_role_grants)
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))
-from runner import Sandbox  # noqa: E402
+from runner import Sandbox, stand_in_package_archive  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 import wire  # noqa: E402
@@ -353,21 +351,12 @@ def round_audience_size(size):
 """
 
 
-def stand_in_archive():
-    buffer = io.BytesIO()
-    with tarfile.open(fileobj=buffer, mode="w:gz") as archive:
-        member = tarfile.TarInfo("lumq_media_dcr/__init__.py")
-        member.size = len(STAND_IN_PACKAGE)
-        archive.addfile(member, io.BytesIO(STAND_IN_PACKAGE))
-    return buffer.getvalue()
-
-
 @unittest.skipIf(MISSING, f"package edition not embedded: {MISSING}")
 class AudienceViews(unittest.TestCase):
     def run_view(self, features, node, audiences=None, overlap=None):
         room = Room(compile_room(features))
         with Sandbox() as sandbox:
-            sandbox.add_input("lumq_media_dcr.tar.gz", stand_in_archive())
+            sandbox.add_input("lumq_media_dcr.tar.gz", stand_in_package_archive(STAND_IN_PACKAGE))
             sandbox.add_input("config.json", room.file("config.json"))
             if audiences is not None:
                 sandbox.add_input("audiences.json", audiences)

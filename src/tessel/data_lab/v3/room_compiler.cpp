@@ -8,7 +8,7 @@
 #include "tessel/data_lab/compiler/publisher_room.hpp"
 #include "tessel/data_lab/compiler/room_datasets.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
-#include "tessel/data_lab/v0/dataset_schemas.hpp"
+#include "tessel/validation/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/compute_permissions.hpp"
@@ -23,6 +23,10 @@ namespace tessel::data_lab {
 namespace {
 
 using feature::DataLabNode;
+using validation::build_demographics_dataset_validation;
+using validation::build_embeddings_dataset_validation;
+using validation::build_segments_dataset_validation;
+using validation::build_users_dataset_validation;
 using messages::Permission;
 
 constexpr std::string_view package_node = "lumq_media_dcr";

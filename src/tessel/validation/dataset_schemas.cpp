@@ -1,4 +1,4 @@
-#include "tessel/data_lab/v0/dataset_schemas.hpp"
+#include "tessel/validation/dataset_schemas.hpp"
 
 #include <initializer_list>
 #include <string>
@@ -7,13 +7,10 @@
 
 #include <fmt/format.h>
 
-namespace tessel::data_lab {
+namespace tessel::validation {
 namespace {
 
 using feature::FormatType;
-using validation::ColumnTuple;
-using validation::ColumnValidationV0;
-using validation::ValidationConfigV0;
 
 ColumnValidationV0 column(std::string name, FormatType format, bool allow_null) {
   return {.name = std::move(name), .format_type = format, .allow_null = allow_null};
@@ -21,12 +18,12 @@ ColumnValidationV0 column(std::string name, FormatType format, bool allow_null) 
 
 ValidationConfigV0 with_unique_keys(std::vector<ColumnValidationV0> columns,
                                     std::initializer_list<std::initializer_list<std::uint64_t>> keys) {
-  validation::UniquenessValidationRule uniqueness;
+  UniquenessValidationRule uniqueness;
   for (const auto& key : keys) {
     ColumnTuple& tuple = uniqueness.unique_keys.emplace_back();
     for (const std::uint64_t index : key) tuple.columns.emplace_back(index);
   }
-  return {.columns = std::move(columns), .table = validation::TableValidationV0{.uniqueness = std::move(uniqueness)}};
+  return {.columns = std::move(columns), .table = TableValidationV0{.uniqueness = std::move(uniqueness)}};
 }
 
 std::vector<ColumnValidationV0> users_columns(FormatType matching_id_format, bool hashed) {
@@ -65,4 +62,4 @@ ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddi
   return with_unique_keys(std::move(columns), {{0, 1}});
 }
 
-}  // namespace tessel::data_lab
+}  // namespace tessel::validation
