@@ -7,10 +7,12 @@ import json
 import unittest
 
 import _tessel_py as m
+from versions import lookalike_media_compute_versions
 from data_lab_documents import compute_record, dataset, document, supported
 from test_media_insights_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
                                           validation_error)
 
+COMPUTE_VERSIONS = lookalike_media_compute_versions()
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 EMPTY_AUTH = b"\x00"
 COMPILE = "Failed to compile LAL DCR: "
@@ -151,7 +153,7 @@ class WrapperDocuments(unittest.TestCase):
         self.assertEqual(failure(m.compile_lookalike_media_data_room_serialized, given), COMPILE + UNKNOWN_COMPUTE)
 
     def test_every_compute_version_reads_in_both_forms_with_extra_keys(self):
-        for version in range(4):
+        for version in COMPUTE_VERSIONS:
             full = compute(version)
             shuffled = dict(reversed([(k, v) for k, v in full.items() if k not in RATE_KEYS]))
             shuffled["later"] = {"nested": [1]}
@@ -260,7 +262,7 @@ class Creation(unittest.TestCase):
                 self.assertEqual(m.get_lookalike_media_data_room_features_serialized(text(created)), features)
 
     def test_requirements_and_the_compute_record(self):
-        for version in range(4):
+        for version in COMPUTE_VERSIONS:
             for hashing, value in ((None, "UNHASHED"), ("SHA256_HEX", "SHA256_HEX")):
                 with self.subTest(version=version, hashing=hashing):
                     created = create(creation(version, hashMatchingIdWith=hashing, rateLimitPublishDataWindowSeconds=0,

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 import _tessel_py as m
-from test_media_insights_documents import COMPUTE_KEYS, compute_payload, dcr
+from media_documents import COMPUTE_KEYS, compute_payload, dcr
 
 PROTO_DIR = os.path.join(os.environ.get("TESSEL_SOURCE_DIR", "../.."), "proto")
 EMPTY_AUTH = b"\x00"
