@@ -7,18 +7,19 @@ import json
 import unittest
 
 import _tessel_py as m
+from versions import kd_media_compute_versions
 from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
-from test_data_lab_documents import compute_record, dataset, document
-from test_media_insights_documents import dcr as media_insights_dcr
+from data_lab_documents import compute_record, dataset, document
+from media_documents import dcr as media_insights_dcr
 from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 CONSUMES = {"optional": [], "required": None}
-VERSIONS = [f"v{n}" for n in range(8)]
+VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
-NOT_BUILT = "not available in this build"
+NO_EDITION = "The package edition `kd_media_{}` is not in this build"
 COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
                 "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
                 "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
@@ -27,6 +28,11 @@ ALL_FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKE
                 "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES",
                 "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER", "ENABLE_TIMER_REPORT",
                 "ENABLE_EXCLUDE_SEED_AUDIENCE", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_RULE_BASED_AUDIENCES"]
+# Every switch of a creation input on and every optional value given.
+EVERYTHING = dict(enableDebugMode=True, enableInsights=True, enableLookalikeAudiences=True, enableRemarketing=True,
+                  enableDataPartner=True, enableHideAbsoluteValuesFromInsights=True, enableRuleBasedAudiences=True,
+                  enableRateLimitingOnPublishDataset=True, enableAdvertiserAudienceDownload=True,
+                  modelEvaluation={"preScopeMerge": [], "postScopeMerge": []})
 
 
 def compact(value):
@@ -159,11 +165,6 @@ class CreateSteps(Failures):
     PREFIX = "Failed to create Kandrel DCR: "
 
     def test_features_of_the_switches(self):
-        everything = dict(enableDebugMode=True, enableInsights=True, enableLookalikeAudiences=True,
-                          enableRemarketing=True, enableDataPartner=True, enableHideAbsoluteValuesFromInsights=True,
-                          enableRuleBasedAudiences=True, enableRateLimitingOnPublishDataset=True,
-                          enableAdvertiserAudienceDownload=True,
-                          modelEvaluation={"preScopeMerge": [], "postScopeMerge": []})
         cases = [
             ({}, ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
             ({"enableRateLimitingOnPublishDataset": False}, ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
@@ -171,7 +172,7 @@ class CreateSteps(Failures):
              ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
             ({"dataPartnerEmails": ["d@x"], "enableRateLimitingOnPublishDataset": False},
              ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]),
-            (everything, ALL_FEATURES),
+            (EVERYTHING, ALL_FEATURES),
         ]
         for changes, features in cases:
             for version in ("v0", "v1"):
@@ -232,21 +233,67 @@ class CreateSteps(Failures):
         self.assert_fails(lambda: m.create_kd_media_dcr_serialized('"v0"'),
                           self.PREFIX + "invalid type: unit variant, expected newtype variant")
 
-    def test_versions_whose_create_step_is_not_built(self):
+    def test_second_generation_features_by_version(self):
+        fixed = ["FIXED_VALIDATION_DROP_DUPLICATES_BUG", "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"]
+        added = {2: [], 3: fixed[:1], 4: fixed[:1], 5: fixed, 6: fixed, 7: fixed}
+        always = ["ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE"]
+        for number, tail in added.items():
+            version = f"v{number}"
+            cases = [
+                (dict(enableDropInvalidRows=False), ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"] + always),
+                ({}, ["ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"] + always + ["ENABLE_DROP_INVALID_ROWS"]),
+                (dict(enableDropInvalidRows=False, enableRateLimitingOnPublishDataset=False,
+                      enableAdvertiserAudienceDownload=True), always + ["ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"]),
+                (EVERYTHING, ALL_FEATURES + ["ENABLE_DROP_INVALID_ROWS"]),
+            ]
+            for changes, features in cases:
+                with self.subTest(version=version, changes=changes):
+                    created = create(version, **changes)
+                    self.assertEqual(created["features"], features + ["ENABLE_PUBLISHER_DATASET_VALIDATION"] + tail)
+                    self.assertEqual(created["consumes"]["optional"],
+                                     [{"name": "DROP_INVALID_ROWS", "details": {"type": "SUPPORTED"}}] + OPTIONAL_FLAGS)
+                    self.assertEqual(list(created["compute"]), [version])
+                    self.assertEqual(list(created["compute"][version]), COMPUTE_KEYS)
+
+    def test_second_generation_requirements_and_compute_are_the_first_generations(self):
+        changes = dict(enableInsights=True, enableLookalikeAudiences=True, hashMatchingIdWith="SHA256_HEX",
+                       dataPartnerEmails=["d@x"], rateLimitPublishDataWindowSeconds=0,
+                       modelEvaluation={"preScopeMerge": ["JACCARD"], "postScopeMerge": []})
+        first = create("v0", **changes)
         for version in VERSIONS[2:]:
             with self.subTest(version=version):
-                self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps(
-                    {version: creation_input(enableDropInvalidRows=False)})), self.PREFIX + NOT_BUILT)
+                created = create(version, **changes)
+                self.assertEqual(created["consumes"]["required"], first["consumes"]["required"])
+                self.assertEqual(created["compute"][version], first["compute"]["v0"])
         self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps(
             {"v2": creation_input(enableDropInvalidRows=None)})), self.PREFIX + "invalid type: null, expected a boolean")
 
+    def test_second_generation_array_forms(self):
+        values = list(creation_input().values())
+        ordered = values[:8] + [None] + values[8:15] + [True] + [None] * 5 + values[15:19] + [None]
+        self.assertEqual(len(ordered), 27)
+        hashing_may_be_left_out = {"v4", "v7"}
+        for version in VERSIONS[2:]:
+            expected = "struct CreateKdMedia" + version.upper() + " with 27 elements"
+            whole = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input()}))
+            cases = [(0, 0), (15, 15), (16, 18), (17, 18), (18, 18), (25, 25)]
+            if version not in hashing_may_be_left_out:
+                cases.append((26, 26))
+            with self.subTest(version=version):
+                self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered})), whole)
+                if version in hashing_may_be_left_out:
+                    self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:26]})), whole)
+                for count, named in cases:
+                    self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:count]})),
+                                      self.PREFIX + f"invalid length {named}, expected {expected}")
+
 
 class CompileAndUpgrade(Failures):
-    def test_no_compute_version_after_v0_compiles_in_this_build(self):
+    def test_compute_versions_compile_up_to_their_package_edition(self):
         for version in VERSIONS[1:]:
             with self.subTest(version=version):
                 self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()})),
-                                  "Failed to compile Kandrel DCR: " + NOT_BUILT)
+                                  "Failed to compile Kandrel DCR: " + NO_EDITION.format(version))
         self.assert_fails(lambda: m.compile_kd_media_dcr_serialized("{"),
                           "Failed to compile Kandrel DCR: EOF while parsing")
 
@@ -258,6 +305,16 @@ class CompileAndUpgrade(Failures):
         self.assertEqual(upgraded["consumes"], original["consumes"])
         self.assertEqual(upgraded["compute"], {"v7": original["compute"]["v0"]})
         self.assert_fails(lambda: m.upgrade_kd_media_dcr_to_latest("[]"), "Failed to decode input: ")
+
+    def test_every_created_version_upgrades_to_v7_with_its_seventeen_values(self):
+        changes = dict(EVERYTHING, dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
+                       rateLimitPublishDataWindowSeconds=0)
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                created = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input(**changes)}))
+                original = json.loads(created)["v0"]
+                upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(created))["v0"]
+                self.assertEqual(upgraded, dict(original, compute={"v7": original["compute"][version]}))
 
     def test_requirements_listing(self):
         required = {"and": [has("MATCHING_DATA")]}
@@ -406,7 +463,7 @@ class RequestCompiling(unittest.TestCase):
             ('{"computeInsights":["0","zz"]}', "Odd number of digits"),
             ('{"computeInsights":["00","0g"]}', "Invalid character 'g' at position 1"),
             ('{"publishDataRoom":[' + UNKNOWN_DCR + ',true,true]}', UNKNOWN),
-            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NOT_BUILT),
+            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NO_EDITION.format("v1")),
         ]
         for request, expected in cases:
             with self.subTest(request=request):
@@ -489,7 +546,8 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
             (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v2": compute_payload()}).encode()))), NOT_BUILT),
+            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload()}).encode()))),
+             NO_EDITION.format("v1")),
             ({"computeInsights": ["zz", "x"]}, b"", "failed to decode Protobuf message: invalid varint"),
             ({"computeInsights": ["aa"]}, b"", "invalid length 1"),
         ]
@@ -497,8 +555,24 @@ class ResponseDecompiling(unittest.TestCase):
             with self.subTest(request=request, expected=expected):
                 outcome = failure(m.decompile_kd_media_response_serialized, json.dumps(request), message)
                 self.assertTrue(outcome.startswith(RESPONSE_PREFIX + expected), outcome)
-                if expected in ("driver says no", "no", NOT_BUILT, UNKNOWN):
+                if expected in ("driver says no", "no", NO_EDITION.format("v1"), UNKNOWN):
                     self.assertEqual(outcome, RESPONSE_PREFIX + expected)
+
+
+class DataRoomRetrieval(unittest.TestCase):
+    def retrieve(self, room, representation):
+        return decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(3, representation.encode())))
+
+    def test_a_v0_room_compiled_by_this_library_verifies_and_a_changed_byte_does_not(self):
+        definition = dcr({"v0": compute_payload()})
+        room = unframed(m.compile_kd_media_dcr_serialized(definition))
+        answer = self.retrieve(room, definition)
+        written = json.loads(answer)["retrieveDataRoom"]["dataRoom"]
+        self.assertEqual(written["v0"]["compute"]["v0"]["name"], "Room")
+        self.assertEqual(self.retrieve(room, json.dumps(written)), answer)
+        outcome = failure(self.retrieve, room.replace(b"Room", b"Roon", 1), definition)
+        self.assertTrue(outcome.startswith(RESPONSE_PREFIX + "The recompiled Kandrel DCR representation did not "
+                                           "reproduce, verification failed\nGot:\nDataRoom {\n"), outcome)
 
 
 if __name__ == "__main__":

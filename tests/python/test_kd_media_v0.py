@@ -2,11 +2,10 @@
 feature, the mounts of the computations, the configuration file, the rate limits, the role
 checks and their texts, and the generated scripts."""
 
-import io
 import json
 import os
+import pathlib
 import sys
-import tarfile
 import unittest
 
 import _tessel_py as m
@@ -16,12 +15,13 @@ from test_media_insights_v2_v3 import (AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF,
                                        STATUS, check_role_grants)
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))
-from runner import Sandbox  # noqa: E402
+from runner import Sandbox, stand_in_package_archive  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 import wire  # noqa: E402
 
 PREFIX = "Failed to compile Kandrel DCR: "
+PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
 VALIDATION_NODES = ["__validation_script", "__validation_check", "audiences_validation_config",
                     "audiences_validation", "audiences_validation_log", "audiences_validation_report",
                     "audiences_validation_check"]
@@ -173,15 +173,14 @@ def grant_table(features, python_nodes):
     return rows
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(MISSING, "the v0 package edition is in this build")
-    def test_a_build_without_the_edition_refuses_the_compile(self):
-        self.assertEqual(failure(ALL), PREFIX + "The package edition `kd_media_v0` is not in this build")
-
-    @unittest.skipUnless(MISSING, "the v0 package edition is in this build")
-    def test_a_bad_driver_specification_is_not_reached(self):
-        # The archive comes before the attestation specifications.
-        self.assertEqual(failure(driverEnclaveSpecification=dict(DRIVER, attestationProtoBase64="")), MISSING)
+class EditionArchive(unittest.TestCase):
+    def test_the_room_carries_the_v0_package_edition(self):
+        self.assertIsNone(MISSING)
+        room = Room(compile_room(ALL))
+        self.assertEqual(room.file("lumq_media_dcr"), (PACKAGES / "kd_media_v0.tar.gz").read_bytes())
+        with tarfile.open(fileobj=io.BytesIO(room.file("lumq_media_dcr"))) as archive:
+            self.assertEqual(len(archive.getnames()), 24)
+            self.assertIn("lumq_media_dcr/segmentation.py", archive.getnames())
 
 
 @unittest.skipIf(MISSING, f"package edition not embedded: {MISSING}")
@@ -352,21 +351,12 @@ def round_audience_size(size):
 """
 
 
-def stand_in_archive():
-    buffer = io.BytesIO()
-    with tarfile.open(fileobj=buffer, mode="w:gz") as archive:
-        member = tarfile.TarInfo("lumq_media_dcr/__init__.py")
-        member.size = len(STAND_IN_PACKAGE)
-        archive.addfile(member, io.BytesIO(STAND_IN_PACKAGE))
-    return buffer.getvalue()
-
-
 @unittest.skipIf(MISSING, f"package edition not embedded: {MISSING}")
 class AudienceViews(unittest.TestCase):
     def run_view(self, features, node, audiences=None, overlap=None):
         room = Room(compile_room(features))
         with Sandbox() as sandbox:
-            sandbox.add_input("lumq_media_dcr.tar.gz", stand_in_archive())
+            sandbox.add_input("lumq_media_dcr.tar.gz", stand_in_package_archive(STAND_IN_PACKAGE))
             sandbox.add_input("config.json", room.file("config.json"))
             if audiences is not None:
                 sandbox.add_input("audiences.json", audiences)

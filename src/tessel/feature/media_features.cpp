@@ -52,6 +52,10 @@ bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& fea
   return has_feature(features, enable_rule_based_audiences_feature);
 }
 
+bool has_enable_drop_invalid_rows_feature(const std::vector<std::string>& features) {
+  return has_feature(features, enable_drop_invalid_rows_feature);
+}
+
 bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features) {
   return has_feature(features, enable_model_performance_evaluation_feature) &&
          has_enable_lookalike_audiences_feature(features);

@@ -37,6 +37,11 @@ inline constexpr std::string_view enable_lookalike_audiences_feature = "ENABLE_L
 inline constexpr std::string_view enable_remarketing_feature = "ENABLE_REMARKETING";
 inline constexpr std::string_view enable_hide_absolute_audience_sizes_feature = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
 inline constexpr std::string_view enable_rule_based_audiences_feature = "ENABLE_RULE_BASED_AUDIENCES";
+inline constexpr std::string_view enable_drop_invalid_rows_feature = "ENABLE_DROP_INVALID_ROWS";
+inline constexpr std::string_view enable_publisher_dataset_validation_feature = "ENABLE_PUBLISHER_DATASET_VALIDATION";
+inline constexpr std::string_view fixed_validation_drop_duplicates_bug_feature = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
+inline constexpr std::string_view fixed_validation_drop_duplicates_bug_pandas_feature =
+    "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS";
 
 bool has_enable_lookalike_feature(const std::vector<std::string>& features);
 bool has_enable_insights_feature(const std::vector<std::string>& features);
@@ -53,6 +58,7 @@ bool has_enable_model_performance_evaluation_feature(const std::vector<std::stri
 bool has_enable_remarketing_feature(const std::vector<std::string>& features);
 bool has_enable_lookalike_audiences_feature(const std::vector<std::string>& features);
 bool has_enable_rule_based_audiences_feature(const std::vector<std::string>& features);
+bool has_enable_drop_invalid_rows_feature(const std::vector<std::string>& features);
 bool has_lookalike_audiences_model_performance_evaluation_feature(const std::vector<std::string>& features);
 
 }  // namespace tessel::feature

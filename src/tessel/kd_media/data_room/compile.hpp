@@ -27,7 +27,7 @@ messages::DataRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compu
 
 // The compute versions whose compilers this build links; the others are refused with
 // "not available in this build".
-using KdMediaBuiltVersions = versioned::BuiltVersions<0>;
+using KdMediaBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5, 6, 7>;
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.

@@ -1,6 +1,7 @@
 #include "tessel/kd_media/data_room/create.hpp"
 
 #include "tessel/feature/media_features.hpp"
+#include "tessel/feature/requirement_flag.hpp"
 
 namespace tessel::kd_media {
 namespace {
@@ -8,7 +9,7 @@ namespace {
 using Input = CreateKdMediaFields;
 using media::always_written;
 
-// Every version writes the same features.
+// The first twelve are every version's; the second generation adds the rest, version by version.
 constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
     {feature::enable_lookalike_audiences_feature, [](const Input& in) { return in.enable_lookalike_audiences; }},
     {feature::enable_insights_feature, [](const Input& in) { return in.enable_insights; }},
@@ -24,12 +25,28 @@ constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
     {feature::enable_advertiser_audience_download_feature,
      [](const Input& in) { return in.enable_advertiser_audience_download.value_or(false); }},
     {feature::enable_rule_based_audiences_feature, [](const Input& in) { return in.enable_rule_based_audiences; }},
+    {feature::enable_drop_invalid_rows_feature, [](const Input& in) { return in.enable_drop_invalid_rows; },
+     first_drop_invalid_rows_version},
+    {feature::enable_publisher_dataset_validation_feature, always_written<Input>, first_drop_invalid_rows_version},
+    {feature::fixed_validation_drop_duplicates_bug_feature, always_written<Input>, first_fixed_validation_version},
+    {feature::fixed_validation_drop_duplicates_bug_pandas_feature, always_written<Input>,
+     first_fixed_pandas_validation_version},
 };
 
 }  // namespace
 
-std::vector<std::string> creation_features(const CreateKdMediaFields& input) {
-  return media::slot_features(feature_slots, input, 0);
+std::vector<std::string> creation_features(const CreateKdMediaFields& input, int version) {
+  return media::slot_features(feature_slots, input, version);
+}
+
+feature::ConsumerRequirements creation_requirements(const CreateKdMediaFields& input, int version) {
+  feature::ConsumerRequirements consumes = media::media_creation_requirements(
+      input.enable_insights, input.enable_lookalike_audiences, input.matching_id_format, input.hash_matching_id_with);
+  if (version >= first_drop_invalid_rows_version) {
+    consumes.optional.insert(consumes.optional.begin(),
+                             feature::new_supported_requirement_flag(std::string(feature::drop_invalid_rows_flag)));
+  }
+  return consumes;
 }
 
 KdMediaDcr create_kd_media_dcr_for_version(CreateKdMedia input) {

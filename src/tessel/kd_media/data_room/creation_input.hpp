@@ -17,7 +17,9 @@
 
 // The creation inputs of a KD media DCR, one per compute version v0 to v7
 // ("struct CreateKdMediaV0" ...): 26 keys in v0 and v1; from v2 "enableDropInvalidRows"
-// follows "enableRuleBasedAudiences".
+// follows "enableRuleBasedAudiences". In the array form of v2 and later, the values of
+// "enableDropInvalidRows" and "modelEvaluation" may be left out when the array ends there (the
+// next position is then the one named as missing); in v4 and v7 so may the last value.
 namespace tessel::kd_media {
 
 struct CreateKdMediaFields : media::Participants, media::Enclaves {
@@ -49,6 +51,10 @@ struct CreateKdMediaInput : CreateKdMediaFields {
 template <int V>
 inline constexpr auto creation_input_name = versioned::numbered_name<V>("CreateKdMediaV");
 
+// An optional field that the array form may leave out when `on`.
+template <bool on>
+inline constexpr json::FieldOptions array_default = on ? json::defaulted : json::FieldOptions{};
+
 template <int V>
 constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
   using F = CreateKdMediaFields;
@@ -65,14 +71,15 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
                  field("enableRuleBasedAudiences", &F::enable_rule_based_audiences)),
       field_if<(V >= first_drop_invalid_rows_version)>(
           field("enableDropInvalidRows", &F::enable_drop_invalid_rows, json::defaulted)),
-      std::tuple(field("modelEvaluation", &F::model_evaluation),
+      std::tuple(field("modelEvaluation", &F::model_evaluation, array_default<(V >= first_drop_invalid_rows_version)>),
                  field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window),
                  field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
       media::enclave_fields(),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with)));
+                 field("hashMatchingIdWith", &F::hash_matching_id_with,
+                       array_default<creation_array_defaults_hashing(V)>)));
 }
 
 // The creation input of any version: {"v0": ...} to {"v7": ...}.

@@ -1,0 +1,16 @@
+            lumq.compute_data_insights(
+                output_dir=OUTPUT_DIR,
+                ss=ss,
+                overlap_path="/input/compute_overlap/overlap.parquet",
+                matching_path="/input/ingest_matching/dataset.parquet",
+                segments_path=SEGMENTS_PATH,
+                relevant_users_path="/input/compute_relevant_users/relevant_users.parquet",
+                demographics_path=demographics_dataset_path if use_demographics else None,
+                round_floats_to=lumq.ROUND_FLOATS_TO,
+                audience_rounding_factor=lumq.rounding.AUDIENCE_ROUNDING,
+                segment_rounding_factor=lumq.rounding.SEGMENT_ROUNDING,
+                add_noise=True,
+                drop_na_segments=True,
+                store_results_as_csv=False,
+                hide_absolute_values_from_insights=cfg.enable_hide_absolute_audience_sizes,
+            )

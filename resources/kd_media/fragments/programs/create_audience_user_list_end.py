@@ -1,0 +1,4 @@
+                output_dir="/output",
+                temp_dir="/scratch",
+                ss=ss,
+            )

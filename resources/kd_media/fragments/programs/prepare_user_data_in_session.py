@@ -1,0 +1,11 @@
+            lumq.prepare_training_data(
+                temp_dir=TEMP_DIR,
+                output_dir="/output",
+                ss=ss,
+                relevant_users_path=RELEVANT_USERS_PATH,
+                segments_file=SEGMENTS_DATASET_PATH,
+                matching_file=MATCHING_DATASET_PATH,
+                embeddings_file=embeddings_path,
+                demographics_file=demographics_path,
+                overlap_dir=OVERLAP_DIR,
+            )

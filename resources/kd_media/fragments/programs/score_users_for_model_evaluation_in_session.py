@@ -1,0 +1,15 @@
+            lumq.score_users_for_model_evaluation(
+                output_dir="/output",
+                ss=ss,
+                overlap_dir=OVERLAP_DIR,
+                training_data_dir_path=TRAINING_DATA_DIR,
+                model_evaluation_config=lumq.ModelEvaluationConfig(
+                    post_scope_merge=[lumq.ModelEvaluationRocCurve()],
+                ),
+                model_types=[
+                    lumq.ModelType.XGB,
+                    lumq.ModelType.LOGIT,
+                    lumq.ModelType.KNN,
+                    lumq.ModelType.HOWSO,
+                ],
+            )

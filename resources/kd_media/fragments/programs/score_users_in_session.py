@@ -1,0 +1,9 @@
+            lumq.score_users(
+                output_dir="/output",
+                ss=ss,
+                seed_audience_path=AUDIENCE_USER_LIST_PATH,
+                training_data_dir_path=TRAINING_DATA_DIR,
+                model_evaluation_config=config.model_evaluation,
+                model_types=[lumq.ModelType.XGB],
+                store_scored_users=True,
+            )
