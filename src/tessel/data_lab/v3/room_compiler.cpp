@@ -27,6 +27,7 @@ using validation::build_demographics_dataset_validation;
 using validation::build_embeddings_dataset_validation;
 using validation::build_segments_dataset_validation;
 using validation::build_users_dataset_validation;
+using validation::build_users_dataset_validation_v0;
 using messages::Permission;
 
 constexpr std::string_view package_node = "lumq_media_dcr";
