@@ -185,6 +185,22 @@ void name_argument_in_type_error(const Param& param) {
   PyErr_SetRaisedException(replacement.release());
 }
 
+// An OverflowError or UnicodeEncodeError raised while converting `param` keeps its type and
+// message, which callers may test, and gains the note "argument 'NAME'" (shown with it in a
+// traceback), so that it says which argument it is about.
+void name_argument_in_value_error(const Param& param) {
+  if (!PyErr_ExceptionMatches(PyExc_OverflowError) && !PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return;
+  PyRef raised = PyRef::steal(PyErr_GetRaisedException());
+  PyRef note = PyRef::steal(PyUnicode_FromFormat("argument '%s'", param.name));
+  if (note) {
+    PyRef added = PyRef::steal(PyObject_CallMethod(raised.get(), "add_note", "O", note.get()));
+    if (!added) PyErr_Clear();
+  } else {
+    PyErr_Clear();
+  }
+  PyErr_SetRaisedException(raised.release());
+}
+
 std::vector<Arg> convert_all(const FunctionSpec& spec, const std::vector<PyObject*>& bound) {
   std::vector<Arg> values;
   values.reserve(bound.size());
@@ -194,6 +210,7 @@ std::vector<Arg> convert_all(const FunctionSpec& spec, const std::vector<PyObjec
       values.push_back(convert(bound[index++], param.kind));
     } catch (const PythonErrorSet&) {
       name_argument_in_type_error(param);
+      name_argument_in_value_error(param);
       throw;
     }
   }

@@ -54,7 +54,9 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
                                          "participant_analyst@x"));
   EXPECT_EQ(std::get<msg::UserPermission>(elements[5].element).permissions.size(), 11u);  // 10 base + the role
 
-  EXPECT_THAT(context.participants, ElementsAreArray(configuration.participants));
+  std::vector<ds::Participant> participants;
+  for (const ds::ContextParticipant& participant : context.participants) participants.push_back(ds::to_participant(participant));
+  EXPECT_THAT(participants, ElementsAreArray(configuration.participants));
   EXPECT_THAT(context.history, IsEmpty());
   EXPECT_EQ(context.nodes.size(), 2u);
   EXPECT_EQ(context.enclave_specifications, (ds::EnclaveSpecificationMap{{"spec", 7}}));
@@ -147,7 +149,7 @@ TEST(EngineCommit, ACommitAtTheNewestPointAddsItsElementsAndChangesItsKnownAnaly
   EXPECT_TRUE(context.nodes.contains("query"));
   ASSERT_EQ(context.history.size(), 1u);
   EXPECT_EQ(context.history[0].configuration_commit, commit);
-  EXPECT_EQ(ds::participant_at(context, 1, "owner@x"), context.participants[0]);
+  EXPECT_EQ(ds::participant_at(context, 1, "owner@x"), ds::to_participant(context.participants[0]));
   EXPECT_EQ(ds::participant_at(context, 0, "owner@x")->permissions.size(), 1u);
 }
 

@@ -119,10 +119,10 @@ TEST(HistoryPin, CheckHistoryPinGivesTheParticipantOfThePointThatThePinNames) {
 
 TEST(HistoryPin, APointGivesTheLaterOfTwoEqualUsersAndTheListKeepsBoth) {
   Context context;
-  context.participants = {analyst_of("u", "first"), analyst_of("v", "x"), analyst_of("u", "second")};
+  context.participants = ds::context_participants({analyst_of("u", "first"), analyst_of("v", "x"), analyst_of("u", "second")});
   context.timelines = ds::initial_timelines(context.participants);
   ASSERT_EQ(context.timelines.size(), 2u);
-  EXPECT_EQ(ds::participant_at(context, 0, "u"), context.participants[2]);
+  EXPECT_EQ(ds::participant_at(context, 0, "u"), ds::to_participant(context.participants[2]));
 
   // A later commit grants the first of the two; the point after it still gives the second as it was.
   const auto [granted, is_new] = ds::grant_permission(context, 1, "u", ds::AnalystPermission{.node_id = "n"});
@@ -130,6 +130,23 @@ TEST(HistoryPin, APointGivesTheLaterOfTwoEqualUsersAndTheListKeepsBoth) {
   EXPECT_EQ(&granted, &context.participants[0]);
   EXPECT_EQ(ds::participant_at(context, 1, "u"), analyst_of("u", "second"));
   EXPECT_EQ(context.participants.size(), 3u);
+}
+
+// A commit's call must not cost more as the history grows: granting a permission to a
+// participant whose context the caller keeps shares the permissions it had, copying none.
+TEST(HistoryPin, AGrantSharesThePermissionsAParticipantHadWithTheContextBefore) {
+  Context context;
+  context.participants = ds::context_participants({analyst_of("u", "first")});
+  context.timelines = ds::initial_timelines(context.participants);
+  for (std::size_t point = 1; point <= 2000; ++point) {
+    const Context before = context;
+    ds::grant_permission(context, point, "u", ds::AnalystPermission{.node_id = "n" + std::to_string(point)});
+    const auto& had = before.participants[0].permissions;
+    const auto& has = context.participants[0].permissions;
+    ASSERT_EQ(has.size(), had.size() + 1);
+    for (std::size_t k : {std::size_t{0}, had.size() / 2, had.size() - 1}) ASSERT_EQ(&has[k], &had[k]) << point;
+  }
+  EXPECT_EQ(ds::participant_at(context, 1000, "u")->permissions.size(), 1001u);
 }
 
 }  // namespace

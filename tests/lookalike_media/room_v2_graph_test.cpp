@@ -1,6 +1,5 @@
-// The node graph of lookalike media room v2 (and so of compute v0), compiled with a packed
-// edition in place of build 0.3.0 of the package, which this build may not pack: the element
-// order, the separate ingestion of audiences and matching ids with its report copy, the
+// The node graph of lookalike media room v2 (and so of compute v0) with build 0.3.0 of the
+// package: the element order, the separate ingestion of audiences and matching ids with its report copy, the
 // mounts that change from v1, the grants by role and the publishing limit of the leaves.
 #include <gtest/gtest.h>
 
@@ -22,10 +21,10 @@ using messages::ComputeNodeBranch;
 using messages::ConfigurationElement;
 using messages::Permission;
 
-// Room v2 over the archive of v1.
-constexpr LookalikeMediaRoomVersion stand_in = [] {
+// Room v2 asking for an edition that no build packs.
+constexpr LookalikeMediaRoomVersion unpacked = [] {
   LookalikeMediaRoomVersion version = lookalike_media_room_v2;
-  version.package_edition = "lookalike_media_v1";
+  version.package_edition = "lookalike_media_unpacked";
   return version;
 }();
 
@@ -45,7 +44,7 @@ struct Room {
   LookalikeMediaRoomSettings settings{.enclaves = enclaves};
 
   std::vector<ConfigurationElement> compile() const {
-    return compile_lookalike_media_room(participants, settings, stand_in).initial_configuration->elements;
+    return compile_lookalike_media_room(participants, settings, lookalike_media_room_v2).initial_configuration->elements;
   }
 };
 
@@ -197,14 +196,14 @@ TEST(LookalikeMediaV2Graph, TheGraphFailsBeforeTheRolesAndTheArchiveAfterTheEncl
   Room room;
   room.participants.advertiser_emails = {};
   try {
-    compile_lookalike_media_room(room.participants, room.settings, lookalike_media_room_v2);
+    compile_lookalike_media_room(room.participants, room.settings, unpacked);
     FAIL() << "compiled without the package edition";
   } catch (const CompileError& error) {
-    EXPECT_STREQ(error.what(), "The package edition `lookalike_media_v2` is not in this build");
+    EXPECT_STREQ(error.what(), "The package edition `lookalike_media_unpacked` is not in this build");
   }
   room.enclaves.python_enclave_specification.attestation_proto_base64 = "!";
   try {
-    compile_lookalike_media_room(room.participants, room.settings, lookalike_media_room_v2);
+    compile_lookalike_media_room(room.participants, room.settings, unpacked);
     FAIL() << "compiled with a bad enclave specification";
   } catch (const CompileError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("Failed to decode attestation specification: ")) << error.what();

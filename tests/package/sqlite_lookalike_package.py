@@ -1,5 +1,5 @@
-"""The SQLite package of the lookalike media rooms imported from its base tree (build 0.1.0),
-for tests that call its functions with direct paths, and a pipeline that runs its steps on
+"""The SQLite package of the lookalike media rooms imported from an archive the build packed
+(build 0.1.0 unless a test module asks for another), for tests that call its functions with direct paths, and a pipeline that runs its steps on
 generated rows, each step in its own folder as the room's computations do."""
 
 import importlib
@@ -13,15 +13,14 @@ import tempfile
 import unittest
 
 import datasets
-from editions import BUILD, SOURCE
+from editions import BUILD
 from runner import HARNESS
 
-BASE = SOURCE / "media_package" / "base" / "sqlite_lookalike"
-_folders = {"base": BASE}
+_folders = {}
 
 
 def use_built_edition(edition, build):
-    """Imports the package from the archive of `edition` as the build packed it, instead of the base tree."""
+    """Imports the package from the archive of `edition` as the build packed it."""
     extracted = tempfile.mkdtemp(prefix="tessel-lookalike-edition-")
     with tarfile.open(BUILD / "resources" / "packages" / f"{edition}.tar.gz") as archive:
         archive.extractall(extracted, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
@@ -29,6 +28,8 @@ def use_built_edition(edition, build):
 
 
 def import_package():
+    if "base" not in _folders:
+        use_built_edition("lookalike_media_v0", "0.1.0")
     os.environ.setdefault("LOG_LEVEL", "WARNING")
     # The model's library takes every processor by default; the machine is shared.
     os.environ.setdefault("OMP_NUM_THREADS", "2")

@@ -1,4 +1,4 @@
-"""The SQLite media insights package imported from its base tree, for tests that call its functions
+"""The SQLite media insights package imported from the archive of media insights v0, for tests that call its functions
 with direct paths: each test gets the package, an empty timer registry, a fresh logger in the
 ordinary mode, "RESULT_HASH_HASH" and a temporary folder."""
 
@@ -14,26 +14,22 @@ import tempfile
 import unittest
 from unittest import mock
 
-from editions import BUILD, SOURCE
+from editions import BUILD
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS
-
-BASE = SOURCE / "media_package" / "base" / "sqlite_media_insights"
-
-
-def import_package():
-    for folder in (str(HARNESS), str(BASE)):
-        if folder not in sys.path:
-            sys.path.insert(0, folder)
-    return importlib.import_module("lumq_media_dcr")
-
 
 _EXTRACTED = []
 
 
+def import_package():
+    if "lumq_media_dcr" in sys.modules:
+        return sys.modules["lumq_media_dcr"]
+    return import_edition("media_insights_v0")[0]
+
+
 def import_edition(name):
     """(package, folder) of a built edition's archive, extracted into a folder that lasts as long as
-    the process; the tests import this edition's package instead of the base tree."""
+    the process; the tests import this edition's package instead of the one of media insights v0."""
     extracted = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
     _EXTRACTED.append(extracted)
     with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:

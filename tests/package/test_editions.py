@@ -25,20 +25,25 @@ MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
 # Per edition, the members whose content is not the base tree's (the relations the editions'
 # descriptions state, e.g. "15 of 18 entries equal"). Every edition needs its row.
 CHANGED_FROM_BASE = {
-    "media_insights_v0": [],
+    # Every SQLite edition takes its database access (db, sql, error) from the overlay shared by both
+    # SQLite generations.
+    "media_insights_v0": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/sql.py"],
     # Media insights v1: the option to hide absolute values, and lookalike audiences that know their seed users.
-    "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
-                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    "media_insights_v1": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/db.py",
+                         "lumq_media_dcr/error.py", "lumq_media_dcr/insights.py", "lumq_media_dcr/overlap.py",
+                         "lumq_media_dcr/score_users.py", "lumq_media_dcr/sql.py"],
     # Media insights v2: those of v1, and user lists that the caller may serve unpublished.
-    "media_insights_v2": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/insights.py",
-                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/score_users.py"],
+    "media_insights_v2": ["lumq_media_dcr/activation.py", "lumq_media_dcr/config.py", "lumq_media_dcr/db.py",
+                         "lumq_media_dcr/error.py", "lumq_media_dcr/insights.py", "lumq_media_dcr/overlap.py",
+                         "lumq_media_dcr/score_users.py", "lumq_media_dcr/sql.py"],
     # Media insights v3, also the package of data lab v3 and v4: exclusion targeting, hold-out sets and
     # several model types, ROC curves with their reach, available audiences by activation type, and the
     # data lab statistics on Spark.
     "media_insights_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/activation.py", "lumq_media_dcr/config.py",
-                          "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
-                          "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
-                          "lumq_media_dcr/score_users.py"],
+                         "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/db.py", "lumq_media_dcr/error.py",
+                         "lumq_media_dcr/exclusion_targeting.py", "lumq_media_dcr/insights.py",
+                         "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
+                         "lumq_media_dcr/score_users.py", "lumq_media_dcr/sql.py"],
     # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
     # with the data lab statistics that every build of them lists.
     "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
@@ -50,25 +55,35 @@ CHANGED_FROM_BASE = {
     "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
     # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
-    # the data labs' logger is set up at import, at level INFO, on standard output.
-    "kd_media_v0": [],
-    "kd_media_v1": ["lumq_media_dcr/audience.py"],
-    "kd_media_v2": ["lumq_media_dcr/audience.py"],
-    "kd_media_v3": ["lumq_media_dcr/audience.py"],
-    "kd_media_v4": ["lumq_media_dcr/audience.py"],
-    "kd_media_v5": ["lumq_media_dcr/audience.py"],
-    "kd_media_v6": ["lumq_media_dcr/audience.py"],
-    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    # the data labs' logger is set up at import, at level INFO, on standard output. Every one lists the
+    # data lab statistics module that the other generations list too.
+    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                     "lumq_media_dcr/spark.py"],
+    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                     "lumq_media_dcr/spark.py"],
+    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                     "lumq_media_dcr/spark.py"],
     "data_lab_api_v13": [],
-    "lookalike_media_v0": [],
+    "lookalike_media_v0": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/sql.py"],
     # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the
     # basic overlap, insights with rounded shares and suppressed small groups.
-    "lookalike_media_v1": ["lumq_media_dcr/ingest.py", "lumq_media_dcr/insights.py",
-                           "lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/overlap.py", "pyproject.toml",
-                           "PKG-INFO"],
+    "lookalike_media_v1": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/ingest.py",
+                          "lumq_media_dcr/insights.py", "lumq_media_dcr/insights_pandas.py",
+                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/sql.py", "pyproject.toml", "PKG-INFO"],
+    # Lookalike media v2 carries build 0.3.0: those of 0.2.0, with the audiences ingested apart from the
+    # matching ids into coded databases, the overlap and insights reading them, and the number of
+    # relevant publisher users rounded like every other count.
+    "lookalike_media_v2": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/ingest.py",
+                          "lumq_media_dcr/insights.py", "lumq_media_dcr/insights_pandas.py",
+                          "lumq_media_dcr/overlap.py", "lumq_media_dcr/sql.py", "pyproject.toml", "PKG-INFO"],
     "plain": ["lumq_fixture/count.py"],
     "gnu_order": [],
     "sdist": [],
@@ -175,6 +190,23 @@ class OverlayTest(unittest.TestCase):
                     base = edition.base_file(str(path.relative_to(folder)))
                     if path.is_file() and base.is_file():
                         self.assertNotEqual(path.read_bytes(), base.read_bytes(), f"{overlay}: {path.name}")
+
+
+class SqliteAccessTest(unittest.TestCase):
+    def test_both_sqlite_generations_carry_one_access_layer(self):
+        """One `execute` signature and one shell path guard: the same db, sql and error modules in every
+        SQLite edition, taken from the shared overlay and replaced by no later one."""
+        shared = {}
+        for edition in all_editions():
+            if not edition.profile["base"].startswith("sqlite_"):
+                continue
+            with self.subTest(edition.name), tarfile.open(edition.archive) as tar:
+                for module in ("db.py", "sql.py", "error.py"):
+                    member = f"lumq_media_dcr/{module}"
+                    self.assertEqual(edition.overlays_holding(member), ["sqlite_access"])
+                    content = tar.extractfile(edition.profile["prefix"] + member).read()
+                    self.assertEqual(shared.setdefault(module, content), content)
+        self.assertEqual(len(shared), 3)
 
 
 class SharedBytesTest(unittest.TestCase):

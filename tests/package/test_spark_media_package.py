@@ -130,6 +130,19 @@ class NoiseTest(EditionTestCase):
                          ["user_id", "scope", "e0", "e1", "e2"])
 
 
+class SparkSettingsTest(EditionTestCase):
+    def test_partitions_for_an_8_gib_container_with_4_processors(self):
+        utils, mib = self.lumq.utils, 1024 * 1024
+        with mock.patch("builtins.print") as printed:
+            self.assertEqual(utils.partition_count(1024 * mib, 7 * 1024 * mib, 4), 14)
+        self.assertEqual(printed.call_args_list[-1].args, ("Target partition size: 78118912.0",))
+        with mock.patch("builtins.print") as printed:
+            self.assertEqual(utils.partition_count(10 * mib, 7 * 1024 * mib, 4), 1)
+        self.assertEqual(printed.call_args_list[-1].args, ("Target partition size: 39059456.0",))
+        with mock.patch("builtins.print"):
+            self.assertEqual(utils._get_num_partitions([], 7 * 1024 * mib, 4), 200)
+
+
 class TimerReportTest(EditionTestCase):
     def test_entries_whose_timer_ref_has_no_default(self):
         timing = self.lumq.timing

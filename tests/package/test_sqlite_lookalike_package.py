@@ -1,8 +1,10 @@
-"""The lookalike package build 0.1.0 from its base tree: the ingested databases and their codes,
+"""The lookalike package build 0.1.0: the database access it shares with the media insights
+package, the ingested databases and their codes,
 the relevant users, the rounded basic overlap, the insights, the lookalike model's lists, the
 activated audiences and the audience sizes."""
 
 import json
+import os
 import unittest
 
 import datasets
@@ -16,6 +18,26 @@ def population(count, audience_share=0.4, seed=1):
     matching = datasets.matching(users, seed=seed, ids_per_user=(1, 1))
     audiences = datasets.audiences(matching, ["shoes", "bags"], seed=seed, share=audience_share)
     return users, matching, audiences
+
+
+class DatabaseAccess(PackageTestCase):
+    def test_values_are_bound_and_shell_paths_never_run_a_command(self):
+        cursor, connection = self.lumq.create_cursor(str(self.tmp / "t.db"), str(self.tmp))
+        self.addCleanup(connection.close)
+        self.lumq.create_table(cursor, "t", [("a", "TEXT")])
+        self.lumq.execute(cursor, 'INSERT INTO "t" VALUES (?)', ("x'); DROP TABLE t; --",))
+        connection.commit()
+        self.assertEqual(self.lumq.execute(cursor, 'SELECT * FROM "t"').fetchall(), [("x'); DROP TABLE t; --",)])
+        previous = os.getcwd()
+        os.chdir(self.tmp)
+        self.addCleanup(os.chdir, previous)
+        # A path starting with "|" is a file of that name, not a command for the shell to run.
+        self.lumq.write_csv_file(str(self.tmp / "t.db"), "|touch marker", 'SELECT "a" FROM "t"')
+        self.assertFalse((self.tmp / "marker").exists())
+        self.assertEqual((self.tmp / "|touch marker").read_text(), '"x\'); DROP TABLE t; --"\n')
+        with self.assertRaises(self.lumq.MediaDcrError):
+            self.lumq.import_csv_file(str(self.tmp / "t.db"), "|touch imported", "t")
+        self.assertFalse((self.tmp / "imported").exists())
 
 
 class Ingestion(PackageTestCase):
@@ -144,6 +166,22 @@ class Insights(PackageTestCase):
             {"audience_type": "shoes@@10", "advertiser_size": 50, "overlap_size": 50}])
         self.assertEqual(module("insights").split_audience_type("a@@22"), ("a", 22.0))
         self.assertEqual(module("insights").split_audience_type("plain"), ("plain", None))
+        # A name holding the separator keeps it: the reach follows the last one.
+        self.assertEqual(module("insights").split_audience_type("a@@b@@7.5"), ("a@@b", 7.5))
+
+    def test_no_activated_audience_gives_empty_insights(self):
+        users, matching, audiences = population(100)
+        pipeline = Pipeline(self, matching, audiences, datasets.segments(users, SEGMENTS, seed=2))
+        created = self.folder("create_activated_audiences")
+        config = created / "activated_audience_users.json"
+        config.write_text(json.dumps({"activated_audiences": []}))
+        out = self.folder("modelled")
+        self.lumq.prepare_advertiser_data_for_created_audiences(str(out / "db.db"), str(out), str(created),
+                                                                 str(config))
+        self.lumq.compute_data_insights(str(out / "db.db"), pipeline.db("ingest_segments", "segments.db"),
+                                        pipeline.db("compute_relevant_users", "relevant_users.db"), output_dir=str(out))
+        self.assertEqual(read_json(out / "segments.json"), {"audiences": []})
+        self.assertEqual(read_json(out / "overlap.json"), {"overlap_statistics": []})
 
     def test_the_dataframe_form_writes_one_file_per_audience_and_grouping(self):
         frames = module("insights_pandas")

@@ -1,4 +1,4 @@
-"""The generated scripts of lookalike media rooms v0 and v1 run one after the other as the room's
+"""The generated scripts of lookalike media rooms v0, v1 and v2 (and so compute v0) run one after the other as the room's
 computations, each in its own namespace (runner.Sandbox, root only) over the outputs of those it
 depends on and the archive of its room version: ingestion, relevant users, overlap, insights,
 scoring, activation, the audience download and sizes, and the three views."""
@@ -16,7 +16,7 @@ from runner import Sandbox, namespace_available
 # The scripts assembled from templates by the build, and the plain ones (the views, v0's alone).
 SCRIPTS = BUILD / "resources" / "lookalike_media"
 VIEWS = SOURCE / "resources" / "lookalike_media" / "v0"
-EDITIONS = {0: ("lookalike_media_v0", "0.1.0"), 1: ("lookalike_media_v1", "0.2.0")}
+EDITIONS = {0: ("lookalike_media_v0", "0.1.0"), 1: ("lookalike_media_v1", "0.2.0"), 2: ("lookalike_media_v2", "0.3.0")}
 ENV = {"LOG_LEVEL": "WARNING", "OMP_NUM_THREADS": "2"}
 
 
@@ -56,9 +56,15 @@ def read_json(path):
     return json.loads(path.read_text())
 
 
+def rows(segments):
+    """The insights without their random aggregation ids."""
+    return [(a["audience_type"], [(g["aggregation"], g["columns"], g["rows"]) for g in a["aggregations"]])
+            for a in segments["audiences"]]
+
+
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
 class RoomRun(unittest.TestCase):
-    def test_every_computation_of_both_versions(self):
+    def test_every_computation_of_every_version(self):
         users = datasets.user_ids(800)
         matching = datasets.matching(users, seed=1, ids_per_user=(1, 1))
         audiences = datasets.audiences(matching, ["shoes", "bags"], seed=1, share=0.3)
@@ -70,27 +76,42 @@ class RoomRun(unittest.TestCase):
             {"audience_type": "shoes", "reach": 10, "is_published": True},
             {"audience_type": "bags", "reach": 5, "is_published": False}]})
         with tempfile.TemporaryDirectory() as tmp:
-            for version in (0, 1):
+            results = {}
+            for version in EDITIONS:
                 with self.subTest(version=version):
-                    self.run_room(Room(self, version, pathlib.Path(tmp)), csv, activated)
+                    results[version] = self.run_room(Room(self, version, pathlib.Path(tmp)), csv, activated)
+            # From v1 on the insights are computed alike: the same rows, whichever way the ids were ingested.
+            self.assertEqual(results[1], results[2])
+
+    def ingest_matching(self, room, csv):
+        """The name of the step holding matching.db: one step before v2, audiences and matching ids apart from v2."""
+        if room.version < 2:
+            room.run("ingest_matching_info", "ingest_matching_info_script.py",
+                     files={"audiences/dataset.csv": csv["audiences"], "matching": csv["matching"]})
+            return "ingest_matching_info", ["ingest_matching_info"]
+        audiences = room.run("ingest_audiences", "ingest_audiences_script.py",
+                             files={"audiences/dataset.csv": csv["audiences"] + csv["audiences"].split("\n", 1)[0] + "\n"})
+        self.assertEqual(read_json(audiences / "report.json")["audiences"]["num_deduplicated_rows"], 1)
+        room.run("ingest_matching", "ingest_matching_script.py", ["ingest_audiences"], {"matching": csv["matching"]})
+        return "ingest_matching", ["ingest_audiences", "ingest_matching"]
 
     def run_room(self, room, csv, activated):
-        room.run("ingest_matching_info", "ingest_matching_info_script.py",
-                 files={"audiences/dataset.csv": csv["audiences"], "matching": csv["matching"]})
+        """Runs every computation; returns what versions from v1 on agree on: the insights rows."""
+        matching, advertiser = self.ingest_matching(room, csv)
         room.run("ingest_segments", "ingest_segments_script.py", files={"segments": csv["segments"]})
         room.run("ingest_demographics", "ingest_demographics_script.py", files={"demographics": csv["demographics"]})
         self.assertEqual(list(room.run("ingest_embeddings", "ingest_embeddings_script.py").iterdir()), [])
         room.run("compute_relevant_users", "compute_relevant_users_script.py",
                  ["ingest_embeddings", "ingest_segments"])
-        overlap = room.run("overlap_basic", "overlap_basic_script.py", ["ingest_matching_info", "compute_relevant_users"])
+        overlap = room.run("overlap_basic", "overlap_basic_script.py", advertiser + ["compute_relevant_users"])
         self.assertEqual(sorted(p.name for p in overlap.iterdir()),
                          ["overlap.db", "overlap.json"] if room.version == 0 else ["overlap.db"])
         insights = room.run("consentless_overlap_insights", "consentless_overlap_insights_script.py",
-                            ["compute_relevant_users", "ingest_matching_info", "ingest_demographics", "ingest_segments"])
+                            ["compute_relevant_users", "ingest_demographics", "ingest_segments"] + advertiser)
         self.assertEqual(sorted(p.name for p in insights.iterdir()), ["overlap.json", "segments.json"])
         scored = room.run("score_users", "score_users_script.py",
                           ["ingest_demographics", "ingest_segments", "ingest_embeddings", "compute_relevant_users",
-                           "ingest_matching_info", "overlap_basic"])
+                           matching, "overlap_basic"])
         self.assertEqual([e["num_users"] for e in read_json(scored / "scored_users.json")["scored_users"]], [240, 240])
         created = room.run("create_activated_audiences", "create_activated_audiences_script.py", ["score_users"],
                            {"activated_audiences.json": activated})
@@ -122,6 +143,7 @@ class RoomRun(unittest.TestCase):
                              package=False)
         self.assertEqual(read_json(published / "activated_audiences.json"),
                          {"advertiser_manifest_hash": None, "activated_audiences": []})
+        return rows(read_json(insights / "segments.json")), read_json(insights / "overlap.json")
 
 
 if __name__ == "__main__":

@@ -112,6 +112,7 @@ class ConversionTest(unittest.TestCase):
         with self.assertRaises(OverflowError) as caught:
             verify([1, 2, 300], b"", None)
         self.assertEqual(str(caught.exception), "out of range integral type conversion attempted")
+        self.assertEqual(caught.exception.__notes__, ["argument 'low_level'"])
         with self.assertRaises(OverflowError):
             verify([-1], b"", None)
         # Accepted forms reach the context conversion, the next argument.
@@ -119,6 +120,24 @@ class ConversionTest(unittest.TestCase):
             with self.subTest(type(value).__name__):
                 self.refusal(lambda: verify(value, value, None),
                              "argument 'context': 'NoneType' object cannot be converted to 'PyCommitCompileContext'")
+
+    def test_value_errors_keep_their_type_and_message_and_name_the_argument(self):
+        cases = [
+            (lambda: m.compile_data_lab_serialized("\ud800"), UnicodeEncodeError, "input"),
+            (lambda: m.get_parameter_payloads("\udfff", []), UnicodeEncodeError, "target_ref"),
+            (lambda: m.get_parameter_payloads("a", ["{}", "\ud800"]), UnicodeEncodeError, "audiences"),
+            (lambda: m.verify_configuration_commit([1, 2, 300], b"", None), OverflowError, "low_level"),
+            (lambda: m.verify_configuration_commit(b"", [-1], None), OverflowError, "high_level"),
+            (lambda: m.verify_data_room(b"", [b"", [256]], b""), OverflowError, "low_level_commits"),
+        ]
+        for call, error, name in cases:
+            with self.subTest(name=name, error=error.__name__):
+                with self.assertRaises(error) as caught:
+                    call()
+                self.assertIs(type(caught.exception), error)
+                self.assertEqual(caught.exception.__notes__, [f"argument '{name}'"])
+                if error is OverflowError:
+                    self.assertEqual(str(caught.exception), "out of range integral type conversion attempted")
 
     def test_byte_sequence_list_argument(self):
         verify = m.verify_data_room

@@ -6,7 +6,7 @@ import unittest
 import _tessel_py as m
 
 from data_lab_documents import PROVIDES, compute_record, dataset, document, supported
-from test_media_insights_documents import compute_payload, dcr
+from media_documents import compute_payload, dcr
 
 PREFIX = "Failed to perform compatibility check: "
 

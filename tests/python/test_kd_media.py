@@ -7,15 +7,16 @@ import json
 import unittest
 
 import _tessel_py as m
+from versions import kd_media_compute_versions
 from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from data_lab_documents import compute_record, dataset, document
-from test_media_insights_documents import dcr as media_insights_dcr
+from media_documents import dcr as media_insights_dcr
 from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 CONSUMES = {"optional": [], "required": None}
-VERSIONS = [f"v{n}" for n in range(8)]
+VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
 NO_ADVERTISER = "User a@x is set as the main advertiser, however is not listed in the advertiser list []"

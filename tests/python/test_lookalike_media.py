@@ -7,10 +7,12 @@ import json
 import unittest
 
 import _tessel_py as m
+from versions import lookalike_media_compute_versions
 from data_lab_documents import compute_record, dataset, document, supported
 from test_media_insights_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
                                           validation_error)
 
+COMPUTE_VERSIONS = lookalike_media_compute_versions()
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 EMPTY_AUTH = b"\x00"
 COMPILE = "Failed to compile LAL DCR: "
@@ -19,7 +21,6 @@ FEATURES = "Failed to get features for LMDCR: "
 CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
-MISSING_V2_EDITION = "The package edition `lookalike_media_v2` is not in this build"
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
@@ -152,7 +153,7 @@ class WrapperDocuments(unittest.TestCase):
         self.assertEqual(failure(m.compile_lookalike_media_data_room_serialized, given), COMPILE + UNKNOWN_COMPUTE)
 
     def test_every_compute_version_reads_in_both_forms_with_extra_keys(self):
-        for version in range(4):
+        for version in COMPUTE_VERSIONS:
             full = compute(version)
             shuffled = dict(reversed([(k, v) for k, v in full.items() if k not in RATE_KEYS]))
             shuffled["later"] = {"nested": [1]}
@@ -162,8 +163,8 @@ class WrapperDocuments(unittest.TestCase):
                     dcr_text = text(wrapper({f"v{version}": computed}, features=["X"]))
                     self.assertEqual(m.get_lookalike_media_data_room_features_serialized(dcr_text), ["X"])
                     outcome = failure(m.compile_lookalike_media_data_room_serialized, dcr_text)
-                    if version == 0:  # built: compiles, or lacks its package edition
-                        self.assertIn(outcome, ("ok", COMPILE + MISSING_V2_EDITION))
+                    if version == 0:  # built
+                        self.assertEqual(outcome, "ok")
                     else:
                         self.assertEqual(outcome, COMPILE + "not available in this build")
 
@@ -261,7 +262,7 @@ class Creation(unittest.TestCase):
                 self.assertEqual(m.get_lookalike_media_data_room_features_serialized(text(created)), features)
 
     def test_requirements_and_the_compute_record(self):
-        for version in range(4):
+        for version in COMPUTE_VERSIONS:
             for hashing, value in ((None, "UNHASHED"), ("SHA256_HEX", "SHA256_HEX")):
                 with self.subTest(version=version, hashing=hashing):
                     created = create(creation(version, hashMatchingIdWith=hashing, rateLimitPublishDataWindowSeconds=0,
@@ -294,6 +295,21 @@ class Creation(unittest.TestCase):
             with self.subTest(expected=expected):
                 outcome = failure(create, value)
                 self.assertTrue(outcome.startswith(CREATE + expected), outcome)
+
+    def test_a_creation_array_may_leave_out_the_model_evaluation_only(self):
+        # From v1 the array's position 11 (the model evaluation) defaults; an array that ends there
+        # fails at the next position, 12. Position 10 has no default.
+        for version in (1, 2, 3):
+            values = (list(participants().values()) + [False, False, False, None, None, None, None] +
+                      list(enclaves().values()) + ["EMAIL", None])
+            name = f"struct CreateLookalikeMediaDcrComputeV{version} with 20 elements"
+            for length, position in ((10, 10), (11, 12), (12, 12)):
+                with self.subTest(version=version, length=length):
+                    outcome = failure(create, {"v3": {f"v{version}": values[:length]}})
+                    self.assertTrue(outcome.startswith(f"{CREATE}invalid length {position}, expected {name}"), outcome)
+            with self.subTest(version=version, left_out="modelEvaluation"):
+                whole = create({"v3": {f"v{version}": values}})
+                self.assertEqual(create({"v3": {f"v{version}": values[:11] + [None] + values[12:]}}), whole)
 
 
 ROOM_HEX, SCOPE_HEX, HASH_HEX, KEY_HEX = "0a0B", "fF", "01", "c0de"

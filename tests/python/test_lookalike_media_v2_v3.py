@@ -1,8 +1,7 @@
 """Lookalike media room v2 and compute v0 of the wrapper form through the module: the element
 list and what v2 changes from v1, the permissions of each role, what compute v0 takes from the
 DCR's features instead of the room's switches, the generated scripts, and the failures. Both
-carry build 0.3.0 of the package; while the build packs no such edition, both refuse to compile
-(the node graph itself is tested over a packed edition in tests/lookalike_media/)."""
+carry build 0.3.0 of the package."""
 
 import json
 import unittest
@@ -13,8 +12,6 @@ from test_lookalike_media_v0_v1 import COMPILE, expected_ids, grant_rows, room
 from test_media_insights_requests import failure as call_failure
 from test_media_insights_v0_v1 import AUDIT, DEVELOPMENT, EXEC, RESULT, VALIDATION_NODES, Room, wire
 
-EDITION = "lookalike_media_v2"
-REFUSAL = f"The package edition `{EDITION}` is not in this build"
 INGESTIONS = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching"]
 LIMITED = ["audiences", "matching", "segments", "demographics", "embeddings", "activated_audiences.json"]
 RATE = "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"
@@ -49,9 +46,6 @@ def failure(compile_, *args, **changes):
     return call_failure(lambda: compile_(*args, **changes))
 
 
-MISSING = failure(compile_v2) == COMPILE + REFUSAL
-
-
 def role_permissions(letter, audit=False, development=False):
     """v2 grants v1's rows, then the audiences report to advertisers and agencies."""
     rows = grant_rows(1) + [((EXEC, "ingest_audiences_report"), "ag"), ((RESULT, "ingest_audiences_report"), "ag")]
@@ -64,27 +58,22 @@ ROLE_ELEMENTS = (("a", "permission_advertiser_a@x"), ("p", "permission_publisher
                  ("o", "permission_observer_o@x"), ("g", "permission_agency_g@x"))
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(MISSING, "the lookalike v2 package edition is in this build")
-    def test_a_build_without_the_edition_refuses_after_the_enclaves_before_the_roles(self):
+class CompileOrder(unittest.TestCase):
+    def test_a_bad_enclave_specification_fails_before_the_roles(self):
         bad_enclave = {"id": "python", "attestationProtoBase64": "!!", "workerProtocol": 7}
         for name, compile_ in (("room v2", compile_v2), ("compute v0", compile_compute)):
             with self.subTest(name):
-                self.assertEqual(failure(compile_), COMPILE + REFUSAL)
-                self.assertEqual(failure(compile_, advertiserEmails=[]), COMPILE + REFUSAL)
-                self.assertTrue(failure(compile_, pythonEnclaveSpecification=bad_enclave).startswith(
-                    COMPILE + "Failed to decode attestation specification: "))
+                self.assertTrue(failure(compile_, advertiserEmails=[], pythonEnclaveSpecification=bad_enclave)
+                                .startswith(COMPILE + "Failed to decode attestation specification: "))
 
-    @unittest.skipUnless(MISSING, "the lookalike v2 package edition is in this build")
-    def test_a_created_compute_v0_dcr_reaches_the_compile(self):
+    def test_a_created_compute_v0_dcr_compiles(self):
         created = m.create_lookalike_media_data_room_serialized(json.dumps({"v3": {"v0": {
             **{key: value for key, value in compute_v0().items() if not key.startswith("rateLimit")},
             "enableAuditLogRetrieval": True, "enableDevComputations": False}}}))
         self.assertEqual(json.loads(created)["v3"]["compute"], {"v0": compute_v0()})
-        self.assertEqual(call_failure(m.compile_lookalike_media_data_room_serialized, created), COMPILE + REFUSAL)
+        self.assertEqual(call_failure(m.compile_lookalike_media_data_room_serialized, created), "ok")
 
 
-@unittest.skipIf(MISSING, f"package edition not embedded: {EDITION}")
 class RoomShape(unittest.TestCase):
     def test_elements_in_order_then_the_user_permissions(self):
         self.assertEqual(Room(compile_v2()).ids, expected_ids(INGESTIONS, ["ingest_audiences_report"]) +
@@ -117,7 +106,6 @@ class RoomShape(unittest.TestCase):
                     self.assertEqual(built.grants(element)[1:], role_permissions(letter, audit, development))
 
 
-@unittest.skipIf(MISSING, f"package edition not embedded: {EDITION}")
 class ComputeV0(unittest.TestCase):
     def test_without_features_the_room_of_v2(self):
         self.assertEqual(compile_compute(), compile_v2())
@@ -141,7 +129,6 @@ class ComputeV0(unittest.TestCase):
                         self.assertIsNone(limiting)
 
 
-@unittest.skipIf(MISSING, f"package edition not embedded: {EDITION}")
 class GeneratedScripts(unittest.TestCase):
     def test_every_script_compiles_and_unpacks_build_0_3_0(self):
         built = Room(compile_v2())

@@ -6,9 +6,10 @@ import json
 import unittest
 
 import _tessel_py as m
+from media_documents import COMPUTE_KEYS, ENCLAVE, compute_payload, dcr
+from versions import media_insights_compute_versions
 
-ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
-CONSUMES = {"optional": [], "required": None}
+VERSIONS = media_insights_compute_versions()
 ALWAYS = ["ENABLE_TIMER_REPORT", "NOISY_OUTPUTS"]
 LATER_ALWAYS = {  # the features every create step of a version writes, in order
     0: ALWAYS,
@@ -21,31 +22,10 @@ LATER_ALWAYS = {  # the features every create step of a version writes, in order
                  "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY", "ENABLE_EXTENDED_LAL_QUALITY_STATS",
                  "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG"],
 }
-COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
-                "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
-                "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
-                "pythonEnclaveSpecification", "rateLimitPublishDataWindowSeconds", "rateLimitPublishDataNumPerWindow"]
-
-
-def compute_payload(version, **changes):
-    payload = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
-               "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
-               "agencyEmails": [], "matchingIdFormat": "EMAIL", "authenticationRootCertificatePem": "pem",
-               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
-    if version >= 2:
-        payload["dataPartnerEmails"] = ["d1@x", "d2@x"]
-    payload.update(changes)
-    return payload
-
-
 def compute_array(version):
     """The compute of `version` in the array form without the two rate limits."""
     payload = compute_payload(version, hashMatchingIdWith=None, modelEvaluation=None)
     return [payload[key] for key in COMPUTE_KEYS[:15] if key in payload]
-
-
-def dcr(compute, features=("ENABLE_INSIGHTS",), consumes=CONSUMES):
-    return json.dumps({"v0": {"features": list(features), "consumes": consumes, "compute": compute}})
 
 
 def creation_input(version, **changes):
@@ -134,7 +114,7 @@ class DcrReading(unittest.TestCase):
                                  if expected == untagged else outcome, expected)
 
     def test_written_back_with_every_key_in_order_defaults_and_nulls(self):
-        for version in range(6):
+        for version in VERSIONS:
             payload = compute_payload(version, ID="skipped", dataPartnerEmails=["d@x"])
             for key in ("rateLimitPublishDataWindowSeconds", "rateLimitPublishDataNumPerWindow"):
                 payload.pop(key, None)
@@ -184,7 +164,7 @@ class Operations(unittest.TestCase):
                          "version")
 
     def test_every_compute_version_reaches_its_compiler(self):
-        for version in range(6):
+        for version in VERSIONS:
             with self.subTest(version=version):
                 text = dcr({f"v{version}": compute_payload(version)})
                 try:
@@ -213,7 +193,7 @@ class Operations(unittest.TestCase):
     def test_upgrade_reaches_v5_keeping_values_features_and_requirements(self):
         consumes = {"optional": [], "required": dataset("MATCHING_DATA")}
         evaluation = {"preScopeMerge": ["JACCARD"], "postScopeMerge": ["ROC_CURVE"]}
-        for version in range(6):
+        for version in VERSIONS:
             payload = compute_payload(version, modelEvaluation=evaluation, rateLimitPublishDataWindowSeconds=0,
                                       rateLimitPublishDataNumPerWindow=4294967295)
             with self.subTest(version=version):
@@ -233,7 +213,7 @@ class Operations(unittest.TestCase):
 
 class Creation(unittest.TestCase):
     def test_features_with_every_switch_off_and_on(self):
-        for version in range(6):
+        for version in VERSIONS:
             with self.subTest(version=version, switches="off"):
                 self.assertEqual(create(version, enableRateLimitingOnPublishDataset=False)["v0"]["features"],
                                  LATER_ALWAYS[version])
@@ -253,7 +233,7 @@ class Creation(unittest.TestCase):
                               "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_EXCLUSION_TARGETING",
                               "ENABLE_EXTENDED_LAL_QUALITY_STATS"]
         on[5] = on[4] + ["FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG"]
-        for version in range(6):
+        for version in VERSIONS:
             switches = dict(everything)
             if version >= 1:
                 switches["hideAbsoluteValuesFromInsights"] = True
@@ -288,7 +268,7 @@ class Creation(unittest.TestCase):
             ({"enableInsights": True, "enableLookalike": True, "matchingIdFormat": "HASH_SHA256_HEX"},
              [dataset("SEGMENTS_DATA"), either], "HASH_SHA256_HEX", "UNHASHED"),
         ]
-        for version in range(6):
+        for version in VERSIONS:
             for switches, middle, id_format, hashing in cases:
                 with self.subTest(version=version, switches=switches):
                     consumes = create(version, **switches)["v0"]["consumes"]
@@ -298,7 +278,7 @@ class Creation(unittest.TestCase):
                         prop("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", hashing)]})
 
     def test_compute_takes_the_inputs_values_and_the_rate_limit_defaults(self):
-        for version in range(6):
+        for version in VERSIONS:
             with self.subTest(version=version):
                 created = create(version, enableDataPartner=True, dataPartnerEmails=["d@x"], ID="skipped")["v0"]
                 compute = created["compute"][f"v{version}"]
@@ -335,8 +315,8 @@ class Creation(unittest.TestCase):
             return [value.get(key) for key in ORDER if key in value or key in optional][:size]
 
         lengths = {0: 21, 1: 22, 2: 25, 3: 26, 4: 26, 5: 26}
-        cases = [(v, {}, "missing field `id`") for v in range(6)]
-        cases += [(v, without(v, "agencyEmails", "matchingIdFormat"), "missing field `agencyEmails`") for v in range(6)]
+        cases = [(v, {}, "missing field `id`") for v in VERSIONS]
+        cases += [(v, without(v, "agencyEmails", "matchingIdFormat"), "missing field `agencyEmails`") for v in VERSIONS]
         cases += [
             (0, creation_input(0, hideAbsoluteValuesFromInsights=True), "ok"),
             (1, without(1, "hideAbsoluteValuesFromInsights"), "missing field `hideAbsoluteValuesFromInsights`"),
@@ -355,9 +335,9 @@ class Creation(unittest.TestCase):
             (5, creation_input(5, enableDebugMode="true"), 'invalid type: string "true", expected a boolean'),
             (5, creation_input(5, publisherEmails="p@x"), 'invalid type: string "p@x", expected a sequence'),
         ]
-        cases += [(v, None, f"invalid type: null, expected struct CreateMediaInsightsV{v}") for v in range(6)]
+        cases += [(v, None, f"invalid type: null, expected struct CreateMediaInsightsV{v}") for v in VERSIONS]
         cases += [(v, [], f"invalid length 0, expected struct CreateMediaInsightsV{v} with {lengths[v]} elements")
-                  for v in range(6)]
+                  for v in VERSIONS]
         cases += [
             (0, as_array(0, 21), "ok"),
             (0, as_array(0, 12), "invalid length 13, expected struct CreateMediaInsightsV0 with 21 elements"),
@@ -372,7 +352,7 @@ class Creation(unittest.TestCase):
         for version, value, expected in cases:
             with self.subTest(version=version, value=value):
                 self.assertEqual(outcome(version, value), expected)
-        for version in range(6):
+        for version in VERSIONS:
             duplicate = '{"v%d":{"agencyEmails":[],"agencyEmails":[]}}' % version
             self.assertEqual(raised(m.create_media_insights_dcr_serialized, duplicate),
                              "Failed to create Media Insights DCR: duplicate field `agencyEmails` at line 1 column 39")

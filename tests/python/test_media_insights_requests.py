@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 import _tessel_py as m
-from test_media_insights_documents import COMPUTE_KEYS, compute_payload, dcr
+from media_documents import COMPUTE_KEYS, compute_payload, dcr
 
 PROTO_DIR = os.path.join(os.environ.get("TESSEL_SOURCE_DIR", "../.."), "proto")
 EMPTY_AUTH = b"\x00"
@@ -402,7 +402,11 @@ class DataRoomRetrieval(unittest.TestCase):
         got, recompiled = outcome.split("\nGot:\n")[1].split("\nRecompiled:\n")
         self.assertIn('"Roon"', got)
         self.assertNotIn('"Roon"', recompiled)
-        self.assertTrue(recompiled.startswith("DataRoom {\n") and recompiled.endswith("}"))
+        # Each room's text is cut after its first MiB: the package archive is printed byte by byte.
+        for text in (got, recompiled):
+            self.assertTrue(text.startswith("DataRoom {\n"))
+            self.assertRegex(text[-40:], r"\.\.\. \(\d+ bytes more\)$")
+            self.assertLess(len(text), (1 << 20) + 40)
 
 
 if __name__ == "__main__":

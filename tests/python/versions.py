@@ -10,11 +10,11 @@ import _tessel_py as m
 UNKNOWN_TAG = "v99"
 
 
-def listed_versions(call):
+def listed_versions(call, document=json.dumps({UNKNOWN_TAG: {}})):
     """The version numbers that `call` (a module function of one JSON document) lists when it
-    refuses the tag "v99"."""
+    refuses `document`, which holds the tag "v99"."""
     try:
-        call(json.dumps({UNKNOWN_TAG: {}}))
+        call(document)
     except OSError as error:
         found = re.search(f"unknown variant `{UNKNOWN_TAG}`, expected one of ((?:`v\\d+`(?:, )?)+)", str(error))
         if found:
@@ -30,3 +30,15 @@ def tag_list(versions):
 
 DATA_SCIENCE_VERSIONS = listed_versions(m.upgrade_data_science_data_room_to_latest)
 DATA_LAB_VERSIONS = listed_versions(m.create_data_lab_serialized)
+
+
+def media_insights_compute_versions():
+    return listed_versions(m.create_media_insights_dcr_serialized)
+
+
+def kd_media_compute_versions():
+    return listed_versions(m.create_kd_media_dcr_serialized)
+
+
+def lookalike_media_compute_versions():
+    return listed_versions(m.create_lookalike_media_data_room_serialized, json.dumps({"v3": {UNKNOWN_TAG: {}}}))

@@ -4,15 +4,11 @@ import pathlib
 import sys
 import tarfile
 
-PACKAGE_DIR = "/tmp/lumq-media-dcr"
+@include feature/fragments/unpack_package.py
 
-pathlib.Path(PACKAGE_DIR).mkdir(parents=True, exist_ok=True)
-with tarfile.open("/input/lumq_media_dcr.tar.gz") as archive:
-    if hasattr(tarfile, "data_filter"):
-        archive.extractall(PACKAGE_DIR, filter="data")
-    else:
-        archive.extractall(PACKAGE_DIR)
-sys.path.append(PACKAGE_DIR)
+
+pathlib.Path("/tmp/lumq-media-dcr").mkdir(parents=True, exist_ok=True)
+unpack_package("/input/lumq_media_dcr.tar.gz", "/tmp/lumq-media-dcr")
 
 import lumq_media_dcr as lumq  # noqa: E402
 from quarlex_util.error import catch_safe_error  # noqa: E402

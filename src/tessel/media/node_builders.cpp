@@ -3,15 +3,12 @@
 #include <utility>
 #include <variant>
 
-#include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/messages/attestation_specification.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
-#include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
-#include "tessel/util/base64.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::media {
@@ -89,15 +86,6 @@ void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
                           context.python_enclave());
 }
 
-void add_attestation_specification(RoomContext& context, std::string id,
-                                   const feature::EnclaveSpecificationV0& specification) {
-  const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
-    return util::base64_decode(specification.attestation_proto_base64);
-  });
-  context.elements.push_back(
-      {.id = std::move(id), .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)});
-}
-
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited) {
   messages::ComputeNode node{.node_name = name};
   node.node = messages::ComputeNodeLeaf{.is_required = is_required};
@@ -132,9 +120,8 @@ void add_script_node(RoomContext& context, const std::string& name, std::string_
 }
 
 void add_authentication_method(RoomContext& context) {
-  messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = context.compute.authentication_root_certificate_pem}};
-  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+  context.elements.push_back(
+      feature::authentication_method_element(context.compute.authentication_root_certificate_pem));
 }
 
 void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,

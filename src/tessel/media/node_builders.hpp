@@ -25,11 +25,6 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
 // container keeps its logs exactly in debug mode.
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec);
 
-// The attestation specification element `id`, decoded from `specification`'s
-// "attestationProtoBase64"; throws CompileError when it does not decode.
-void add_attestation_specification(RoomContext& context, std::string id,
-                                   const feature::EnclaveSpecificationV0& specification);
-
 // The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited);
 

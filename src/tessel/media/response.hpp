@@ -9,6 +9,7 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/json/json.hpp"
+#include "tessel/json/writer.hpp"
 #include "tessel/media/request.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
@@ -181,13 +182,17 @@ MediaResponseOfFamily<Family> build_media_response(const MediaRequestKind& kind,
   return answer;
 }
 
-// Compact JSON: the kind's key, then the answer's fields in order, absent values as null.
+// Compact JSON: {"<kind's key>": the answer's fields in order}, absent values as null.
 template <class Dcr, class Published>
 std::string serialize_media_response(const MediaResponseOf<Dcr, Published>& response) {
-  std::string text = "{\"";
-  text.append(response.kind->key).append("\":");
-  text.append(std::visit([](const auto& answer) { return json::write(answer); }, response.answer));
-  text.push_back('}');
+  std::string text;
+  {
+    json::Writer writer(text);  // the text is complete once the writer is gone
+    writer.begin_object();
+    writer.plain_key(response.kind->key);
+    std::visit([&](const auto& answer) { json::write_value(writer, answer); }, response.answer);
+    writer.end_object();
+  }
   return text;
 }
 

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "tessel/error.hpp"
+#include "tessel/feature/attestation_element.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/util/debug_quote.hpp"
 
 namespace tessel::media {
 namespace {
-
-const std::string attestation_id_prefix = "attestation_specification-";
 
 bool contains(const std::vector<std::string>& list, const std::string& email) {
   return std::find(list.begin(), list.end(), email) != list.end();
@@ -60,10 +60,8 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
                              const std::vector<ParticipantRole>& roles) {
   for (const ParticipantRole& role : roles) {
     for (const std::string& email : role.emails) {
-      elements.push_back({.id = std::string(role.element_prefix) + email,
-                          .element = messages::UserPermission{.email = email,
-                                                              .permissions = role.permissions,
-                                                              .authentication_method_id = "authentication_method"}});
+      elements.push_back(feature::user_permission_element(std::string(role.element_prefix) + email, email,
+                                                          role.permissions));
     }
   }
 }
@@ -73,8 +71,8 @@ messages::DataRoom compile_media_room(const ComputeFields& compute,
                                       const std::vector<std::string>& features, const MediaRoomFrame& frame,
                                       const std::function<void(RoomContext&)>& build_nodes) {
   RoomContext context{
-      .driver_attestation_id = attestation_id_prefix + compute.driver_enclave_specification.id,
-      .python_attestation_id = attestation_id_prefix + compute.python_enclave_specification.id,
+      .driver_attestation_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id),
+      .python_attestation_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id),
       .compute = compute,
       .features = features,
       .driver_worker_protocol = compute.driver_enclave_specification.worker_protocol,
@@ -95,11 +93,8 @@ messages::DataRoom compile_media_room(const ComputeFields& compute,
     append_user_permissions(context.elements,
                             {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
   }
-  return {.id = compute.id,
-          .name = compute.name,
-          .description = compute.name,
-          .governance_protocol = messages::GovernanceProtocol{.policy = messages::AffectedDataOwnersApprovePolicy{}},
-          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(context.elements)}};
+  return feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
+                            std::move(context.elements));
 }
 
 }  // namespace tessel::media

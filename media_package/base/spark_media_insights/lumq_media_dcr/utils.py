@@ -79,8 +79,8 @@ def _get_num_partitions(paths, available_memory, cpu_count):
     return partition_count(max((input_size(path) for path in paths), default=0), available_memory, cpu_count)
 
 
-def get_spark_config(input_files, heap_size_extra_room=2 * 512 * MIB):
-    """The Spark settings for a run over `input_files`: partitions, driver cores and memory."""
+def get_spark_config(files, heap_size_extra_room=2 * 512 * MIB):
+    """The Spark settings for a run over `files`: partitions, driver cores and memory."""
     limit = _get_cgroup_memory()
     extra_room = heap_size_extra_room or MIN_HEAP_SIZE_EXTRA_ROOM
     spark_memory = limit - extra_room
@@ -89,7 +89,7 @@ def get_spark_config(input_files, heap_size_extra_room=2 * 512 * MIB):
                          f"after {extra_room} bytes of head room")
     driver_memory = spark_memory // 4096 * 4096
     processors = multiprocessing.cpu_count()
-    partitions = _get_num_partitions(input_files, spark_memory, processors)
+    partitions = _get_num_partitions(files, spark_memory, processors)
     settings = [("spark.sql.shuffle.partitions", str(partitions)), ("spark.default.parallelism", str(partitions)),
                 ("spark.driver.cores", str(processors)), ("spark.driver.memory", str(driver_memory))]
     print("Spark settings:")

@@ -163,41 +163,51 @@ def ingest_demographics_data(output_dir, csv_path, code_empty):
                  [("age_mapping", "age", "age_str"), ("gender_mapping", "gender", "gender_str")], code_empty)
 
 
-def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir, round_counts_to, write_statistics):
+def compute_merged_users(db_path, relevant_users_path, matching_path, output_dir, round_counts_to, write_statistics,
+                         audiences_path=None):
     """Writes `merged`, the relevant publisher users that share a matching id with an advertiser
-    row, and the matching database's `audience_type_map` into the database at `db_path`. With
-    `write_statistics`, also `overlap_rounded` and `overlap.json` in `output_dir`: per audience
-    type its advertiser size and overlap size, both rounded to `round_counts_to`."""
+    row, and the advertiser's `audience_type_map` into the database at `db_path`. The advertiser
+    tables are those of the audiences database when `audiences_path` is given, else those of the
+    matching database. With `write_statistics`, also `overlap_rounded` and `overlap.json` in
+    `output_dir`: per audience type its advertiser size and overlap size, both rounded to
+    `round_counts_to`."""
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, matching_path, "matching")
-    db.attach(cursor, relevant_users_path, "relevant_users")
-    db.execute(cursor, '''
+    db.attach_database(cursor, matching_path, "matching")
+    db.attach_database(cursor, relevant_users_path, "relevant_users")
+    advertiser_schema = "matching"
+    if audiences_path is not None:
+        advertiser_schema = "audiences"
+        db.attach_database(cursor, audiences_path, advertiser_schema)
+    advertiser = f'{quote_identifier(advertiser_schema)}."advertiser"'
+    db.execute(cursor, f'''
         CREATE TABLE "merged" AS
-        SELECT "relevant"."user_id" AS "user_id", "advertiser"."matching_id" AS "matching_id",
+        SELECT DISTINCT "relevant"."user_id" AS "user_id", "advertiser"."matching_id" AS "matching_id",
                "advertiser"."audience_type" AS "audience_type"
         FROM "relevant_users"."relevant_publisher_user_ids" AS "relevant"
         JOIN "matching"."publisher" AS "publisher" ON "publisher"."user_id" = "relevant"."user_id"
-        JOIN "matching"."advertiser" AS "advertiser" ON "advertiser"."matching_id" = "publisher"."matching_id"
+        JOIN {advertiser} AS "advertiser" ON "advertiser"."matching_id" = "publisher"."matching_id"
     ''')
     if write_statistics:
-        _write_overlap_statistics(cursor, output_dir, round_counts_to)
-    db.execute(cursor, 'CREATE TABLE "audience_type_map" AS SELECT * FROM "matching"."audience_type_map"')
+        _write_overlap_statistics(cursor, output_dir, round_counts_to, advertiser_schema)
+    db.execute(cursor, f'CREATE TABLE "audience_type_map" AS '
+                       f'SELECT * FROM {quote_identifier(advertiser_schema)}."audience_type_map"')
     connection.commit()
-    db.detach(cursor, "matching")
-    db.detach(cursor, "relevant_users")
+    for schema in dict.fromkeys(["matching", "relevant_users", advertiser_schema]):
+        db.detach_database(cursor, schema)
     connection.close()
 
 
-def _write_overlap_statistics(cursor, output_dir, round_counts_to):
+def _write_overlap_statistics(cursor, output_dir, round_counts_to, advertiser_schema):
     rounded = create_round_integer_fn(round_counts_to)
+    schema = quote_identifier(advertiser_schema)
     db.execute(cursor, f'''
         CREATE TABLE "overlap_rounded" AS
         SELECT "map"."audience_type_str" AS "audience_type", "sizes"."audience_type" AS "audience_type_code",
                {rounded('"sizes"."advertiser_size"')} AS "advertiser_size",
                {rounded('COALESCE("overlaps"."overlap_size", 0)')} AS "overlap_size"
         FROM (SELECT "audience_type", COUNT(DISTINCT "matching_id") AS "advertiser_size"
-              FROM "matching"."advertiser" GROUP BY "audience_type") AS "sizes"
-        JOIN "matching"."audience_type_map" AS "map" ON "map"."audience_type" = "sizes"."audience_type"
+              FROM {schema}."advertiser" GROUP BY "audience_type") AS "sizes"
+        JOIN {schema}."audience_type_map" AS "map" ON "map"."audience_type" = "sizes"."audience_type"
         LEFT JOIN (SELECT "audience_type", COUNT(DISTINCT "matching_id") AS "overlap_size"
                    FROM "merged" GROUP BY "audience_type") AS "overlaps"
                ON "overlaps"."audience_type" = "sizes"."audience_type"
@@ -230,11 +240,21 @@ GROUPING_OBJECTS = ("affinity_ratio_rounded_final", "affinity_ratio_rounded", "a
                     "publisher_segment_count")
 
 
+def round_half_away(count, round_counts_to):
+    """The whole number `count` rounded to a multiple of `round_counts_to`, halves away from zero
+    (the rounding of `create_round_integer_fn`), in integer arithmetic."""
+    n = int(round_counts_to)
+    quotient, remainder = divmod(abs(int(count)), n)
+    rounded = (quotient + (2 * remainder >= n)) * n
+    return rounded if count >= 0 else -rounded
+
+
 def split_audience_type(audience_type):
-    """(name, reach) of a created audience's type string "name@@reach"; (the string, None) for others."""
+    """(name, reach) of a created audience's type string "name@@reach"; (the string, None) for others.
+    The reach is a number, so the last separator is the joining one, whatever the name holds."""
     if AUDIENCE_SEP not in audience_type:
         return audience_type, None
-    name, reach = audience_type.split(AUDIENCE_SEP)
+    name, reach = audience_type.rsplit(AUDIENCE_SEP, 1)
     return name, float(reach)
 
 
@@ -246,7 +266,7 @@ def _index(cursor, name, table, columns):
 def prepare_advertiser_data(output_dir, db_path, matching_path):
     """The advertiser's rows and the row count of every audience type, from the matching database."""
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, matching_path, "matching")
+    db.attach_database(cursor, matching_path, "matching")
     db.execute(cursor, 'CREATE TABLE "advertiser" AS SELECT "matching_id", "audience_type" FROM "matching"."advertiser"')
     _index(cursor, "advertiser_matching_id_index", "advertiser", ["matching_id"])
     db.execute(cursor, '''
@@ -260,7 +280,7 @@ def prepare_advertiser_data(output_dir, db_path, matching_path):
     ''')
     _index(cursor, "advertiser_audience_type_count_index", "advertiser_audience_type_count", ["audience_type"])
     connection.commit()
-    db.detach(cursor, "matching")
+    db.detach_database(cursor, "matching")
     connection.close()
 
 
@@ -281,13 +301,16 @@ def prepare_advertiser_data_for_created_audiences(db_path, output_dir, created_a
         db.import_csv_file(db_path, users_file, "audience_users")
         db.execute(cursor, f'CREATE TABLE "advertiser_base_{audience_type_nr}" AS '
                            f'SELECT "user_id" AS "matching_id", ? AS "audience_type" FROM "audience_users"',
-                   audience_type_nr)
+                   (audience_type_nr,))
         db.execute(cursor, 'DROP TABLE "audience_users"')
         db.execute(cursor, f'CREATE TABLE "advertiser_audience_type_count_{audience_type_nr}" AS '
                            f'SELECT ? AS "audience_type", ? AS "audience_type_str", ? AS "audience_type_count"',
-                   audience_type_nr, type_string, audience["num_users"])
-    bases = " UNION ALL ".join(f'SELECT * FROM "advertiser_base_{n}"' for n in range(len(audiences)))
-    counts = " UNION ALL ".join(f'SELECT * FROM "advertiser_audience_type_count_{n}"' for n in range(len(audiences)))
+                   (audience_type_nr, type_string, audience["num_users"]))
+    # No activated audience gives the tables without rows.
+    bases = " UNION ALL ".join(f'SELECT * FROM "advertiser_base_{n}"' for n in range(len(audiences))) or \
+        'SELECT NULL AS "matching_id", NULL AS "audience_type" WHERE 0'
+    counts = " UNION ALL ".join(f'SELECT * FROM "advertiser_audience_type_count_{n}"' for n in range(len(audiences))) or \
+        'SELECT NULL AS "audience_type", NULL AS "audience_type_str", NULL AS "audience_type_count" WHERE 0'
     db.execute(cursor, f'CREATE TABLE "advertiser" AS {bases}')
     _index(cursor, "advertiser_matching_id_index", "advertiser", ["matching_id"])
     db.execute(cursor, f'CREATE TABLE "advertiser_audience_type_count" AS {counts}')
@@ -367,14 +390,14 @@ def _compute_grouping(cursor, grouping, rounded, threshold, min_overlap, total_u
     db.execute(cursor, '''
         CREATE TABLE "matched_segment_audience_type_count" AS
         SELECT * FROM "matched_segment_audience_type_count_rounded_prefiltered" WHERE "count" >= ?
-    ''', 0 if rounded_shares else threshold)
+    ''', (0 if rounded_shares else threshold,))
     _index(cursor, "matched_segment_audience_type_count_index", "matched_segment_audience_type_count",
            ("audience_type",) + GROUPING_COLUMNS)
     db.execute(cursor, '''
         CREATE TABLE "share_in_addressable_audience" AS
         SELECT "interest", "age", "gender", CAST("segment_count" AS FLOAT) / ? AS "share_in_addressable_audience"
         FROM "publisher_segment_count"
-    ''', total_users)
+    ''', (total_users,))
     db.execute(cursor, f'''
         CREATE TABLE "share_in_overlap" AS
         SELECT "pairs"."audience_type" AS "audience_type", "pairs"."interest" AS "interest", "pairs"."age" AS "age",
@@ -459,7 +482,7 @@ def _filtered_affinity_ratios(cursor, threshold, min_overlap, round_floats_to):
                ON "overlap"."audience_type" = "pairs"."audience_type" AND {_same_group("overlap", "pairs")}
         WHERE COALESCE("counts"."count", 0) >= ?
           AND COALESCE("overlap"."matched_audience_type_count_unrounded", 0) >= ?
-    ''', threshold, min_overlap)
+    ''', (threshold, min_overlap))
     digits = int(round_floats_to)
     db.execute(cursor, f'''
         CREATE VIEW "affinity_ratio_rounded" AS
@@ -502,7 +525,7 @@ def _drop_grouping_objects(cursor):
 def compute_insights(db_path, segments_path, relevant_users_path, matching_path, demographics_path,
                      min_postmatch_postround_segment_size, min_overlap_size_in_statistics, round_floats_to,
                      round_counts_to, output_dir, drop_na_segments, store_results_as_csv, aggregations_override,
-                     rounded_shares):
+                     rounded_shares, total_half_even=True):
     """Writes `overlap.json` and `segments.json` into `output_dir`: the overlap of every audience
     type and its affinities by segment, age and gender. Returns per audience type string the CSV
     file of each grouping (none unless `store_results_as_csv`).
@@ -511,7 +534,10 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
     divides a rounded count by the exact audience size and groups below the threshold stay with
     zeros. With it (build 0.2.0) every count that enters a share is rounded, audiences with fewer
     than `min_overlap_size_in_statistics` matched users report an overlap of 0 and no rows, and
-    groups below the thresholds are left out."""
+    groups below the thresholds are left out. `total_half_even` rounds the number of relevant
+    publisher users with Python's `round` (halves to even, build 0.2.0); without it (build 0.3.0)
+    the total is rounded like every other count, halves away from zero, so that a group can never
+    outnumber the total it is a share of."""
     if rounded_shares and round_counts_to and min_overlap_size_in_statistics is not None:
         assert min_overlap_size_in_statistics >= round_counts_to, \
             "Min overlap by audience size must be at least the bucket size"
@@ -525,12 +551,12 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
     min_overlap = min_overlap_size_in_statistics or 0
 
     cursor, connection = db.create_cursor(db_path, output_dir)
-    db.attach(cursor, relevant_users_path, "relevant_users")
-    db.attach(cursor, segments_path, "segments")
+    db.attach_database(cursor, relevant_users_path, "relevant_users")
+    db.attach_database(cursor, segments_path, "segments")
     if matching_path is not None:
-        db.attach(cursor, matching_path, "matching")
+        db.attach_database(cursor, matching_path, "matching")
     if with_demographics:
-        db.attach(cursor, demographics_path, "demographics")
+        db.attach_database(cursor, demographics_path, "demographics")
 
     _create_publisher_base(cursor, matching_path is not None, with_demographics)
     db.execute(cursor, '''
@@ -569,7 +595,8 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
 
     total_users = db.execute(cursor, 'SELECT COUNT(*) FROM "relevant_users"."relevant_publisher_user_ids"').fetchone()[0]
     if rounded_shares and round_counts_to:
-        total_users = int(round(total_users / round_counts_to) * round_counts_to)
+        total_users = (int(round(total_users / round_counts_to) * round_counts_to) if total_half_even
+                       else round_half_away(total_users, round_counts_to))
         logger.info(f"Rounded number of distinct users: {total_users}")
     possible_values = {column: [] for column in GROUPING_COLUMNS}
     for column in GROUPING_COLUMNS if with_demographics else ("interest",):
@@ -590,7 +617,7 @@ def compute_insights(db_path, segments_path, relevant_users_path, matching_path,
         for code, type_string in audience_types:
             rows = [list(row) for row in db.execute(
                 cursor, f'SELECT {selected} FROM "affinity_ratio_rounded_final" WHERE "audience_type" = ? '
-                        f'ORDER BY "rowid"', code).fetchall()]
+                        f'ORDER BY "rowid"', (code,)).fetchall()]
             name, _ = split_audience_type(type_string)
             aggregations[type_string].append({
                 "id": secrets.token_hex(32),

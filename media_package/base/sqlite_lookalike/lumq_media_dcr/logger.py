@@ -8,6 +8,8 @@ _DATE_FORMAT = "%Y-%m-%d %H:%M:%S"
 _STATM = "/proc/self/statm"
 
 LOG_LEVEL = os.environ.get("LOG_LEVEL", "DEBUG").upper()
+# `db.execute` logs every statement at debug level with its duration, without query plans.
+LOG_QUERY_PLANS = False
 
 logger = logging.getLogger(LOGGER_NAME)
 logger.setLevel(LOG_LEVEL)
@@ -15,6 +17,10 @@ _handler = logging.StreamHandler(sys.stderr)
 _handler.setLevel(LOG_LEVEL)
 _handler.setFormatter(logging.Formatter(_FORMAT, datefmt=_DATE_FORMAT))
 logger.addHandler(_handler)
+
+
+def get_logger():
+    return logger
 
 
 def _resident_memory():

@@ -11,7 +11,7 @@ def compute_relevant_users(db_path, output_dir, segments_path, embeddings_path=N
     cursor, connection = db.create_cursor(db_path, output_dir)
     if embeddings_path is not None:
         source = "embeddings"
-        db.attach(cursor, embeddings_path, source)
+        db.attach_database(cursor, embeddings_path, source)
         db.execute(cursor, 'CREATE TABLE "relevant_publisher_user_ids" AS '
                            'SELECT DISTINCT "user_id" FROM "embeddings"."embeddings"')
         db.execute(cursor, 'CREATE TABLE "relevant_publisher_user_ids_by_scope" AS '
@@ -20,12 +20,12 @@ def compute_relevant_users(db_path, output_dir, segments_path, embeddings_path=N
                            'ON "relevant_publisher_user_ids_by_scope" ("scope")')
     else:
         source = "segments"
-        db.attach(cursor, segments_path, source)
+        db.attach_database(cursor, segments_path, source)
         db.execute(cursor, 'CREATE TABLE "relevant_publisher_user_ids" AS '
                            'SELECT DISTINCT "user_id" FROM "segments"."segments"')
     connection.commit()
     num_considered_users = db.execute(cursor, 'SELECT COUNT(*) FROM "relevant_publisher_user_ids"').fetchone()[0]
     log(f"Got a total of {num_considered_users} users.")
     log("Computed the relevant users", (before, datetime.datetime.now()))
-    db.detach(cursor, source)
+    db.detach_database(cursor, source)
     connection.close()

@@ -22,7 +22,7 @@ def _encoded_table(cursor, table, source, key, codes, prefix):
     counts = ", ".join(f'SUM(CASE WHEN {quote_identifier(key)} = ? THEN 1 ELSE 0 END) AS '
                        f'{quote_identifier(f"{prefix}{i}")}' for i in range(len(codes)))
     db.execute(cursor, f'CREATE TABLE {quote_identifier(table)} AS SELECT "user_id"{", " if codes else ""}{counts} '
-                       f'FROM {source} GROUP BY "user_id"', *codes)
+                       f'FROM {source} GROUP BY "user_id"', codes)
 
 
 def _encoded_demographics(cursor, age_codes, gender_codes):
@@ -35,7 +35,7 @@ def _encoded_demographics(cursor, age_codes, gender_codes):
         counters[prefix] += 1
     selected = "".join(", " + part for part in parts)
     db.execute(cursor, f'CREATE TABLE "demographics_encoded" AS SELECT "user_id"{selected} '
-                       f'FROM "demographics"."demographics" GROUP BY "user_id"', *[code for _, _, code in columns])
+                       f'FROM "demographics"."demographics" GROUP BY "user_id"', [code for _, _, code in columns])
 
 
 def _codes(cursor, query):
@@ -55,52 +55,54 @@ def prepare_training_data(cursor, db_path, segments_file, merged_db_path, releva
     feature_tables = []
     num_embeddings = 0
     if use_embeddings:
-        db.attach(cursor, embeddings_file, "embeddings")
+        db.attach_database(cursor, embeddings_file, "embeddings")
         first = db.execute(cursor, 'SELECT * FROM "embeddings"."embeddings" LIMIT 1').fetchone()
         num_embeddings = len(first) - 2 if first else 0
         population = db.execute(cursor, 'SELECT COUNT(DISTINCT "user_id") FROM "embeddings"."embeddings"').fetchone()[0]
     else:
-        db.attach(cursor, segments_file, "segments")
+        db.attach_database(cursor, segments_file, "segments")
         segment_codes = _codes(cursor, 'SELECT "segment" FROM "segments"."segment_map" ORDER BY "segment"')
         _encoded_table(cursor, "segments_encoded", '"segments"."segments"', "segment", segment_codes, "s_")
         population = db.execute(cursor, 'SELECT COUNT(DISTINCT "user_id") FROM "segments"."segments"').fetchone()[0]
-        db.detach(cursor, "segments")
+        db.detach_database(cursor, "segments")
         db.execute(cursor, 'CREATE INDEX "segements_encoded_user_id_index" ON "segments_encoded" ("user_id")')
         feature_tables.append("segments_encoded")
         if demographics_file is not None:
-            db.attach(cursor, demographics_file, "demographics")
+            db.attach_database(cursor, demographics_file, "demographics")
             age_codes = _codes(cursor, 'SELECT "age" FROM "demographics"."age_mapping" ORDER BY "age"')
             gender_codes = _codes(cursor, 'SELECT "gender" FROM "demographics"."gender_mapping" ORDER BY "gender"')
             _encoded_demographics(cursor, age_codes, gender_codes)
             db.execute(cursor, 'CREATE INDEX "demographics_encoded_user_id_index" ON "demographics_encoded" ("user_id")')
-            db.detach(cursor, "demographics")
+            db.detach_database(cursor, "demographics")
             feature_tables.append("demographics_encoded")
 
-    db.attach(cursor, merged_db_path, "merged")
+    db.attach_database(cursor, merged_db_path, "merged")
     audience_types = db.execute(cursor, 'SELECT "audience_type_str", "audience_type" FROM "merged"."audience_type_map" '
                                         'ORDER BY "audience_type_str"').fetchall()
-    _encoded_table(cursor, "audiences_encoded", '"merged"."merged"', "audience_type",
+    # A user is in an audience once, however many of the user's matching ids the audience holds.
+    _encoded_table(cursor, "audiences_encoded", '(SELECT DISTINCT "user_id", "audience_type" FROM "merged"."merged")',
+                   "audience_type",
                    [code for _, code in audience_types], "at_")
     db.execute(cursor, 'CREATE INDEX "audiences_encoded_user_id_index" ON "audiences_encoded" ("user_id")')
-    db.detach(cursor, "merged")
+    db.detach_database(cursor, "merged")
 
     if use_embeddings:
         scopes = _codes(cursor, 'SELECT DISTINCT "scope" FROM "embeddings"."embeddings" ORDER BY "scope"')
     else:
         scopes = [NO_SCOPE]
-    db.attach(cursor, matching_db_path, "matching")
-    db.attach(cursor, relevant_users_path, "relevant_users")
+    db.attach_database(cursor, matching_db_path, "matching")
+    db.attach_database(cursor, relevant_users_path, "relevant_users")
 
     at_columns = [f"at_{i}" for i in range(len(audience_types))]
     scopes_entries = {}
     for scope_nr, scope in enumerate(scopes):
         if use_embeddings:
             db.execute(cursor, 'CREATE TABLE "scope_users" AS SELECT "user_id" FROM '
-                               '"relevant_users"."relevant_publisher_user_ids_by_scope" WHERE "scope" = ?', scope)
+                               '"relevant_users"."relevant_publisher_user_ids_by_scope" WHERE "scope" = ?', (scope,))
             if num_embeddings <= 0:
                 raise MediaDcrError.from_safe("Number of embeddings must be defined and >0")
             db.execute(cursor, 'CREATE TABLE "embeddings_filtered" AS SELECT * FROM "embeddings"."embeddings" '
-                               'WHERE "scope" = ?', scope)
+                               'WHERE "scope" = ?', (scope,))
             db.execute(cursor, 'CREATE INDEX "embeddings_filtered_user_id_index" ON "embeddings_filtered" ("user_id")')
             features = [(f"e{i}", '"embeddings_filtered"') for i in range(num_embeddings)]
             joins = ['LEFT JOIN "embeddings_filtered" ON "embeddings_filtered"."user_id" = "scope_users"."user_id"']
@@ -118,12 +120,12 @@ def prepare_training_data(cursor, db_path, segments_file, merged_db_path, releva
         audience_sql = [f'COALESCE("audiences_encoded".{quote_identifier(c)}, 0) AS {quote_identifier(c)}'
                         for c in at_columns]
         selected = ", ".join(['"scope_users"."user_id" AS "user_id"',
-                              'CASE WHEN "publisher"."user_id" IS NULL THEN 0 ELSE 1 END AS "matchable"']
+                              'CASE WHEN EXISTS (SELECT 1 FROM "matching"."publisher" AS "publisher" '
+                              'WHERE "publisher"."user_id" = "scope_users"."user_id") THEN 1 ELSE 0 END AS "matchable"']
                              + audience_sql + feature_sql)
         db.execute(cursor, f'''
             CREATE TABLE "training_data" AS SELECT {selected}
             FROM "scope_users"
-            LEFT JOIN "matching"."publisher" AS "publisher" ON "publisher"."user_id" = "scope_users"."user_id"
             LEFT JOIN "audiences_encoded" ON "audiences_encoded"."user_id" = "scope_users"."user_id"
             {" ".join(joins)}
         ''')
@@ -144,10 +146,10 @@ def prepare_training_data(cursor, db_path, segments_file, merged_db_path, releva
 
     with open(os.path.join(output_dir, "scopes.json"), "w") as file:
         json.dump({"total_num_users_across_scopes": population, "scopes": scopes_entries}, file)
-    db.detach(cursor, "matching")
-    db.detach(cursor, "relevant_users")
+    db.detach_database(cursor, "matching")
+    db.detach_database(cursor, "relevant_users")
     if use_embeddings:
-        db.detach(cursor, "embeddings")
+        db.detach_database(cursor, "embeddings")
     for table in ["audiences_encoded"] + feature_tables:
         db.execute(cursor, f"DROP TABLE {quote_identifier(table)}")
     cursor.connection.commit()

@@ -14,6 +14,8 @@ _INFO_FORMAT = "%(asctime)s - %(name)s - %(levelname)s: %(message)s"
 _STATM = "/proc/self/statm"
 
 _LOGGER = None
+# `db.execute` logs the query plan and duration of each statement in debug mode.
+LOG_QUERY_PLANS = True
 
 
 class DebugInfoFilter(logging.Filter):

@@ -1,10 +1,5 @@
-PACKAGE_ARCHIVE_PATH = "/input/lumq_media_dcr.tar.gz"
-PACKAGE_DIR = "/tmp/lumq-media-dcr"
+@include feature/fragments/unpack_package.py
 
-pathlib.Path(PACKAGE_DIR).mkdir(parents=True, exist_ok=True)
-with tarfile.open(PACKAGE_ARCHIVE_PATH) as archive:
-    if hasattr(tarfile, "data_filter"):
-        archive.extractall(PACKAGE_DIR, filter="data")
-    else:
-        archive.extractall(PACKAGE_DIR)
-sys.path.append(PACKAGE_DIR)
+
+pathlib.Path("/tmp/lumq-media-dcr").mkdir(parents=True, exist_ok=True)
+unpack_package("/input/lumq_media_dcr.tar.gz", "/tmp/lumq-media-dcr")

@@ -1,17 +1,12 @@
 #include "tessel/data_lab/compiler/publisher_room.hpp"
 
-#include <string_view>
 #include <utility>
 
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/data_lab_node.hpp"
+#include "tessel/feature/room_elements.hpp"
 
 namespace tessel::data_lab {
-namespace {
-
-constexpr std::string_view authentication_method_id = "authentication_method";
-
-}  // namespace
 
 std::vector<messages::Permission> statistics_and_room_permissions(
     const std::optional<std::string>& environment_report) {
@@ -28,27 +23,14 @@ std::vector<messages::Permission> statistics_and_room_permissions(
   return permissions;
 }
 
-messages::ConfigurationElement authentication_method_element(const std::string& root_certificate_pem) {
-  return {.id = std::string(authentication_method_id),
-          .element = messages::AuthenticationMethod{
-              .lumq_pki = messages::PkiPolicy{.root_certificate_pem = root_certificate_pem}}};
-}
-
 messages::ConfigurationElement publisher_permission_element(const std::string& email,
                                                             std::vector<messages::Permission> permissions) {
-  return {.id = "permission_publisher_" + email,
-          .element = messages::UserPermission{.email = email,
-                                              .permissions = std::move(permissions),
-                                              .authentication_method_id = std::string(authentication_method_id)}};
+  return feature::user_permission_element("permission_publisher_" + email, email, std::move(permissions));
 }
 
 messages::DataRoom data_lab_room(const std::string& id, const std::string& name,
                                  std::vector<messages::ConfigurationElement> elements) {
-  return {.id = id,
-          .name = name,
-          .description = name,
-          .governance_protocol = messages::GovernanceProtocol{.policy = messages::StaticDataRoomPolicy{}},
-          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)}};
+  return feature::data_room(id, name, name, feature::governance_protocol(false), std::move(elements));
 }
 
 }  // namespace tessel::data_lab

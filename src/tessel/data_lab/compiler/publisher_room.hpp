@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/user_permission.hpp"
@@ -19,7 +20,7 @@ std::vector<messages::Permission> statistics_and_room_permissions(
     const std::optional<std::string>& environment_report = std::nullopt);
 
 // "authentication_method": the PKI policy of the data lab's root certificate.
-messages::ConfigurationElement authentication_method_element(const std::string& root_certificate_pem);
+using feature::authentication_method_element;
 
 // "permission_publisher_" + `email`: the publisher, authenticated by "authentication_method".
 messages::ConfigurationElement publisher_permission_element(const std::string& email,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,32 @@ struct CommitHistoryEntry {
   bool operator==(const CommitHistoryEntry&) const = default;
 };
 
+// A participant as the context holds it: its permissions in a list that copies share, so
+// that granting one more copies none of the others.
+struct ContextParticipant {
+  std::string user;
+  SharedList<ParticipantPermission> permissions;
+
+  bool operator==(const ContextParticipant&) const = default;
+};
+
+// The participant with its first `count` permissions (all of them when `count` is larger).
+inline Participant to_participant(const ContextParticipant& participant, std::size_t count = SIZE_MAX) {
+  Participant plain{.user = participant.user, .permissions = {}};
+  count = std::min(count, participant.permissions.size());
+  plain.permissions.reserve(count);
+  for (std::size_t index = 0; index < count; ++index) plain.permissions.push_back(participant.permissions[index]);
+  return plain;
+}
+
+inline SharedList<ContextParticipant> context_participants(std::vector<Participant> participants) {
+  SharedList<ContextParticipant> list;
+  for (Participant& participant : participants) {
+    list.push_back({std::move(participant.user), SharedList<ParticipantPermission>(std::move(participant.permissions))});
+  }
+  return list;
+}
+
 // Where the participant that a user names stands at every point: participants and their
 // permission lists only grow at their ends, so a point's participant is a prefix of the
 // current one. `lengths` holds (point, permission count from that point on), ascending.
@@ -60,7 +87,7 @@ using ParticipantTimelines = SharedEntryMap<ParticipantTimeline>;
 // commit_compile_context.hpp has the variant over all versions.
 template <int V>
 struct CompileContext {
-  SharedList<Participant> participants;  // current state, in list order
+  SharedList<ContextParticipant> participants;  // current state, in list order
   SharedList<CommitHistoryEntry<V>> history;
   HistoryPoints points;  // the pin of every history entry
   NodeMap<node_family(V)> nodes;  // every node of the configuration and of the commits
@@ -74,10 +101,10 @@ struct CompileContext {
 
 // The timelines of the participants of point 0, in list order: a later participant replaces
 // an earlier one with the same user.
-inline ParticipantTimelines initial_timelines(const SharedList<Participant>& participants) {
+inline ParticipantTimelines initial_timelines(const SharedList<ContextParticipant>& participants) {
   ParticipantTimelines timelines;
   for (std::size_t index = 0; index < participants.size(); ++index) {
-    const Participant& participant = participants[index];
+    const ContextParticipant& participant = participants[index];
     const auto earlier = timelines.find(participant.user);
     timelines.insert_or_assign(participant.user,
                                ParticipantTimeline{.index = index,
@@ -91,7 +118,7 @@ inline ParticipantTimelines initial_timelines(const SharedList<Participant>& par
 // with it when there is none, and records the change in the timelines as made at point
 // `point`. Returns the participant and whether it is new.
 template <int V>
-std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
+std::pair<const ContextParticipant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
                                                      const std::string& user, ParticipantPermission permission) {
   auto& participants = context.participants;
   const auto found = context.timelines.find(user);
@@ -104,7 +131,7 @@ std::pair<const Participant&, bool> grant_permission(CompileContext<V>& context,
   }
   const ParticipantTimeline& timeline = found->second;
   const std::size_t first = timeline.first;
-  participants.update(first, [&](Participant& grown) { grown.permissions.push_back(std::move(permission)); });
+  participants.update(first, [&](ContextParticipant& grown) { grown.permissions.push_back(std::move(permission)); });
   if (timeline.index == first) {
     ParticipantTimeline longer = timeline;
     const std::pair<std::size_t, std::size_t> length{point, participants[first].permissions.size()};

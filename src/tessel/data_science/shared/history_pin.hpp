@@ -83,10 +83,7 @@ std::optional<Participant> participant_at(const CompileContext<V>& context, std:
     const std::size_t middle = low + (high - low) / 2;
     (timeline.lengths[middle].first <= point ? low : high) = middle;
   }
-  const Participant& current = context.participants[timeline.index];
-  const auto length = static_cast<std::ptrdiff_t>(timeline.lengths[low].second);
-  return Participant{.user = current.user,
-                     .permissions = {current.permissions.begin(), current.permissions.begin() + length}};
+  return to_participant(context.participants[timeline.index], timeline.lengths[low].second);
 }
 
 // The participant `user` at the point that `pin` names, or null when that point has no

@@ -6,17 +6,17 @@
 namespace tessel::kd_media {
 namespace {
 
-const Audience& find_audience(const AudienceIndex& index, std::string_view id) {
-  const auto audience = index.find(id);
-  if (audience == index.end()) throw audience_not_found(id);
-  return *audience->second;
+const Audience& find_audience(const AudienceGraph& graph, std::string_view id) {
+  const Audience* audience = graph.find(id);
+  if (audience == nullptr) throw audience_not_found(id);
+  return *audience;
 }
 
-RequestedAudiencePayload payload_of(std::string_view target, const AudienceIds& ids, const AudienceIndex& index) {
+RequestedAudiencePayload payload_of(std::string_view target, const AudienceIds& ids, const AudienceGraph& graph) {
   RequestedAudiencePayload payload{.target_ref = std::string(target), .audiences = {}};
   payload.audiences.reserve(ids.size());
   for (const std::string& id : ids) {
-    payload.audiences.push_back(copy_audience_without_mutable_data(find_audience(index, id)));
+    payload.audiences.push_back(copy_audience_without_mutable_data(find_audience(graph, id)));
   }
   return payload;
 }
@@ -31,22 +31,22 @@ Audience copy_audience_without_mutable_data(const Audience& audience) {
 
 AudienceParameterPayloads build_audience_parameter_payloads(std::string_view target,
                                                             std::span<const Audience> audiences) {
-  AudienceIds target_ids = find_audience_dependencies(target, audiences, {});
-  const AudienceIndex index = index_audiences_by_id(audiences);
+  const AudienceGraph graph(audiences);
+  AudienceIds target_ids = graph.dependencies(target, {});
   target_ids.emplace(target);
   const LookalikeAudience* lookalike = nullptr;
   for (const std::string& id : target_ids) {
-    lookalike = std::get_if<LookalikeAudience>(&find_audience(index, id));
+    lookalike = std::get_if<LookalikeAudience>(&find_audience(graph, id));
     if (lookalike != nullptr) break;
   }
-  if (lookalike == nullptr) return {.generate = payload_of(target, target_ids, index), .lal = std::nullopt};
+  if (lookalike == nullptr) return {.generate = payload_of(target, target_ids, graph), .lal = std::nullopt};
 
-  AudienceIds seed_ids = find_audience_dependencies(lookalike->source_ref, audiences, {});
+  AudienceIds seed_ids = graph.dependencies(lookalike->source_ref, {});
   seed_ids.emplace(lookalike->source_ref);
-  AudienceIds lal_ids = find_audience_dependencies(target, audiences, {lookalike->id});
+  AudienceIds lal_ids = graph.dependencies(target, {lookalike->id});
   lal_ids.emplace(lookalike->id);
   lal_ids.emplace(target);
-  return {.generate = payload_of(lookalike->source_ref, seed_ids, index), .lal = payload_of(target, lal_ids, index)};
+  return {.generate = payload_of(lookalike->source_ref, seed_ids, graph), .lal = payload_of(target, lal_ids, graph)};
 }
 
 std::string serialize_audience_parameter_payloads(const AudienceParameterPayloads& payloads) {

@@ -53,7 +53,9 @@ constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
       std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
                  field("enableDevComputations", &F::enable_dev_computations)),
       media::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
-      media::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)),
+      // The array form may leave out the model evaluation alone: an array that ends there fails at
+      // the next position, which has no default.
+      media::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation, json::defaulted)),
       std::tuple(field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),

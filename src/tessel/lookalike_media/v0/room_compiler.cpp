@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "tessel/feature/attestation_element.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/lookalike_media/v0/room_nodes.hpp"
 #include "tessel/media/room_frame.hpp"
 
@@ -22,11 +23,8 @@ messages::DataRoom compile_lookalike_media_room(const media::Participants& parti
   const std::vector<media::ParticipantRole> roles = media::participant_roles(participants, context.permissions);
   media::check_participant_roles(participants, roles);
   media::append_user_permissions(context.elements, roles);
-  return {.id = participants.id,
-          .name = participants.name,
-          .description = participants.name,
-          .governance_protocol = messages::GovernanceProtocol{.policy = messages::AffectedDataOwnersApprovePolicy{}},
-          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(context.elements)}};
+  return feature::data_room(participants.id, participants.name, participants.name, feature::governance_protocol(true),
+                            std::move(context.elements));
 }
 
 messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,

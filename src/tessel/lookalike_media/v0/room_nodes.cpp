@@ -6,6 +6,7 @@
 
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_grants.hpp"
 #include "tessel/messages/user_permission.hpp"
@@ -196,9 +197,7 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
                                   {media::grant({messages::ExecuteDevelopmentComputePermission{}}, "p")});
   }
 
-  messages::AuthenticationMethod method{
-      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = room.enclaves.authentication_root_certificate_pem}};
-  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+  context.elements.push_back(feature::authentication_method_element(room.enclaves.authentication_root_certificate_pem));
 }
 
 }  // namespace tessel::lookalike_media

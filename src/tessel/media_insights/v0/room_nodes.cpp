@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tessel/error.hpp"
+#include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media_insights/v0/dcr_config.hpp"
@@ -12,7 +13,6 @@
 
 namespace tessel::media_insights {
 
-using media::add_attestation_specification;
 using media::add_authentication_method;
 using media::add_dataset_ingest_node;
 using media::add_debug_copies;
@@ -115,8 +115,8 @@ void build_media_insights_nodes(media::RoomContext& context, const MediaInsights
       context, "lm_dcr_config.json",
       serialize_media_insights_dcr_config(media_insights_dcr_config(compute.model_evaluation, features, version)));
   add_static_content_node(context, "lumq_media_dcr", std::string(feature::package_archive(version.package_edition)));
-  add_attestation_specification(context, context.driver_attestation_id, compute.driver_enclave_specification);
-  add_attestation_specification(context, context.python_attestation_id, compute.python_enclave_specification);
+  context.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
+  context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
 
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);

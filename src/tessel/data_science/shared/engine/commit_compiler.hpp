@@ -64,9 +64,9 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
     const auto [current, is_new] = grant_permission(context, new_point, analyst, permission);
     if (is_new) {
-      build_participant_element<Traits>(current, added, context);
+      build_participant_element<Traits>(to_participant(current), added, context);
     } else if (!merge) {
-      build_participant_element<Traits>(current, changed, context);
+      build_participant_element<Traits>(to_participant(current), changed, context);
     } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
       then->permissions.push_back(permission);
       build_participant_element<Traits>(*then, changed, context);

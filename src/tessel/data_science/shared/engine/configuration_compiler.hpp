@@ -62,7 +62,7 @@ CompiledConfiguration<Traits::version> compile_configuration(Configuration&& con
         context.nodes);
   }
 
-  context.participants = SharedList<Participant>(std::forward<Configuration>(configuration).participants);
+  context.participants = context_participants(std::forward<Configuration>(configuration).participants);
   context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;

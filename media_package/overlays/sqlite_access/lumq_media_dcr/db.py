@@ -1,14 +1,22 @@
+"""SQLite access of every SQLite package generation: connections, statements (values always bound as
+parameters, never written into the text), attached databases, and the SQLite shell's CSV import
+and export. How `execute` logs is the generation's `logger.LOG_QUERY_PLANS`."""
+
 import logging
 import os
+import re
 import sqlite3
 import subprocess
 import time
 
-import numpy as np
-
 from .error import MediaDcrError
-from .logger import get_logger
+from .logger import LOG_QUERY_PLANS, get_logger
 from .sql import quote_identifier, sanitize_sql_string
+
+__all__ = ["add_noise", "assert_table_exists", "attach_database", "check_sqlite_shell_result", "connection_pragmas",
+           "create_cursor", "create_indexes", "create_table", "create_udf_add_noise", "csv_export_commands",
+           "detach_database", "execute", "get_column_names_from_cursor", "import_csv_file", "log_explain_query_plan",
+           "no_noise", "run_sqlite_shell", "write_csv_file"]
 
 SQLITE_SHELL = "sqlite3"
 
@@ -29,15 +37,23 @@ def connection_pragmas(temp_store_directory):
 
 
 def execute(cursor, statement, parameters=()):
-    """Runs the statement; in debug mode also logs its query plan and duration."""
-    if get_logger().getEffectiveLevel() != logging.DEBUG:
+    """Runs the statement with its parameter values and returns the cursor. With query plans, debug
+    mode also logs the statement's plan and duration; without, every statement is logged at debug
+    level with the whole seconds it took."""
+    logger = get_logger()
+    if not LOG_QUERY_PLANS:
+        started = time.time()
+        cursor.execute(statement, parameters)
+        logger.debug(f"Running query:\n\n{statement}\n\nTime elapsed [s]: {int(time.time() - started)}")
+        return cursor
+    if logger.getEffectiveLevel() != logging.DEBUG:
         return cursor.execute(statement, parameters)
     plan = log_explain_query_plan(cursor, statement, parameters)
     started = time.perf_counter()
     cursor.execute(statement, parameters)
     elapsed = time.perf_counter() - started
     plan_text = "\n" + plan if plan else " ---"
-    get_logger().debug(f"Running query\n> Stmt: {statement}\n> Plan:{plan_text}:\n> Time elapsed [s]: {elapsed}")
+    logger.debug(f"Running query\n> Stmt: {statement}\n> Plan:{plan_text}:\n> Time elapsed [s]: {elapsed}")
     return cursor
 
 
@@ -53,6 +69,10 @@ def attach_database(cursor, path, schema):
     execute(cursor, f"ATTACH DATABASE ? AS {quote_identifier(schema)}", (str(path),))
 
 
+def detach_database(cursor, schema):
+    execute(cursor, f"DETACH DATABASE {quote_identifier(schema)}")
+
+
 def create_indexes(cursor, indexes):
     """Creates each (index name, table, columns) index."""
     for name, table, columns in indexes:
@@ -63,6 +83,8 @@ def create_indexes(cursor, indexes):
 def add_noise(value):
     """The value plus one draw of Laplace noise (scale 10) from numpy's global generator, at least 0,
     rounded to a whole number."""
+    import numpy as np
+
     return int(round(max(value + np.random.laplace(0.0, 10.0), 0)))
 
 
@@ -74,9 +96,10 @@ def create_udf_add_noise(connection, include_noise):
     connection.create_function("add_noise", 1, add_noise if include_noise else no_noise)
 
 
-def create_table(cursor, table_name, columns):
+def create_table(cursor, table_name, columns, suffix=""):
+    """Creates the table with the (name, type) columns; `suffix` follows the column list."""
     columns_sql = ", ".join(f"{quote_identifier(name)} {column_type}" for name, column_type in columns)
-    statement = f"CREATE TABLE {quote_identifier(table_name)} ({columns_sql})"
+    statement = f"CREATE TABLE {quote_identifier(table_name)} ({columns_sql}){suffix}"
     get_logger().debug(statement)
     cursor.execute(statement)
 
@@ -123,7 +146,9 @@ def csv_export_commands(output_path, query):
 
 
 def write_csv_file(db_file, output_path, query):
-    """Runs the query through the SQLite shell and writes its rows as CSV to `output_path`."""
+    """Runs the query, its white space collapsed to single blanks, through the SQLite shell and
+    writes its rows as CSV without a header line to `output_path`."""
+    query = re.sub(r"\s+", " ", query).strip()
     result, _ = run_sqlite_shell(db_file, csv_export_commands(output_path, query))
     check_sqlite_shell_result(result)
 

@@ -1,0 +1,26 @@
+"""Media insights documents for the tests of every family that reads them: a compute record of
+each version and the DCR around it."""
+
+import json
+
+ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
+CONSUMES = {"optional": [], "required": None}
+COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
+                "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
+                "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
+                "pythonEnclaveSpecification", "rateLimitPublishDataWindowSeconds", "rateLimitPublishDataNumPerWindow"]
+
+
+def compute_payload(version, **changes):
+    payload = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
+               "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
+               "agencyEmails": [], "matchingIdFormat": "EMAIL", "authenticationRootCertificatePem": "pem",
+               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
+    if version >= 2:
+        payload["dataPartnerEmails"] = ["d1@x", "d2@x"]
+    payload.update(changes)
+    return payload
+
+
+def dcr(compute, features=("ENABLE_INSIGHTS",), consumes=CONSUMES):
+    return json.dumps({"v0": {"features": list(features), "consumes": consumes, "compute": compute}})

@@ -1,0 +1,81 @@
+"""Every lookalike media room version compiled with every switch on: which elements each version
+adds, drops and compiles to other bytes than the version before, so a change of one version's row
+shows where it spreads. A version whose package edition is not in this build answers only its
+refusal; it gets its row with its edition. The room versions are those the module lists below the
+compute wrapper "v3"."""
+
+import json
+import os
+import sys
+import unittest
+
+import _tessel_py as m
+from versions import listed_versions
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+import wire  # noqa: E402
+
+ENCLAVE = {"attestationProtoBase64": "AA==", "workerProtocol": 2}
+ROOM = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
+        "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"], "agencyEmails": ["g@x"],
+        "enableDownloadByPublisher": True, "enableDownloadByAdvertiser": True, "enableDownloadByAgency": True,
+        "enableOverlapInsights": True, "enableAuditLogRetrieval": True, "enableDevComputations": True,
+        "authenticationRootCertificatePem": "pem", "driverEnclaveSpecification": {"id": "driver", **ENCLAVE},
+        "pythonEnclaveSpecification": {"id": "python", **ENCLAVE}, "matchingIdFormat": "EMAIL",
+        "hashMatchingIdWith": None}
+FIRST_ELEMENTS = 52
+
+
+def script_node(node):
+    return {node, f"{node}_script.py"}
+
+
+INGESTION = {f"ingest_{dataset}{suffix}" for dataset in ("demographics", "segments", "embeddings", "matching_info")
+             for suffix in ("", "_script")}
+
+# version: (elements added, elements dropped, elements whose bytes differ from the version before)
+MATRIX = {
+    1: (set(), set(),
+        INGESTION | {"lumq_media_dcr", "permission_agency_g@x", "permission_observer_o@x", "permission_publisher_p@x"}
+        | set().union(*map(script_node, ["compute_audience_sizes", "compute_relevant_users",
+                                         "consentless_overlap_insights", "create_activated_audiences",
+                                         "get_lookalike_audience", "modelled_audience_insights", "overlap_basic",
+                                         "score_users"]))),
+}
+
+
+def room_versions():
+    return [v for v in listed_versions(m.compile_lookalike_media_data_room_serialized, '{"v99":{}}') if v < 3]
+
+
+def room(version):
+    """The room's elements by id, or the compile failure."""
+    try:
+        encoded = m.compile_lookalike_media_data_room_serialized(json.dumps({f"v{version}": ROOM}))
+    except OSError as error:
+        return error.args[0]
+    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+
+
+class VersionMatrix(unittest.TestCase):
+    def test_each_version_against_the_one_before(self):
+        versions = room_versions()
+        rooms = {version: room(version) for version in versions}
+        self.assertEqual(len(rooms[versions[0]]), FIRST_ELEMENTS)
+        for before, version in zip(versions, versions[1:]):
+            with self.subTest(version=version):
+                current = rooms[version]
+                if isinstance(current, str):
+                    self.assertNotIn(version, MATRIX, current)
+                    self.assertIn(f"The package edition `lookalike_media_v{version}` is not in this build", current)
+                    continue
+                self.assertIn(version, MATRIX, "a built version needs its row")
+                previous = rooms[before]
+                added = {key for key in current if key not in previous}
+                dropped = {key for key in previous if key not in current}
+                changed = {key for key in current if key in previous and current[key] != previous[key]}
+                self.assertEqual((added, dropped, changed), MATRIX[version])
+
+
+if __name__ == "__main__":
+    unittest.main()

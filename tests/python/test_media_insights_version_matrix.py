@@ -1,0 +1,84 @@
+"""Every media insights compute version compiled with every switch on: which elements each
+version adds, drops and compiles to other bytes than the version before, so a change of one
+version's row shows where it spreads. A version whose package edition is not in this build
+answers only its refusal; it gets its row with its edition."""
+
+import os
+import sys
+import unittest
+
+import _tessel_py as m
+from media_documents import compute_payload, dcr
+from versions import media_insights_compute_versions
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+import wire  # noqa: E402
+
+FEATURES = ["ENABLE_INSIGHTS", "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
+            "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
+            "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_EXCLUSION_TARGETING", "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
+FIRST_ELEMENTS = 89
+PERMISSIONS = {"permission_advertiser_a@x", "permission_publisher_p@x", "permission_observer_o@x"}
+DATA_PARTNERS = {"permission_data_partner_d1@x", "permission_data_partner_d2@x"}
+INGESTION = {f"ingest_{dataset}{suffix}" for dataset in ("demographics", "segments", "embeddings", "audiences",
+                                                          "matching") for suffix in ("", "_script")}
+
+
+def copies(node):
+    return {f"{node}_script.py", node, f"{node}_log", f"{node}_timer_report"}
+
+
+# version: (elements added, elements dropped, elements whose bytes differ from the version before)
+MATRIX = {
+    1: (set(), set(), {"compute_insights_script.py", "lm_dcr_config.json", "lumq_media_dcr",
+                       "overlap_basic_script.py"}),
+    2: (copies("get_audience_user_list_for_advertiser") | DATA_PARTNERS, set(),
+        {"get_audience_user_list_script.py", "get_audiences_for_advertiser_script.py", "lumq_media_dcr"} | PERMISSIONS),
+    3: (copies("score_users_for_model_evaluation") | {"permission_quarlex_model-quality@quarlex.com"}, set(),
+        {"compute_available_audiences", "compute_available_audiences_script.py", "get_audience_user_list",
+         "get_audience_user_list_for_advertiser", "get_audience_user_list_for_advertiser_script.py",
+         "get_audience_user_list_script.py", "get_audiences_for_advertiser_script.py", "lm_dcr_config.json",
+         "lumq_media_dcr", "retrieve_model_quality_report", "retrieve_model_quality_report_script.py",
+         "score_users_script.py"} | PERMISSIONS | DATA_PARTNERS),
+    4: ({"audiences_validation_log"}, set(),
+        {"__validation_script", "audiences_validation", "compute_available_audiences_script.py", "compute_insights",
+         "compute_insights_script.py", "compute_overlap_statistics", "compute_relevant_users",
+         "compute_relevant_users_script.py", "get_audience_user_list_for_advertiser_script.py",
+         "get_audience_user_list_script.py", "lumq_media_dcr", "overlap_basic", "overlap_basic_script.py",
+         "persist_lookalike_audience_users_script.py", "prepare_training_data", "prepare_training_data_script.py",
+         "score_users_for_model_evaluation_script.py", "score_users_script.py"} | INGESTION),
+}
+
+
+def room(version):
+    """The room's elements by id, or the compile failure."""
+    try:
+        encoded = m.compile_media_insights_dcr_serialized(dcr({f"v{version}": compute_payload(version)},
+                                                              features=FEATURES))
+    except OSError as error:
+        return error.args[0]
+    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+
+
+class VersionMatrix(unittest.TestCase):
+    def test_each_version_against_the_one_before(self):
+        versions = media_insights_compute_versions()
+        rooms = {version: room(version) for version in versions}
+        self.assertEqual(len(rooms[versions[0]]), FIRST_ELEMENTS)
+        for before, version in zip(versions, versions[1:]):
+            with self.subTest(version=version):
+                current = rooms[version]
+                if isinstance(current, str):
+                    self.assertNotIn(version, MATRIX, current)
+                    self.assertIn(f"The package edition `media_insights_v{version}` is not in this build", current)
+                    continue
+                self.assertIn(version, MATRIX, "a built version needs its row")
+                previous = rooms[before]
+                added = {key for key in current if key not in previous}
+                dropped = {key for key in previous if key not in current}
+                changed = {key for key in current if key in previous and current[key] != previous[key]}
+                self.assertEqual((added, dropped, changed), MATRIX[version])
+
+
+if __name__ == "__main__":
+    unittest.main()
