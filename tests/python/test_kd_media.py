@@ -19,7 +19,7 @@ CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
-NO_EDITION = "The package edition `kd_media_{}` is not in this build"
+NO_ADVERTISER = "User a@x is set as the main advertiser, however is not listed in the advertiser list []"
 COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
                 "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
                 "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",
@@ -289,11 +289,14 @@ class CreateSteps(Failures):
 
 
 class CompileAndUpgrade(Failures):
-    def test_compute_versions_compile_up_to_their_package_edition(self):
-        for version in VERSIONS[1:]:
+    def test_every_compute_version_compiles_and_checks_its_participants(self):
+        for version in VERSIONS:
             with self.subTest(version=version):
-                self.assert_fails(lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()})),
-                                  "Failed to compile Kandrel DCR: " + NO_EDITION.format(version))
+                room = m.compile_kd_media_dcr_serialized(dcr({version: compute_payload()}))
+                self.assertTrue(room)
+                self.assert_fails(
+                    lambda: m.compile_kd_media_dcr_serialized(dcr({version: compute_payload(advertiserEmails=[])})),
+                    "Failed to compile Kandrel DCR: " + NO_ADVERTISER)
         self.assert_fails(lambda: m.compile_kd_media_dcr_serialized("{"),
                           "Failed to compile Kandrel DCR: EOF while parsing")
 
@@ -463,7 +466,8 @@ class RequestCompiling(unittest.TestCase):
             ('{"computeInsights":["0","zz"]}', "Odd number of digits"),
             ('{"computeInsights":["00","0g"]}', "Invalid character 'g' at position 1"),
             ('{"publishDataRoom":[' + UNKNOWN_DCR + ',true,true]}', UNKNOWN),
-            ('{"publishDataRoom":[' + dcr({"v1": compute_payload()}) + ',true,true]}', NO_EDITION.format("v1")),
+            ('{"publishDataRoom":[' + dcr({"v1": compute_payload(advertiserEmails=[])}) + ',true,true]}',
+             NO_ADVERTISER),
         ]
         for request, expected in cases:
             with self.subTest(request=request):
@@ -546,8 +550,8 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
             (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload()}).encode()))),
-             NO_EDITION.format("v1")),
+            (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload(advertiserEmails=[])})
+                                                        .encode()))), NO_ADVERTISER),
             ({"computeInsights": ["zz", "x"]}, b"", "failed to decode Protobuf message: invalid varint"),
             ({"computeInsights": ["aa"]}, b"", "invalid length 1"),
         ]
@@ -555,7 +559,7 @@ class ResponseDecompiling(unittest.TestCase):
             with self.subTest(request=request, expected=expected):
                 outcome = failure(m.decompile_kd_media_response_serialized, json.dumps(request), message)
                 self.assertTrue(outcome.startswith(RESPONSE_PREFIX + expected), outcome)
-                if expected in ("driver says no", "no", NO_EDITION.format("v1"), UNKNOWN):
+                if expected in ("driver says no", "no", NO_ADVERTISER, UNKNOWN):
                     self.assertEqual(outcome, RESPONSE_PREFIX + expected)
 
 

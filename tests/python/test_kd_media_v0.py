@@ -2,10 +2,12 @@
 feature, the mounts of the computations, the configuration file, the rate limits, the role
 checks and their texts, and the generated scripts."""
 
+import io
 import json
 import os
 import pathlib
 import sys
+import tarfile
 import unittest
 
 import _tessel_py as m
