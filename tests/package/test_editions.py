@@ -50,18 +50,22 @@ CHANGED_FROM_BASE = {
     "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
     # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
-    # the data labs' logger is set up at import, at level INFO, on standard output.
-    "kd_media_v0": [],
-    "kd_media_v1": ["lumq_media_dcr/audience.py"],
-    "kd_media_v2": ["lumq_media_dcr/audience.py"],
-    "kd_media_v3": ["lumq_media_dcr/audience.py"],
-    "kd_media_v4": ["lumq_media_dcr/audience.py"],
-    "kd_media_v5": ["lumq_media_dcr/audience.py"],
-    "kd_media_v6": ["lumq_media_dcr/audience.py"],
-    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    # the data labs' logger is set up at import, at level INFO, on standard output. Every one lists the
+    # data lab statistics overlay.
+    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
     "data_lab_api_v13": [],
     "lookalike_media_v0": [],
     # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the
