@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine_fake_version.hpp"
+#include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/sql_computation_config.hpp"
 #include "tessel/proto/codec.hpp"

@@ -15,7 +15,7 @@
 
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/data_science/v5/traits.hpp"
+#include "tessel/data_science/shared/version_traits.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"

@@ -72,3 +72,45 @@ def branch(element):
 def container_of(element):
     """The container configuration of a container node element."""
     return wire.field(wire.unframe(wire.field(branch(element), 1)), 1)
+
+
+# The datasets by kind, and their node names in the rooms without MDCR node names (v0 to v6).
+KINDS = ("users", "segments", "demographics", "embeddings")
+SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = "dataset_segments", "dataset_demographics", "dataset_embeddings"
+FLAGS_BY_KIND = {"segments": "SEGMENTS_DATA", "demographics": "DEMOGRAPHICS_DATA", "embeddings": "EMBEDDINGS_DATA"}
+FLAGS_BY_PLAIN_NAME = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
+
+
+def lab_by_kind(version, optional=(), required=(), features=(), **changes):
+    """The data lab providing the datasets of the named kinds ("segments", ...)."""
+    return data_lab_document(version, [FLAGS_BY_KIND[k] for k in optional], [FLAGS_BY_KIND[k] for k in required],
+                             features, **changes)
+
+
+def lab_by_plain_name(version, optional=(), required=(), features=(), **changes):
+    """The data lab providing the datasets of the named plain node names ("dataset_segments", ...)."""
+    return data_lab_document(version, [FLAGS_BY_PLAIN_NAME[d] for d in optional],
+                             [FLAGS_BY_PLAIN_NAME[d] for d in required], features, **changes)
+
+
+def plain_dataset_permissions(datasets):
+    """The publisher's permissions in a room of v0 to v5 that holds `datasets`, in order."""
+    permissions = []
+    for name in datasets:
+        permissions += [(LEAF_CRUD, name), (EXECUTE, name)]
+        for suffix in ("_validation_check", "_validation_report"):
+            permissions += [(EXECUTE, name + suffix), (RESULT, name + suffix)]
+    return permissions + CLOSING_PERMISSIONS
+
+
+def environment_nodes(name):
+    return [name + suffix for suffix in ("_env_creation_script", "_env_requirements", "_env_create", "_env_report",
+                                         "_env_activation_script")]
+
+
+def mounts_of(element):
+    return [(wire.field(p, 1).decode(), wire.field(p, 2).decode()) for p in wire.repeated(container_of(element), 2)]
+
+
+def validation_args(elements, name):
+    return json.loads(wire.static_file(elements[name + "_validation_args"]))

@@ -7,69 +7,16 @@ import re
 import unittest
 
 import _tessel_py as m
+from data_lab_documents import (DRIVER, PEM, PYTHON, compute_record, creation_record, dataset, document, prop, supported,
+                                text)
+from versions import DATA_LAB_VERSIONS, tag_list
 
-VERSIONS = [f"v{n}" for n in range(16)]
-TAG_LIST = ", ".join(f"`{v}`" for v in VERSIONS)
+VERSIONS = [f"v{n}" for n in DATA_LAB_VERSIONS]
+TAG_LIST = tag_list(DATA_LAB_VERSIONS)
+NEXT = f"v{DATA_LAB_VERSIONS[-1] + 1}"  # the tag after the latest
 POSITION = re.compile(r" at line \d+ column \d+$")
-
-DRIVER = {"id": "driver-spec", "attestationProtoBase64": "ZHJpdmVy", "workerProtocol": 1}
-PYTHON = {"id": "python-spec", "attestationProtoBase64": "cHl0aG9u", "workerProtocol": 2}
-PEM = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
 UNKNOWN_VERSION = "Encountered an unknown compute version that is not known to this version of the compiler"
 UNTAGGED = "data did not match any variant of untagged enum DataLabComputeOrUnknown"
-
-
-def compute_record(**changes):
-    record = {"id": "lab-1", "name": "Lab", "publisherEmail": "pub@example.com", "numEmbeddings": 8,
-              "matchingIdFormat": "EMAIL", "matchingIdHashingAlgorithm": None,
-              "authenticationRootCertificatePem": PEM, "driverEnclaveSpecification": DRIVER,
-              "pythonEnclaveSpecification": PYTHON}
-    record.update(changes)
-    return record
-
-
-def dataset(name):
-    return {"name": name, "details": {"type": "DATASET"}}
-
-
-def supported(name):
-    return {"name": name, "details": {"type": "SUPPORTED"}}
-
-
-def prop(name, value):
-    return {"name": name, "details": {"type": "PROPERTY", "value": value}}
-
-
-PROVIDES = {"optional": [dataset("MATCHING_DATA"), dataset("EMBEDDINGS_DATA")],
-            "required": [supported("MULTIPLE_MATCHING_ID")]}
-
-
-def document(compute, features=("COMPUTE_STATISTICS", "VALIDATE_MATCHING"), provides=PROVIDES):
-    return {"v0": {"features": list(features), "provides": provides, "compute": compute}}
-
-
-def text(value):
-    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
-
-
-def creation_record(version, segments=True, demographics=True, embeddings=True, force_spark=None, drop=None,
-                    **changes):
-    """The record of a creation version, booleans included where the version has them; a
-    boolean left None is left out."""
-    n = int(version[1:])
-    record = {"id": "lab-1", "name": "Lab", "publisherEmail": "pub@example.com"}
-    if n >= 2:
-        record["hasSegments"] = segments
-    record.update({"hasDemographics": demographics, "hasEmbeddings": embeddings, "numEmbeddings": 8,
-                   "matchingIdFormat": "EMAIL", "matchingIdHashingAlgorithm": None,
-                   "authenticationRootCertificatePem": PEM, "driverEnclaveSpecification": DRIVER,
-                   "pythonEnclaveSpecification": PYTHON})
-    if n >= 4 and force_spark is not None:
-        record["forceSparkValidation"] = force_spark
-    if n >= 7 and drop is not None:
-        record["dropInvalidRows"] = drop
-    record.update(changes)
-    return record
 
 
 def field_count(version):
@@ -147,7 +94,7 @@ class DataLabDocumentTest(Failures):
 
     def test_compute_that_does_not_read_fails_the_document(self):
         bad = {
-            "version outside the family": {"v16": compute_record()},
+            "version outside the family": {NEXT: compute_record()},
             "two version keys": {"v1": compute_record(), "v2": compute_record()},
             "empty object": {},
             "bare tag": "v3",
@@ -345,8 +292,8 @@ class CreationInputTest(Failures):
             ('{"v3"', "EOF while parsing an object"),
             ('{"v3" 1', "expected `:`"),
             ('{"v3":' + text(record), "EOF while parsing an object"),
-            ({"v16": record}, f"unknown variant `v16`, expected one of {TAG_LIST}"),
-            ('"v16"', f"unknown variant `v16`, expected one of {TAG_LIST}"),
+            ({NEXT: record}, f"unknown variant `{NEXT}`, expected one of {TAG_LIST}"),
+            (json.dumps(NEXT), f"unknown variant `{NEXT}`, expected one of {TAG_LIST}"),
             ('{"v\\u0033":' + text(record) + "}x", "trailing characters"),
             ('{5:1}', "invalid type: integer `5`, expected variant identifier"),
             ('{"v3":' + text(record) + ',"v4":1}', "expected value"),

@@ -5,7 +5,7 @@ import unittest
 
 import _tessel_py as m
 
-from test_data_lab_documents import PROVIDES, compute_record, dataset, document, supported
+from data_lab_documents import PROVIDES, compute_record, dataset, document, supported
 from media_documents import compute_payload, dcr
 
 PREFIX = "Failed to perform compatibility check: "

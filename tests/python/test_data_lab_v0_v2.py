@@ -9,19 +9,12 @@ import subprocess
 import unittest
 
 import _tessel_py as m
-from data_lab_rooms import (ATTESTATION_MESSAGE, CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEAF_CRUD, PREFIX,
-                            PYTHON, PYTHON_ID, RESULT, STATISTICS, branch, compile_elements, data_lab_document, flag,
-                            permissions_of, wire)
+from data_lab_rooms import (ATTESTATION_MESSAGE, DRIVER, DRIVER_ID, PREFIX, PYTHON, PYTHON_ID, STATISTICS, branch,
+                            compile_elements, flag, permissions_of, wire)
+from data_lab_rooms import DEMOGRAPHICS, EMBEDDINGS, SEGMENTS
+from data_lab_rooms import lab_by_plain_name as lab, plain_dataset_permissions as expected_permissions
 from example_runner import run_example
 from static_checks import check_python_source
-
-SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = "dataset_segments", "dataset_demographics", "dataset_embeddings"
-FLAGS = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
-
-
-def lab(version, optional=(), required=(), features=(), **changes):
-    return data_lab_document(version, [FLAGS[d] for d in optional], [FLAGS[d] for d in required], features, **changes)
-
 
 def expected_ids(datasets):
     ids = [DRIVER_ID, PYTHON_ID]
@@ -33,15 +26,6 @@ def expected_ids(datasets):
                                              "_validation_check")]
     return ids + [STATISTICS + "_script", "data_lab_config", STATISTICS, "authentication_method",
                   "permission_publisher_pub@example.com"]
-
-
-def expected_permissions(datasets):
-    permissions = []
-    for name in datasets:
-        permissions += [(LEAF_CRUD, name), (EXECUTE, name)]
-        for suffix in ("_validation_check", "_validation_report"):
-            permissions += [(EXECUTE, name + suffix), (RESULT, name + suffix)]
-    return permissions + CLOSING_PERMISSIONS
 
 
 def validation_rules(elements, dataset):

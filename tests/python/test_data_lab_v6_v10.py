@@ -12,12 +12,12 @@ import unittest
 import _tessel_py as m
 from data_lab_rooms import (ATTESTATION_MESSAGE, CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEAF_CRUD, PREFIX,
                             PUBLISHER, PYTHON, PYTHON_ID, RESULT, STATISTICS, branch, compile_elements, container_of,
-                            data_lab_document, flag, permissions_of, wire)
+                            KINDS, environment_nodes, flag, mounts_of, permissions_of,
+                            validation_args, wire)
+from data_lab_rooms import lab_by_kind as lab
 from static_checks import check_python_source
 
 VERSIONS = ("v6", "v7", "v8", "v9", "v10")
-KINDS = ("users", "segments", "demographics", "embeddings")
-FLAGS = {"segments": "SEGMENTS_DATA", "demographics": "DEMOGRAPHICS_DATA", "embeddings": "EMBEDDINGS_DATA"}
 ENVIRONMENT = "__validation_python_env"
 # The requirement text of each version's validation environment.
 REQUIREMENTS = {"v7": b"lumq_validation==0.1.1-rc2\n", "v8": b"lumq_validation==0.1.2\n", "v9": b"lumq_validation==0.1.3",
@@ -28,15 +28,6 @@ def node_name(version, kind):
     if version == "v6":
         return "dataset_" + kind
     return "matching" if kind == "users" else kind
-
-
-def lab(version, optional=(), required=(), features=(), **changes):
-    return data_lab_document(version, [FLAGS[k] for k in optional], [FLAGS[k] for k in required], features, **changes)
-
-
-def environment_nodes(name):
-    return [name + suffix for suffix in ("_env_creation_script", "_env_requirements", "_env_create", "_env_report",
-                                         "_env_activation_script")]
 
 
 def environment_report(version, name):
@@ -71,14 +62,6 @@ def expected_permissions(version, kinds):
                 "_validation_check", "_validation_report", "_validation_log")]:
             permissions += [(EXECUTE, node), (RESULT, node)]
     return permissions + CLOSING_PERMISSIONS
-
-
-def mounts_of(element):
-    return [(wire.field(p, 1).decode(), wire.field(p, 2).decode()) for p in wire.repeated(container_of(element), 2)]
-
-
-def validation_args(elements, name):
-    return json.loads(wire.static_file(elements[name + "_validation_args"]))
 
 
 class ElementListsTest(unittest.TestCase):

@@ -1,14 +1,17 @@
-"""upgrade_data_science_data_room_to_latest: rooms of every version brought to v16."""
+"""upgrade_data_science_data_room_to_latest: rooms of every version brought to the latest."""
 
 import copy
 import json
 import unittest
 
 import _tessel_py as m
+from versions import DATA_SCIENCE_VERSIONS, tag_list
 
 upgrade = m.upgrade_data_science_data_room_to_latest
+LATEST_VERSION = DATA_SCIENCE_VERSIONS[-1]
+LATEST = f"v{LATEST_VERSION}"
 
-V16_CONFIGURATION_KEYS = [
+LATEST_CONFIGURATION_KEYS = [
     "id", "title", "description", "participants", "nodes", "enableDevelopment", "enclaveRootCertificatePem",
     "enclaveSpecifications", "dcrSecretIdBase64", "enableServersideWasmValidation", "enableTestDatasets",
     "enablePostWorker", "enableSqliteWorker", "enableSafePythonWorkerStacktrace",
@@ -95,12 +98,12 @@ def key_order(text):
 
 
 class UpgradeTest(unittest.TestCase):
-    def test_static_v4_room_becomes_a_static_v16_room(self):
+    def test_static_v4_room_becomes_a_static_latest_room(self):
         result = json.loads(upgrade(json.dumps({"v4": {"static": v4_configuration()}})))
-        self.assertEqual(list(result), ["v16"])
-        self.assertEqual(list(result["v16"]), ["static"])
-        configuration = result["v16"]["static"]
-        self.assertEqual(list(configuration), V16_CONFIGURATION_KEYS)
+        self.assertEqual(list(result), [LATEST])
+        self.assertEqual(list(result[LATEST]), ["static"])
+        configuration = result[LATEST]["static"]
+        self.assertEqual(list(configuration), LATEST_CONFIGURATION_KEYS)
         expected = dict(v4_configuration(), enableAllowEmptyFilesInValidation=False, enableAirlock=False,
                         enableForceSparkValidation=False)
         expected["nodes"][1]["kind"]["computation"]["kind"]["scripting"]["scriptingLanguage"] = {
@@ -109,9 +112,9 @@ class UpgradeTest(unittest.TestCase):
 
     def test_interactive_v4_room_keeps_its_commits_in_order(self):
         result = json.loads(upgrade(json.dumps({"v4": v4_interactive()})))
-        room = result["v16"]["interactive"]
+        room = result[LATEST]["interactive"]
         self.assertEqual(list(room), ["initialConfiguration", "commits", "enableAutomergeFeature"])
-        self.assertEqual(list(room["initialConfiguration"]), V16_CONFIGURATION_KEYS)
+        self.assertEqual(list(room["initialConfiguration"]), LATEST_CONFIGURATION_KEYS)
         self.assertIs(room["enableAutomergeFeature"], True)
         self.assertEqual([commit["id"] for commit in room["commits"]], ["c1", "c2", "c3"])
         self.assertEqual([list(commit) for commit in room["commits"]],
@@ -120,23 +123,23 @@ class UpgradeTest(unittest.TestCase):
         languages = [commit["kind"]["addComputation"]["node"]["kind"]["computation"]["kind"]
                      .get("scripting", {}).get("scriptingLanguage") for commit in room["commits"]]
         self.assertEqual(languages, [None, "r", {"python": {"customVirtualEnvironmentId": None}}])
-        self.assertEqual(result, at_version(v4_interactive(), 16))
+        self.assertEqual(result, at_version(v4_interactive(), LATEST_VERSION))
 
-    def test_every_version_upgrades_to_the_v16_room_of_its_v4_room(self):
+    def test_every_version_upgrades_to_the_latest_room_of_its_v4_room(self):
         for room in ({"static": v4_configuration()}, v4_interactive()):
             latest = upgrade(json.dumps({"v4": room}))
-            for version in range(5, 17):
+            for version in DATA_SCIENCE_VERSIONS[1:]:
                 with self.subTest(version=version, form=list(room)[0]):
                     self.assertEqual(upgrade(json.dumps(at_version(room, version))), latest)
 
-    def test_v16_room_comes_back_unchanged(self):
+    def test_latest_room_comes_back_unchanged(self):
         for room in ({"static": v4_configuration()}, v4_interactive()):
             document = upgrade(json.dumps({"v4": room}))
             self.assertEqual(upgrade(document), document)
             self.assertEqual(key_order(upgrade(document)), key_order(document))
         # Whitespace, key order and unknown keys are normalised; values stay.
-        latest = at_version({"static": v4_configuration()}, 16)
-        reordered = {"v16": {"static": dict(reversed(list(latest["v16"]["static"].items())), comment={"x": [1]})}}
+        latest = at_version({"static": v4_configuration()}, LATEST_VERSION)
+        reordered = {LATEST: {"static": dict(reversed(list(latest[LATEST]["static"].items())), comment={"x": [1]})}}
         self.assertEqual(upgrade(json.dumps(reordered, indent=2)),
                          json.dumps(latest, separators=(",", ":"), ensure_ascii=False))
 
@@ -144,8 +147,9 @@ class UpgradeTest(unittest.TestCase):
         valid = json.dumps({"v4": {"static": v4_configuration()}})
         cases = [
             ("", 'Error("EOF while parsing a value", line: 1, column: 0)'),
-            ('{"v17":{}}', 'Error("unknown variant `v17`, expected one of `v4`, `v5`, `v6`, `v7`, `v8`, `v9`, '
-                           '`v10`, `v11`, `v12`, `v13`, `v14`, `v15`, `v16`", line: 1, column: 6)'),
+            ('{"v%d":{}}' % (LATEST_VERSION + 1),
+             'Error("unknown variant `v%d`, expected one of %s", line: 1, column: %d)'
+             % (LATEST_VERSION + 1, tag_list(DATA_SCIENCE_VERSIONS), 4 + len(str(LATEST_VERSION + 1)))),
             ('{"v4":{"static":{}}}', 'Error("missing field `id`", line: 1, column: 18)'),
             ('{"v9":{"static":"\\n"}}', 'Error("invalid type: string \\"\\\\n\\", expected struct '
                                          'DataScienceDataRoomConfigurationV9", line: 1, column: 20)'),
@@ -156,7 +160,7 @@ class UpgradeTest(unittest.TestCase):
                 with self.assertRaises(OSError) as caught:
                     upgrade(text)
                 self.assertEqual(str(caught.exception), "Failed to decode input: " + long_form)
-        self.assertTrue(upgrade(valid + " \n").startswith('{"v16"'))
+        self.assertTrue(upgrade(valid + " \n").startswith('{"%s"' % LATEST))
 
 
 if __name__ == "__main__":

@@ -5,18 +5,9 @@ import json
 import unittest
 
 import _tessel_py as m
-from data_science_rooms import (VerifiedRoomCases, commit_body, computation, configuration, elements_by_id, failure,
-                                initial_pin, raw_leaf, sql)
-from test_data_science_v9 import AZURE, RAW, SNOWFLAKE, environment, every_kind, exporter, importer, script, table
-
-
-def room(version, nodes, commits=None):
-    body = configuration(version, nodes, [{"user": "owner@x.org", "permissions": [{"dataOwner": {"nodeId": "r"}}]}])
-    body.update(enableAirlock=True)
-    if commits is None:
-        return json.dumps({f"v{version}": {"static": body}})
-    return json.dumps({f"v{version}": {"interactive": {
-        "initialConfiguration": body, "commits": commits, "enableAutomergeFeature": False}}})
+from data_science_rooms import VerifiedRoomCases, commit_body, elements_by_id, failure, initial_pin, raw_leaf, sql
+from data_science_v9_nodes import (AZURE, RAW, SNOWFLAKE, environment, every_kind, exporter, importer, room, s3_sink,
+                                   script, table)
 
 
 class V10SameAsV9Test(unittest.TestCase):
@@ -30,12 +21,6 @@ class V10SameAsV9Test(unittest.TestCase):
             first = m.compile_data_science_commit(json.dumps({f"v{version}": added}), start.commit_context)
             outputs[version] = (static.data_room, static.commits, first.commit)
         self.assertEqual(outputs[10], outputs[9])
-
-
-def s3_sink(node_id, upload):
-    return computation(node_id, "Sink", "s3Sink", {
-        "specificationId": "worker", "endpoint": "https://store", "region": "eu-west-1",
-        "credentialsDependencyId": "r", "uploadDependencyId": upload, "s3Provider": "Aws"})
 
 
 class V11DifferencesTest(unittest.TestCase):

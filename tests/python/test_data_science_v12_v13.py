@@ -8,17 +8,17 @@ import unittest
 
 import _tessel_py as m
 import data_science_rooms
-import test_data_science_v9 as v9
 from data_science_rooms import (ROOM_ID, VerifiedRoomCases, commit_body, dependencies, elements_by_id, failure,
                                 initial_pin, next_pin, raw_leaf, sql, wire)
-from test_data_science_v10_v11 import room, s3_sink
-from test_data_science_v9 import AZURE, GCS, SNOWFLAKE, importer, table
+from data_science_v9_nodes import AWS, AZURE, GCS, SNOWFLAKE, decoded, importer, room, s3_sink, table
+from data_science_v9_nodes import EVERY_KIND_NODES as V9_EVERY_KIND_NODES
+from data_science_v9_nodes import every_kind as v9_kinds
 
 
 def every_kind():
     """Every node kind: the V9 kinds of the v9 tests, then a table leaf, an SQLite, a synthetic
     data, an S3 sink and a match computation."""
-    return v9.every_kind() + [n for n in data_science_rooms.every_kind() if n["id"] in ("t", "l", "y", "k", "m")]
+    return v9_kinds() + [n for n in data_science_rooms.every_kind() if n["id"] in ("t", "l", "y", "k", "m")]
 
 
 # (id, compute node name, shape, dependencies) of the compute nodes that every_kind() adds
@@ -56,7 +56,7 @@ ADDED_NODES = [
     ("m_match_filter_node", "Match", "branch", ["m_match_node", "m_match_filter_script"]),
 ]
 EVERY_KIND_NODES = [(i, name, "airlock" if i == "v" else "leaf" if deps is None else "branch", deps)
-                    for i, name, deps in v9.EVERY_KIND_NODES] + ADDED_NODES
+                    for i, name, deps in V9_EVERY_KIND_NODES] + ADDED_NODES
 
 
 def compute_node_list(output):
@@ -86,7 +86,7 @@ class ElementsTest(unittest.TestCase):
                                  EVERY_KIND_NODES)
 
     def test_imports_of_every_store_compile_and_snowflake_is_refused_with_the_version_text(self):
-        nodes = [raw_leaf("r", "Raw"), importer("ia", v9.AWS), importer("ig", GCS), importer("iz", AZURE)]
+        nodes = [raw_leaf("r", "Raw"), importer("ia", AWS), importer("ig", GCS), importer("iz", AZURE)]
         for version, text in SNOWFLAKE_REFUSALS.items():
             with self.subTest(version=version):
                 compiled = elements_by_id(m.compile_data_science_data_room(room(version, nodes)))
@@ -110,7 +110,7 @@ class V12DifferencesTest(unittest.TestCase):
                          [b"lumq_validation==0.1.2\n", b"lumq_validation==0.1.3"])
         # After its source, v12's upload entry selects all files, zipped (field 2), as before v11.
         self.assertEqual([v["u"].split(b"t_validation")[1][:1] == b"\x12" for v in (v11, v12)], [False, True])
-        self.assertEqual(v9.decoded("ObjectUploadConfiguration", wire.field(v12["u"], 2)),
+        self.assertEqual(decoded("ObjectUploadConfiguration", wire.field(v12["u"], 2)),
                          'endpoint: "https://store" region: "eu-west-1" '
                          'uploads { source: "t_validation" zip { all_files { } } } '
                          'credentials_dependency { dependency: "r" }')

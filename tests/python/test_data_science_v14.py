@@ -10,9 +10,8 @@ import unittest
 import _tessel_py as m
 from data_science_rooms import (SNOWFLAKE_SPECIFICATIONS, VerifiedRoomCases, dataset_sink, elements_by_id, failure,
                                 raw_leaf, room)
-from test_data_science_v9 import (AWS, SNOWFLAKE, compute_nodes, decoded, dependencies, every_kind, importer,
-                                  permissions, script, table)
-from test_data_science_v10_v11 import s3_sink
+from data_science_v9_nodes import (AWS, SNOWFLAKE, compute_nodes, decoded, dependencies, every_kind, importer,
+                                   permissions, s3_sink, script, table)
 
 import wire
 

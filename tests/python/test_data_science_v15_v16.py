@@ -9,8 +9,8 @@ import unittest
 import _tessel_py as m
 from data_science_rooms import (PARTICIPANTS, VerifiedRoomCases, branch, commit_body, elements_by_id, every_kind,
                                 failure, initial_pin, next_pin, raw_leaf, room, sql, wire)
-from test_data_science_v9 import AZURE, RAW, environment, exporter, script, table
-from test_data_science_v9 import every_kind as v9_kinds
+from data_science_v9_nodes import AZURE, RAW, environment, exporter, script, table
+from data_science_v9_nodes import every_kind as v9_kinds
 
 upgrade = m.upgrade_data_science_data_room_to_latest
 

@@ -6,9 +6,10 @@ import json
 import unittest
 
 import _tessel_py as m
+from versions import DATA_SCIENCE_VERSIONS
 from data_science_rooms import (SPECIFICATIONS, computation, dataset_sink, elements_by_id, preview, raw_leaf, room,
                                 script, sql, table_leaf)
-from test_data_science_v9 import AWS, AZURE, GCS, SNOWFLAKE, environment
+from data_science_v9_nodes import AWS, AZURE, GCS, SNOWFLAKE, environment
 
 
 def family(version):
@@ -185,7 +186,7 @@ class VersionMatrixTest(unittest.TestCase):
                                  {name: expected_ids[name] for name in present})
                 self.assertEqual({name for name in previous if found[name] != previous[name]}, changed)
             previous = found
-        self.assertEqual(list(MATRIX), list(range(4, 17)))
+        self.assertEqual(list(MATRIX), DATA_SCIENCE_VERSIONS)
 
 
 if __name__ == "__main__":

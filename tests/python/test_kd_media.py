@@ -9,7 +9,7 @@ import unittest
 import _tessel_py as m
 from module_versions import kd_media_compute_versions
 from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
-from test_data_lab_documents import compute_record, dataset, document
+from data_lab_documents import compute_record, dataset, document
 from media_documents import dcr as media_insights_dcr
 from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
@@ -500,6 +500,22 @@ class ResponseDecompiling(unittest.TestCase):
                 self.assertTrue(outcome.startswith(RESPONSE_PREFIX + expected), outcome)
                 if expected in ("driver says no", "no", NOT_BUILT, UNKNOWN):
                     self.assertEqual(outcome, RESPONSE_PREFIX + expected)
+
+
+class DataRoomRetrieval(unittest.TestCase):
+    def retrieve(self, room, representation):
+        return decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(3, representation.encode())))
+
+    def test_a_v0_room_compiled_by_this_library_verifies_and_a_changed_byte_does_not(self):
+        definition = dcr({"v0": compute_payload()})
+        room = unframed(m.compile_kd_media_dcr_serialized(definition))
+        answer = self.retrieve(room, definition)
+        written = json.loads(answer)["retrieveDataRoom"]["dataRoom"]
+        self.assertEqual(written["v0"]["compute"]["v0"]["name"], "Room")
+        self.assertEqual(self.retrieve(room, json.dumps(written)), answer)
+        outcome = failure(self.retrieve, room.replace(b"Room", b"Roon", 1), definition)
+        self.assertTrue(outcome.startswith(RESPONSE_PREFIX + "The recompiled Kandrel DCR representation did not "
+                                           "reproduce, verification failed\nGot:\nDataRoom {\n"), outcome)
 
 
 if __name__ == "__main__":

@@ -7,8 +7,8 @@ import json
 import unittest
 
 import _tessel_py as m
+from data_lab_documents import compute_record, dataset, document, supported
 from module_versions import lookalike_media_compute_versions
-from test_data_lab_documents import compute_record, dataset, document, supported
 from test_media_insights_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
                                           validation_error)
 

@@ -4,6 +4,7 @@
 #include "tessel/messages/data_room_validation_error_text.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/hex.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::media {
 
@@ -12,7 +13,7 @@ void check_response_member(const messages::GcgResponse& response, const MediaReq
   const std::size_t set = response.gcg_response.index();
   if (set == 0) throw CompileError("gcg_response not set");
   if (const auto* failure = std::get_if<messages::gcg_response_member::failure>(&response.gcg_response)) {
-    throw CompileError(*failure);
+    throw CompileError(util::bounded(*failure));
   }
   if (set != static_cast<std::size_t>(kind.operation)) {
     throw CompileError("Unexpected GcgResponse, cannot decompile as " + std::string(response_name));
@@ -23,7 +24,7 @@ DataRoomIdAnswer created_data_room_answer(const messages::CreateDataRoomResponse
   const auto& outcome = created.create_data_room_response;
   if (const auto* id = std::get_if<1>(&outcome)) return {util::hex_encode(*id)};
   if (const auto* refusal = std::get_if<2>(&outcome)) {
-    throw CompileError(messages::format_data_room_validation_error_ids(*refusal));
+    throw CompileError(util::bounded(messages::format_data_room_validation_error_ids(*refusal)));
   }
   throw CompileError("create_data_room_response not set");
 }
@@ -45,7 +46,8 @@ void check_recompiled_data_room(const messages::DataRoom& returned, const messag
   if (messages::data_room_equal(returned, recompiled)) return;
   throw CompileError("The recompiled " + std::string(dcr_name) +
                      " DCR representation did not reproduce, verification failed\nGot:\n" +
-                     proto::pretty_debug_text(returned) + "\nRecompiled:\n" + proto::pretty_debug_text(recompiled));
+                     util::bounded(proto::pretty_debug_text(returned)) + "\nRecompiled:\n" +
+                     util::bounded(proto::pretty_debug_text(recompiled)));
 }
 
 }  // namespace tessel::media

@@ -7,6 +7,7 @@
 #include "tessel/error.hpp"
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/room_elements.hpp"
+#include "tessel/util/bounded_text.hpp"
 #include "tessel/util/debug_quote.hpp"
 
 namespace tessel::media {
@@ -28,8 +29,8 @@ std::string quoted_list(const std::vector<std::string>& list) {
 
 void check_main_member(const std::string& main, const std::vector<std::string>& list, std::string_view role) {
   if (contains(list, main)) return;
-  throw CompileError("User " + main + " is set as the main " + std::string(role) + ", however is not listed in the " +
-                     std::string(role) + " list " + quoted_list(list));
+  throw CompileError("User " + util::bounded(main) + " is set as the main " + std::string(role) + ", however is not listed in the " +
+                     std::string(role) + " list " + util::bounded(quoted_list(list)));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void check_participant_roles(const Participants& participants, const std::vector
     const std::set<std::string> members(roles[first].emails.begin(), roles[first].emails.end());
     for (std::size_t second = first + 1; second < roles.size(); ++second) {
       for (const std::string& email : roles[second].emails) {
-        if (members.contains(email)) throw CompileError("User " + email + " cannot have multiple roles");
+        if (members.contains(email)) throw CompileError("User " + util::bounded(email) + " cannot have multiple roles");
       }
     }
   }

@@ -24,6 +24,18 @@ struct BuiltVersions {
   static constexpr bool contains(int version) { return ((version == Version) || ...); }
 };
 
+namespace detail {
+
+template <int First, int... Offset>
+BuiltVersions<(First + Offset)...> built_range(std::integer_sequence<int, Offset...>);
+
+}  // namespace detail
+
+// BuiltVersions<First, First + 1, ..., Last>.
+template <int First, int Last>
+  requires(First <= Last)
+using BuiltRange = decltype(detail::built_range<First>(std::make_integer_sequence<int, Last - First + 1>{}));
+
 [[noreturn]] inline void refuse_unbuilt_version() { throw CompileError("not available in this build"); }
 
 namespace detail {

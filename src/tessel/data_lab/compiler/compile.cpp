@@ -1,11 +1,30 @@
 #include "tessel/data_lab/compiler/compile.hpp"
 
+#include <utility>
+
 #include "tessel/data_lab/compiler/embeddings_limit.hpp"
-#include "tessel/data_lab/compiler/version_compiler.hpp"
+#include "tessel/data_lab/compiler/feature_set.hpp"
+#include "tessel/data_lab/v0/room_compiler.hpp"
+#include "tessel/data_lab/v3/room_compiler.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/versioned/compile_built.hpp"
 
 namespace tessel::data_lab {
+namespace {
+
+// The room that the row of the compute's version names.
+messages::DataRoom compile_room(const DataLabComputeFields& compute, const DataLabVersion& version,
+                                const FeatureSet& features, const feature::Requirements& provides) {
+  switch (version.room) {
+    case DataLabRoom::inline_statistics:
+      return compile_inline_statistics_data_lab(compute, provides, version);
+    case DataLabRoom::package_statistics:
+      return compile_package_statistics_data_lab(compute, features, provides, version);
+  }
+  std::unreachable();
+}
+
+}  // namespace
 
 messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab) {
   const FeatureSet features(data_lab.features.begin(), data_lab.features.end());
@@ -14,7 +33,7 @@ messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab) {
   return versioned::compile_known_compute<messages::DataRoom, BuiltVersions>(
       data_lab.compute, versioned::unknown_compute_version, [&]<int V>(const DataLabComputeV<V>& record) {
         if (has_embeddings) refuse_excessive_num_embeddings(record.num_embeddings);
-        return compile_data_lab_version<V>(record, features, data_lab.provides);
+        return compile_room(record, version_row(V), features, data_lab.provides);
       });
 }
 

@@ -8,21 +8,19 @@
 #include "tessel/json/describe.hpp"
 #include "tessel/json/usize.hpp"
 #include "tessel/versioned/numbered_name.hpp"
+#include "tessel/data_lab/compiler/version_table.hpp"
 #include "tessel/versioned/versions.hpp"
 
-// The compute part of a data lab: one record per compute version V (0 to 15), all with the
-// same nine fields, distinct types that name their version in failure texts
-// ("struct DataLabComputeV12"); the versions differ only in what their compilers build.
+// The compute part of a data lab: one record per compute version V (the rows of
+// versions.def), all with the same nine fields, distinct types that name their version in
+// failure texts ("struct DataLabComputeV12"); the versions differ only in what their rows
+// say the compilers build.
 namespace tessel::data_lab {
 
 using feature::EnclaveSpecification;
 
-inline constexpr int first_compute_version = 0;
-inline constexpr int latest_compute_version = 15;
-
-// `DataLabComputeV0` to `DataLabComputeV15`.
-template <int V>
-struct DataLabComputeV {
+// The nine fields of every compute version, which the room compilers read.
+struct DataLabComputeFields {
   std::string id;
   std::string name;
   std::string publisher_email;
@@ -33,6 +31,12 @@ struct DataLabComputeV {
   EnclaveSpecification driver_enclave_specification;
   EnclaveSpecification python_enclave_specification;
 
+  bool operator==(const DataLabComputeFields&) const = default;
+};
+
+// `DataLabComputeV0` to `DataLabComputeV15`.
+template <int V>
+struct DataLabComputeV : DataLabComputeFields {
   bool operator==(const DataLabComputeV&) const = default;
 };
 

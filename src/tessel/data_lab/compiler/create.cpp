@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <ranges>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -21,49 +23,23 @@ struct CreationChoices {
   bool drop_invalid_rows;
 };
 
-// A feature the create step lists from version `since` on, when `condition` (if any) holds.
-struct FeatureRow {
-  std::string_view name;
-  int since;
-  bool CreationChoices::*condition;
-};
-
-// In list order: the fixes added from v8 on stand before "COMPUTE_STATISTICS", each later
-// one in front of the earlier ones.
-constexpr std::array feature_rows{
-    FeatureRow{"USE_ANNOTATED_PARQUET_VALIDATION", 15, nullptr},
-    FeatureRow{"VALIDATION_FILE_TYPE_DETECTION", 14, nullptr},
-    FeatureRow{"FIXED_MULTIPLE_MATCHING_ID_BUG", 13, nullptr},
-    FeatureRow{"FIXED_VALIDATION_DROP_DUPLICATES_BUG", 8, nullptr},
-    FeatureRow{"FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS", 9, nullptr},
-    FeatureRow{"COMPUTE_STATISTICS", 0, nullptr},
-    FeatureRow{"VALIDATE_MATCHING", 0, nullptr},
-    FeatureRow{"OPTIONAL_SEGMENTS_DATASET", 2, nullptr},
-    FeatureRow{"FIXED_DEMOGRAPHICS_NA_BUG", 5, nullptr},
-    FeatureRow{"FIXED_SEGMENTS_DIST_DEDUPE_BUG", 6, nullptr},
-    FeatureRow{"MDCR_DATA_NODE_NAMES", 7, nullptr},
-    FeatureRow{"VALIDATE_SEGMENTS", 0, &CreationChoices::segments},
-    FeatureRow{"VALIDATE_DEMOGRAPHICS", 0, &CreationChoices::demographics},
-    FeatureRow{"VALIDATE_EMBEDDINGS", 0, &CreationChoices::embeddings},
-    FeatureRow{"FORCE_SPARK_VALIDATION", 4, &CreationChoices::force_spark_validation},
-    FeatureRow{"DROP_INVALID_ROWS", 7, &CreationChoices::drop_invalid_rows},
-};
-
-// The compute versions that require "MULTIPLE_MATCHING_ID", and "DROP_INVALID_ROWS" when asked.
-constexpr int multiple_matching_id_since = 1;
-constexpr int required_drop_invalid_rows_since = 7;
-
-std::vector<std::string> data_lab_features(int version, const CreationChoices& choices) {
+// The row's creation features, then the chosen ones the version has.
+std::vector<std::string> data_lab_features(const DataLabVersion& version, const CreationChoices& choices) {
   std::vector<std::string> features;
-  for (const FeatureRow& row : feature_rows) {
-    if (version >= row.since && (row.condition == nullptr || choices.*row.condition)) {
-      features.emplace_back(row.name);
-    }
+  for (const auto name : std::views::split(version.creation_features, ' ')) features.emplace_back(std::string_view(name));
+  const std::pair<bool, std::string_view> chosen[] = {
+      {choices.segments, "VALIDATE_SEGMENTS"},
+      {choices.demographics, "VALIDATE_DEMOGRAPHICS"},
+      {choices.embeddings, "VALIDATE_EMBEDDINGS"},
+      {version.force_spark_validation_option && choices.force_spark_validation, "FORCE_SPARK_VALIDATION"},
+      {version.reads_drop_invalid_rows && choices.drop_invalid_rows, "DROP_INVALID_ROWS"}};
+  for (const auto& [on, name] : chosen) {
+    if (on) features.emplace_back(name);
   }
   return features;
 }
 
-feature::Requirements data_lab_provides(int version, const CreationChoices& choices, feature::FormatType format,
+feature::Requirements data_lab_provides(const DataLabVersion& version, const CreationChoices& choices, feature::FormatType format,
                                         std::optional<feature::HashingAlgorithm> hashing) {
   using namespace feature;
   Requirements provides;
@@ -76,10 +52,10 @@ feature::Requirements data_lab_provides(int version, const CreationChoices& choi
   }
   provides.optional.push_back(matching_id_format_requirement_flag(format));
   provides.optional.push_back(matching_id_hashing_requirement_flag(hashing));
-  if (version >= multiple_matching_id_since) {
+  if (version.requires_multiple_matching_id) {
     provides.required.push_back(new_supported_requirement_flag(std::string(multiple_matching_id_flag)));
   }
-  if (version >= required_drop_invalid_rows_since && choices.drop_invalid_rows) {
+  if (version.reads_drop_invalid_rows && choices.drop_invalid_rows) {
     provides.required.push_back(new_supported_requirement_flag(std::string(drop_invalid_rows_flag)));
   }
   return provides;
@@ -93,19 +69,19 @@ DataLabV0 build_data_lab_version(CreateDataLabComputeV<V> input) {
                                 .force_spark_validation = input.force_spark_validation,
                                 .drop_invalid_rows = input.drop_invalid_rows};
   DataLabV0 data_lab{
-      .features = data_lab_features(V, choices),
-      .provides = data_lab_provides(V, choices, input.matching_id_format, input.matching_id_hashing_algorithm),
+      .features = data_lab_features(version_row(V), choices),
+      .provides = data_lab_provides(version_row(V), choices, input.matching_id_format, input.matching_id_hashing_algorithm),
       .compute = {}};
   data_lab.compute.known.emplace(
-      DataLabComputeV<V>{.id = std::move(input.id),
-                         .name = std::move(input.name),
-                         .publisher_email = std::move(input.publisher_email),
-                         .num_embeddings = input.num_embeddings,
-                         .matching_id_format = input.matching_id_format,
-                         .matching_id_hashing_algorithm = input.matching_id_hashing_algorithm,
-                         .authentication_root_certificate_pem = std::move(input.authentication_root_certificate_pem),
-                         .driver_enclave_specification = std::move(input.driver_enclave_specification),
-                         .python_enclave_specification = std::move(input.python_enclave_specification)});
+      DataLabComputeV<V>{{.id = std::move(input.id),
+                          .name = std::move(input.name),
+                          .publisher_email = std::move(input.publisher_email),
+                          .num_embeddings = input.num_embeddings,
+                          .matching_id_format = input.matching_id_format,
+                          .matching_id_hashing_algorithm = input.matching_id_hashing_algorithm,
+                          .authentication_root_certificate_pem = std::move(input.authentication_root_certificate_pem),
+                          .driver_enclave_specification = std::move(input.driver_enclave_specification),
+                          .python_enclave_specification = std::move(input.python_enclave_specification)}});
   return data_lab;
 }
 

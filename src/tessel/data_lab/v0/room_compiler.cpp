@@ -23,17 +23,12 @@ using feature::DataLabNode;
 using messages::ConfigurationElement;
 using messages::Permission;
 
-constexpr int validation_generator = 2;
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 
-
-std::string node_name(DataLabNode node) { return feature::data_lab_node_id(node, {}); }
-
-
-template <int V>
-std::vector<RoomDataset> present_datasets(const DataLabComputeV<V>& compute, const feature::Requirements& provides,
-                                      const InlineStatisticsVersion& version) {
+std::vector<RoomDataset> present_datasets(const DataLabComputeFields& compute, const feature::Requirements& provides,
+                                          const DataLabVersion& version) {
+  const auto node_name = [&](DataLabNode node) { return feature::data_lab_node_name(node, version.mdcr_node_names); };
   const bool hashed = compute.matching_id_hashing_algorithm.has_value();
   std::vector<RoomDataset> datasets;
   datasets.push_back({DataLabNode::Users, node_name(DataLabNode::Users),
@@ -49,15 +44,15 @@ std::vector<RoomDataset> present_datasets(const DataLabComputeV<V>& compute, con
   }
   if (provides_dataset(provides, feature::embeddings_data_flag)) {
     datasets.push_back({DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
-                        build_embeddings_dataset_validation(compute.num_embeddings.value)});
+                        build_embeddings_dataset_validation(compute.num_embeddings.value,
+                                                            version.embeddings_scope_nullable)});
   }
   return datasets;
 }
 
-
 // The leaf, its validation nodes and the publisher's six permissions on them.
 void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Permission>& permissions,
-                    const RoomDataset& dataset, const validation::Enclaves& enclaves) {
+                    const RoomDataset& dataset, const validation::Enclaves& enclaves, int validation_generator) {
   ConfigurationElement& leaf = elements.emplace_back();
   leaf.id = dataset.name;
   auto& node = leaf.element.emplace<messages::ComputeNode>();
@@ -76,7 +71,6 @@ void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Per
   }
 }
 
-
 // "datalab_config.json": the folder of every present dataset, in the omitting form.
 std::string statistics_config(const std::vector<RoomDataset>& datasets) {
   const DataLabStatisticsConfig config = statistics_paths(datasets, "");
@@ -87,7 +81,7 @@ std::string statistics_config(const std::vector<RoomDataset>& datasets) {
 
 // "publisher_data_statistics" runs the script over the configuration and the validated tables.
 void append_statistics_node(std::vector<ConfigurationElement>& elements, const std::vector<RoomDataset>& datasets,
-                            const feature::WorkerEnclave& python) {
+                            const feature::WorkerEnclave& python, bool mdcr_node_names) {
   messages::ContainerConfiguration container{.command = {"python3", "/input/publisher_data_statistics.py"},
                                              .mounts = {{"publisher_data_statistics.py", std::string(script_node)},
                                                         {"datalab_config.json", std::string(config_node)}},
@@ -100,16 +94,15 @@ void append_statistics_node(std::vector<ConfigurationElement>& elements, const s
     dependencies.push_back(with_suffix(dataset.name, "_validation"));
   }
   for (const RoomDataset& dataset : datasets) dependencies.push_back(with_suffix(dataset.name, "_validation_check"));
-  const std::string name = node_name(DataLabNode::Statistics);
+  const std::string name = feature::data_lab_node_name(DataLabNode::Statistics, mdcr_node_names);
   feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), python);
 }
 
 }  // namespace
 
-template <int V>
-messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& compute,
+messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields& compute,
                                                       const feature::Requirements& provides,
-                                                      const InlineStatisticsVersion& version) {
+                                                      const DataLabVersion& version) {
   const std::string driver_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id);
   const std::string python_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id);
   const validation::Enclaves enclaves{
@@ -122,27 +115,19 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& 
 
   const std::vector<RoomDataset> datasets = present_datasets(compute, provides, version);
   std::vector<Permission> permissions;
-  for (const RoomDataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves);
+  for (const RoomDataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves, version.validation_generator);
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
                                          std::string(resources::get(version.statistics_script)),
                                          enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
                                          statistics_config(datasets), enclaves.static_content);
-  append_statistics_node(elements, datasets, enclaves.python);
+  append_statistics_node(elements, datasets, enclaves.python, version.mdcr_node_names);
 
   for (Permission& permission : statistics_and_room_permissions()) permissions.push_back(std::move(permission));
   elements.push_back(authentication_method_element(compute.authentication_root_certificate_pem));
   elements.push_back(publisher_permission_element(compute.publisher_email, std::move(permissions)));
   return data_lab_room(compute.id, compute.name, std::move(elements));
 }
-
-// The versions that compile this room.
-template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<0>&, const feature::Requirements&,
-                                                               const InlineStatisticsVersion&);
-template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<1>&, const feature::Requirements&,
-                                                               const InlineStatisticsVersion&);
-template messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<2>&, const feature::Requirements&,
-                                                               const InlineStatisticsVersion&);
 
 }  // namespace tessel::data_lab

@@ -1,37 +1,21 @@
 #pragma once
 
-#include <string_view>
-
 #include "tessel/data_lab/compiler/compute.hpp"
+#include "tessel/data_lab/compiler/version_table.hpp"
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/messages/data_room.hpp"
 
-// The data lab room of compute versions v0 to v2: the two attestation specifications, one
-// leaf per prepared dataset with its validation nodes (generator v2), the statistics program
-// run as one pandas script over the validated tables with its configuration file, the
-// authentication method and the publisher's permissions.
+// The data lab room of the versions whose room is `inline_statistics` (v0 to v2): the two
+// attestation specifications, one leaf per prepared dataset with its validation nodes, the
+// statistics program run as one pandas script over the validated tables with its
+// configuration file, the authentication method and the publisher's permissions.
 namespace tessel::data_lab {
 
-// How the users table's rows must be unique.
-enum class UsersUniqueness {
-  per_column,  // each user id and each matching id at most once
-  per_pair,    // each (user id, matching id) pair at most once
-};
-
-// What the versions differ in.
-struct InlineStatisticsVersion {
-  UsersUniqueness users_uniqueness = UsersUniqueness::per_pair;
-  // Segments are a dataset only by `provides`, as demographics and embeddings are; else
-  // always. The statistics configuration file names exactly the datasets present.
-  bool segments_optional = false;
-  std::string_view statistics_script;  // resource path of "publisher_data_statistics.py"
-};
-
-// The feature set is not consulted. Throws CompileError (or the attestation specification's
-// proto::DecodeError); never returns a partial room.
-template <int V>
-messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeV<V>& compute,
+// The room of `compute` as its version's row `version` describes it; the feature set is not
+// consulted. Throws CompileError (or the attestation specification's proto::DecodeError);
+// never returns a partial room.
+messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields& compute,
                                                       const feature::Requirements& provides,
-                                                      const InlineStatisticsVersion& version);
+                                                      const DataLabVersion& version);
 
 }  // namespace tessel::data_lab

@@ -35,25 +35,19 @@ constexpr std::string_view force_spark_validation_feature = "FORCE_SPARK_VALIDAT
 constexpr std::string_view drop_invalid_rows_feature = "DROP_INVALID_ROWS";
 
 // The state a compile entry and its node builder share for one call.
-template <int V>
 struct DataLabCompileContext {
   std::string driver_attestation_id;
   std::string python_attestation_id;
   std::vector<messages::Permission> publisher_permissions;
   std::vector<messages::ConfigurationElement> elements;
-  const DataLabComputeV<V>& compute;
+  const DataLabComputeFields& compute;
   const FeatureSet& features;
   const feature::Requirements& provides;
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 };
-
-
-
-
-template <int V>
-std::vector<RoomDataset> present_datasets(const DataLabCompileContext<V>& context,
-                                          const PackageStatisticsVersion& version) {
+std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context,
+                                          const DataLabVersion& version) {
   const auto& compute = context.compute;
   const bool drop_invalid_rows =
       version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
@@ -61,11 +55,13 @@ std::vector<RoomDataset> present_datasets(const DataLabCompileContext<V>& contex
     return RoomDataset{node, feature::data_lab_node_name(node, version.mdcr_node_names), std::move(rules), drop};
   };
   std::vector<RoomDataset> datasets;
+  const bool hashed = compute.matching_id_hashing_algorithm.has_value();
   datasets.push_back(dataset(DataLabNode::Users,
-                             build_users_dataset_validation(compute.matching_id_format,
-                                                            compute.matching_id_hashing_algorithm.has_value()),
+                             version.users_uniqueness == UsersUniqueness::per_column
+                                 ? build_users_dataset_validation_v0(compute.matching_id_format, hashed)
+                                 : build_users_dataset_validation(compute.matching_id_format, hashed),
                              drop_invalid_rows));
-  if (provides_dataset(context.provides, feature::segments_data_flag)) {
+  if (!version.segments_optional || provides_dataset(context.provides, feature::segments_data_flag)) {
     datasets.push_back(dataset(DataLabNode::Segments, build_segments_dataset_validation(), drop_invalid_rows));
   }
   if (provides_dataset(context.provides, feature::demographics_data_flag)) {
@@ -96,7 +92,7 @@ std::optional<std::string> environment_report_node(EnvironmentReport report, std
 // The publisher's permissions on a dataset: publishing its leaf, running it, and running and
 // reading the environment report (when the generator builds one), the check, the report and
 // the log of its validation.
-std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const PackageStatisticsVersion& version) {
+std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const DataLabVersion& version) {
   std::vector<Permission> permissions = {feature::new_leaf_crud_permission(dataset.name),
                                          feature::new_execute_compute_permission(dataset.name)};
   const auto run_and_read = [&](std::string node) {
@@ -110,7 +106,6 @@ std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const Pa
   return permissions;
 }
 
-
 std::string statistics_config(const std::vector<RoomDataset>& datasets) {
   const DataLabStatisticsConfig config = statistics_paths(datasets, "/dataset.parquet");
   std::string out;
@@ -118,7 +113,7 @@ std::string statistics_config(const std::vector<RoomDataset>& datasets) {
   return out;
 }
 
-bool runs_in_statistics_environment(const PackageStatisticsVersion& version) {
+bool runs_in_statistics_environment(const DataLabVersion& version) {
   return !version.api_package_edition.empty();
 }
 
@@ -127,7 +122,7 @@ bool runs_in_statistics_environment(const PackageStatisticsVersion& version) {
 // statistics environment, after exactly the nodes it mounts.
 void append_statistics_node(std::vector<messages::ConfigurationElement>& elements,
                             const std::vector<RoomDataset>& datasets, const feature::WorkerEnclave& python,
-                            const PackageStatisticsVersion& version) {
+                            const DataLabVersion& version) {
   const bool in_environment = runs_in_statistics_environment(version);
   const std::string script_file = "publisher_data_statistics.py";
   messages::ContainerConfiguration container{.command = {"python3", "/input/" + script_file},
@@ -160,8 +155,7 @@ void append_statistics_node(std::vector<messages::ConfigurationElement>& element
 }
 
 // Appends `permissions` to the publisher's, in their order.
-template <int V>
-void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector<Permission> permissions) {
+void extend_publisher_permissions(DataLabCompileContext& context, std::vector<Permission> permissions) {
   context.publisher_permissions.insert(context.publisher_permissions.end(),
                                        std::make_move_iterator(permissions.begin()),
                                        std::make_move_iterator(permissions.end()));
@@ -169,8 +163,7 @@ void extend_publisher_permissions(DataLabCompileContext<V>& context, std::vector
 
 // The nodes before the attestation specifications: in the statistics environment its five
 // nodes first; the package archive; the API package's archive with the environment.
-template <int V>
-void add_package_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+void add_package_nodes(DataLabCompileContext& context, const DataLabVersion& version) {
   const feature::WorkerEnclave driver{context.driver_attestation_id, context.driver_protocol};
   const bool in_environment = runs_in_statistics_environment(version);
   if (in_environment) {
@@ -194,8 +187,7 @@ void add_package_nodes(DataLabCompileContext<V>& context, const PackageStatistic
 // Appends everything between the package nodes and the publisher's user permission: the
 // attestation specifications, the datasets, the statistics nodes and the authentication
 // method; fills the publisher's permissions.
-template <int V>
-void add_package_statistics_nodes(DataLabCompileContext<V>& context, const PackageStatisticsVersion& version) {
+void add_package_statistics_nodes(DataLabCompileContext& context, const DataLabVersion& version) {
   const validation::Enclaves enclaves{.static_content = {context.driver_attestation_id, context.driver_protocol},
                                       .python = {context.python_attestation_id, context.python_protocol}};
   const bool force_spark = context.features.contains(force_spark_validation_feature);
@@ -238,11 +230,10 @@ void add_package_statistics_nodes(DataLabCompileContext<V>& context, const Packa
 
 }  // namespace
 
-template <int V>
-messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>& compute, const FeatureSet& features,
+messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeFields& compute, const FeatureSet& features,
                                                        const feature::Requirements& provides,
-                                                       const PackageStatisticsVersion& version) {
-  DataLabCompileContext<V> context{
+                                                       const DataLabVersion& version) {
+  DataLabCompileContext context{
       .driver_attestation_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id),
       .python_attestation_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id),
       .publisher_permissions = {},
@@ -258,25 +249,5 @@ messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>&
       publisher_permission_element(compute.publisher_email, std::move(context.publisher_permissions)));
   return data_lab_room(compute.id, compute.name, std::move(context.elements));
 }
-
-// The versions that compile this room.
-#define TESSEL_PACKAGE_STATISTICS_ROOM(V)                                                                       \
-  template messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeV<V>&, const FeatureSet&, \
-                                                                  const feature::Requirements&,                 \
-                                                                  const PackageStatisticsVersion&);
-TESSEL_PACKAGE_STATISTICS_ROOM(3)
-TESSEL_PACKAGE_STATISTICS_ROOM(4)
-TESSEL_PACKAGE_STATISTICS_ROOM(5)
-TESSEL_PACKAGE_STATISTICS_ROOM(6)
-TESSEL_PACKAGE_STATISTICS_ROOM(7)
-TESSEL_PACKAGE_STATISTICS_ROOM(8)
-TESSEL_PACKAGE_STATISTICS_ROOM(9)
-TESSEL_PACKAGE_STATISTICS_ROOM(10)
-TESSEL_PACKAGE_STATISTICS_ROOM(11)
-TESSEL_PACKAGE_STATISTICS_ROOM(12)
-TESSEL_PACKAGE_STATISTICS_ROOM(13)
-TESSEL_PACKAGE_STATISTICS_ROOM(14)
-TESSEL_PACKAGE_STATISTICS_ROOM(15)
-#undef TESSEL_PACKAGE_STATISTICS_ROOM
 
 }  // namespace tessel::data_lab

@@ -4,9 +4,9 @@
 #include "tessel/json/codec.hpp"
 
 // The JSON reading and writing of version V's room and commit, compiled in the version's
-// own file (vN/documents.cpp) so that the thirteen versions build in parallel. The
-// envelopes' file declares them for every version with `extern`; vN/documents.cpp defines
-// them with an empty first argument.
+// own unit (generated from per_version/documents.cpp.in) so that the versions build in
+// parallel. The envelopes' file declares them for every version with `extern`; the
+// version's unit defines them with an empty first argument.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                       \
   declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(                        \
       tessel::json::Reader&, tessel::data_science::Room<V>&);                                               \

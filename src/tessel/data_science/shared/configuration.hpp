@@ -10,15 +10,14 @@
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/data_science/shared/participant.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/json/describe.hpp"
 
-// The room configuration of every document version V (4 to 16). Versions differ in the
-// node family of `nodes` and in the switches that they have: each later set of keys
-// extends the one before, so a version's record derives from the earlier shape.
+// The room configuration of every document version V. Versions differ in the node family
+// of `nodes` and in the switches that they have (the columns "node family" and
+// "configuration keys" of versions.def): each later set of keys extends the one before, so
+// a version's record derives from the earlier shape.
 namespace tessel::data_science {
-
-// The node family of document version V: V2 for v4 and v5, V6 for v6 to v8, V9 from v9 on.
-constexpr int node_family(int version) { return version <= 5 ? 2 : version <= 8 ? 6 : 9; }
 
 // The fourteen keys of v4.
 template <class NodeType>
@@ -107,18 +106,26 @@ constexpr auto configuration_fields(json::Type<ConfigurationSinceV8<NodeType>>) 
       std::tuple{json::field("enableForceSparkValidation", &T::enable_force_spark_validation, json::defaulted)});
 }
 
-// The keys of version V: 14 in v4, 15 in v5, 16 in v6 and v7, 17 from v8 on.
+// The keys of the shape `keys` names (versions.def): 14 of v4, 15 of v5, 16 of v6, 17 of v8.
+template <int Keys, class NodeType>
+struct ConfigurationKeys;
+template <class NodeType>
+struct ConfigurationKeys<4, NodeType> : std::type_identity<ConfigurationSinceV4<NodeType>> {};
+template <class NodeType>
+struct ConfigurationKeys<5, NodeType> : std::type_identity<ConfigurationSinceV5<NodeType>> {};
+template <class NodeType>
+struct ConfigurationKeys<6, NodeType> : std::type_identity<ConfigurationSinceV6<NodeType>> {};
+template <class NodeType>
+struct ConfigurationKeys<8, NodeType> : std::type_identity<ConfigurationSinceV8<NodeType>> {};
+
+// The keys of version V.
 template <int V>
-using ConfigurationShape = std::conditional_t<
-    (V >= 8), ConfigurationSinceV8<Node<node_family(V)>>,
-    std::conditional_t<(V >= 6), ConfigurationSinceV6<Node<node_family(V)>>,
-                       std::conditional_t<(V >= 5), ConfigurationSinceV5<Node<node_family(V)>>,
-                                          ConfigurationSinceV4<Node<node_family(V)>>>>>;
+using ConfigurationShape = typename ConfigurationKeys<version_row(V).configuration_keys, Node<node_family(V)>>::type;
 
 // `DataScienceDataRoomConfigurationV4` to `DataScienceDataRoomConfigurationV16`.
 template <int V>
 struct RoomConfiguration : ConfigurationShape<V> {
-  static_assert(V >= 4 && V <= 16);
+  static_assert(V >= first_version && V <= latest_version);
   using Shape = ConfigurationShape<V>;
 
   bool operator==(const RoomConfiguration&) const = default;

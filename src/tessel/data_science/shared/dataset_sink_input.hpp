@@ -6,16 +6,13 @@
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/dataset_sink_node.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/error.hpp"
 #include "tessel/messages/dataset_sink_configuration.hpp"
 
 // The input entry of a dataset sink's worker configuration: the node that the input names,
 // replaced by the compute node that holds its result.
 namespace tessel::data_science {
-
-// Whether a zip input that lists exactly one file stores it under the input's dataset
-// name (v14 on) or leaves the file unnamed (v6 to v13).
-enum class SingleZipFileName { Unnamed, DatasetName };
 
 // The entry of `input` whose result lies in the compute node `main_id`.
 messages::SinkInput make_sink_input(const DatasetSinkInput& input, std::string main_id, SingleZipFileName single_file);

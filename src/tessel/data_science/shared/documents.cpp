@@ -3,19 +3,9 @@
 #include "tessel/data_science/shared/compiled_documents.hpp"
 #include "tessel/json/json.hpp"
 
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 4)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 5)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 6)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 7)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 8)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 9)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 10)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 11)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 12)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 13)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 14)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 15)
-TESSEL_DATA_SCIENCE_DOCUMENTS(extern, 16)
+#define DATA_SCIENCE_VERSION(version, ...) TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version)
+#include "tessel/data_science/versions.def"
+#undef DATA_SCIENCE_VERSION
 
 namespace tessel::data_science {
 

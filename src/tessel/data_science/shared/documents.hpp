@@ -4,14 +4,13 @@
 #include <string_view>
 
 #include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/versioned/versions.hpp"
 
 // The two version-tagged documents of the data science functions: a room and a commit,
-// each an object with one key, "v4" to "v16", holding that version's document.
+// each an object with one key, "v4" to the latest version's tag, holding that version's
+// document.
 namespace tessel::data_science {
-
-inline constexpr int first_version = 4;
-inline constexpr int latest_version = 16;
 
 template <template <int> class Document>
 using PerVersion = versioned::PerVersion<first_version, latest_version, Document>;

@@ -9,9 +9,8 @@
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/json/describe.hpp"
 
-// The room and commit documents of every document version V (4 to 16), each with its own
-// type name in failure texts ("struct DataScienceCommitV10"). The aliases with the names
-// of each version stand in the version's folder (v4/documents.hpp, ...).
+// The room and commit documents of every document version V (the rows of versions.def),
+// each with its own type name in failure texts ("struct DataScienceCommitV10").
 namespace tessel::data_science {
 
 // `DataScienceCommitV4` to `DataScienceCommitV16`: the same five fields in every version.

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tessel/proto/debug_text.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 
@@ -15,7 +16,7 @@ bool low_level_data_room_equal(const LowLevelDataRoom& a, const LowLevelDataRoom
 std::string debug_text(const LowLevelDataRoom& room) { return proto::debug_text(std::tie(room.data_room, room.commits)); }
 
 void throw_mismatch(const std::string& given, const std::string& compiled) {
-  throw VerificationError("Expected: " + given + " but got: " + compiled);
+  throw VerificationError("Expected: " + util::bounded(given) + " but got: " + util::bounded(compiled));
 }
 
 }  // namespace tessel::data_science

@@ -2,17 +2,14 @@
 
 #include "tessel/data_science/shared/compiled.hpp"
 #include "tessel/data_science/shared/verification.hpp"
-#include "tessel/versioned/built_versions.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 
-// The operations of one document version that the dispatchers call. A version's folder
-// defines them by instantiating the engine over its traits (version_traits.hpp):
+// The operations of one document version that the dispatchers call. The build defines them
+// for every row of versions.def in a unit of the version's own (per_version/compiler.cpp.in),
+// which instantiates the engine over the version's traits (version_traits.hpp):
 //
-//   // v4/compiler.cpp
 //   #include "tessel/data_science/shared/engine/version_compiler.hpp"
-//   #include "tessel/data_science/v4/traits.hpp"
-//   template struct tessel::data_science::VersionCompiler<4>;
-//
-// and adds the version to `BuiltVersions` below.
+//   template struct tessel::data_science::VersionCompiler<16>;
 namespace tessel::data_science {
 
 template <int V>
@@ -26,9 +23,5 @@ struct VersionCompiler {
                             CompileContext<V> context);
   static void verify_data_room(const LowLevelDataRoom& given, const Room<V>& room);
 };
-
-// The versions whose compiler this build links. The dispatchers refuse the others with
-// "not available in this build".
-using BuiltVersions = versioned::BuiltVersions<4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16>;
 
 }  // namespace tessel::data_science

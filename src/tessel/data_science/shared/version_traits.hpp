@@ -2,54 +2,47 @@
 
 #include <concepts>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/node_compiler/node_compiler.hpp"
 #include "tessel/data_science/shared/node_compiler/node_scope.hpp"
+#include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // What one document version gives the data science engine (engine/). The engine writes
-// the room, configuration and commit compilers and the two verifiers once; a version
-// supplies its traits, a struct of static members. A version that changes little inherits
-// the traits of the one before and declares only what differs (v5/traits.hpp):
-//
-//   template <>
-//   struct VersionTraits<4> {
-//     static constexpr int version = 4;
-//
-//     // The generator of a table leaf's validation elements.
-//     static constexpr ValidationGenerator validation_generator = ...;
-//     // The protocol of its driver nodes (node_scope.hpp).
-//     static constexpr ValidationDriverProtocol validation_driver_protocol = ...;
-//     // Whether a table leaf refuses `dropInvalidRows: true`.
-//     static constexpr bool refuse_dropping_invalid_rows = ...;
-//     // The text of the refusal of a Snowflake import, empty where they compile.
-//     static constexpr std::string_view snowflake_import_refusal = ...;
-//     // Whether an S3 sink's upload entry selects all files, zipped, or has no selection.
-//     static constexpr bool s3_sink_selects_all_files = ...;
-//     // How a dataset sink names the one file it takes of a zip input.
-//     static constexpr SingleZipFileName dataset_sink_single_file = ...;
-//
-//     // Appends the elements of one node to `scope.elements`; the scope carries the
-//     // version's validation generator and the configuration's switches (a commit's node
-//     // compiles with the defaults). Throws CompileError.
-//     static void compile_node(const Node<2>& node, const NodeScope<2>& scope);
-//
-//     // Appends the element "participant_<user>" (user_permission_element): the base
-//     // list first, then the permissions of the participant's roles. Throws CompileError.
-//     static void build_user_permission_element(const Participant& participant,
-//                                               std::vector<messages::Permission> base,
-//                                               std::vector<messages::ConfigurationElement>& elements,
-//                                               const NodeMap<2>& nodes);
-//   };
-//
-// The node compiler and permission builder of the version's node family live in
-// node_compiler/; the traits forward to them.
+// the room, configuration and commit compilers and the two verifiers once over a traits
+// type: the version's choices and its node compiler and permission builder. The traits of
+// every version, VersionTraits<V>, are read from its row of versions.def; the engine's
+// tests give it a stand-in of their own.
 namespace tessel::data_science {
 
+// The traits of document version V: its row, the node compiler of its node family and the
+// permission builder with the row's place for the validation permissions.
 template <int V>
-struct VersionTraits;
+struct VersionTraits {
+  static constexpr int version = V;
+  static constexpr const VersionRow& row = version_row(V);
+  static constexpr ValidationGenerator validation_generator = row.validation_generator;
+  static constexpr ValidationDriverProtocol validation_driver_protocol = row.validation_driver_protocol;
+  static constexpr bool refuse_dropping_invalid_rows = row.refuse_dropping_invalid_rows;
+  static constexpr std::string_view snowflake_import_refusal = row.snowflake_import_refusal;
+  static constexpr bool s3_sink_selects_all_files = row.s3_sink_selects_all_files;
+  static constexpr SingleZipFileName dataset_sink_single_file = row.dataset_sink_single_file;
+
+  static void compile_node(const Node<node_family(V)>& node, const NodeScope<node_family(V)>& scope) {
+    compile_family_node(node, scope);
+  }
+
+  static void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
+                                            Elements& elements, const NodeMap<node_family(V)>& nodes) {
+    data_science::build_user_permission_element(participant, std::move(base), elements, nodes,
+                                                row.validation_permission_place);
+  }
+};
 
 template <class T>
 concept DocumentVersionTraits =

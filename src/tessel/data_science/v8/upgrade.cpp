@@ -44,8 +44,8 @@ Computation convert_computation(Computation same) {
   return same;
 }
 
-v9::DataScienceDataRoomConfigurationV9 convert_configuration(DataScienceDataRoomConfigurationV8 from) {
-  v9::DataScienceDataRoomConfigurationV9 to;
+RoomConfiguration<9> convert_configuration(RoomConfiguration<8> from) {
+  RoomConfiguration<9> to;
   to.enable_allow_empty_files_in_validation = from.enable_allow_empty_files_in_validation;
   to.enable_airlock = from.enable_airlock;
   to.enable_force_spark_validation = from.enable_force_spark_validation;
@@ -59,11 +59,11 @@ NodeV9 upgrade_node_v6_to_v9(NodeV6 node) {
   return convert_node<9>(std::move(node), [](auto record) { return convert_computation(std::move(record)); });
 }
 
-v9::DataScienceCommitV9 upgrade_data_science_commit_v8_to_v9(DataScienceCommitV8 commit) {
+Commit<9> upgrade_data_science_commit_v8_to_v9(Commit<8> commit) {
   return convert_commit<9>(std::move(commit), upgrade_node_v6_to_v9);
 }
 
-v9::DataScienceDataRoomV9 upgrade_data_science_data_room_v8_to_v9(DataScienceDataRoomV8 room) {
+Room<9> upgrade_data_science_data_room_v8_to_v9(Room<8> room) {
   return convert_room<9>(std::move(room), convert_configuration, upgrade_data_science_commit_v8_to_v9);
 }
 

@@ -2,9 +2,10 @@
 
 #include "tessel/data_science/shared/engine/verifiers.hpp"
 #include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/shared/version_traits.hpp"
 
-// The definitions of VersionCompiler<V> over VersionTraits<V>: included, with the
-// version's traits, by the one file of each version that instantiates it.
+// The definitions of VersionCompiler<V> over VersionTraits<V>: included by the one unit of
+// each version that instantiates it (per_version/compiler.cpp.in).
 namespace tessel::data_science {
 
 template <int V>

@@ -6,6 +6,7 @@
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/node.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 
@@ -18,15 +19,6 @@ namespace tessel::data_science {
 struct NodeCompileOptions {
   bool force_spark_validation = false;  // enableForceSparkValidation (v8 on); false for a commit's node
 };
-
-// The version of the validation generator (validation/generators.hpp) that a room's table
-// leaves get.
-using ValidationGenerator = int;
-
-// The enclave whose worker protocol a table's validation driver nodes (the static ones) run
-// with: the Python specification's, the static content one not looked up (v4 to v6), or
-// the static content specification's own, which must then exist (v7 on).
-enum class ValidationDriverProtocol { python_specification, static_content_specification };
 
 // What every arm of the node compiler of family F appends to and looks up in.
 template <int F>

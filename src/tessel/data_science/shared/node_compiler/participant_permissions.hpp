@@ -5,15 +5,12 @@
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // The user permission element of one participant of a room whose nodes are of family F.
 // Defined for each family built.
 namespace tessel::data_science {
-
-// Where a table leaf's data owner gets the validation permissions: after all roles (v4 to
-// v8) or right after that data owner role (v9 on).
-enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
 
 // Appends "participant_<user>": the `base` permissions, then per role in order a data
 // owner's LeafCrud on its leaf with ExecuteCompute and RetrieveComputeResult on the node's

@@ -1,3 +1,0 @@
-#include "tessel/data_science/shared/compiled_documents.hpp"
-
-TESSEL_DATA_SCIENCE_DOCUMENTS(, 11)

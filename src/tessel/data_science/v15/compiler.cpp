@@ -1,4 +1,0 @@
-#include "tessel/data_science/shared/engine/version_compiler.hpp"
-#include "tessel/data_science/v15/traits.hpp"
-
-template struct tessel::data_science::VersionCompiler<15>;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+
+// The pieces of a family's version table: a constexpr array of rows, one per version, oldest
+// first, each with a member `version`, filled from the family's versions.def.
+namespace tessel::versioned {
+
+// Whether `rows` list each version from the first row's on once, in order.
+template <class Row, std::size_t N>
+constexpr bool consecutive_versions(const Row (&rows)[N]) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (rows[i].version != rows[0].version + static_cast<int>(i)) return false;
+  }
+  return true;
+}
+
+// The row of `version`, which `rows` (consecutive_versions) hold.
+template <class Row, std::size_t N>
+constexpr const Row& row_of(const Row (&rows)[N], int version) {
+  return rows[static_cast<std::size_t>(version - rows[0].version)];
+}
+
+}  // namespace tessel::versioned

@@ -1,0 +1,37 @@
+#pragma once
+
+// A family's version table as aligned text, one line per version, so that neighbouring rows
+// can be compared: a cell that differs from the row above is marked with "*".
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tessel::test {
+
+using TableRow = std::vector<std::string>;
+
+inline std::string table_text(const TableRow& header, const std::vector<TableRow>& rows) {
+  std::vector<std::size_t> widths(header.size());
+  for (std::size_t column = 0; column < header.size(); ++column) {
+    widths[column] = header[column].size();
+    for (const TableRow& row : rows) widths[column] = std::max(widths[column], row[column].size() + 1);
+  }
+  std::string text;
+  const auto line = [&](const TableRow& row, const TableRow* above) {
+    for (std::size_t column = 0; column < row.size(); ++column) {
+      std::string cell = row[column];
+      if (above != nullptr && column > 0 && (*above)[column] != cell) cell += "*";
+      cell.resize(widths[column], ' ');
+      text += cell + (column + 1 < row.size() ? "  " : "");
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    text += "\n";
+  };
+  line(header, nullptr);
+  for (std::size_t i = 0; i < rows.size(); ++i) line(rows[i], i == 0 ? nullptr : &rows[i - 1]);
+  return text;
+}
+
+}  // namespace tessel::test
