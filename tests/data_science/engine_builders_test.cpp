@@ -54,11 +54,11 @@ ds::ResolvedTableMapping mapping(std::string table, std::string main_id) {
 }
 
 TEST(SqlComputationConfig, OneBindingPerMappingInOrderAndNoConstraints) {
-  const auto configuration = ds::build_sql_computation_worker_config(
-      "SELECT * FROM t", std::nullopt, {mapping("t", "a_validation"), mapping("t", "b")});
-  EXPECT_EQ(configuration, (msg::ComputationConfiguration{
-                               .sqlStatement = "SELECT * FROM t",
-                               .tableDependencyMappings = {{"t", "a_validation"}, {"t", "b"}}}));
+  const auto configuration = ds::build_sql_computation_worker_config("SELECT * FROM t", std::nullopt,
+                                                                     {mapping("t", "a_validation"), mapping("t", "b")});
+  EXPECT_EQ(configuration,
+            (msg::ComputationConfiguration{.sqlStatement = "SELECT * FROM t",
+                                           .tableDependencyMappings = {{"t", "a_validation"}, {"t", "b"}}}));
   EXPECT_EQ(ds::build_sql_computation_worker_config("s", msg::PrivacySettings{5}, {}).privacySettings,
             msg::PrivacySettings{5});
   // An empty statement and no mappings encode to nothing at all.
@@ -88,7 +88,8 @@ TEST(DatasetSinkInput, TheEntryNamesTheMainComputeNodeAndConvertsTheInputType) {
   };
   const Case cases[] = {
       {input("t", ds::RawInputData{}), DatasetName, {"t_validation", "set", msg::RawInput{}}},
-      {input("q", ds::ZipInputDataType{ds::AllZipFiles{}}), Unnamed,
+      {input("q", ds::ZipInputDataType{ds::AllZipFiles{}}),
+       Unnamed,
        {"q", "set", msg::ZipInput{.files = msg::AllZipFiles{}}}},
       {input("q", files({"a", "b"})), DatasetName, {"q", "set", zip({{"a"}, {"b"}})}},
       {input("q", files({"a"})), Unnamed, {"q", "set", zip({{"a"}})}},

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/engine/verifiers.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/shared/engine/verifiers.hpp"
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
@@ -130,7 +130,8 @@ inline Commit commit_at(const std::string& pin, Node node, std::vector<std::stri
 }
 
 inline ds::InteractiveRoom<9> interactive_room(std::vector<Commit> commits) {
-  return {.initial_configuration = small_configuration(), .commits = std::move(commits), .enable_automerge_feature = false};
+  return {
+      .initial_configuration = small_configuration(), .commits = std::move(commits), .enable_automerge_feature = false};
 }
 
 inline Context static_context() {

@@ -14,7 +14,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-
 const std::string start_pin = util::sha256(room_id_bytes());
 
 TEST(EngineVerifyCommit, TheCompiledCommitVerifiesAndVerifyingLeavesTheContext) {
@@ -33,15 +32,17 @@ TEST(EngineVerifyCommit, ADifferenceShowsTheGivenCommitFirst) {
   auto swapped = compiled;
   std::swap(swapped.modifications[0], swapped.modifications[1]);
   for (const auto& given : {pin_changed, swapped}) {
-    EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>(given, commit, static_context()); }),
-              "Expected: " + proto::debug_text(given) + " but got: " + proto::debug_text(compiled));
+    EXPECT_EQ(
+        message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>(given, commit, static_context()); }),
+        "Expected: " + proto::debug_text(given) + " but got: " + proto::debug_text(compiled));
   }
 }
 
 TEST(EngineVerifyCommit, AFailedRecompilationIsAnEncodingFailure) {
   const Commit commit = commit_at(std::string(32, 'x'), raw_leaf("a"));
-  EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>({}, commit, static_context()); }),
-            "encoding to encoded type failed: History pin does not refer to an existing history");
+  EXPECT_EQ(
+      message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>({}, commit, static_context()); }),
+      "encoding to encoded type failed: History pin does not refer to an existing history");
 }
 
 TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
@@ -49,14 +50,16 @@ TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
   const auto compiled = ds::engine::compile_data_room<FakeVersion>(room);
   const auto& commits = compiled.commits;
   const auto verify = [&](std::vector<msg::ConfigurationCommit> given) {
-    return message_of<VerificationError>(
-        [&] { ds::engine::verify_data_room<FakeVersion>({compiled.data_room, std::move(given)}, room); });
+    return message_of<VerificationError>([&] {
+      ds::engine::verify_data_room<FakeVersion>({compiled.data_room, std::move(given)}, room);
+    });
   };
   EXPECT_EQ(verify(commits), "no error");
   const std::string recompiled = proto::debug_text(std::tie(compiled.data_room, commits));
-  for (const auto& given : {std::vector{commits[1], commits[0]}, std::vector{commits[0]}, std::vector<msg::ConfigurationCommit>{}}) {
-    EXPECT_EQ(verify(given), "Expected: " + proto::debug_text(std::tie(compiled.data_room, given)) + " but got: " +
-                                 recompiled);
+  for (const auto& given :
+       {std::vector{commits[1], commits[0]}, std::vector{commits[0]}, std::vector<msg::ConfigurationCommit>{}}) {
+    EXPECT_EQ(verify(given),
+              "Expected: " + proto::debug_text(std::tie(compiled.data_room, given)) + " but got: " + recompiled);
   }
 }
 

@@ -12,7 +12,9 @@ bool low_level_data_room_equal(const LowLevelDataRoom& a, const LowLevelDataRoom
          std::equal(a.commits.begin(), a.commits.end(), b.commits.begin(), messages::configuration_commit_equal);
 }
 
-std::string debug_text(const LowLevelDataRoom& room) { return proto::debug_text(std::tie(room.data_room, room.commits)); }
+std::string debug_text(const LowLevelDataRoom& room) {
+  return proto::debug_text(std::tie(room.data_room, room.commits));
+}
 
 void throw_mismatch(const std::string& given, const std::string& compiled) {
   throw VerificationError("Expected: " + given + " but got: " + compiled);

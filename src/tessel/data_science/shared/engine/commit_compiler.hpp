@@ -22,9 +22,8 @@ namespace tessel::data_science::engine {
 template <DocumentVersionTraits Traits>
 void build_participant_element(const Participant& participant, std::vector<messages::ConfigurationElement>& target,
                                const CompileContext<Traits::version>& context) {
-  Traits::build_user_permission_element(participant,
-                                        build_base_user_permissions(context.enable_development, context.interactive),
-                                        target, context.nodes);
+  Traits::build_user_permission_element(
+      participant, build_base_user_permissions(context.enable_development, context.interactive), target, context.nodes);
 }
 
 // Compiles one commit against the room state `context` and returns the ConfigurationCommit

@@ -40,15 +40,16 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     }
     driver_protocol = driver->second;
   }
-  validation::build_validation_nodes(scope.validation_generator,
-                                     {.table_name = node.id,
-                                      .input = input,
-                                      .rules = rules,
-                                      .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
-                                                   {validation_node.python_specification_id, python->second}},
-                                      .flags = {.force_spark = scope.options.force_spark_validation,
-                                                .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
-                                     scope.elements);
+  validation::build_validation_nodes(
+      scope.validation_generator,
+      {.table_name = node.id,
+       .input = input,
+       .rules = rules,
+       .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
+                    {validation_node.python_specification_id, python->second}},
+       .flags = {.force_spark = scope.options.force_spark_validation,
+                 .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
+      scope.elements);
 }
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
