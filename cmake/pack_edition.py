@@ -15,11 +15,21 @@ to the base's files) and a profile (a JSON file) that fixes everything else:
               "mode": "644", "mtime": 0,     octal permission bits, member time
               "pad_to_record": false},       pad the end to whole 10240-byte records
       "gzip": {"name": "", "mtime": 0,       stored file name (none when empty), header time
-               "os": 3, "level": 9}          operating-system byte, deflate level
+               "os": 3, "level": 9},         operating-system byte, deflate level
+      "borrowed": {"lumq_media_dcr/data_lab/__init__.py": "spark_media_insights"}
+                                             optional: members taken from another base tree
+                                             (a module two generations share), not from the
+                                             edition's own base and overlays
     }
+
+A profile that is only {"same_as": "OTHER"} names an edition whose archive is the archive of
+OTHER (profiles/OTHER.json): one set of bytes under two names.
 
 Only regular files are written, never directory entries. A member that no tree holds, a
 repeated member, and an overlay file that the members leave out are errors.
+
+An edition that is another edition under a second name has the profile {"same_as": "NAME"}: it
+is packed from the profile NAME.json beside it, byte for byte as that edition.
 
 Usage: pack_edition.py ROOT PROFILE OUTPUT
 """
@@ -38,25 +48,37 @@ FORMATS = {"ustar": tarfile.USTAR_FORMAT, "gnu": tarfile.GNU_FORMAT, "pax": tarf
 TAR_FIELDS = {"format", "uid", "gid", "uname", "gname", "mode", "mtime", "pad_to_record"}
 GZIP_FIELDS = {"name", "mtime", "os", "level"}
 PROFILE_FIELDS = {"base", "overlays", "prefix", "members", "tar", "gzip"}
+OPTIONAL_PROFILE_FIELDS = {"borrowed"}
 
 
 class PackError(Exception):
     pass
 
 
-def _check_fields(what, value, fields):
+def _check_fields(what, value, fields, optional=frozenset()):
     if not isinstance(value, dict):
         raise PackError(f"{what} must be an object")
     missing = fields - value.keys()
-    unknown = value.keys() - fields
+    unknown = value.keys() - fields - optional
     if missing or unknown:
         raise PackError(f"{what}: missing {sorted(missing)}, unknown {sorted(unknown)}")
 
 
 def load_profile(path):
+    """The profile at `path`, with a {"same_as": OTHER} profile resolved to OTHER's."""
     with open(path, encoding="utf-8") as f:
         profile = json.load(f)
-    _check_fields(path, profile, PROFILE_FIELDS)
+    if isinstance(profile, dict) and set(profile) == {"same_as"}:
+        name = profile["same_as"]
+        if not isinstance(name, str) or not name or "/" in name or name.startswith("."):
+            raise PackError(f"{path}: same_as must name a profile beside it")
+        target = os.path.join(os.path.dirname(path), name + ".json")
+        with open(target, encoding="utf-8") as f:
+            if "same_as" in json.load(f):
+                raise PackError(f"{path}: {name} is itself another edition's second name")
+        return load_profile(target)
+    _check_fields(path, profile, PROFILE_FIELDS, OPTIONAL_PROFILE_FIELDS)
+    profile.setdefault("borrowed", {})
     _check_fields(f"{path}: tar", profile["tar"], TAR_FIELDS)
     _check_fields(f"{path}: gzip", profile["gzip"], GZIP_FIELDS)
     if profile["tar"]["format"] not in FORMATS:
@@ -94,6 +116,13 @@ def sources(root, profile):
         files = _tree_files(folder)
         merged.update(files)
         overlaid.update(files)
+    for member, other_base in profile["borrowed"].items():
+        if not _safe_member_path(member) or member not in profile["members"]:
+            raise PackError(f"borrowed member {member!r} is not a member")
+        path = os.path.join(root, "base", other_base, member)
+        if not os.path.isfile(path):
+            raise PackError(f"no file for borrowed member {member!r} in base {other_base!r}")
+        merged[member] = path
     members = profile["members"]
     if len(set(members)) != len(members):
         raise PackError("a member is listed twice")

@@ -32,11 +32,42 @@ function(tessel_unit_tests name)
     return()
   endif()
   add_executable(test_${name} ${sources})
+  # The test code itself is compiled without optimisation: most of a test unit's compile time goes
+  # to optimising code that runs once (table walks, expectations), and the library it tests keeps
+  # the build type's flags.
+  target_compile_options(test_${name} PRIVATE -O0)
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# tessel_unittest_classes(PREFIX SCRIPT PYTHON ENV): one CTest test PREFIX.FILE.CLASS per test
+# class of a unittest file (cmake/list_test_classes.py), or PREFIX.FILE.CLASS.TEST per test of a
+# class that sets `run_tests_apart`, so that ctest -j spreads them; a file whose classes it cannot
+# resolve runs whole as PREFIX.FILE. Editing a file reconfigures, which finds new classes.
+function(tessel_unittest_classes prefix script python env)
+  get_filename_component(stem ${script} NAME_WE)
+  get_filename_component(folder ${script} DIRECTORY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/list_test_classes.py ${script}
+                  OUTPUT_VARIABLE classes OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  string(REPLACE "\n" ";" classes "${classes}")
+  set(targets)
+  foreach(class IN LISTS classes)
+    list(APPEND targets ${stem}.${class})
+  endforeach()
+  if(NOT targets)
+    set(targets ${stem})
+  endif()
+  foreach(target IN LISTS targets)
+    set(name ${prefix}.${target})
+    add_test(NAME ${name} COMMAND ${python} -m unittest -v ${target} WORKING_DIRECTORY ${folder})
+    # unittest exits with 5 when every test of the class was skipped (Python 3.12): CTest shows
+    # the class as skipped, not failed.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
+  endforeach()
 endfunction()
 
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
@@ -55,36 +86,15 @@ function(tessel_python_tests)
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
                     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
-  # One test per test class (cmake/list_test_classes.py), so that ctest -j spreads the classes of
-  # one file; a file whose classes it cannot resolve runs whole. Editing a file reconfigures, which finds new classes.
   foreach(script IN LISTS scripts)
-    get_filename_component(stem ${script} NAME_WE)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-    execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/list_test_classes.py ${script}
-                    OUTPUT_VARIABLE classes OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    string(REPLACE "\n" ";" classes "${classes}")
-    set(targets)
-    foreach(class IN LISTS classes)
-      list(APPEND targets ${stem}.${class})
-    endforeach()
-    if(NOT targets)
-      set(targets ${stem})
-    endif()
-    foreach(target IN LISTS targets)
-      set(name python.${target})
-      add_test(NAME ${name}
-               COMMAND ${Python3_EXECUTABLE} -m unittest -v ${target}
-               WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/python)
-      # unittest exits with 5 when every test of the class was skipped (Python 3.12): CTest shows
-      # the class as skipped, not failed.
-      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
-    endforeach()
+    tessel_unittest_classes(python ${script} ${Python3_EXECUTABLE} "${env}")
   endforeach()
 endfunction()
 
 # tessel_pack_editions(ROOT OUTPUT_DIR RESULT): packs every edition ROOT/profiles/NAME.json of a
 # package source folder (base trees under ROOT/base, overlays under ROOT/overlays) into
-# OUTPUT_DIR/NAME.tar.gz at build time (cmake/pack_edition.py); RESULT receives the archives.
+# OUTPUT_DIR/NAME.tar.gz at build time (cmake/pack_edition.py); RESULT receives the archives. Each
+# archive depends on every profile, since a profile may name another ("same_as").
 function(tessel_pack_editions root output_dir result)
   file(GLOB profiles CONFIGURE_DEPENDS ${root}/profiles/*.json)
   file(GLOB_RECURSE package_sources CONFIGURE_DEPENDS LIST_DIRECTORIES false ${root}/base/* ${root}/overlays/*)
@@ -98,7 +108,7 @@ function(tessel_pack_editions root output_dir result)
       OUTPUT ${archive}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
       COMMAND ${Python3_EXECUTABLE} ${tool} ${root} ${profile} ${archive}
-      DEPENDS ${profile} ${package_sources} ${tool}
+      DEPENDS ${profiles} ${package_sources} ${tool}
       COMMENT "Packing package edition ${edition}")
     list(APPEND archives ${archive})
   endforeach()
@@ -164,8 +174,6 @@ function(tessel_package_tests)
           "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "PYTHONDONTWRITEBYTECODE=1")
   file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
   foreach(script IN LISTS scripts)
-    get_filename_component(stem ${script} NAME_WE)
-    add_test(NAME package.${stem} COMMAND /usr/bin/python3 -m unittest -v ${stem} WORKING_DIRECTORY ${tests_dir})
-    set_tests_properties(package.${stem} PROPERTIES ENVIRONMENT "${env}")
+    tessel_unittest_classes(package ${script} /usr/bin/python3 "${env}")
   endforeach()
 endfunction()

@@ -9,6 +9,8 @@
 #include <exception>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace tessel::python {
 namespace {
 
@@ -23,7 +25,7 @@ constexpr const char* sequence_kind = "Sequence";
 }
 
 [[noreturn]] void refuse(PyObject* object, const char* wanted) {
-  raise_type_error("'" + type_name(object) + "' object cannot be converted to '" + wanted + "'");
+  raise_type_error(fmt::format("'{}' object cannot be converted to '{}'", type_name(object), wanted));
 }
 
 // The binding error texts name the function as "name()".

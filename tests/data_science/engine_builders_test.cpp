@@ -7,6 +7,7 @@
 #include "engine_fake_version.hpp"
 #include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/sql_computation_config.hpp"
+#include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::test {

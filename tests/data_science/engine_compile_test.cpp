@@ -6,6 +6,7 @@
 
 #include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
+#include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/util/sha256.hpp"
 
 namespace tessel::test {
@@ -39,7 +40,7 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
   configuration.nodes.push_back(sql_node("query", "spec"));
   configuration.participants.push_back(analyst_of("analyst@x", "query"));
   configuration.enable_development = true;
-  const auto [room, context] = ds::engine::compile_configuration<FakeVersion>(configuration, true);
+  const auto [room, context] = compile_configuration(configuration, true);
 
   EXPECT_EQ(room.id, "room");
   EXPECT_EQ(room.name, "Room");
@@ -60,8 +61,8 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
 }
 
 TEST(EngineConfiguration, StaticAndInteractiveDifferInThePolicyAndTheMergePermissions) {
-  const auto interactive = ds::engine::compile_configuration<FakeVersion>(small_configuration(), true);
-  auto as_static = ds::engine::compile_configuration<FakeVersion>(small_configuration(), false);
+  const auto interactive = compile_configuration(small_configuration(), true);
+  auto as_static = compile_configuration(small_configuration(), false);
   EXPECT_TRUE(std::holds_alternative<msg::StaticDataRoomPolicy>(as_static.data_room.governance_protocol->policy));
   EXPECT_FALSE(as_static.context.interactive);
 
@@ -77,7 +78,7 @@ TEST(EngineConfiguration, TheAuthenticationMethodCarriesTheCertificateAndTheDeco
   const auto method_of = [](std::optional<std::string> secret) {
     Configuration configuration = small_configuration();
     configuration.dcr_secret_id_base64 = std::move(secret);
-    const auto room = ds::engine::compile_configuration<FakeVersion>(configuration, false).data_room;
+    const auto room = compile_configuration(configuration, false).data_room;
     return std::get<msg::AuthenticationMethod>(room.initial_configuration->elements[2].element);
   };
   const auto without = method_of(std::nullopt);
@@ -92,7 +93,7 @@ TEST(EngineConfiguration, FailuresAreReportedInTheOrderSpecificationsNodesSecret
   const auto failure = [](auto change) {
     Configuration configuration = small_configuration();
     change(configuration);
-    return message_of<CompileError>([&] { ds::engine::compile_configuration<FakeVersion>(configuration, false); });
+    return message_of<CompileError>([&] { compile_configuration(configuration, false); });
   };
   const auto bad_secret = [](Configuration& c) { c.dcr_secret_id_base64 = "!"; };
   const auto bad_node = [](Configuration& c) { c.nodes.push_back(sql_node("query", "missing")); };
@@ -111,7 +112,7 @@ TEST(EngineConfiguration, FailuresAreReportedInTheOrderSpecificationsNodesSecret
 TEST(EngineConfiguration, ForceSparkValidationReachesTheConfigurationNodesOnly) {
   Configuration configuration = small_configuration();
   configuration.enable_force_spark_validation = true;
-  auto [room, context] = ds::engine::compile_configuration<FakeVersion>(configuration, true);
+  auto [room, context] = compile_configuration(configuration, true);
   EXPECT_EQ(std::get<msg::ComputeNode>(room.initial_configuration->elements[1].element).node_name, "leaf name (spark)");
   const auto commit = compile(commit_at(start_pin, raw_leaf("added")), std::move(context)).configuration_commit;
   EXPECT_EQ(std::get<msg::ComputeNode>(modified_element(commit.modifications[0]).element).node_name, "added name");
@@ -212,17 +213,17 @@ TEST(EngineCommit, ACommitLeavesTheContextItStartsFromAsItWas) {
 
 TEST(EngineDataRoom, AnInteractiveRoomReplaysItsCommitsInOrder) {
   auto interactive = interactive_room({commit_at(start_pin, raw_leaf("a")), commit_at(start_pin, raw_leaf("b"))});
-  const auto compiled = ds::engine::compile_data_room<FakeVersion>(Room{interactive});
+  const auto compiled = compile_data_room(Room{interactive});
   ASSERT_EQ(compiled.commits.size(), 2u);
   EXPECT_EQ(compiled.commits[1].id, "commit b");
   EXPECT_EQ(compiled.context.history.size(), 2u);
   EXPECT_TRUE(compiled.context.interactive);
 
   interactive.commits.push_back(commit_at(std::string(32, '\0'), raw_leaf("c")));
-  EXPECT_EQ(message_of<CompileError>([&] { ds::engine::compile_data_room<FakeVersion>(Room{interactive}); }),
+  EXPECT_EQ(message_of<CompileError>([&] { compile_data_room(Room{interactive}); }),
             "History pin does not refer to an existing history");
 
-  const auto as_static = ds::engine::compile_data_room<FakeVersion>(Room{small_configuration()});
+  const auto as_static = compile_data_room(Room{small_configuration()});
   EXPECT_THAT(as_static.commits, IsEmpty());
   EXPECT_THAT(as_static.context.history, IsEmpty());
   EXPECT_FALSE(as_static.context.interactive);

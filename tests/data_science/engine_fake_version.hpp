@@ -1,7 +1,7 @@
 #pragma once
 
-// A stand-in document version for the engine tests: the v9 documents with the smallest
-// node compiler and permission builder that still show what the engine hands them.
+// Fixtures of the engine tests and the engine's entry points for a stand-in document version.
+// The engine is instantiated once, in engine_fake_version.cpp: the tests see plain functions.
 
 #include <string>
 #include <string_view>
@@ -9,13 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/enclave_specification_decoding.hpp"
-#include "tessel/data_science/shared/engine/verifiers.hpp"
-#include "tessel/data_science/shared/history_pin.hpp"
-#include "tessel/data_science/shared/node_not_found.hpp"
-#include "tessel/data_science/shared/user_permissions.hpp"
-#include "tessel/proto/codec.hpp"
-#include "tessel/util/base64.hpp"
+#include "tessel/data_science/shared/compiled.hpp"
+#include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/shared/verification.hpp"
+#include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
 
 namespace tessel::test {
@@ -23,51 +20,11 @@ namespace tessel::test {
 namespace ds = tessel::data_science;
 namespace msg = tessel::messages;
 
-// A leaf becomes one leaf element; an SQL computation one branch element that names its
-// enclave specification with the protocol found for it. The force-Spark switch shows in
-// the element's name.
-struct FakeVersion {
-  static constexpr int version = 9;
-
-  static constexpr ds::ValidationGenerator validation_generator = 0;
-  static constexpr ds::ValidationDriverProtocol validation_driver_protocol =
-      ds::ValidationDriverProtocol::python_specification;
-  static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr std::string_view snowflake_import_refusal = "";
-  static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr ds::SingleZipFileName dataset_sink_single_file = ds::SingleZipFileName::Unnamed;
-
-  static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {
-    if (!scope.nodes.contains(node.id)) throw CompileError("node compiled before it was known");
-    msg::ComputeNode compute{.node_name = node.name + (scope.options.force_spark_validation ? " (spark)" : "")};
-    if (const auto* computation = std::get_if<ds::ComputationNode<9>>(&node.kind)) {
-      const auto& sql = std::get<ds::SqlComputationNode>(computation->kind);
-      compute.node = msg::ComputeNodeBranch{
-          .protocol = msg::ComputeNodeProtocol{ds::find_worker_protocol(scope.protocols, sql.specification_id)},
-          .attestation_specification_id = sql.specification_id};
-    } else {
-      compute.node = msg::ComputeNodeLeaf{.is_required = true};
-    }
-    scope.elements.push_back({.id = node.id, .element = std::move(compute)});
-  }
-
-  // Base list, then ExecuteCompute on every analysed node and LeafCrud on every owned one.
-  static void build_user_permission_element(ds::Participant participant, std::vector<msg::Permission> base,
-                                            std::vector<msg::ConfigurationElement>& elements,
-                                            const ds::NodeMap<9>& nodes) {
-    for (const auto& role : participant.permissions) {
-      if (const auto* analyst = std::get_if<ds::AnalystPermission>(&role)) {
-        if (!nodes.contains(analyst->node_id)) throw CompileError(ds::format_no_node_found_error(analyst->node_id));
-        base.push_back({msg::ExecuteComputePermission{analyst->node_id}});
-      } else if (const auto* owner = std::get_if<ds::DataOwnerPermission>(&role)) {
-        base.push_back({msg::LeafCrudPermission{owner->node_id}});
-      }
-    }
-    elements.push_back(ds::user_permission_element(participant.user, std::move(base)));
-  }
-};
-
-static_assert(ds::DocumentVersionTraits<FakeVersion>);
+// The engine (room, configuration and commit compilers, verifiers) instantiated for a stand-in
+// document version (engine_fake_version.cpp): the v9 documents with the smallest node compiler
+// and permission builder that still show what the engine hands them. A leaf becomes one leaf
+// element; an SQL computation one branch element that names its enclave specification with the
+// protocol found for it. The force-Spark switch shows in the element's name.
 
 using Room = ds::Room<9>;
 using Configuration = ds::RoomConfiguration<9>;
@@ -134,12 +91,14 @@ inline ds::InteractiveRoom<9> interactive_room(std::vector<Commit> commits) {
       .initial_configuration = small_configuration(), .commits = std::move(commits), .enable_automerge_feature = false};
 }
 
-inline Context static_context() {
-  return ds::engine::compile_configuration<FakeVersion>(small_configuration(), false).context;
-}
+ds::CompiledConfiguration<9> compile_configuration(const Configuration& configuration, bool interactive);
+ds::CompiledCommit<9> compile(const Commit& commit, Context context);
+ds::CompiledDataRoom<9> compile_data_room(const Room& room);
+// Throw VerificationError.
+void verify_commit(const msg::ConfigurationCommit& given, const Commit& commit, Context context);
+void verify_data_room(const ds::LowLevelDataRoom& given, const Room& room);
 
-inline ds::CompiledCommit<9> compile(const Commit& commit, Context context) {
-  return ds::engine::compile_commit<FakeVersion>(commit, std::move(context));
-}
+// The context after compiling small_configuration() as a static room.
+Context static_context();
 
 }  // namespace tessel::test

@@ -20,7 +20,7 @@ TEST(EngineVerifyCommit, TheCompiledCommitVerifiesAndVerifyingLeavesTheContext) 
   const Context context = static_context();
   const Commit commit = commit_at(start_pin, raw_leaf("a"), {"owner@x"});
   const auto compiled = compile(commit, context);
-  EXPECT_NO_THROW(ds::engine::verify_commit<FakeVersion>(compiled.configuration_commit, commit, context));
+  EXPECT_NO_THROW(verify_commit(compiled.configuration_commit, commit, context));
   EXPECT_TRUE(context.history.empty());
 }
 
@@ -32,27 +32,23 @@ TEST(EngineVerifyCommit, ADifferenceShowsTheGivenCommitFirst) {
   auto swapped = compiled;
   std::swap(swapped.modifications[0], swapped.modifications[1]);
   for (const auto& given : {pin_changed, swapped}) {
-    EXPECT_EQ(
-        message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>(given, commit, static_context()); }),
-        "Expected: " + proto::debug_text(given) + " but got: " + proto::debug_text(compiled));
+    EXPECT_EQ(message_of<VerificationError>([&] { verify_commit(given, commit, static_context()); }),
+              "Expected: " + proto::debug_text(given) + " but got: " + proto::debug_text(compiled));
   }
 }
 
 TEST(EngineVerifyCommit, AFailedRecompilationIsAnEncodingFailure) {
   const Commit commit = commit_at(std::string(32, 'x'), raw_leaf("a"));
-  EXPECT_EQ(
-      message_of<VerificationError>([&] { ds::engine::verify_commit<FakeVersion>({}, commit, static_context()); }),
-      "encoding to encoded type failed: History pin does not refer to an existing history");
+  EXPECT_EQ(message_of<VerificationError>([&] { verify_commit({}, commit, static_context()); }),
+            "encoding to encoded type failed: History pin does not refer to an existing history");
 }
 
 TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
   const Room room{interactive_room({commit_at(start_pin, raw_leaf("a")), commit_at(start_pin, raw_leaf("b"))})};
-  const auto compiled = ds::engine::compile_data_room<FakeVersion>(room);
+  const auto compiled = compile_data_room(room);
   const auto& commits = compiled.commits;
   const auto verify = [&](std::vector<msg::ConfigurationCommit> given) {
-    return message_of<VerificationError>([&] {
-      ds::engine::verify_data_room<FakeVersion>({compiled.data_room, std::move(given)}, room);
-    });
+    return message_of<VerificationError>([&] { verify_data_room({compiled.data_room, std::move(given)}, room); });
   };
   EXPECT_EQ(verify(commits), "no error");
   const std::string recompiled = proto::debug_text(std::tie(compiled.data_room, commits));
@@ -65,9 +61,9 @@ TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
 
 TEST(EngineVerifyDataRoom, AStaticRoomVerifiesOnlyWithoutCommitsAndAnAbsentConfigurationDiffers) {
   const Room room{small_configuration()};
-  const auto compiled = ds::engine::compile_data_room<FakeVersion>(room);
+  const auto compiled = compile_data_room(room);
   const auto verify = [&](ds::LowLevelDataRoom given) {
-    return message_of<VerificationError>([&] { ds::engine::verify_data_room<FakeVersion>(given, room); });
+    return message_of<VerificationError>([&] { verify_data_room(given, room); });
   };
   EXPECT_EQ(verify({compiled.data_room, {}}), "no error");
   EXPECT_THAT(verify({compiled.data_room, {msg::ConfigurationCommit{}}}),
@@ -76,7 +72,7 @@ TEST(EngineVerifyDataRoom, AStaticRoomVerifiesOnlyWithoutCommitsAndAnAbsentConfi
 
   Configuration broken = small_configuration();
   broken.participants.push_back(analyst_of("u", "missing"));
-  EXPECT_EQ(message_of<VerificationError>([&] { ds::engine::verify_data_room<FakeVersion>({}, Room{broken}); }),
+  EXPECT_EQ(message_of<VerificationError>([&] { verify_data_room({}, Room{broken}); }),
             "encoding to encoded type failed: No node found for 'missing'");
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <chrono>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,91 @@ TEST(ConsumerCompatibility, TheExpressionMustHoldAndEachRequiredFlagBeAccepted) 
   for (const Case& c : cases) {
     EXPECT_EQ(consumer_requirements_accept_provider(c.consumer, c.provider), c.compatible) << c.label;
   }
+}
+
+// The check's definition evaluated flag by flag, to compare the one-walk answers with.
+bool accepted_flag_by_flag(const ConsumerRequirements& consumer, const Requirements& provider) {
+  std::vector<RequirementFlag> all = provider.optional;
+  all.insert(all.end(), provider.required.begin(), provider.required.end());
+  if (consumer.required && !evaluate_requirement_expression(*consumer.required, all)) return false;
+  for (const RequirementFlag& flag : provider.required) {
+    const std::span<const RequirementFlag> alone(&flag, 1);
+    bool accepted = flags_contain_flag(consumer.optional, flag);
+    if (!accepted && consumer.required) {
+      const RequirementExpression& required = *consumer.required;
+      if (required.index() == RequirementExpression::Has) {
+        accepted = evaluate_requirement_expression(required, alone);
+      } else {
+        for (const RequirementExpression& operand : requirement_operands(required)) {
+          accepted = accepted || evaluate_requirement_expression(operand, alone);
+        }
+      }
+    }
+    if (!accepted) return false;
+  }
+  return true;
+}
+
+TEST(ConsumerCompatibility, AgreesWithTheFlagByFlagDefinitionOnRandomRequirements) {
+  std::mt19937 random(44);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto flag = [&] {
+    const std::string name(1, static_cast<char>('A' + pick(4)));
+    switch (pick(4)) {
+      case 0: return RequirementFlag{name, {}};
+      case 1: return new_supported_requirement_flag(name);
+      case 2: return new_property_requirement_flag(name, pick(2) ? "x" : "y");
+      default: return dataset(name);
+    }
+  };
+  const auto flags = [&](int most) {
+    std::vector<RequirementFlag> list;
+    for (int i = pick(most + 1); i > 0; --i) list.push_back(flag());
+    return list;
+  };
+  std::function<RequirementExpression(int)> expression = [&](int depth) {
+    if (depth == 0 || pick(3) == 0) return requirement_has(flag());
+    std::vector<RequirementExpression> operands;
+    for (int i = pick(4); i > 0; --i) operands.push_back(expression(depth - 1));
+    switch (pick(3)) {
+      case 0: return requirement_or(std::move(operands));
+      case 1: return requirement_and(std::move(operands));
+      default: return requirement_exclusive_or(std::move(operands));
+    }
+  };
+  int compatible = 0;
+  for (int round = 0; round < 20000; ++round) {
+    ConsumerRequirements consumer{.optional = flags(2), .required = std::nullopt};
+    if (pick(5) != 0) consumer.required = expression(3);
+    const Requirements provider{.optional = flags(3), .required = flags(3)};
+    const bool expected = accepted_flag_by_flag(consumer, provider);
+    compatible += expected;
+    ASSERT_EQ(consumer_requirements_accept_provider(consumer, provider), expected) << round;
+  }
+  EXPECT_GT(compatible, 500);  // both answers occur often
+  EXPECT_LT(compatible, 19500);
+}
+
+// Each side's flags are hashed once: 100,000 flags against an "and" of 100,000 "has" (flag by
+// flag, tens of seconds) take milliseconds.
+TEST(Compatibility, ManyFlagsAreCheckedInLinearTime) {
+  constexpr int count = 100000;
+  Requirements data_lab;
+  std::vector<RequirementExpression> operands;
+  for (int i = 0; i < count; ++i) {
+    data_lab.required.push_back(dataset("FLAG_" + std::to_string(i)));
+    operands.push_back(has("FLAG_" + std::to_string(count - 1 - i)));
+  }
+  const ConsumerRequirements consumer{.optional = {}, .required = requirement_and(std::move(operands))};
+  const Requirements lookalike{.optional = {}, .required = data_lab.required};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(consumer_requirements_accept_provider(consumer, data_lab));
+  EXPECT_TRUE(is_data_lab_compatible_with_lookalike_requirements(data_lab, lookalike));
+  data_lab.required.push_back(dataset("EXTRA"));
+  EXPECT_FALSE(consumer_requirements_accept_provider(consumer, data_lab));
+  EXPECT_FALSE(is_data_lab_compatible_with_lookalike_requirements(data_lab, lookalike));
+  // Generous: quadratic checks need minutes here, even unloaded.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

@@ -23,10 +23,18 @@ std::string refusal_of(auto&& check) {
 }
 
 TEST(NameCheck, AcceptsNamesThatStayInTheirFolder) {
-  for (std::string_view name : {"table", "my table (2024)!", "a/b", "a/./b", "a..b", "...", "x/..y", "x-", "",
-                                "\xc3\xa9t\xc3\xa9"}) {
+  for (std::string_view name : {"table", "my table (2024)!", "a/b", "a/./b", "a..b", "...", "x/..y", "x-", "./x",
+                                "x/.", "a//b", "\xc3\xa9t\xc3\xa9"}) {
     EXPECT_NO_THROW(check_argument_name(name)) << name;
   }
+}
+
+TEST(NameCheck, NormalisesPathsByDroppingEmptyAndDotSegments) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"x", "x"}, {"./x", "x"}, {"x/.", "x"}, {"a//b/", "a/b"}, {"./a/./b/.", "a/b"}, {"", ""}, {"./", ""},
+      {"a..b/...", "a..b/..."}, {"/a", "a"},
+  };
+  for (const auto& [path, normalised] : cases) EXPECT_EQ(normalised_path(path), normalised) << path;
 }
 
 TEST(NameCheck, RefusesNamesThatLeaveTheirFolderNamingThem) {
@@ -44,6 +52,9 @@ TEST(NameCheck, RefusesNamesThatLeaveTheirFolderNamingThem) {
       {"a/../../etc", "The name \"a/../../etc\" cannot be used as a path: it has a \"..\" segment"},
       {"a/..", "The name \"a/..\" cannot be used as a path: it has a \"..\" segment"},
       {"/etc/passwd", "The name \"/etc/passwd\" cannot be used as a path: it starts with \"/\""},
+      {"", "The name \"\" cannot be used as a path: it is empty"},
+      {"./", "The name \"./\" cannot be used as a path: it names the folder itself"},
+      {".//.", "The name \".//.\" cannot be used as a path: it names the folder itself"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal_of([&] { check_path_name(c.name); }), c.message);
@@ -54,21 +65,40 @@ TEST(NameCheck, RefusesNamesThatLeaveTheirFolderNamingThem) {
             "The name \"--config=/etc/shadow\" cannot be used as a worker argument: it starts with \"-\"");
 }
 
-TEST(NameCheck, RefusesAMountOnTheNodesOwnFiles) {
+TEST(NameCheck, QuotesAHugeNameCutAfterItsFirstMebibyte) {
+  const std::string name = "/" + std::string((1 << 20) + 99, 'a');
+  const std::string message = refusal_of([&] { check_path_name(name); });
+  EXPECT_EQ(message, "The name \"/" + std::string((1 << 20) - 1, 'a') +
+                         "\"... (100 bytes more) cannot be used as a path: it starts with \"/\"");
+}
+
+TEST(NameCheck, RefusesTwoMountsAtOnePathOrOneInsideTheOther) {
   const auto check = [](std::vector<std::string> names) {
     std::vector<MountPoint> mounts{{.path = "script.py", .dependency = "main"}};
     for (std::string& name : names) mounts.push_back({.path = std::move(name), .dependency = "other"});
     mounts.push_back({.path = "code/x.py", .dependency = "wrapped"});
-    return refusal_of([&] { check_own_mounts(mounts, {"main", "wrapped", "absent"}); });
+    return refusal_of([&] { check_mounts(mounts, {"main", "wrapped", "absent"}); });
   };
-  // Names of the definition may repeat one another; they only keep off the node's own paths.
-  EXPECT_EQ(check({"a", "a", "script.py.bak", "code/x", "other/script.py", "cod"}), "");
-  EXPECT_EQ(check({"a", "script.py"}),
-            "The name \"script.py\" cannot be used as a path: the node's own file \"script.py\" is mounted there");
-  EXPECT_EQ(check({"script.py/x"}),
-            "The name \"script.py/x\" cannot be used as a path: the node's own file \"script.py\" is mounted there");
-  EXPECT_EQ(check({"code"}),
-            "The name \"code\" cannot be used as a path: the node's own file \"code/x.py\" is mounted there");
+  const std::string path = "cannot be used as a path: ";
+  struct Case {
+    std::vector<std::string> names;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"a", "b", "script.py.bak", "code/x", "other/script.py", "cod", "a-b", "a.b"}, ""},
+      {{"a", "script.py"}, "The name \"script.py\" " + path + "the node's own file \"script.py\" is mounted there"},
+      {{"./script.py"}, "The name \"./script.py\" " + path + "the node's own file \"script.py\" is mounted there"},
+      {{"script.py/."}, "The name \"script.py/.\" " + path + "the node's own file \"script.py\" is mounted there"},
+      {{"script.py/x"}, "The name \"script.py/x\" " + path + "the node's own file \"script.py\" is mounted there"},
+      {{"code"}, "The name \"code\" " + path + "the node's own file \"code/x.py\" is mounted there"},
+      {{".//code/"}, "The name \".//code/\" " + path + "the node's own file \"code/x.py\" is mounted there"},
+      {{"x", "y", "x/."}, "The name \"x/.\" " + path + "another input of the node is mounted at \"x\""},
+      {{"x/.", "y", "x"}, "The name \"x\" " + path + "another input of the node is mounted at \"x/.\""},
+      {{"u.py", "u.py"}, "The name \"u.py\" " + path + "another input of the node is mounted at \"u.py\""},
+      {{"d/e", "d"}, "The name \"d\" " + path + "another input of the node is mounted at \"d/e\""},
+      {{"d", "a", "d/e/f"}, "The name \"d/e/f\" " + path + "another input of the node is mounted at \"d\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(check(c.names), c.message) << c.message;
 }
 
 }  // namespace

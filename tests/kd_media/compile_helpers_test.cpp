@@ -6,7 +6,7 @@
 
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/media_insights/v0/node_builders.hpp"
+#include "tessel/media/node_builders.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(KdMediaFeatureTests, ModelPerformanceEvaluationCountsOnlyWithLookalikeAudie
       {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"}));
 }
 
-std::string grant_text(const media_insights::RolePermissionGrant& grant) {
+std::string grant_text(const media::RolePermissionGrant& grant) {
   std::string text;
   if (const auto* execute = std::get_if<messages::ExecuteComputePermission>(&grant.permission.permission)) {
     text = "execute " + execute->compute_node_id;
@@ -55,7 +55,7 @@ std::string grant_text(const media_insights::RolePermissionGrant& grant) {
   return text;
 }
 
-std::vector<std::string> grant_texts(const std::vector<media_insights::RolePermissionGrant>& grants) {
+std::vector<std::string> grant_texts(const std::vector<media::RolePermissionGrant>& grants) {
   std::vector<std::string> texts;
   for (const auto& grant : grants) texts.push_back(grant_text(grant));
   return texts;
@@ -63,15 +63,15 @@ std::vector<std::string> grant_texts(const std::vector<media_insights::RolePermi
 
 TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
   EXPECT_EQ(
-      grant_texts(media_insights::debug_copy_grants("compute_insights")),
+      grant_texts(media::debug_copy_grants("compute_insights")),
       (std::vector<std::string>{"execute compute_insights_log 1 1 1 1 1 0", "retrieve compute_insights_log 1 1 1 1 1 0",
                                 "execute compute_insights_timer_report 1 1 1 1 1 0",
                                 "retrieve compute_insights_timer_report 1 1 1 1 1 0"}));
-  EXPECT_EQ(grant_texts(media_insights::validation_copy_grants("matching")),
+  EXPECT_EQ(grant_texts(media::validation_copy_grants("matching")),
             (std::vector<std::string>{
                 "execute matching_validation 1 1 1 1 1 0", "retrieve matching_validation 1 1 1 1 1 0",
                 "execute matching_validation_log 1 1 1 1 1 0", "retrieve matching_validation_log 1 1 1 1 1 0"}));
-  EXPECT_EQ(grant_texts(media_insights::debug_copy_grants(""))[0], "execute _log 1 1 1 1 1 0");
+  EXPECT_EQ(grant_texts(media::debug_copy_grants(""))[0], "execute _log 1 1 1 1 1 0");
 }
 
 TEST(KdMediaAudiencesValidation, UniquePairOfMatchingIdAndAudienceType) {

@@ -38,7 +38,7 @@ TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
 }
 
 // The roles ("apogdm") of the first execute grant on `node`, or "none".
-std::string roles_of_first(const std::vector<media_insights::RolePermissionGrant>& grants, const std::string& node) {
+std::string roles_of_first(const std::vector<media::RolePermissionGrant>& grants, const std::string& node) {
   for (const auto& grant : grants) {
     const auto* execute = std::get_if<messages::ExecuteComputePermission>(&grant.permission.permission);
     if (!execute || execute->compute_node_id != node) continue;

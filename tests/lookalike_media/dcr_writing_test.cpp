@@ -8,8 +8,8 @@
 #include "tessel/error.hpp"
 #include "tessel/lookalike_media/compiler/dcr.hpp"
 #include "tessel/lookalike_media/compiler/request.hpp"
-#include "tessel/media_insights/data_room/media_request_compiler.hpp"
-#include "tessel/media_insights/data_room/media_response.hpp"
+#include "tessel/media/request_compiler.hpp"
+#include "tessel/media/response.hpp"
 #include "tessel/util/hex.hpp"
 
 namespace tessel::lookalike_media {
@@ -75,12 +75,12 @@ TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
       .data_room = messages::DataRoom{.id = "id", .name = "F"},
       .high_level_representation = std::string(R"( {"v3":{"consumes":)") + consumes + R"(,"features":["F"],"compute":null}})"};
   const LookalikeMediaDcr dcr =
-      media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature, "Media");
+      media::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature, "Media");
   EXPECT_EQ(serialize_lookalike_media_dcr_json(dcr), wrapper("null"));
 
   messages::RetrieveDataRoomResponse other = response;
   other.data_room->description = "changed";
-  EXPECT_THROW(media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(other, read_dcr, compile_by_feature, "Media"),
+  EXPECT_THROW(media::verify_retrieved_dcr<LookalikeMediaDcr>(other, read_dcr, compile_by_feature, "Media"),
                CompileError);
 }
 
@@ -100,7 +100,7 @@ TEST(LookalikeMediaPublication, TheWrittenDefinitionAndTheSettingsOfALookalikeRo
     const auto request = deserialize_lookalike_media_request(
         R"({"publishDataRoom":[ {"v3":{"consumes":)" + consumes + R"(,"features":["F"],"compute":null}} ,)" +
         c.flags + "]}");
-    const messages::GcgRequest built = media_insights::build_media_gcg_request<StandInFamily>(
+    const messages::GcgRequest built = media::build_media_gcg_request<StandInFamily>(
         static_cast<const LookalikeMediaRequestBodies&>(request), request.kind());
     const auto& create = std::get<messages::CreateDataRoomRequest>(built.gcg_request);
     EXPECT_EQ(create.data_room->id, "compiled");

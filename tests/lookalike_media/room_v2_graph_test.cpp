@@ -30,15 +30,15 @@ constexpr LookalikeMediaRoomVersion stand_in = [] {
 }();
 
 struct Room {
-  media_insights::MediaInsightsParticipants participants{.id = "r",
-                                                         .name = "R",
-                                                         .main_publisher_email = "p",
-                                                         .main_advertiser_email = "a",
-                                                         .publisher_emails = {"p"},
-                                                         .advertiser_emails = {"a"},
-                                                         .observer_emails = {"o"},
-                                                         .agency_emails = {"g"}};
-  media_insights::MediaInsightsEnclaves enclaves{
+  media::Participants participants{.id = "r",
+                                   .name = "R",
+                                   .main_publisher_email = "p",
+                                   .main_advertiser_email = "a",
+                                   .publisher_emails = {"p"},
+                                   .advertiser_emails = {"a"},
+                                   .observer_emails = {"o"},
+                                   .agency_emails = {"g"}};
+  media::Enclaves enclaves{
       .authentication_root_certificate_pem = "pem",
       .driver_enclave_specification = {.id = "driver", .attestation_proto_base64 = "AA==", .worker_protocol = 1},
       .python_enclave_specification = {.id = "python", .attestation_proto_base64 = "AA==", .worker_protocol = 2}};

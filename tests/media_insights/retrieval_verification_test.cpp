@@ -48,6 +48,17 @@ TEST(RetrievalVerification, ADifferentRoomGivesBothDebugTexts) {
                 proto::pretty_debug_text(recompiled));
 }
 
+TEST(RetrievalVerification, EachDebugTextIsCutAfterItsFirstMebibyte) {
+  const messages::DataRoom recompiled{.id = "id", .name = "A"};
+  const auto response = retrieved(std::string(3 << 20, 'B'), stored);
+  const std::string got = proto::pretty_debug_text(*response.data_room);
+  const std::size_t more = got.size() - (1 << 20);
+  EXPECT_EQ(failure(response),
+            "The recompiled Media DCR representation did not reproduce, verification failed\nGot:\n" +
+                got.substr(0, 1 << 20) + "... (" + std::to_string(more) + " bytes more)\nRecompiled:\n" +
+                proto::pretty_debug_text(recompiled));
+}
+
 TEST(RetrievalVerification, MissingPartsAndUnreadableDefinitions) {
   messages::RetrieveDataRoomResponse neither;
   messages::RetrieveDataRoomResponse no_representation = retrieved("A", "");

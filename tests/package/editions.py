@@ -26,7 +26,8 @@ class Edition:
     archive: pathlib.Path
 
     def base_file(self, member):
-        return self.root / "base" / self.profile["base"] / member
+        """The member's file in its base tree (the tree it is borrowed from, if it is)."""
+        return self.root / "base" / self.profile["borrowed"].get(member, self.profile["base"]) / member
 
     def overlays_holding(self, member):
         return [o for o in self.profile["overlays"] if (self.root / "overlays" / o / member).is_file()]

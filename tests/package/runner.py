@@ -3,9 +3,13 @@ the stand-in utility package on the module path, "RESULT_HASH_HASH" set, and tem
 bound over "/input", "/output", "/scratch" and "/tmp" in a private mount namespace, so that the
 script's fixed paths work and nothing it writes reaches the machine's own folders.
 
+The fresh "/tmp" hides everything below the machine's /tmp, the checkout too when it lies there:
+so the run sees nothing of the checkout. The stand-in utility package is copied into the sandbox
+and bound over "/harness", which is the script's module path.
+
 The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test, and tests call
 the package's functions with direct path arguments instead. The mount points "/input",
-"/output" and "/scratch" are created empty on the machine when missing."""
+"/output", "/scratch" and "/harness" are created empty on the machine when missing."""
 
 import dataclasses
 import os
@@ -21,6 +25,8 @@ PYTHON = "/usr/bin/python3"
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")
+# The stand-in utility package, as the run sees it.
+HARNESS_MOUNT = "/harness"
 
 
 def namespace_available():
@@ -44,6 +50,9 @@ class Sandbox:
         for name in FOLDERS:
             (root / name).mkdir()
             setattr(self, name, root / name)
+        self._harness = root / "harness"
+        shutil.copytree(HARNESS / "quarlex_util", self._harness / "quarlex_util",
+                        ignore=shutil.ignore_patterns("__pycache__"))
 
     def __enter__(self):
         return self
@@ -57,17 +66,21 @@ class Sandbox:
         path.write_bytes(content if isinstance(content, bytes) else content.encode("utf-8"))
         return path
 
+    def add_module(self, path):
+        """Puts the Python module file at `path` on the run's module path (the checkout is hidden)."""
+        shutil.copy(path, self._harness)
+
     def run(self, script, env=None, timeout=300):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment."""
         if not namespace_available():
             raise unittest.SkipTest("a private mount namespace needs root and unshare")
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
-        binds = []
+        binds = [str(self._harness), HARNESS_MOUNT]
         for name in FOLDERS:
             binds += [str(getattr(self, name)), "/" + name]
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
                    os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": str(HARNESS),
+        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": HARNESS_MOUNT,
                        "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH, **(env or {})}
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
                                 cwd="/")

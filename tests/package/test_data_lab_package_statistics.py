@@ -175,7 +175,7 @@ class DataLabModuleTest(unittest.TestCase):
         for frames, num_embeddings, errors in cases:
             with self.subTest(frames=list(frames), num_embeddings=num_embeddings):
                 self.assertEqual(data_lab.check_errors(frames, num_embeddings, limits), errors)
-        with self.assertRaisesRegex(AssertionError, "The number of embeddings are required"):
+        with self.assertRaisesRegex(ValueError, "The number of embeddings are required"):
             data_lab.check_errors({"embeddings": MATCHING, "matching": MATCHING}, 0, limits)
 
     def test_a_file_with_other_columns_is_refused(self):

@@ -16,24 +16,19 @@ import unittest
 from unittest import mock
 
 import fake_spark
-from editions import BUILD, SOURCE
-from runner import HARNESS, Sandbox
+from editions import BUILD
+from runner import Sandbox
+from spark_media_package import load_edition
 
-BASE = SOURCE / "media_package" / "base" / "spark_media_insights"
 GIB, MIB = 1024 ** 3, 1024 ** 2
 SEGMENT_NAMES = [f"s{i}" for i in range(10)]
 
 
-def import_package():
-    for folder in (str(HARNESS), str(BASE)):
-        if folder not in sys.path:
-            sys.path.insert(0, folder)
-    return importlib.import_module("lumq_media_dcr")
 
 
 class PackageTestCase(unittest.TestCase):
     def setUp(self):
-        self.lumq = import_package()
+        self.lumq = load_edition("data_lab_v6")
         self.data_lab = self.lumq.data_lab
         self.lumq.timing._timers.clear()
         tmp = tempfile.TemporaryDirectory(prefix="tessel-data-lab-")
@@ -74,25 +69,25 @@ class DistributionsTest(PackageTestCase):
     def test_segments_per_user(self):
         # Four considered users: one with a single segment row, one with four, two with none;
         # only the first is matchable (of two matchable users).
-        shares = self.data_lab.segments_per_user_shares([(1, 1), (4, 1)], 4, [(1, 1)], 2, 4)
+        shares = self.data_lab.segments_per_user_shares({1: 1, 4: 1}, 4, {1: 1}, 2, 4)
         self.assertEqual(list(shares), ["1", "4", "0", "2", "3"])
         self.assertEqual(shares, {"1": [0.25, 0.5], "4": [0.25, 0.0], "0": [0.5, 0.5], "2": [0.0, 0.0],
                                   "3": [0.0, 0.0]})
 
     def test_shares_are_rounded_and_an_empty_dataset_is_the_whole_rest(self):
-        self.assertEqual(self.data_lab.segments_per_user_shares([(1, 1), (2, 2)], 3, [(1, 1)], 3, 4),
+        self.assertEqual(self.data_lab.segments_per_user_shares({1: 1, 2: 2}, 3, {1: 1}, 3, 4),
                          {"1": [0.3333, 0.3333], "2": [0.6667, 0.0], "0": [0.0, 0.6667]})
-        self.assertEqual(self.data_lab.segments_per_user_shares([], 0, [], 0, 4), {"0": [1, 1]})
-        self.assertEqual(self.data_lab.segment_shares([("a", 1), ("b", 2)], 3, 4), {"a": 0.3333, "b": 0.6667})
+        self.assertEqual(self.data_lab.segments_per_user_shares({}, 0, {}, 0, 4), {"0": [1, 1]})
+        self.assertEqual(self.data_lab.segment_shares({"a": 1, "b": 2}, 3, 4), {"a": 0.3333, "b": 0.6667})
 
     def test_demographics_missing_bucket_is_the_rest_of_the_other_buckets(self):
         na = ("n/a", "n/a")
         # Ten considered users: three rows (25-34, f), one row without age and gender, six users
         # without a row; matchable (of four): one (25-34, f) and the row without values.
-        shares = self.data_lab.demographics_shares([(("25-34", "f"), 3), (na, 1)], 10,
-                                                   [(("25-34", "f"), 1), (na, 1)], 4, 4)
+        shares = self.data_lab.demographics_shares({("25-34", "f"): 3, na: 1}, 10,
+                                                   {("25-34", "f"): 1, na: 1}, 4, 4)
         self.assertEqual(shares, {("25-34", "f"): [0.3, 0.25], na: [0.7, 0.75]})
-        self.assertEqual(self.data_lab.demographics_shares([], 0, [], 0, 4), {na: [1, 1]})
+        self.assertEqual(self.data_lab.demographics_shares({}, 0, {}, 0, 4), {na: [1, 1]})
 
     def test_result_document(self):
         document = self.data_lab.result_document(["ERROR: Require Matching data."], {"matching": 2, "all": 2},
@@ -135,7 +130,7 @@ class SparkSizingTest(PackageTestCase):
             memory.write_text(limit_text + "\n")
         output = io.StringIO()
         with mock.patch.object(self.utils, "CGROUP_MEMORY_FILES", (str(memory), str(self.tmp / "v1"))), \
-                mock.patch.object(self.utils.os, "cpu_count", return_value=processors), \
+                mock.patch.object(self.utils.multiprocessing, "cpu_count", return_value=processors), \
                 contextlib.redirect_stdout(output):
             settings = self.utils.get_spark_config(list(files))
         return dict(settings), output.getvalue()
@@ -285,11 +280,44 @@ class ComputeStatisticsTest(PackageTestCase):
         self.assertFalse((self.tmp / "output" / "timer_report.csv").exists())
 
 
+class BuildSwitchesTest(ComputeStatisticsTest):
+    """The statistics of the three package builds that carry them, on one dataset: a matchable
+    user with two rows in the users dataset, and demographics rows with a missing value."""
+
+    def test_each_build_counts_as_its_switches_say(self):
+        segments = [("u1", "s0"), ("u1", "s1"), ("u2", "s2")] + [("u3", name) for name in SEGMENT_NAMES[3:]]
+        datasets = dict(users=[("u1", "m1"), ("u1", "m1b"), ("u2", "m2"), ("x9", "m9")], segments=segments,
+                        demographics=[("u1", "25-34", "f"), ("u2", None, "m"), ("u3", None, None)])
+        third, zero = 0.3333, [0.0, 0.0]
+        once = {"2": [third, 0.5], "1": [third, 0.5], "7": [third, 0.0], "0": [0.0, 0.0], **{str(k): zero
+                                                                                               for k in range(3, 7)}}
+        # Once per users row: u1's two segment rows count twice each (4 rows), among 3 users rows.
+        per_row = {"2": [third, 0.0], "1": [third, third], "7": [third, 0.0], "0": [0.0, third],
+                   **{str(k): zero for k in range(3, 7)}, "4": [0.0, third]}
+        kept = {"25-34||f": [third, 0.5], "n/a||m": [third, 0.5], "n/a||n/a": [third, 0.0]}
+        dropped = {"25-34||f": [third, 0.5], "n/a||n/a": [0.6667, 0.5]}
+        cases = [("media_insights_v3", per_row, dropped), ("data_lab_v5", per_row, kept), ("data_lab_v6", once, kept)]
+        for edition, segments_per_user, demographics in cases:
+            with self.subTest(edition=edition):
+                self.lumq = load_edition(edition)
+                self.data_lab = self.lumq.data_lab
+                result = self.run_statistics(**datasets)
+                self.assertEqual(result["segments_per_user_distributions"], segments_per_user)
+                self.assertEqual(result["demographics_distributions"], demographics)
+        removed = self.data_lab.compute_statistics(
+            str(self.tmp / "output"), fake_spark.Session({"/u": (self.COLUMNS["users"], datasets["users"]),
+                                                          "/d": (self.COLUMNS["demographics"],
+                                                                 datasets["demographics"])}),
+            self.data_lab.Config(dataset_users={"path": "/u"}, dataset_demographics={"path": "/d"}),
+            remove_na_values_in_demographics=True)
+        # u2's row without an age is left out: the considered and matchable users are u1, u2 and x9.
+        self.assertEqual(removed["demographics_distributions"], {"25-34||f": [third, third], "n/a||n/a": [0.6667] * 2})
+
+
 # Runs the wrapper script as the statistics node's container does, with `spark_session` serving
 # the pandas stand-in over the rows of TABLES.
 LAUNCHER = """\
 import contextlib, runpy, sys
-sys.path.insert(0, {tests!r})
 import fake_spark
 import quarlex_util.spark
 sys.modules.update(fake_spark.install())
@@ -319,7 +347,8 @@ class WrapperScriptTest(unittest.TestCase):
                           (BUILD / "resources" / "data_lab" / "v5" / "publisher_data_statistics.py").read_bytes())
         sandbox.add_input("lumq_media_dcr.tar.gz", (BUILD / "resources" / "packages" / "data_lab_v6.tar.gz").read_bytes())
         sandbox.add_input("datalab_config.json", self.CONFIG)
-        launcher = LAUNCHER.format(tests=str(pathlib.Path(__file__).resolve().parent), tables=self.TABLES)
+        sandbox.add_module(pathlib.Path(__file__).resolve().with_name("fake_spark.py"))
+        launcher = LAUNCHER.format(tables=self.TABLES)
         return sandbox, sandbox.run(launcher, env=env)
 
     def test_the_script_unpacks_the_package_and_writes_both_files(self):

@@ -6,6 +6,7 @@ import ast
 import copy
 import gzip
 import io
+import json
 import os
 import pathlib
 import shutil
@@ -38,7 +39,29 @@ CHANGED_FROM_BASE = {
                           "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/exclusion_targeting.py",
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                           "lumq_media_dcr/score_users.py"],
-    "data_lab_v6": [],
+    # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
+    # with the data lab statistics that every build of them lists.
+    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py"],
+    # Media insights v4, also the package of data lab v5 (edition data_lab_v5): the build's switches (seed
+    # audience sizes of the top list, nearest neighbours scored on the feature frame, matchable users
+    # counted once per users row in the statistics).
+    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
+    # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
+    # the data labs' logger is set up at import, at level INFO, on standard output.
+    "kd_media_v0": [],
+    "kd_media_v1": ["lumq_media_dcr/audience.py"],
+    "kd_media_v2": ["lumq_media_dcr/audience.py"],
+    "kd_media_v3": ["lumq_media_dcr/audience.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py"],
+    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
     "data_lab_api_v13": [],
     "lookalike_media_v0": [],
     # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the
@@ -154,6 +177,55 @@ class OverlayTest(unittest.TestCase):
                         self.assertNotEqual(path.read_bytes(), base.read_bytes(), f"{overlay}: {path.name}")
 
 
+class SharedBytesTest(unittest.TestCase):
+    def test_a_same_as_profile_is_the_other_editions_profile(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            shutil.copy(FIXTURE / "profiles" / "plain.json", f"{tmp}/plain.json")
+            for name, other in (("alias", "plain"), ("alias_of_alias", "alias")):
+                pathlib.Path(f"{tmp}/{name}.json").write_text(json.dumps({"same_as": other}))
+            self.assertEqual(pack_edition.load_profile(f"{tmp}/alias.json"),
+                             pack_edition.load_profile(f"{tmp}/plain.json"))
+            with self.assertRaisesRegex(pack_edition.PackError, "itself another edition's second name"):
+                pack_edition.load_profile(f"{tmp}/alias_of_alias.json")
+
+    def test_editions_that_share_bytes(self):
+        archives = {e.name: e.archive.read_bytes() for e in all_editions()}
+        for group in (["kd_media_v2", "kd_media_v3"], ["kd_media_v4", "kd_media_v5", "kd_media_v6"],
+                      ["data_lab_v13", "data_lab_v15"]):
+            self.assertEqual(len({archives[name] for name in group}), 1, group)
+        self.assertEqual(len({archives[name] for name in ("kd_media_v0", "kd_media_v1", "kd_media_v2", "kd_media_v4",
+                                                           "kd_media_v7", "data_lab_v11", "data_lab_v13")}), 7)
+
+
+class KdMediaLayoutTest(unittest.TestCase):
+    def test_the_kd_media_generations_layouts(self):
+        later_order = ["activation", "audience", "config", "data_attributes", "data_lab/__init__", "error",
+                       "estimate_audience_size", "helper", "howso_model", "ingest", "__init__", "insights_pandas",
+                       "insights", "logger", "lookalike_audience_statistics", "model_quality", "overlap",
+                       "relevant_users", "rounding", "score_users", "segmentation", "spark", "timing", "utils",
+                       "versions"]
+        cases = {  # edition: (members, in byte order, owner ids and names)
+            "kd_media_v0": (24, True, (0, 0, "root", "wheel")), "kd_media_v1": (24, True, (0, 0, "root", "wheel")),
+            "kd_media_v2": (25, True, (0, 0, "root", "wheel")), "kd_media_v4": (25, False, (0, 0, "root", "wheel")),
+            "kd_media_v7": (25, False, (0, 0, "root", "wheel")), "data_lab_v11": (25, True, (0, 0, "root", "wheel")),
+            "data_lab_v13": (25, False, (501, 20, "root", "root"))}
+        editions = {e.name: e for e in all_editions()}
+        for name, (count, in_byte_order, owners) in cases.items():
+            with self.subTest(edition=name):
+                profile = editions[name].profile
+                members = profile["members"]
+                self.assertEqual(len(members), count)
+                self.assertEqual(members == sorted(members, key=str.encode), in_byte_order)
+                tar = profile["tar"]
+                self.assertEqual((tar["format"], tar["uid"], tar["gid"], tar["uname"], tar["gname"]),
+                                 ("ustar",) + owners)
+        self.assertEqual(editions["kd_media_v4"].profile["members"], [f"lumq_media_dcr/{m}.py" for m in later_order])
+        b_order = editions["data_lab_v13"].profile["members"]
+        self.assertEqual(sorted(b_order, key=str.encode), editions["data_lab_v11"].profile["members"])
+        self.assertEqual([m for m in b_order if "insights" in m],
+                         ["lumq_media_dcr/insights_pandas.py", "lumq_media_dcr/insights.py"])
+
+
 class PackRefusalTest(unittest.TestCase):
     def test_profiles_that_do_not_describe_an_edition_are_refused(self):
         good = fixture_edition("plain").profile
@@ -165,6 +237,8 @@ class PackRefusalTest(unittest.TestCase):
             ("members", [m for m in members if not m.endswith("count.py")], "overlay files that no member names"),
             ("overlays", ["missing"], "no overlay"),
             ("base", "missing", "no base tree"),
+            ("borrowed", {"lumq_fixture/seed.py": "missing"}, "no file for borrowed member"),
+            ("borrowed", {"lumq_fixture/other.py": "tiny"}, "borrowed member 'lumq_fixture/other.py' is not a member"),
         ]
         for field, value, expected in cases:
             with self.subTest(field=field, value=value):
@@ -182,6 +256,22 @@ class PackRefusalTest(unittest.TestCase):
                 path.write_text(text)
                 with self.assertRaisesRegex(pack_edition.PackError, expected):
                     pack_edition.load_profile(path)
+
+
+    def test_an_edition_under_a_second_name(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            folder = pathlib.Path(tmp)
+            (folder / "plain.json").write_text(fixture_edition("plain").profile_path.read_text())
+            (folder / "second.json").write_text('{"same_as": "plain"}')
+            self.assertEqual(pack_edition.load_profile(folder / "second.json"), fixture_edition("plain").profile)
+            for text, expected in (('{"same_as": "second"}', "itself another edition's second name"),
+                                   ('{"same_as": "../plain"}', "must name a profile beside it")):
+                (folder / "third.json").write_text(text)
+                with self.assertRaisesRegex(pack_edition.PackError, expected):
+                    pack_edition.load_profile(folder / "third.json")
+        media = {e.name: e for e in all_editions() if e.root == SOURCE / "media_package"}
+        for second, first in (("data_lab_v5", "media_insights_v4"), ("data_lab_v6", "media_insights_v5")):
+            self.assertEqual(media[second].archive.read_bytes(), media[first].archive.read_bytes())
 
 
 class StaticCheckTest(unittest.TestCase):

@@ -62,6 +62,8 @@ class ConfigTest(PackageTestCase):
 
 
 class ScoringTest(LookalikeTestCase):
+    run_tests_apart = True  # each test trains the models (cmake/list_test_classes.py)
+
     def score_types(self, training, model_types, store):
         scored = self.tmp / f"scored_{store}"
         scored.mkdir()

@@ -265,6 +265,7 @@ class VerifiedRoomCases:
     nodes = ()
     added = ()
     specifications = SPECIFICATIONS
+    run_tests_apart = True  # each byte-change test verifies thousands of rooms (cmake/list_test_classes.py)
 
     @classmethod
     def setUpClass(cls):

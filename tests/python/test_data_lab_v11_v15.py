@@ -4,6 +4,8 @@ API package of v13 on, the statistics nodes, what neighbouring versions differ i
 compiled, and the failures (among them a build without the versions' package editions)."""
 
 import json
+import os
+import pathlib
 import unittest
 
 import _tessel_py as m
@@ -13,6 +15,7 @@ from data_lab_rooms import (CLOSING_PERMISSIONS, DRIVER, DRIVER_ID, EXECUTE, LEA
 from data_lab_rooms import lab_by_kind as lab
 from static_checks import check_python_source
 
+PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
 VERSIONS = ("v11", "v12", "v13", "v14", "v15")
 # The versions that run the statistics in the data lab's own environment, with the API package.
 IN_ENVIRONMENT = ("v13", "v14", "v15")
@@ -78,14 +81,17 @@ def dependencies_of(element):
     return [d.decode() for d in wire.repeated(branch(element), 2)]
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(MISSING, "the v11 to v15 package editions are in this build")
-    def test_a_build_without_the_edition_refuses_the_compile(self):
+class EditionArchives(unittest.TestCase):
+    def test_every_version_carries_its_package_editions(self):
+        self.assertIsNone(MISSING)
         for version in VERSIONS:
             with self.subTest(version=version):
-                editions = [EDITIONS[version]] + (["data_lab_api_v13"] if version in IN_ENVIRONMENT else [])
-                self.assertIn(failure(lab(version, EVERY)),
-                              ["ok"] + [PREFIX + f"The package edition `{e}` is not in this build" for e in editions])
+                elements = compile_elements(lab(version, EVERY))
+                names = [("lumq_media_dcr", EDITIONS[version])]
+                if version in IN_ENVIRONMENT:
+                    names.append(("lumq_media_dcr_api", "data_lab_api_v13"))
+                for node, edition in names:
+                    self.assertEqual(wire.static_file(elements[node]), (PACKAGES / f"{edition}.tar.gz").read_bytes())
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")

@@ -18,7 +18,8 @@ from data_lab_documents import creation_record
 import wire
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
-V5_EDITION = "data_lab_v6"  # the Spark package that v5 carries with v6 to v10
+V5_EDITION = "data_lab_v5"  # the Spark package build of media insights v4
+V6_EDITION = "data_lab_v6"  # the build of media insights v5, which counts each matchable user once
 PACKAGE = "lumq_media_dcr"
 EVERY = [SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]
 USERS = "dataset_users"
@@ -235,11 +236,15 @@ class V5Test(unittest.TestCase):
         self.assertEqual(wire.static_file(elements[PACKAGE]), built_archive(V5_EDITION))
         self.assertIn("get_spark_config", wire.static_file(elements[STATISTICS + "_script"]).decode())
 
-    def test_v6_compiles_the_room_of_v5(self):
+    def test_v6_compiles_the_room_of_v5_with_its_own_package_build(self):
         for optional, features in (([], []), (EVERY, ["FORCE_SPARK_VALIDATION", "DROP_INVALID_ROWS"])):
             with self.subTest(optional=optional, features=features):
-                self.assertEqual(m.compile_data_lab_serialized(lab("v6", optional, features=features)),
-                                 m.compile_data_lab_serialized(lab("v5", optional, features=features)))
+                v5, v6 = (compile_elements(lab(version, optional, features=features)) for version in ("v5", "v6"))
+                self.assertEqual(list(v6), list(v5))
+                self.assertEqual([i for i in v5 if v5[i] != v6[i]], [PACKAGE])
+                self.assertEqual(wire.static_file(v6[PACKAGE]), built_archive(V6_EDITION))
+        self.assertEqual(built_archive(V5_EDITION), built_archive("media_insights_v4"))
+        self.assertEqual(built_archive(V6_EDITION), built_archive("media_insights_v5"))
 
     def test_force_spark_validation_and_other_features(self):
         plain = m.compile_data_lab_serialized(lab("v5", [SEGMENTS]))

@@ -23,6 +23,8 @@ def relocate(text, root):
 
 
 class EnvScriptsTest(unittest.TestCase):
+    run_tests_apart = True  # each test installs packages (cmake/list_test_classes.py)
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.root = pathlib.Path(self.tmp.name)

@@ -501,5 +501,21 @@ class ResponseDecompiling(unittest.TestCase):
                     self.assertEqual(outcome, RESPONSE_PREFIX + expected)
 
 
+class DataRoomRetrieval(unittest.TestCase):
+    def retrieve(self, room, representation):
+        return decompile(request_of("retrieveDataRoom"), response(3, field(1, room) + field(3, representation.encode())))
+
+    def test_a_v0_room_compiled_by_this_library_verifies_and_a_changed_byte_does_not(self):
+        definition = dcr({"v0": compute_payload()})
+        room = unframed(m.compile_kd_media_dcr_serialized(definition))
+        answer = self.retrieve(room, definition)
+        written = json.loads(answer)["retrieveDataRoom"]["dataRoom"]
+        self.assertEqual(written["v0"]["compute"]["v0"]["name"], "Room")
+        self.assertEqual(self.retrieve(room, json.dumps(written)), answer)
+        outcome = failure(self.retrieve, room.replace(b"Room", b"Roon", 1), definition)
+        self.assertTrue(outcome.startswith(RESPONSE_PREFIX + "The recompiled Kandrel DCR representation did not "
+                                           "reproduce, verification failed\nGot:\nDataRoom {\n"), outcome)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -5,6 +5,7 @@ checks and their texts, and the generated scripts."""
 import io
 import json
 import os
+import pathlib
 import sys
 import tarfile
 import unittest
@@ -22,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples
 import wire  # noqa: E402
 
 PREFIX = "Failed to compile Kandrel DCR: "
+PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
 VALIDATION_NODES = ["__validation_script", "__validation_check", "audiences_validation_config",
                     "audiences_validation", "audiences_validation_log", "audiences_validation_report",
                     "audiences_validation_check"]
@@ -173,15 +175,14 @@ def grant_table(features, python_nodes):
     return rows
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(MISSING, "the v0 package edition is in this build")
-    def test_a_build_without_the_edition_refuses_the_compile(self):
-        self.assertEqual(failure(ALL), PREFIX + "The package edition `kd_media_v0` is not in this build")
-
-    @unittest.skipUnless(MISSING, "the v0 package edition is in this build")
-    def test_a_bad_driver_specification_is_not_reached(self):
-        # The archive comes before the attestation specifications.
-        self.assertEqual(failure(driverEnclaveSpecification=dict(DRIVER, attestationProtoBase64="")), MISSING)
+class EditionArchive(unittest.TestCase):
+    def test_the_room_carries_the_v0_package_edition(self):
+        self.assertIsNone(MISSING)
+        room = Room(compile_room(ALL))
+        self.assertEqual(room.file("lumq_media_dcr"), (PACKAGES / "kd_media_v0.tar.gz").read_bytes())
+        with tarfile.open(fileobj=io.BytesIO(room.file("lumq_media_dcr"))) as archive:
+            self.assertEqual(len(archive.getnames()), 24)
+            self.assertIn("lumq_media_dcr/segmentation.py", archive.getnames())
 
 
 @unittest.skipIf(MISSING, f"package edition not embedded: {MISSING}")

@@ -101,6 +101,8 @@ def seeded_noisy_counts(counts, noise):
 
 
 class MatchScriptTest(unittest.TestCase):
+    run_tests_apart = True  # each test runs the match script under Debian's Python (cmake/list_test_classes.py)
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.root = pathlib.Path(self.tmp.name)

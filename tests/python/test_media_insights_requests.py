@@ -86,6 +86,10 @@ def compiles(dcr_text):
     return compile_failure(dcr_text) == "ok"
 
 
+# Reads, but its compile refuses it: the main publisher is not among the publishers.
+UNCOMPILABLE_DCR = V0_DCR.replace('"mainPublisherEmail": "p@x"', '"mainPublisherEmail": "q@x"', 1)
+
+
 ROOM, SCOPE, HASH, KEY = "0a0B", "fF", "01", "c0de"
 ROOM_BYTES, SCOPE_BYTES = r"\x0a\x0b", r"\xff"
 PUBLICATION = {"dataRoomIdHex": ROOM, "datasetHashHex": HASH, "encryptionKeyHex": KEY, "scopeIdHex": SCOPE}
@@ -239,10 +243,10 @@ class RequestCompiling(unittest.TestCase):
 
 class DataRoomPublication(unittest.TestCase):
     def test_a_dcr_that_does_not_compile_fails_with_the_compile_steps_text(self):
-        if compiles(V0_DCR):
-            self.skipTest("compute v0 compiles in this build")  # without a compiler: "not available in this build"
-        request = '{"publishDataRoom":{"dataRoom":' + V0_DCR + ',"showOrganizationLogo":true,"requirePassword":true}}'
-        self.assertEqual(failure(compile_request, request), REQUEST_PREFIX + compile_failure(V0_DCR))
+        self.assertFalse(compiles(UNCOMPILABLE_DCR))
+        request = ('{"publishDataRoom":{"dataRoom":' + UNCOMPILABLE_DCR +
+                   ',"showOrganizationLogo":true,"requirePassword":true}}')
+        self.assertEqual(failure(compile_request, request), REQUEST_PREFIX + compile_failure(UNCOMPILABLE_DCR))
 
     def test_the_compiled_room_the_written_dcr_and_the_settings(self):
         if not compiles(V0_DCR):
@@ -378,9 +382,9 @@ class DataRoomRetrieval(unittest.TestCase):
                                                                    field(3, representation.encode())))
 
     def test_a_definition_that_does_not_compile_is_refused_with_the_compile_steps_text(self):
-        if compiles(V0_DCR):
-            self.skipTest("compute v0 compiles in this build")  # without a compiler: "not available in this build"
-        self.assertEqual(failure(self.retrieve, b"", V0_DCR), RESPONSE_PREFIX + compile_failure(V0_DCR))
+        self.assertFalse(compiles(UNCOMPILABLE_DCR))
+        self.assertEqual(failure(self.retrieve, b"", UNCOMPILABLE_DCR),
+                         RESPONSE_PREFIX + compile_failure(UNCOMPILABLE_DCR))
 
     def test_a_room_compiled_by_this_library_verifies_and_a_changed_byte_does_not(self):
         if not compiles(V0_DCR):

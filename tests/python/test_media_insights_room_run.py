@@ -82,6 +82,9 @@ def run_order(room, nodes):
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
 class RoomRun(unittest.TestCase):
+    """The run of one compute version's room; each version is a test class of its own, so that
+    CTest runs them side by side."""
+
     def run_room(self, version):
         room = Room(m.compile_media_insights_dcr_serialized(ROOMS[version][0]))
         contents = leaf_contents()
@@ -109,41 +112,60 @@ class RoomRun(unittest.TestCase):
                 shutil.copytree(sandbox.output, outputs / node)
         return order, outputs
 
+    def check_every_python_node_runs(self, version):
+        default_types = ROOMS[version][1]
+        order, outputs = self.run_room(version)
+        self.assertLess(order.index("compute_available_audiences"),
+                        order.index("get_audiences_for_advertiser"))
+        statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())
+        self.assertEqual(sorted(e["audience_type"] for e in statistics["overlap_statistics"]),
+                         ["big", "small"])
+        # the file that "ingest_audiences_report" copies
+        self.assertTrue((outputs / "ingest_audiences" / "report.json").is_file())
+        self.assertTrue((outputs / "compute_insights" / "segments.json").is_file())
+        self.assertTrue((outputs / "retrieve_model_quality_report" / "model_quality.json").is_file())
+        available = json.loads((outputs / "compute_available_audiences" / "available_audiences.json")
+                               .read_text())["available_audiences"]
+        if version < 3:
+            self.assertEqual({a["activation_type"] for a in available}, {"lookalike", "retarget"})
+        else:
+            self.assertEqual([(t, len(a)) for t, a in available.items()],
+                             [("retarget", 2), ("lookalike", 2), ("exclusion_targeting", 2)])
+        advertiser = json.loads((outputs / "get_audiences_for_advertiser" / "activated_audiences.json")
+                                .read_text())
+        self.assertEqual(advertiser["advertiser_manifest_hash"], "00")
+        entries = [(a["audience_type"], a["activation_type"], a["is_published"])
+                   for a in advertiser["activated_audiences"]]
+        self.assertEqual(entries[:2], [("big", "lookalike", True), ("small", "retarget", True)])
+        defaults = [("big", "retarget")] + [(t, kind) for kind in default_types[1:] for t in ("big", "small")]
+        self.assertEqual(sorted(entries[2:]), sorted((t, kind, False) for t, kind in defaults))
+        publisher = json.loads((outputs / "get_audiences_for_publisher" / "activated_audiences.json")
+                               .read_text())
+        self.assertEqual(len(publisher["activated_audiences"]), 2)
+        users = (outputs / "get_audience_user_list" / "audience_users.csv").read_text().split()
+        self.assertTrue(users)
+        self.assertTrue((outputs / "persist_lookalike_audience_users" / "activated_audience_users.json")
+                        .is_file())
+
+
+class RoomRunV0(RoomRun):
     def test_every_python_node_runs(self):
-        for version, (_, default_types) in ROOMS.items():
-            with self.subTest(version=version):
-                order, outputs = self.run_room(version)
-                self.assertLess(order.index("compute_available_audiences"),
-                                order.index("get_audiences_for_advertiser"))
-                statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())
-                self.assertEqual(sorted(e["audience_type"] for e in statistics["overlap_statistics"]),
-                                 ["big", "small"])
-                # the file that "ingest_audiences_report" copies
-                self.assertTrue((outputs / "ingest_audiences" / "report.json").is_file())
-                self.assertTrue((outputs / "compute_insights" / "segments.json").is_file())
-                self.assertTrue((outputs / "retrieve_model_quality_report" / "model_quality.json").is_file())
-                available = json.loads((outputs / "compute_available_audiences" / "available_audiences.json")
-                                       .read_text())["available_audiences"]
-                if version < 3:
-                    self.assertEqual({a["activation_type"] for a in available}, {"lookalike", "retarget"})
-                else:
-                    self.assertEqual([(t, len(a)) for t, a in available.items()],
-                                     [("retarget", 2), ("lookalike", 2), ("exclusion_targeting", 2)])
-                advertiser = json.loads((outputs / "get_audiences_for_advertiser" / "activated_audiences.json")
-                                        .read_text())
-                self.assertEqual(advertiser["advertiser_manifest_hash"], "00")
-                entries = [(a["audience_type"], a["activation_type"], a["is_published"])
-                           for a in advertiser["activated_audiences"]]
-                self.assertEqual(entries[:2], [("big", "lookalike", True), ("small", "retarget", True)])
-                defaults = [("big", "retarget")] + [(t, kind) for kind in default_types[1:] for t in ("big", "small")]
-                self.assertEqual(sorted(entries[2:]), sorted((t, kind, False) for t, kind in defaults))
-                publisher = json.loads((outputs / "get_audiences_for_publisher" / "activated_audiences.json")
-                                       .read_text())
-                self.assertEqual(len(publisher["activated_audiences"]), 2)
-                users = (outputs / "get_audience_user_list" / "audience_users.csv").read_text().split()
-                self.assertTrue(users)
-                self.assertTrue((outputs / "persist_lookalike_audience_users" / "activated_audience_users.json")
-                                .is_file())
+        self.check_every_python_node_runs(0)
+
+
+class RoomRunV1(RoomRun):
+    def test_every_python_node_runs(self):
+        self.check_every_python_node_runs(1)
+
+
+class RoomRunV2(RoomRun):
+    def test_every_python_node_runs(self):
+        self.check_every_python_node_runs(2)
+
+
+class RoomRunV3(RoomRun):
+    def test_every_python_node_runs(self):
+        self.check_every_python_node_runs(3)
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")

@@ -211,15 +211,6 @@ FEATURE_SETS = {
 }
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(MISSING, "the v2 and v3 package editions are in this build")
-    def test_a_build_without_the_edition_refuses_the_compile(self):
-        for version in (2, 3):
-            with self.subTest(version=version):
-                self.assertEqual(failure(version, V3_ALL),
-                                 PREFIX + f"The package edition `media_insights_v{version}` is not in this build")
-
-
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 class RoomShape(unittest.TestCase):
     def test_element_order_and_grants_by_features(self):

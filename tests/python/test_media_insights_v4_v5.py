@@ -3,11 +3,11 @@ grants by feature, what v4 changes from v3's room (the Spark scripts, the parque
 the audiences, containers without resource settings), what v5 changes from v4 (the package
 edition alone), the activation mounts, the configuration file, the participants and failures,
 created and upgraded DCRs, and the generated scripts (a few of them run under the package
-harness). A room class runs for the versions whose package edition this build packs; the refusal
-of the others is tested."""
+harness), and the package edition each version carries."""
 
 import json
 import os
+import pathlib
 import sys
 import unittest
 
@@ -25,7 +25,8 @@ from runner import Sandbox  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
 import wire  # noqa: E402
 
-EDITIONS = {4: "data_lab_v6", 5: "media_insights_v5"}
+BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+EDITIONS = {4: "media_insights_v4", 5: "media_insights_v5"}
 VERSIONS = (4, 5)
 
 
@@ -51,13 +52,14 @@ def creation_input(version, **changes):
     return json.dumps({f"v{version}": value})
 
 
-class EditionRefusal(unittest.TestCase):
-    @unittest.skipUnless(UNBUILT, "the v4 and v5 package editions are in this build")
-    def test_a_build_without_the_edition_refuses_the_compile(self):
-        for version in UNBUILT:
+class PackageEdition(unittest.TestCase):
+    def test_each_version_carries_its_edition(self):
+        self.assertEqual(UNBUILT, ())
+        for version in VERSIONS:
             with self.subTest(version=version):
-                self.assertEqual(failure(version, V3_ALL),
-                                 PREFIX + f"The package edition `{EDITIONS[version]}` is not in this build")
+                room = Room(compile_room(version, V3_ALL))
+                self.assertEqual(room.file("lumq_media_dcr"),
+                                 (BUILD / "resources" / "packages" / f"{EDITIONS[version]}.tar.gz").read_bytes())
 
 
 @needs_a_room

@@ -8,10 +8,15 @@ import _tessel_py as m
 from data_science_rooms import computation, failure, raw_leaf, room, script, table_leaf
 
 
-def scripting(dependency_name="Table", script_name="util.py"):
+def scripting(dependency_name="Table", script_name="util.py", more_dependencies=(), more_scripts=()):
     node = script("p", "Py", "python", "main.py")
-    node["kind"]["computation"]["kind"]["scripting"]["additionalScripts"] = [{"name": script_name, "content": "x"}]
-    return [table_leaf("t", dependency_name), node]
+    payload = node["kind"]["computation"]["kind"]["scripting"]
+    payload["additionalScripts"] = [{"name": name, "content": "x"} for name in (script_name, *more_scripts)]
+    leaves = [table_leaf("t", dependency_name)]
+    for index, name in enumerate(more_dependencies):
+        leaves.append(raw_leaf(f"r{index}", name))
+        payload["dependencies"].append(f"r{index}")
+    return leaves + [node]
 
 
 def sqlite(table_node_name="Raw", name="Lite"):
@@ -50,6 +55,27 @@ class NodeNamesTest(unittest.TestCase):
             (match(dependency_name="match.py"), f'"match.py" {path}the node\'s own file "match.py" is mounted there'),
             (match(dependency_name="/input/../etc"), f'"/input/../etc" {path}it has a ".." segment'),
             (match(dependency_name="a\0b"), f'"a\\x00b" {path}it contains a NUL, CR or LF character'),
+        ]
+        # Paths compare as the container sees them: "./x", "x/." and "x" are one path; the
+        # empty name is the input folder itself; one node mounts nothing twice at one path.
+        own = "the node's own file"
+        other = "another input of the node is mounted at"
+        cases += [
+            (match(dependency_name="./match.py"), f'"./match.py" {path}{own} "match.py" is mounted there'),
+            (scripting(dependency_name="./__main_script.py"),
+             f'"./__main_script.py" {path}{own} "__main_script.py" is mounted there'),
+            (scripting(dependency_name="./script.py"), f'"./script.py" {path}{own} "script.py" is mounted there'),
+            (sqlite(table_node_name="./Lite_configuration"),
+             f'"./Lite_configuration" {path}{own} "Lite_configuration" is mounted there'),
+            (scripting(dependency_name=""), f'"" {path}it is empty'),
+            (sqlite(table_node_name=""), f'"" {path}it is empty'),
+            (match(dependency_name="./"), f'"./" {path}it names the folder itself'),
+            (scripting(script_name=""), f'"" {path}it is empty'),
+            (scripting(dependency_name="x", more_dependencies=["x/."]), f'"x/." {path}{other} "x"'),
+            (scripting(dependency_name="x", more_dependencies=["x"]), f'"x" {path}{other} "x"'),
+            (scripting(dependency_name="code"), f'"code" {path}{other} "code/util.py"'),
+            (scripting(more_scripts=["util.py"]), f'"code/util.py" {path}{other} "code/util.py"'),
+            (match(dependency_name="Table"), f'"Table" {path}{other} "Table"'),
         ]
         for nodes, message in cases:
             with self.subTest(message):

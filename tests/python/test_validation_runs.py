@@ -65,6 +65,8 @@ def unique(*keys):
 
 
 class RunScriptTest(unittest.TestCase):
+    run_tests_apart = True  # each test runs the validation program several times (cmake/list_test_classes.py)
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.root = pathlib.Path(self.tmp.name)

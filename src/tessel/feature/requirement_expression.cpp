@@ -42,8 +42,12 @@ std::span<const RequirementExpression> requirement_operands(const RequirementExp
 
 bool evaluate_requirement_expression(const RequirementExpression& expression,
                                      std::span<const RequirementFlag> provided) {
+  return evaluate_requirement_expression(expression, RequirementFlagSet({provided}));
+}
+
+bool evaluate_requirement_expression(const RequirementExpression& expression, const RequirementFlagSet& provided) {
   if (expression.index() == RequirementExpression::Has) {
-    return flags_contain_flag(provided, std::get<RequirementExpression::Has>(expression));
+    return provided.contains(std::get<RequirementExpression::Has>(expression));
   }
   const auto operands = requirement_operands(expression);
   const auto holds = [&](const RequirementExpression& operand) {

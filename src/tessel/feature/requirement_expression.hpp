@@ -51,5 +51,6 @@ constexpr auto describe(json::Type<ConsumerRequirements>) {
 // does. Only which flags match counts, not their order or repeats.
 bool evaluate_requirement_expression(const RequirementExpression& expression,
                                      std::span<const RequirementFlag> provided);
+bool evaluate_requirement_expression(const RequirementExpression& expression, const RequirementFlagSet& provided);
 
 }  // namespace tessel::feature

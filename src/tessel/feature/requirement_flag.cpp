@@ -1,6 +1,7 @@
 #include "tessel/feature/requirement_flag.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "tessel/json/codec.hpp"
@@ -42,6 +43,29 @@ bool requirement_flags_match(const RequirementFlag& a, const RequirementFlag& b)
 bool flags_contain_flag(std::span<const RequirementFlag> flags, const RequirementFlag& flag) {
   return std::any_of(flags.begin(), flags.end(),
                      [&](const RequirementFlag& held) { return requirement_flags_match(held, flag); });
+}
+
+std::size_t RequirementFlagHash::operator()(const RequirementFlag* flag) const {
+  std::size_t hash = std::hash<std::string>{}(flag->name);
+  if (flag->details.known) {
+    const RequirementFlagValue& value = *flag->details.known;
+    hash = hash * 31 + value.index();
+    if (const auto* text = std::get_if<std::string>(&value)) hash ^= std::hash<std::string>{}(*text) * 0x9e3779b97f4a7c15ull;
+  }
+  return hash;
+}
+
+RequirementFlagSet::RequirementFlagSet(std::initializer_list<std::span<const RequirementFlag>> lists) {
+  for (std::span<const RequirementFlag> list : lists) {
+    for (const RequirementFlag& flag : list) {
+      // A flag with unknown details matches nothing.
+      if (flag.details.known) flags_.insert(&flag);
+    }
+  }
+}
+
+bool RequirementFlagSet::contains(const RequirementFlag& flag) const {
+  return flag.details.known && flags_.contains(&flag);
 }
 
 bool requirements_optional_contains_flag(const Requirements& requirements, const RequirementFlag& flag) {

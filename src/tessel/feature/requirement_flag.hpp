@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -91,6 +94,26 @@ bool requirement_flags_match(const RequirementFlag& a, const RequirementFlag& b)
 
 // Whether some flag of `flags` matches `flag`.
 bool flags_contain_flag(std::span<const RequirementFlag> flags, const RequirementFlag& flag);
+
+// Hashing and matching of flags with known details, for sets and maps of flags.
+struct RequirementFlagHash {
+  std::size_t operator()(const RequirementFlag* flag) const;
+};
+struct RequirementFlagMatch {
+  bool operator()(const RequirementFlag* a, const RequirementFlag* b) const { return requirement_flags_match(*a, *b); }
+};
+
+// The flags of some lists, hashed once, so that `contains` takes constant time. It refers to
+// the flags, which must outlive it.
+class RequirementFlagSet {
+ public:
+  explicit RequirementFlagSet(std::initializer_list<std::span<const RequirementFlag>> lists);
+  // Whether some flag of the set matches `flag`.
+  bool contains(const RequirementFlag& flag) const;
+
+ private:
+  std::unordered_set<const RequirementFlag*, RequirementFlagHash, RequirementFlagMatch> flags_;
+};
 
 bool requirements_optional_contains_flag(const Requirements& requirements, const RequirementFlag& flag);
 bool requirements_required_contains_flag(const Requirements& requirements, const RequirementFlag& flag);

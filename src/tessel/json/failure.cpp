@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "tessel/json/float_text.hpp"
-#include "tessel/util/debug_quote.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::json {
 
@@ -19,7 +19,7 @@ std::string found_text(const Unexpected& found, Wording wording) {
       char text[max_float_text];
       return "floating point `" + std::string(text, write_float(text, found.float_value)) + "`";
     }
-    case Kind::string: return "string " + util::debug_quoted(found.string);
+    case Kind::string: return "string " + util::bounded_debug_quoted(found.string);
     case Kind::sequence: return "sequence";
     case Kind::map: return "map";
     case Kind::unit_variant: return "unit variant";
@@ -47,7 +47,7 @@ Failure missing_field(std::string_view key) { return {fmt::format("missing field
 Failure duplicate_field(std::string_view key) { return {fmt::format("duplicate field `{}`", key)}; }
 
 Failure unknown_variant(std::string_view found, std::span<const std::string_view> keys) {
-  std::string text = fmt::format("unknown variant `{}`, ", found);
+  std::string text = "unknown variant `" + util::bounded(found) + "`, ";
   if (keys.empty()) return {text + "there are no variants"};
   text += "expected ";
   if (keys.size() == 1) {

@@ -7,6 +7,7 @@
 
 #include "tessel/error.hpp"
 #include "tessel/util/debug_quote.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::messages {
 namespace {
@@ -22,7 +23,7 @@ bool is_region_char(char c) { return is_lower(c) || is_digit(c) || c == '-'; }
 // move the host or start a path, user part, query or fragment.
 void check_address_part(std::string_view what, std::string_view value, bool (*allowed)(char), std::string_view rule) {
   if (!std::all_of(value.begin(), value.end(), allowed)) {
-    throw CompileError(fmt::format("Invalid {} {}: only {} are allowed", what, util::debug_quoted(value), rule));
+    throw CompileError(fmt::format("Invalid {} {}: only {} are allowed", what, util::bounded_debug_quoted(value), rule));
   }
 }
 

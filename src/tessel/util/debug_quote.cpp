@@ -53,7 +53,16 @@ char32_t next_char(std::string_view text, std::size_t& i) {
 // Writes `text` between two `quote` characters; the quote character itself gets a backslash.
 void append_quoted(std::string& out, std::string_view text, char quote) {
   out.push_back(quote);
+  const auto plain = [quote](char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; };
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of printable ASCII stand as they are: copy them in one step.
+    std::size_t run = i;
+    while (run < text.size() && plain(text[run])) ++run;
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
     const std::size_t start = i;
     const char32_t c = next_char(text, i);
     if (c == static_cast<char32_t>(quote)) {

@@ -1,6 +1,10 @@
-"""Sizing of the Spark session from the container's memory, its processors and the inputs."""
+"""Sizing of the Spark session from the container's memory, its processors and the inputs, and a
+data frame written as one CSV file."""
 import math
+import multiprocessing
 import os
+import shutil
+import tempfile
 
 import psutil
 
@@ -14,7 +18,7 @@ TASKS_PER_PROCESSOR = 3
 DEFAULT_PARTITIONS = 200
 
 
-def memory_limit():
+def _get_cgroup_memory():
     """The container's memory limit in bytes; "max" is the memory the system has available."""
     for path in CGROUP_MEMORY_FILES:
         if os.path.isfile(path):
@@ -33,9 +37,10 @@ def _parquet_file_size(path):
                for group in range(metadata.num_row_groups) for column in range(metadata.num_columns))
 
 
-def _parquet_tree_size(path):
+def _get_uncompressed_parquet_size(path):
+    """The uncompressed column data of a parquet file, or of the parquet files below a directory."""
     if os.path.isdir(path):
-        return sum(_parquet_tree_size(os.path.join(path, entry)) for entry in sorted(os.listdir(path)))
+        return sum(_get_uncompressed_parquet_size(os.path.join(path, entry)) for entry in sorted(os.listdir(path)))
     if os.path.isfile(path) and path.endswith(".parquet"):
         return _parquet_file_size(path)
     return 0
@@ -44,7 +49,7 @@ def _parquet_tree_size(path):
 def input_size(path):
     """A parquet input's uncompressed column data (0 when it does not exist), another's bytes."""
     if path.endswith(".parquet"):
-        return _parquet_tree_size(path)
+        return _get_uncompressed_parquet_size(path)
     if os.path.isfile(path):
         return os.path.getsize(path)
     if os.path.isdir(path):
@@ -68,20 +73,36 @@ def partition_count(file_size, spark_memory, processors):
     return math.ceil(file_size / target_partition_size)
 
 
+def _get_num_partitions(paths, available_memory, cpu_count):
+    """The partition count for the largest of `paths`; no path counts as an empty input, so that a
+    computation without inputs reaches its own error."""
+    return partition_count(max((input_size(path) for path in paths), default=0), available_memory, cpu_count)
+
+
 def get_spark_config(input_files, heap_size_extra_room=2 * 512 * MIB):
     """The Spark settings for a run over `input_files`: partitions, driver cores and memory."""
-    limit = memory_limit()
+    limit = _get_cgroup_memory()
     extra_room = heap_size_extra_room or MIN_HEAP_SIZE_EXTRA_ROOM
     spark_memory = limit - extra_room
     if spark_memory < 4096:
         raise ValueError(f"The memory limit of {limit} bytes leaves no memory for the Spark driver "
                          f"after {extra_room} bytes of head room")
     driver_memory = spark_memory // 4096 * 4096
-    processors = os.cpu_count() or 1
-    partitions = partition_count(max((input_size(path) for path in input_files), default=0), spark_memory, processors)
+    processors = multiprocessing.cpu_count()
+    partitions = _get_num_partitions(input_files, spark_memory, processors)
     settings = [("spark.sql.shuffle.partitions", str(partitions)), ("spark.default.parallelism", str(partitions)),
                 ("spark.driver.cores", str(processors)), ("spark.driver.memory", str(driver_memory))]
     print("Spark settings:")
     for setting in settings:
         print(setting)
     return settings
+
+
+def write_df_as_single_file(df, path, temp_dir):
+    """Writes the data frame as one CSV file without header line at `path`."""
+    with tempfile.TemporaryDirectory(dir=temp_dir) as scratch:
+        written = os.path.join(scratch, os.path.basename(path))
+        df.coalesce(1).write.csv(written, header=False)
+        parts = [name for name in os.listdir(written) if name.endswith(".csv")]
+        assert len(parts) == 1, f"expected one CSV part file, found {len(parts)}"
+        shutil.move(os.path.join(written, parts[0]), path)

@@ -68,15 +68,23 @@ def timed(scope):
     return decorate
 
 
+def _output_dir(function, args, kwargs):
+    """The function's `output_dir` (its default when not passed), else its first positional
+    argument. The signature is bound without `timer_ref`, which the timing wrapper supplies."""
+    signature = inspect.signature(function)
+    parameters = [p for name, p in signature.parameters.items() if name != "timer_ref"]
+    bound = signature.replace(parameters=parameters).bind_partial(*args, **kwargs)
+    bound.apply_defaults()
+    return bound.arguments["output_dir"] if "output_dir" in bound.arguments else args[0]
+
+
 def with_timer_report(function):
     """Writes the timer report into the function's output directory after it returns normally."""
 
     @functools.wraps(function)
     def wrapper(*args, **kwargs):
         result = function(*args, **kwargs)
-        arguments = inspect.signature(function).bind(*args, **kwargs)
-        arguments.apply_defaults()
-        write_report_to_dir(arguments.arguments["output_dir"] if "output_dir" in arguments.arguments else args[0])
+        write_report_to_dir(_output_dir(function, args, kwargs))
         return result
 
     return wrapper

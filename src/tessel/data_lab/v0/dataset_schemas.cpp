@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 namespace tessel::data_lab {
 namespace {
 
@@ -58,7 +60,7 @@ ValidationConfigV0 build_embeddings_dataset_validation(std::uint64_t num_embeddi
                                              column("scope", FormatType::String, scope_nullable)};
   columns.reserve(num_embeddings + 2);
   for (std::uint64_t i = 0; i < num_embeddings; ++i) {
-    columns.push_back(column("e" + std::to_string(i), FormatType::Float, true));
+    columns.push_back(column(fmt::format("e{}", i), FormatType::Float, true));
   }
   return with_unique_keys(std::move(columns), {{0, 1}});
 }

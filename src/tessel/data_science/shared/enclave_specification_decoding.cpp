@@ -6,6 +6,7 @@
 #include "tessel/messages/attestation_specification.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/base64.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 
@@ -24,7 +25,7 @@ void decode_enclave_specification(const EnclaveSpecification& specification,
 
 std::uint32_t find_worker_protocol(const EnclaveSpecificationMap& protocols, std::string_view id) {
   const auto found = protocols.find(id);
-  if (found == protocols.end()) throw CompileError("No enclave specification found for '" + std::string(id) + "'");
+  if (found == protocols.end()) throw CompileError("No enclave specification found for '" + util::bounded(id) + "'");
   return found->second;
 }
 

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "tessel/proto/debug_text.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 
@@ -17,7 +18,7 @@ std::string debug_text(const LowLevelDataRoom& room) {
 }
 
 void throw_mismatch(const std::string& given, const std::string& compiled) {
-  throw VerificationError("Expected: " + given + " but got: " + compiled);
+  throw VerificationError("Expected: " + util::bounded(given) + " but got: " + util::bounded(compiled));
 }
 
 }  // namespace tessel::data_science

@@ -3,6 +3,7 @@
 #include <optional>
 #include <unordered_set>
 #include <vector>
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::kd_media {
 namespace {
@@ -37,7 +38,7 @@ const AudienceNode& find_node(const AudienceGraph& graph, std::string_view id) {
 }
 
 CompileError reference_cycle(std::string_view id) {
-  return CompileError("Audience with id '" + std::string(id) + "' is part of a reference cycle");
+  return CompileError("Audience with id '" + util::bounded(id) + "' is part of a reference cycle");
 }
 
 enum class Visit { open, done };
@@ -102,7 +103,7 @@ std::optional<std::string_view> link_audience_references(const AudienceGraph& gr
 }  // namespace
 
 CompileError audience_not_found(std::string_view id) {
-  return CompileError("Audience with id '" + std::string(id) + "' not found");
+  return CompileError("Audience with id '" + util::bounded(id) + "' not found");
 }
 
 AudienceIndex index_audiences_by_id(std::span<const Audience> audiences) {
@@ -123,7 +124,7 @@ AudienceIds find_audience_dependencies(std::string_view target, std::span<const 
     if (id == all_publisher_users) return nullptr;
     const AudienceNode& node = find_node(graph, id);
     if (!is_target && id == target) {
-      throw CompileError("Node with id '" + std::string(target) + "' cannot be referenced");
+      throw CompileError("Node with id '" + util::bounded(target) + "' cannot be referenced");
     }
     if (stop_ids.contains(id)) return nullptr;
     collected.emplace(id);
@@ -141,7 +142,7 @@ bool check_audience_depends_on_lookalike(std::string_view target, std::span<cons
   ids.emplace(target);
   for (const std::string& id : ids) {
     const auto audience = index.find(id);
-    if (audience == index.end()) throw CompileError("Audience with id '" + id + "' does not exist");
+    if (audience == index.end()) throw CompileError("Audience with id '" + util::bounded(id) + "' does not exist");
     if (is_lookalike_audience(*audience->second)) return true;
   }
   return false;

@@ -2,8 +2,8 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/kd_media/data_room/versions.hpp"
-#include "tessel/media_insights/data_room/compute.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/fields.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
@@ -13,7 +13,7 @@
 namespace tessel::kd_media {
 
 template <int V>
-struct KdMediaComputeRecord : media_insights::MediaComputeFieldsWithDataPartners {
+struct KdMediaComputeRecord : media::ComputeFieldsWithDataPartners {
   bool operator==(const KdMediaComputeRecord&) const = default;
 };
 
@@ -22,7 +22,7 @@ inline constexpr auto compute_record_name = versioned::numbered_name<V>("KdMedia
 
 template <int V>
 constexpr auto describe(json::Type<KdMediaComputeRecord<V>>) {
-  return media_insights::record_of(compute_record_name<V>.view(), media_insights::compute_fields<true>());
+  return media::record_of(compute_record_name<V>.view(), media::compute_fields<true>());
 }
 
 // The compute version choice: {"v0": ...} to {"v7": ...}.

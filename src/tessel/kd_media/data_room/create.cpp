@@ -6,18 +6,18 @@ namespace tessel::kd_media {
 namespace {
 
 using Input = CreateKdMediaFields;
-using media_insights::always_written;
+using media::always_written;
 
 // Every version writes the same features.
-constexpr media_insights::CreationFeatureSlot<Input> feature_slots[] = {
+constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
     {feature::enable_lookalike_audiences_feature, [](const Input& in) { return in.enable_lookalike_audiences; }},
     {feature::enable_insights_feature, [](const Input& in) { return in.enable_insights; }},
     {feature::enable_remarketing_feature, [](const Input& in) { return in.enable_remarketing; }},
-    {feature::enable_rate_limiting_on_publish_dataset_feature, media_insights::rate_limiting_on_publish_dataset<Input>},
+    {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>},
     {feature::enable_hide_absolute_audience_sizes_feature,
      [](const Input& in) { return in.enable_hide_absolute_values_from_insights; }},
-    {feature::enable_model_performance_evaluation_feature, media_insights::model_evaluation_given<Input>},
-    {feature::enable_debug_mode_feature, media_insights::debug_mode<Input>},
+    {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>},
+    {feature::enable_debug_mode_feature, media::debug_mode<Input>},
     {feature::enable_data_partner_feature, [](const Input& in) { return in.enable_data_partner; }},
     {feature::enable_timer_report_feature, always_written<Input>},
     {feature::enable_exclude_seed_audience_feature, always_written<Input>},
@@ -29,7 +29,7 @@ constexpr media_insights::CreationFeatureSlot<Input> feature_slots[] = {
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateKdMediaFields& input) {
-  return media_insights::slot_features(feature_slots, input, 0);
+  return media::slot_features(feature_slots, input, 0);
 }
 
 KdMediaDcr create_kd_media_dcr_for_version(CreateKdMedia input) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/create.hpp"
+#include "tessel/media/creation.hpp"
 #include "tessel/versioned/built_versions.hpp"
 
 // The create steps of KD media DCRs. The built versions share one step: the version's
@@ -24,11 +24,11 @@ template <int V>
 KdMediaDcr create_kd_media_dcr_at(CreateKdMediaInput<V> input) {
   KdMediaDcrInner inner;
   inner.features = creation_features(input);
-  inner.consumes = media_insights::media_creation_requirements(input.enable_insights, input.enable_lookalike_audiences,
-                                                               input.matching_id_format, input.hash_matching_id_with);
+  inner.consumes = media::media_creation_requirements(input.enable_insights, input.enable_lookalike_audiences,
+                                                      input.matching_id_format, input.hash_matching_id_with);
   KdMediaComputeRecord<V> compute;
   compute.data_partner_emails = std::move(input.data_partner_emails);
-  media_insights::move_shared_creation_fields(std::move(input), compute);
+  media::move_shared_creation_fields(std::move(input), compute);
   inner.compute.known.emplace(std::move(compute));
   return KdMediaDcr(std::move(inner));
 }

@@ -10,8 +10,8 @@
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/kd_media/data_room/versions.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
@@ -20,7 +20,7 @@
 // follows "enableRuleBasedAudiences".
 namespace tessel::kd_media {
 
-struct CreateKdMediaFields : media_insights::MediaInsightsParticipants, media_insights::MediaInsightsEnclaves {
+struct CreateKdMediaFields : media::Participants, media::Enclaves {
   std::optional<std::vector<std::string>> data_partner_emails;
   bool enable_debug_mode = false;
   bool enable_insights = false;
@@ -53,9 +53,9 @@ template <int V>
 constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
   using F = CreateKdMediaFields;
   using json::field;
-  using media_insights::field_if;
-  return media_insights::record_of(
-      creation_input_name<V>.view(), media_insights::participant_fields(),
+  using media::field_if;
+  return media::record_of(
+      creation_input_name<V>.view(), media::participant_fields(),
       std::tuple(field("dataPartnerEmails", &F::data_partner_emails), field("enableDebugMode", &F::enable_debug_mode),
                  field("enableInsights", &F::enable_insights),
                  field("enableLookalikeAudiences", &F::enable_lookalike_audiences),
@@ -70,7 +70,7 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window),
                  field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
-      media_insights::enclave_fields(),
+      media::enclave_fields(),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
                  field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }

@@ -12,7 +12,7 @@
 #include "tessel/json/describe.hpp"
 #include "tessel/kd_media/audience/requested_audience_payload.hpp"
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/media/request.hpp"
 
 // The request a client sends to a published KD media room: {"kind": body}, one of 38 kinds.
 // The kind table below is the one place that says, per kind, its JSON key, its type name, the
@@ -21,13 +21,13 @@
 // and dataset bodies are those of media insights requests.
 namespace tessel::kd_media {
 
-using media_insights::DatasetPublicationBody;
-using media_insights::DriverOperation;
-using media_insights::MediaRequestKind;
-using media_insights::RoomBody;
-using media_insights::ScopedRoomBody;
+using media::DatasetPublicationBody;
+using media::DriverOperation;
+using media::MediaRequestKind;
+using media::RoomBody;
+using media::ScopedRoomBody;
 
-using KdDataRoomPublicationBody = media_insights::DataRoomPublicationBodyOf<KdMediaDcr>;
+using KdDataRoomPublicationBody = media::DataRoomPublicationBodyOf<KdMediaDcr>;
 
 struct AudienceBody {
   std::string data_room_id_hex;
@@ -60,7 +60,7 @@ constexpr auto describe(json::Type<LookalikeAudienceBody>) {
 }
 
 namespace kd_request_kind_table {
-using enum media_insights::RequestBodyShape;
+using enum media::RequestBodyShape;
 using enum DriverOperation;
 // The name of the KD media Python environment, whose report node "pythonEnvReport" runs.
 inline constexpr std::string_view python_environment = "lumq_media_dcr_python";
@@ -128,12 +128,12 @@ inline constexpr std::array<MediaRequestKind, 38> kinds{{
 
 inline constexpr const auto& kd_media_request_kinds = kd_request_kind_table::kinds;
 
-// The body type of each shape, in the order of media_insights::RequestBodyShape.
+// The body type of each shape, in the order of media::RequestBodyShape.
 using KdRequestBodyTypes = std::tuple<KdDataRoomPublicationBody, RoomBody, ScopedRoomBody, DatasetPublicationBody,
                                       AudienceBody, LookalikeAudienceBody>;
 
 // One alternative per kind, in the table's order: `index()` is the kind.
-using KdMediaRequestBodies = media_insights::MediaRequestBodies<kd_media_request_kinds, KdRequestBodyTypes>;
+using KdMediaRequestBodies = media::MediaRequestBodies<kd_media_request_kinds, KdRequestBodyTypes>;
 
 struct KdMediaRequest : KdMediaRequestBodies {
   using variant::variant;
@@ -142,7 +142,7 @@ struct KdMediaRequest : KdMediaRequestBodies {
 };
 
 constexpr auto describe(json::Type<KdMediaRequest>) {
-  return media_insights::describe_media_request<kd_media_request_kinds>("KdMediaRequest");
+  return media::describe_media_request<kd_media_request_kinds>("KdMediaRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

@@ -1,7 +1,7 @@
 #include "tessel/kd_media/data_room/request_compiler.hpp"
 
 #include "tessel/kd_media/data_room/compile.hpp"
-#include "tessel/media_insights/data_room/media_request_compiler.hpp"
+#include "tessel/media/request_compiler.hpp"
 
 namespace tessel::kd_media {
 namespace {
@@ -25,13 +25,13 @@ void add_audience_parameters(const LookalikeAudienceBody& body, std::map<std::st
 }
 
 messages::GcgRequest build_kd_media_gcg_request(const KdMediaRequest& request) {
-  return media_insights::build_media_gcg_request<KdMediaRequestFamily>(
-      static_cast<const KdMediaRequestBodies&>(request), request.kind());
+  return media::build_media_gcg_request<KdMediaRequestFamily>(static_cast<const KdMediaRequestBodies&>(request),
+                                                              request.kind());
 }
 
 std::string compile_kd_media_request(std::string_view input, std::string_view user_auth_serialized) {
-  return media_insights::encode_with_user_auth(build_kd_media_gcg_request(deserialize_kd_media_request(input)),
-                                               user_auth_serialized);
+  return media::encode_with_user_auth(build_kd_media_gcg_request(deserialize_kd_media_request(input)),
+                                      user_auth_serialized);
 }
 
 }  // namespace tessel::kd_media

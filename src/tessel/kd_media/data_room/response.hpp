@@ -6,7 +6,7 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/media_response.hpp"
+#include "tessel/media/response.hpp"
 
 // The answer to a KD media request: {"<kind>": {...}}, the kind's key of the request table.
 // Only the published datasets answer has keys of its own.
@@ -30,7 +30,7 @@ constexpr auto describe(json::Type<KdPublishedDatasetsAnswer>) {
                       json::field("embeddingsDatasetHashHex", &T::embeddings_dataset_hash_hex));
 }
 
-inline constexpr media_insights::PublishedDatasetSlots<KdPublishedDatasetsAnswer> kd_published_dataset_slots{{
+inline constexpr media::PublishedDatasetSlots<KdPublishedDatasetsAnswer> kd_published_dataset_slots{{
     {"audiences", &KdPublishedDatasetsAnswer::audiences_dataset_hash_hex},
     {"matching", &KdPublishedDatasetsAnswer::matching_dataset_hash_hex},
     {"demographics", &KdPublishedDatasetsAnswer::demographics_dataset_hash_hex},

@@ -21,15 +21,14 @@ struct KdMediaResponseFamily {
 }  // namespace
 
 KdMediaDcr verify_retrieved_kd_media_dcr(const messages::RetrieveDataRoomResponse& response) {
-  return media_insights::verify_retrieved_dcr<KdMediaDcr>(response, deserialize_kd_media_dcr_json,
-                                                          compile_kd_media_dcr_to_data_room, "Kandrel");
+  return media::verify_retrieved_dcr<KdMediaDcr>(response, deserialize_kd_media_dcr_json,
+                                                 compile_kd_media_dcr_to_data_room, "Kandrel");
 }
 
 std::string decompile_kd_media_response(std::string_view input, std::string_view gcg_response_serialized) {
   const KdMediaRequest request = deserialize_kd_media_request(input);
   const auto response = proto::decode_length_delimited<messages::GcgResponse>(gcg_response_serialized);
-  return media_insights::serialize_media_response(
-      media_insights::build_media_response<KdMediaResponseFamily>(request.kind(), response));
+  return media::serialize_media_response(media::build_media_response<KdMediaResponseFamily>(request.kind(), response));
 }
 
 }  // namespace tessel::kd_media

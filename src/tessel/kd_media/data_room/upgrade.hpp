@@ -11,8 +11,8 @@ template <int V>
 requires(V < latest_compute_version)
     KdMediaComputeRecord<V + 1> upgrade_kd_media_compute(KdMediaComputeRecord<V> compute) {
   KdMediaComputeRecord<V + 1> next;
-  static_cast<media_insights::MediaComputeFieldsWithDataPartners&>(next) =
-      std::move(static_cast<media_insights::MediaComputeFieldsWithDataPartners&>(compute));
+  static_cast<media::ComputeFieldsWithDataPartners&>(next) =
+      std::move(static_cast<media::ComputeFieldsWithDataPartners&>(compute));
   return next;
 }
 

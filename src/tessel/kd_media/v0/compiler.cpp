@@ -1,9 +1,5 @@
-#include "tessel/feature/features.hpp"
-#include "tessel/feature/media_features.hpp"
 #include "tessel/kd_media/data_room/compile.hpp"
 #include "tessel/kd_media/v0/node_graph.hpp"
-#include "tessel/media_insights/v0/room_compiler.hpp"
-#include "tessel/media_insights/v3/room_version.hpp"
 
 namespace tessel::kd_media {
 
@@ -11,12 +7,7 @@ template <>
 messages::DataRoom compile_kd_media_compute<0>(const KdMediaComputeRecord<0>& compute,
                                                const std::vector<std::string>& features,
                                                const feature::ConsumerRequirements&) {
-  const media_insights::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
-                                             .model_quality_email = media_insights::model_quality_email,
-                                             .container_resource_settings = false,
-                                             .config_node = "config.json"};
-  return media_insights::compile_media_room(compute, compute.data_partner_emails, features, frame,
-                                            build_kd_media_v0_node_graph);
+  return compile_kd_media_room(compute, features, kd_media_room_v0);
 }
 
 }  // namespace tessel::kd_media

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "tessel/kd_media/v0/node_builders.hpp"
+#include <string>
+#include <vector>
+
+#include "tessel/kd_media/v0/room_version.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/messages/data_room.hpp"
 
 namespace tessel::kd_media {
 
-// The edition of the analytics package that v0 rooms carry.
-inline constexpr std::string_view kd_media_v0_package_edition = "kd_media_v0";
-
-// Appends every element of a v0 room but the user permissions, in the room's order, and
-// queues the roles' permissions. Throws CompileError for an attestation specification that
-// does not decode or a package edition that is not in this build.
-void build_kd_media_v0_node_graph(KdMediaGraphBuilder& builder);
+// The room of `compute` with `features`, built as `version` says: the configuration file, the
+// package archive, the attestation specifications, the datasets and their ingestion, the
+// version's computations, the debug copies and the grants, then the frame's user permissions.
+// Throws CompileError for an attestation specification that does not decode or a package
+// edition that is not in this build.
+messages::DataRoom compile_kd_media_room(const media::ComputeFieldsWithDataPartners& compute,
+                                         const std::vector<std::string>& features, const KdMediaRoomVersion& version);
 
 }  // namespace tessel::kd_media

@@ -3,17 +3,17 @@
 #include <string>
 
 #include "tessel/feature/media_features.hpp"
-#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::kd_media {
 namespace {
 
-using media_insights::execute_permission;
-using media_insights::grant;
-using media_insights::leaf_permission;
-using media_insights::result_permission;
-using media_insights::RolePermissionGrant;
+using media::execute_permission;
+using media::grant;
+using media::leaf_permission;
+using media::result_permission;
+using media::RolePermissionGrant;
 
 // Execute and retrieve-result on `node` for the roles of each.
 void add_run_and_read(std::vector<RolePermissionGrant>& grants, const std::string& node, std::string_view run_roles,

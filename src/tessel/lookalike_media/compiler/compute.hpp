@@ -8,9 +8,9 @@
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/compiler/versions.hpp"
-#include "tessel/media_insights/data_room/compute.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
@@ -19,10 +19,10 @@
 // the debug mode and the model evaluation make seventeen.
 namespace tessel::lookalike_media {
 
-using media_insights::default_rate_limit_publish_data_num_per_window;
-using media_insights::default_rate_limit_publish_data_window_seconds;
+using media::default_rate_limit_publish_data_num_per_window;
+using media::default_rate_limit_publish_data_window_seconds;
 
-struct LookalikeMediaComputeFields : media_insights::MediaInsightsParticipants, media_insights::MediaInsightsEnclaves {
+struct LookalikeMediaComputeFields : media::Participants, media::Enclaves {
   bool enable_debug_mode = false;  // from v1
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
@@ -46,14 +46,14 @@ template <int V>
 constexpr auto describe(json::Type<LookalikeMediaDcrComputeRecord<V>>) {
   using F = LookalikeMediaComputeFields;
   using json::field;
-  using media_insights::field_if;
+  using media::field_if;
   constexpr bool evaluated = V >= first_model_evaluation_version;
-  return media_insights::record_of(
-      compute_record_name<V>.view(), media_insights::participant_fields(),
+  return media::record_of(
+      compute_record_name<V>.view(), media::participant_fields(),
       field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
                  field("hashMatchingIdWith", &F::hash_matching_id_with)),
-      field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)), media_insights::enclave_fields(),
+      field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)), media::enclave_fields(),
       std::tuple(
           field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds, json::defaulted),
           field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window, json::defaulted)));

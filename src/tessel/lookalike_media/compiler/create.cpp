@@ -5,22 +5,21 @@
 
 #include "tessel/feature/compatibility.hpp"
 #include "tessel/feature/media_features.hpp"
-#include "tessel/media_insights/data_room/create.hpp"
+#include "tessel/media/creation.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
 using Input = CreateLookalikeMediaComputeFields;
-using media_insights::always_written;
+using media::always_written;
 
-constexpr media_insights::CreationFeatureSlot<Input> feature_slots[] = {
+constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
     {feature::enable_audit_log_retrieval_feature, [](const Input& in) { return in.enable_audit_log_retrieval; }, 0},
     {feature::enable_dev_computations_feature, [](const Input& in) { return in.enable_dev_computations; }, 0},
-    {feature::enable_rate_limiting_on_publish_dataset_feature,
-     media_insights::rate_limiting_on_publish_dataset<Input>, 0},
+    {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>, 0},
     {feature::enable_timer_report_feature, always_written<Input>, 1},
-    {feature::enable_model_performance_evaluation_feature, media_insights::model_evaluation_given<Input>, 1},
-    {feature::enable_debug_mode_feature, media_insights::debug_mode<Input>, 1},
+    {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>, 1},
+    {feature::enable_debug_mode_feature, media::debug_mode<Input>, 1},
     {feature::generate_insights_computation_feature, always_written<Input>, 0},
     {feature::noisy_outputs_feature, always_written<Input>, 3},
 };
@@ -39,7 +38,7 @@ LookalikeMediaDcr create_at(CreateLookalikeMediaDcrComputeRecord<V> input) {
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateLookalikeMediaComputeFields& input, int version) {
-  return media_insights::slot_features(feature_slots, input, version);
+  return media::slot_features(feature_slots, input, version);
 }
 
 feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFields& input, int version) {
@@ -55,7 +54,7 @@ feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFie
 LookalikeMediaComputeFields creation_compute_fields(CreateLookalikeMediaComputeFields&& input) {
   LookalikeMediaComputeFields compute;
   compute.enable_debug_mode = input.enable_debug_mode;
-  media_insights::move_shared_creation_fields(std::move(input), compute);
+  media::move_shared_creation_fields(std::move(input), compute);
   return compute;
 }
 

@@ -11,8 +11,8 @@
 #include "tessel/lookalike_media/compiler/versions.hpp"
 #include "tessel/lookalike_media/v1/documents.hpp"
 #include "tessel/lookalike_media/v2/documents.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
@@ -21,8 +21,7 @@
 // ("struct CreateLookalikeMediaDcrComputeV0" ...: 18 keys in v0, 20 from v1).
 namespace tessel::lookalike_media {
 
-struct CreateLookalikeMediaComputeFields : media_insights::MediaInsightsParticipants,
-                                           media_insights::MediaInsightsEnclaves {
+struct CreateLookalikeMediaComputeFields : media::Participants, media::Enclaves {
   bool enable_audit_log_retrieval = false;
   bool enable_dev_computations = false;
   bool enable_debug_mode = false;                                  // from v1
@@ -49,16 +48,16 @@ constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
   using F = CreateLookalikeMediaComputeFields;
   using json::field;
   constexpr bool evaluated = V >= first_model_evaluation_version;
-  return media_insights::record_of(
-      creation_record_name<V>.view(), media_insights::participant_fields(),
+  return media::record_of(
+      creation_record_name<V>.view(), media::participant_fields(),
       std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
                  field("enableDevComputations", &F::enable_dev_computations)),
-      media_insights::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
-      media_insights::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)),
+      media::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
+      media::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)),
       std::tuple(field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),
-      media_insights::enclave_fields(),
+      media::enclave_fields(),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
                  field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }

@@ -6,7 +6,7 @@
 
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/compiler/dcr.hpp"
-#include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/media/request.hpp"
 
 // The request a client sends to a published lookalike media room: {"kind": body}, one of 25
 // kinds over the body shapes of the media requests. The kind table is the one place that
@@ -15,7 +15,7 @@
 // decompiler both read it.
 namespace tessel::lookalike_media {
 
-using media_insights::MediaRequestKind;
+using media::MediaRequestKind;
 
 // The activated audience whose user list is requested.
 struct RequestedAudiencePayload {
@@ -32,9 +32,9 @@ constexpr auto describe(json::Type<RequestedAudiencePayload>) {
 }
 
 namespace request_kind_table {
-using enum media_insights::RequestBodyShape;
-using enum media_insights::DriverOperation;
-inline constexpr auto kinds = media_insights::media_request_kind_table(
+using enum media::RequestBodyShape;
+using enum media::DriverOperation;
+inline constexpr auto kinds = media::media_request_kind_table(
     std::array<MediaRequestKind, 2>{{
         {"calculateOverlapBasic", "CalculateOverlapBasic", scoped_room, execute_compute, "overlap_basic"},
         {"calculateOverlapInsights", "CalculateOverlapInsights", scoped_room, execute_compute,
@@ -43,11 +43,10 @@ inline constexpr auto kinds = media_insights::media_request_kind_table(
     std::array<MediaRequestKind, 6>{{
         {"calculateModelledAudienceInsights", "CalculateModelledAudienceInsights", scoped_room, execute_compute,
          "modelled_audience_insights"},
-        {"calculateModelledAudienceInsightsView", "CalculateModelledAudienceInsightsView", scoped_room,
-         execute_compute, "modelled_audience_insights_view"},
+        {"calculateModelledAudienceInsightsView", "CalculateModelledAudienceInsightsView", scoped_room, execute_compute,
+         "modelled_audience_insights_view"},
         {"computeAudienceSizes", "ComputeAudienceSizes", scoped_room, execute_compute, "compute_audience_sizes"},
-        {"getLookalikeAudience", "GetLookalikeAudience", audience_user_list, execute_compute,
-         "get_lookalike_audience"},
+        {"getLookalikeAudience", "GetLookalikeAudience", audience_user_list, execute_compute, "get_lookalike_audience"},
         {"viewPublishedActivatedAudiences", "ViewPublishedActivatedAudiences", scoped_room, execute_compute,
          "view_published_activated_audiences"},
         {"viewActivatedAudiences", "ViewActivatedAudiences", scoped_room, execute_compute, "view_activated_audiences"},
@@ -59,8 +58,8 @@ static_assert(request_kind_table::kinds.size() == 25);
 inline constexpr const auto& lookalike_media_request_kinds = request_kind_table::kinds;
 
 using LookalikeMediaRequestBodies =
-    media_insights::MediaRequestBodies<lookalike_media_request_kinds,
-                                       media_insights::MediaRequestBodyTypes<LookalikeMediaDcr, RequestedAudiencePayload>>;
+    media::MediaRequestBodies<lookalike_media_request_kinds,
+                              media::MediaRequestBodyTypes<LookalikeMediaDcr, RequestedAudiencePayload>>;
 
 struct LookalikeMediaRequest : LookalikeMediaRequestBodies {
   using variant::variant;
@@ -69,7 +68,7 @@ struct LookalikeMediaRequest : LookalikeMediaRequestBodies {
 };
 
 constexpr auto describe(json::Type<LookalikeMediaRequest>) {
-  return media_insights::describe_media_request<lookalike_media_request_kinds>("LookalikeMediaRequest");
+  return media::describe_media_request<lookalike_media_request_kinds>("LookalikeMediaRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

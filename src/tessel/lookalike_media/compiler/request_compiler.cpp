@@ -1,7 +1,7 @@
 #include "tessel/lookalike_media/compiler/request_compiler.hpp"
 
 #include "tessel/lookalike_media/compiler/compile.hpp"
-#include "tessel/media_insights/data_room/media_request_compiler.hpp"
+#include "tessel/media/request_compiler.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
@@ -15,13 +15,13 @@ struct LookalikeMediaRequestFamily {
 }  // namespace
 
 messages::GcgRequest build_lookalike_media_gcg_request(const LookalikeMediaRequest& request) {
-  return media_insights::build_media_gcg_request<LookalikeMediaRequestFamily>(
+  return media::build_media_gcg_request<LookalikeMediaRequestFamily>(
       static_cast<const LookalikeMediaRequestBodies&>(request), request.kind());
 }
 
 std::string compile_lookalike_media_request(std::string_view input, std::string_view user_auth_serialized) {
-  return media_insights::encode_with_user_auth(
-      build_lookalike_media_gcg_request(deserialize_lookalike_media_request(input)), user_auth_serialized);
+  return media::encode_with_user_auth(build_lookalike_media_gcg_request(deserialize_lookalike_media_request(input)),
+                                      user_auth_serialized);
 }
 
 }  // namespace tessel::lookalike_media

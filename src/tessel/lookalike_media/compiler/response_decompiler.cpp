@@ -2,13 +2,13 @@
 
 #include "tessel/lookalike_media/compiler/compile.hpp"
 #include "tessel/lookalike_media/compiler/request.hpp"
-#include "tessel/media_insights/data_room/media_response.hpp"
+#include "tessel/media/response.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
-struct LookalikeMediaResponseFamily : media_insights::MediaResponseFamily {
+struct LookalikeMediaResponseFamily : media::MediaResponseFamily {
   using Dcr = LookalikeMediaDcr;
   static Dcr verify(const messages::RetrieveDataRoomResponse& response) {
     return verify_retrieved_lookalike_media_dcr(response);
@@ -18,15 +18,15 @@ struct LookalikeMediaResponseFamily : media_insights::MediaResponseFamily {
 }  // namespace
 
 LookalikeMediaDcr verify_retrieved_lookalike_media_dcr(const messages::RetrieveDataRoomResponse& response) {
-  return media_insights::verify_retrieved_dcr<LookalikeMediaDcr>(response, deserialize_lookalike_media_dcr_json,
-                                                                 compile_lookalike_media_dcr, "Media");
+  return media::verify_retrieved_dcr<LookalikeMediaDcr>(response, deserialize_lookalike_media_dcr_json,
+                                                        compile_lookalike_media_dcr, "Media");
 }
 
 std::string decompile_lookalike_media_response(std::string_view input, std::string_view gcg_response_serialized) {
   const LookalikeMediaRequest request = deserialize_lookalike_media_request(input);
   const auto response = proto::decode_length_delimited<messages::GcgResponse>(gcg_response_serialized);
-  return media_insights::serialize_media_response(
-      media_insights::build_media_response<LookalikeMediaResponseFamily>(request.kind(), response));
+  return media::serialize_media_response(
+      media::build_media_response<LookalikeMediaResponseFamily>(request.kind(), response));
 }
 
 }  // namespace tessel::lookalike_media

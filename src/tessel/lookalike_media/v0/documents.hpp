@@ -5,8 +5,8 @@
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 
 // The whole-room definitions of lookalike media DCR versions v0, v1 and v2: one record of 19
@@ -14,8 +14,7 @@
 // The versions differ only in what they compile to.
 namespace tessel::lookalike_media {
 
-struct LookalikeMediaDataRoomFields : media_insights::MediaInsightsParticipants,
-                                      media_insights::MediaInsightsEnclaves {
+struct LookalikeMediaDataRoomFields : media::Participants, media::Enclaves {
   // Read and written back; nothing built from the document depends on these four.
   bool enable_download_by_publisher = false;
   bool enable_download_by_advertiser = false;
@@ -41,17 +40,16 @@ template <int V>
 constexpr auto describe(json::Type<LookalikeMediaDataRoom<V>>) {
   using F = LookalikeMediaDataRoomFields;
   using json::field;
-  return media_insights::record_of(
-      data_room_record_name<V>.view(), media_insights::participant_fields(),
-      std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
-                 field("enableDownloadByAdvertiser", &F::enable_download_by_advertiser),
-                 field("enableDownloadByAgency", &F::enable_download_by_agency),
-                 field("enableOverlapInsights", &F::enable_overlap_insights),
-                 field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
-                 field("enableDevComputations", &F::enable_dev_computations)),
-      media_insights::enclave_fields(),
-      std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with)));
+  return media::record_of(data_room_record_name<V>.view(), media::participant_fields(),
+                          std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
+                                     field("enableDownloadByAdvertiser", &F::enable_download_by_advertiser),
+                                     field("enableDownloadByAgency", &F::enable_download_by_agency),
+                                     field("enableOverlapInsights", &F::enable_overlap_insights),
+                                     field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
+                                     field("enableDevComputations", &F::enable_dev_computations)),
+                          media::enclave_fields(),
+                          std::tuple(field("matchingIdFormat", &F::matching_id_format),
+                                     field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }
 
 using LookalikeMediaDataRoomV0 = LookalikeMediaDataRoom<0>;

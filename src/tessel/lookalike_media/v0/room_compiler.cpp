@@ -4,14 +4,14 @@
 
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/lookalike_media/v0/room_nodes.hpp"
-#include "tessel/media_insights/v0/room_compiler.hpp"
+#include "tessel/media/room_frame.hpp"
 
 namespace tessel::lookalike_media {
 
-messages::DataRoom compile_lookalike_media_room(const media_insights::MediaInsightsParticipants& participants,
+messages::DataRoom compile_lookalike_media_room(const media::Participants& participants,
                                                 const LookalikeMediaRoomSettings& settings,
                                                 const LookalikeMediaRoomVersion& version) {
-  const media_insights::MediaInsightsEnclaves& enclaves = settings.enclaves;
+  const media::Enclaves& enclaves = settings.enclaves;
   LookalikeMediaV0Context context{
       .driver_attestation_id = feature::attestation_specification_element_id(enclaves.driver_enclave_specification.id),
       .python_attestation_id = feature::attestation_specification_element_id(enclaves.python_enclave_specification.id),
@@ -19,10 +19,9 @@ messages::DataRoom compile_lookalike_media_room(const media_insights::MediaInsig
       .driver_protocol = enclaves.driver_enclave_specification.worker_protocol,
       .python_protocol = enclaves.python_enclave_specification.worker_protocol};
   compile_lookalike_media_nodes(context, version);
-  const std::vector<media_insights::ParticipantRole> roles =
-      media_insights::participant_roles(participants, context.permissions);
-  media_insights::check_participant_roles(participants, roles);
-  media_insights::append_user_permissions(context.elements, roles);
+  const std::vector<media::ParticipantRole> roles = media::participant_roles(participants, context.permissions);
+  media::check_participant_roles(participants, roles);
+  media::append_user_permissions(context.elements, roles);
   return {.id = participants.id,
           .name = participants.name,
           .description = participants.name,

@@ -3,7 +3,7 @@
 #include "tessel/lookalike_media/v0/documents.hpp"
 #include "tessel/lookalike_media/v0/room_context.hpp"
 #include "tessel/lookalike_media/v0/room_version.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/messages/data_room.hpp"
 
 // The compile of a lookalike media room: the node graph, the participants' role checks and
@@ -13,7 +13,7 @@ namespace tessel::lookalike_media {
 // Throws CompileError for an undecodable enclave specification, a failed validation, a
 // package edition missing from the build, a main advertiser or publisher missing from its
 // list, or an address with two roles, in that order.
-messages::DataRoom compile_lookalike_media_room(const media_insights::MediaInsightsParticipants& participants,
+messages::DataRoom compile_lookalike_media_room(const media::Participants& participants,
                                                 const LookalikeMediaRoomSettings& settings,
                                                 const LookalikeMediaRoomVersion& version);
 

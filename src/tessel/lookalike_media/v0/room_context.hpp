@@ -7,8 +7,8 @@
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/format_type.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/participants.hpp"
+#include "tessel/media/room_context.hpp"
 #include "tessel/messages/configuration_element.hpp"
 
 // The working state of one compile of a lookalike media room: a whole-room DCR (v0 to v2) or
@@ -17,7 +17,7 @@ namespace tessel::lookalike_media {
 
 // What the node graph takes from the document and, for a compute part, from the DCR's features.
 struct LookalikeMediaRoomSettings {
-  const media_insights::MediaInsightsEnclaves& enclaves;
+  const media::Enclaves& enclaves;
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with{};
   bool enable_audit_log_retrieval = false;
@@ -31,7 +31,7 @@ struct LookalikeMediaV0Context {
   std::string python_attestation_id;
   const LookalikeMediaRoomSettings& room;
   std::vector<messages::ConfigurationElement> elements{};
-  media_insights::RolePermissions permissions{};
+  media::RolePermissions permissions{};
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 

@@ -1,19 +1,19 @@
 #include <vector>
 
 #include "tessel/lookalike_media/v0/room_version.hpp"
-#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::lookalike_media {
 
-using media_insights::execute_permission;
-using media_insights::grant;
-using media_insights::leaf_permission;
-using media_insights::result_permission;
+using media::execute_permission;
+using media::grant;
+using media::leaf_permission;
+using media::result_permission;
 
-std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version) {
+std::vector<media::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version) {
   const std::string report = validation::format_validation_report_node_id("audiences");
-  std::vector<media_insights::RolePermissionGrant> grants{
+  std::vector<media::RolePermissionGrant> grants{
           grant({messages::RetrieveDataRoomPermission{}}, "apog"),
           grant({messages::RetrievePublishedDatasetsPermission{}}, "apog"),
           grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),

@@ -6,16 +6,16 @@
 
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
-#include "tessel/media_insights/v0/node_builders.hpp"
-#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/media/node_builders.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/messages/user_permission.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
-using media_insights::InputMount;
-using media_insights::PythonComputeNodeSpec;
+using media::InputMount;
+using media::PythonComputeNodeSpec;
 
 struct NodeBuilder {
   LookalikeMediaV0Context& context;
@@ -30,7 +30,7 @@ struct NodeBuilder {
   }
 
   void container(PythonComputeNodeSpec spec) const {
-    media_insights::append_python_container(context.elements, std::move(spec), false, context.python_enclave());
+    media::append_python_container(context.elements, std::move(spec), false, context.python_enclave());
   }
 
   void leaf(const std::string& name, bool is_required) const {
@@ -50,7 +50,7 @@ struct NodeBuilder {
 
   // The script of `name` that unpacks the package, in the version's folder.
   std::string package_script(const std::string& name) const {
-    return media_insights::script_text(std::string(version.scripts_folder) + name + ".py");
+    return media::script_text(std::string(version.scripts_folder) + name + ".py");
   }
 
   // The static node `name` + "_script" and the container `name` that ingests the `datasets`
@@ -93,8 +93,7 @@ struct NodeBuilder {
   // The views read JSON files alone: every version runs v0's scripts.
   void view(const std::string& name, const std::vector<std::string>& inputs,
             const std::string& file_name = "run.py") const {
-    analysis(name, media_insights::script_text("lookalike_media/v0/" + name + "_script.py"), inputs, false, true,
-             file_name);
+    analysis(name, media::script_text("lookalike_media/v0/" + name + "_script.py"), inputs, false, true, file_name);
   }
 };
 
@@ -149,7 +148,7 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
   if (version.separate_audiences_ingestion) {
     build.ingestion("ingest_audiences", {{"audiences", "audiences_validation"}}, {"audiences_validation_check"});
     build.ingestion("ingest_matching", {{"ingest_audiences", "ingest_audiences"}, {"matching", "matching"}}, {});
-    media_insights::append_ingest_audiences_report_node(context.elements, context.python_enclave());
+    media::append_ingest_audiences_report_node(context.elements, context.python_enclave());
   } else {
     build.ingestion("ingest_matching_info", {{"audiences", "audiences_validation"}, {"matching", "matching"}},
                     {"audiences_validation_check", "matching"});
@@ -187,14 +186,14 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
   build.view("view_published_activated_audiences", {"activated_audiences.json"}, "view.py");
   build.package_analysis("compute_audience_sizes", {"score_users"}, true);
 
-  media_insights::grant_role_permissions(context.permissions, lookalike_media_grants(version));
+  media::grant_role_permissions(context.permissions, lookalike_media_grants(version));
   if (room.enable_audit_log_retrieval) {
-    media_insights::grant_role_permissions(context.permissions,
-                                           {media_insights::grant({messages::RetrieveAuditLogPermission{}}, "apog")});
+    media::grant_role_permissions(context.permissions,
+                                  {media::grant({messages::RetrieveAuditLogPermission{}}, "apog")});
   }
   if (room.enable_dev_computations) {
-    media_insights::grant_role_permissions(
-        context.permissions, {media_insights::grant({messages::ExecuteDevelopmentComputePermission{}}, "p")});
+    media::grant_role_permissions(context.permissions,
+                                  {media::grant({messages::ExecuteDevelopmentComputePermission{}}, "p")});
   }
 
   messages::AuthenticationMethod method{

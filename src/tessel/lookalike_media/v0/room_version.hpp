@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/room_context.hpp"
 
 // What a whole-room lookalike media version takes from its own version: the package build it
 // carries, the scripts that unpack it and the role grants. Everything else is built alike.
@@ -14,7 +14,7 @@ struct LookalikeMediaRoomVersion {
   std::string_view archive_mount;    // where every container that unpacks it mounts it
   std::string_view scripts_folder;   // the resources of the scripts that unpack the package
   // The two rows of the fixed grant table that differ between versions, as role letters
-  // (media_insights::grant): who runs "compute_audience_sizes", who edits "activated_audiences.json".
+  // (media::grant): who runs "compute_audience_sizes", who edits "activated_audiences.json".
   std::string_view audience_sizes_runners;
   std::string_view activated_audiences_editors;
   // From v2 the audiences and the matching ids are ingested apart ("ingest_audiences", then
@@ -26,7 +26,7 @@ struct LookalikeMediaRoomVersion {
 };
 
 // The fixed grant rows of `version` (25, or 27 with the audiences report), in table order.
-std::vector<media_insights::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version);
+std::vector<media::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version);
 
 inline constexpr LookalikeMediaRoomVersion lookalike_media_room_v0{.package_edition = "lookalike_media_v0",
                                                                    .archive_mount = "lumq_media_dcr-0.1.0.tar.gz",

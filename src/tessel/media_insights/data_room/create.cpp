@@ -10,69 +10,42 @@ namespace {
 
 using Input = CreateMediaInsightsFields;
 
-constexpr CreationFeatureSlot<Input> feature_slots[] = {
+constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
     {feature::enable_lookalike_feature, [](const Input& in) { return in.enable_lookalike; }, 0},
     {feature::enable_insights_feature, [](const Input& in) { return in.enable_insights; }, 0},
     {feature::enable_retargeting_feature, [](const Input& in) { return in.enable_retargeting; }, 0},
     {feature::hide_absolute_values_from_insights_feature,
      [](const Input& in) { return in.hide_absolute_values_from_insights; }, 1},
-    {feature::enable_rate_limiting_on_publish_dataset_feature, rate_limiting_on_publish_dataset<Input>, 0},
-    {feature::enable_model_performance_evaluation_feature, model_evaluation_given<Input>, 0},
-    {feature::enable_debug_mode_feature, debug_mode<Input>, 0},
+    {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>, 0},
+    {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>, 0},
+    {feature::enable_debug_mode_feature, media::debug_mode<Input>, 0},
     {feature::enable_data_partner_feature, [](const Input& in) { return in.enable_data_partner; }, 2},
-    {feature::enable_timer_report_feature, always_written<Input>, 0},
-    {feature::noisy_outputs_feature, always_written<Input>, 0},
-    {feature::enable_exclude_seed_audience_feature, always_written<Input>, 1},
-    {feature::enable_batched_xgb_training_feature, always_written<Input>, 4},
-    {feature::enable_updated_insights_privacy_policy_feature, always_written<Input>, 4},
+    {feature::enable_timer_report_feature, media::always_written<Input>, 0},
+    {feature::noisy_outputs_feature, media::always_written<Input>, 0},
+    {feature::enable_exclude_seed_audience_feature, media::always_written<Input>, 1},
+    {feature::enable_batched_xgb_training_feature, media::always_written<Input>, 4},
+    {feature::enable_updated_insights_privacy_policy_feature, media::always_written<Input>, 4},
     {feature::enable_advertiser_audience_download_feature,  // true; absent counts as false
      [](const Input& in) { return in.enable_advertiser_audience_download.value_or(false); }, 2},
     {feature::enable_exclusion_targeting_feature, [](const Input& in) { return in.enable_exclusion_targeting; }, 3},
-    {feature::enable_extended_lal_quality_stats_feature, always_written<Input>, 3},
-    {feature::fixed_seed_audience_size_filter_bug_feature, always_written<Input>, 5},
+    {feature::enable_extended_lal_quality_stats_feature, media::always_written<Input>, 3},
+    {feature::fixed_seed_audience_size_filter_bug_feature, media::always_written<Input>, 5},
 };
-
-feature::RequirementExpression has_dataset(std::string_view flag) {
-  return feature::requirement_has(feature::new_dataset_requirement_flag(std::string(flag)));
-}
 
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version) {
-  return slot_features(feature_slots, input, version);
+  return media::slot_features(feature_slots, input, version);
 }
 
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input) {
-  return media_creation_requirements(input.enable_insights, input.enable_lookalike, input.matching_id_format,
-                                     input.hash_matching_id_with);
+  return media::media_creation_requirements(input.enable_insights, input.enable_lookalike, input.matching_id_format,
+                                            input.hash_matching_id_with);
 }
 
-feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
-                                                          feature::FormatType matching_id_format,
-                                                          std::optional<feature::HashingAlgorithm> hashing) {
-  feature::ConsumerRequirements consumes;
-  consumes.optional = {
-      feature::new_dataset_requirement_flag(std::string(feature::demographics_data_flag)),
-      feature::new_dataset_requirement_flag(std::string(feature::embeddings_data_flag)),
-      feature::new_dataset_requirement_flag(std::string(feature::segments_data_flag)),
-      feature::new_supported_requirement_flag(std::string(feature::multiple_matching_id_flag)),
-  };
-  std::vector<feature::RequirementExpression> required;
-  required.push_back(has_dataset(feature::matching_data_flag));
-  if (insights) required.push_back(has_dataset(feature::segments_data_flag));
-  if (lookalike) {
-    required.push_back(feature::requirement_or(
-        {has_dataset(feature::segments_data_flag), has_dataset(feature::embeddings_data_flag)}));
-  }
-  required.push_back(feature::requirement_has(feature::matching_id_format_requirement_flag(matching_id_format)));
-  required.push_back(feature::requirement_has(feature::matching_id_hashing_requirement_flag(hashing)));
-  consumes.required = feature::requirement_and(std::move(required));
-  return consumes;
-}
-
-MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input) {
-  MediaInsightsComputeFields compute;
-  move_shared_creation_fields(std::move(input), compute);
+media::ComputeFields creation_compute_fields(CreateMediaInsightsFields&& input) {
+  media::ComputeFields compute;
+  media::move_shared_creation_fields(std::move(input), compute);
   return compute;
 }
 

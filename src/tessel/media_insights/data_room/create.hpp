@@ -9,6 +9,7 @@
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/media/creation.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
 
 // The create step that every version runs on its creation input: the version's candidate
@@ -16,78 +17,14 @@
 // the input's values move into the version's compute record with the rate-limit defaults.
 namespace tessel::media_insights {
 
-// A feature that the create steps of `first_version` and later write when `holds` is true of
-// their input. The media families each give their own conditions.
-template <class Input>
-struct CreationFeatureSlot {
-  std::string_view feature;
-  bool (*holds)(const Input&);
-  int first_version = 0;  // a family whose create steps all write the same features leaves it out
-};
-
-// The conditions of the switches that the media families' creation inputs share.
-template <class Input>
-constexpr bool always_written(const Input&) {
-  return true;
-}
-
-template <class Input>
-constexpr bool rate_limiting_on_publish_dataset(const Input& input) {  // true or absent
-  return input.enable_rate_limiting_on_publish_dataset.value_or(true);
-}
-
-template <class Input>
-constexpr bool model_evaluation_given(const Input& input) {  // present, whatever its lists hold
-  return input.model_evaluation.has_value();
-}
-
-template <class Input>
-constexpr bool debug_mode(const Input& input) {
-  return input.enable_debug_mode;
-}
-
-// The features of the slots that a create step of `version` writes, in the slots' order.
-template <class Input, std::size_t N>
-std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input,
-                                       int version) {
-  std::vector<std::string> features;
-  for (const CreationFeatureSlot<Input>& slot : slots) {
-    if (slot.first_version <= version && slot.holds(input)) features.emplace_back(slot.feature);
-  }
-  return features;
-}
-
 // The features a create step of `version` writes: the candidates of that version whose
 // switch is on, in a fixed order.
 std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version);
 
-// Optional: demographics, embeddings and segments datasets and multiple matching ids. Required:
-// "and" of the matching data, the segments when insights are on, segments or embeddings when
-// lookalike is on, then the matching id format and hashing. The KD media create steps build
-// theirs alike.
-feature::ConsumerRequirements media_creation_requirements(bool insights, bool lookalike,
-                                                          feature::FormatType matching_id_format,
-                                                          std::optional<feature::HashingAlgorithm> hashing);
 feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
 
-// Moves the members that a media creation input and its compute record share: the room and its
-// participants, the enclaves, the matching id settings, the model evaluation, and the rate
-// limits, absent ones taking their defaults.
-template <class Compute, class Input>
-void move_shared_creation_fields(Input&& input, Compute& compute) {
-  static_cast<MediaInsightsParticipants&>(compute) = std::move(static_cast<MediaInsightsParticipants&>(input));
-  static_cast<MediaInsightsEnclaves&>(compute) = std::move(static_cast<MediaInsightsEnclaves&>(input));
-  compute.matching_id_format = input.matching_id_format;
-  compute.hash_matching_id_with = input.hash_matching_id_with;
-  compute.model_evaluation = std::move(input.model_evaluation);
-  compute.rate_limit_publish_data_window_seconds =
-      input.rate_limit_publish_data_window_seconds.value_or(default_rate_limit_publish_data_window_seconds);
-  compute.rate_limit_publish_data_num_per_window =
-      input.rate_limit_publish_data_num_per_window.value_or(default_rate_limit_publish_data_num_per_window);
-}
-
 // The sixteen compute fields moved from the input; absent rate limits take their defaults.
-MediaInsightsComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
+media::ComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
 
 // The create step of compute version V: a DCR whose compute is of version V. The switches
 // live on only as features; from v2 the data partners move into the compute as given.
@@ -98,7 +35,7 @@ MediaInsightsDcr create_media_insights_dcr_at(CreateMediaInsightsInput<V> input)
   inner.consumes = creation_requirements(input);
   MediaInsightsComputeRecord<V> compute;
   if constexpr (V >= first_data_partner_version) compute.data_partner_emails = std::move(input.data_partner_emails);
-  static_cast<MediaInsightsComputeFields&>(compute) = creation_compute_fields(std::move(input));
+  static_cast<media::ComputeFields&>(compute) = creation_compute_fields(std::move(input));
   inner.compute.known.emplace(std::move(compute));
   return MediaInsightsDcr(std::move(inner));
 }

@@ -9,8 +9,8 @@
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/media_insights/data_room/fields.hpp"
-#include "tessel/media_insights/data_room/participants.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
 #include "tessel/media_insights/data_room/versions.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
@@ -20,7 +20,7 @@
 // Each version's keys are a subset of the members below, at the positions of its table.
 namespace tessel::media_insights {
 
-struct CreateMediaInsightsFields : MediaInsightsParticipants, MediaInsightsEnclaves {
+struct CreateMediaInsightsFields : media::Participants, media::Enclaves {
   std::optional<std::vector<std::string>> data_partner_emails;  // from v2
   bool enable_debug_mode = false;
   bool enable_insights = false;
@@ -54,20 +54,20 @@ template <int V>
 constexpr auto describe(json::Type<CreateMediaInsightsInput<V>>) {
   using F = CreateMediaInsightsFields;
   using json::field;
-  return record_of(
-      creation_input_name<V>.view(), participant_fields(),
-      field_if<(V >= first_data_partner_version)>(field("dataPartnerEmails", &F::data_partner_emails)),
+  return media::record_of(
+      creation_input_name<V>.view(), media::participant_fields(),
+      media::field_if<(V >= first_data_partner_version)>(field("dataPartnerEmails", &F::data_partner_emails)),
       std::tuple(field("enableDebugMode", &F::enable_debug_mode), field("enableInsights", &F::enable_insights),
                  field("enableLookalike", &F::enable_lookalike), field("enableRetargeting", &F::enable_retargeting)),
-      field_if<(V >= 2)>(field("enableDataPartner", &F::enable_data_partner)),
-      field_if<(V >= 1)>(field("hideAbsoluteValuesFromInsights", &F::hide_absolute_values_from_insights)),
-      field_if<(V >= 3)>(field("enableExclusionTargeting", &F::enable_exclusion_targeting)),
+      media::field_if<(V >= 2)>(field("enableDataPartner", &F::enable_data_partner)),
+      media::field_if<(V >= 1)>(field("hideAbsoluteValuesFromInsights", &F::hide_absolute_values_from_insights)),
+      media::field_if<(V >= 3)>(field("enableExclusionTargeting", &F::enable_exclusion_targeting)),
       std::tuple(field("modelEvaluation", &F::model_evaluation, json::defaulted),
                  field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),
-      field_if<(V >= 2)>(field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
-      enclave_fields(),
+      media::field_if<(V >= 2)>(field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
+      media::enclave_fields(),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
                  field("hashMatchingIdWith", &F::hash_matching_id_with, json::FieldOptions{.defaulted = V >= 2})));
 }

@@ -1,9 +1,12 @@
 #include "tessel/media_insights/data_room/request_compiler.hpp"
 
+#include "tessel/media/request_compiler.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
-#include "tessel/media_insights/data_room/media_request_compiler.hpp"
 
 namespace tessel::media_insights {
+
+using media::build_media_gcg_request;
+using media::encode_with_user_auth;
 namespace {
 
 struct MediaInsightsRequestFamily {

@@ -5,6 +5,11 @@
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::media_insights {
+
+using media::build_media_response;
+using media::MediaResponseFamily;
+using media::serialize_media_response;
+using media::verify_retrieved_dcr;
 namespace {
 
 struct MediaInsightsResponseFamily : MediaResponseFamily {

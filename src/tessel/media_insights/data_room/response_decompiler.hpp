@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/media/response.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/media_response.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
 
@@ -12,7 +12,7 @@
 // answer {"<kind>": {...}}, the kind's key of the request table.
 namespace tessel::media_insights {
 
-using RetrievedDataRoomAnswer = RetrievedDataRoomAnswerOf<MediaInsightsDcr>;
+using RetrievedDataRoomAnswer = media::RetrievedDataRoomAnswerOf<MediaInsightsDcr>;
 
 // The compile step that the retrieval check recompiles the stored definition with.
 using MediaInsightsDcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);

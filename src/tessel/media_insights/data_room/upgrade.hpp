@@ -12,7 +12,7 @@ template <int V>
 requires(V < latest_compute_version)
     MediaInsightsComputeRecord<V + 1> upgrade_media_insights_compute(MediaInsightsComputeRecord<V> compute) {
   MediaInsightsComputeRecord<V + 1> next;
-  static_cast<MediaInsightsComputeFields&>(next) = std::move(static_cast<MediaInsightsComputeFields&>(compute));
+  static_cast<media::ComputeFields&>(next) = std::move(static_cast<media::ComputeFields&>(compute));
   if constexpr (V >= first_data_partner_version) next.data_partner_emails = std::move(compute.data_partner_emails);
   return next;
 }

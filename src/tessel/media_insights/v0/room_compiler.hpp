@@ -1,65 +1,22 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "tessel/media_insights/data_room/compute.hpp"
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/compute_fields.hpp"
 #include "tessel/media_insights/v0/room_version.hpp"
-#include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
 
-// The frame of every media insights room compile: the attestation ids, the room's nodes, the
-// participants' role checks and their user permissions.
+// The media insights room compile: the room frame over the nodes and grants of a version.
 namespace tessel::media_insights {
-
-// The participants of one role: the element id prefix of their user permissions, their
-// addresses and what each of them gets.
-struct ParticipantRole {
-  std::string_view element_prefix;
-  const std::vector<std::string>& emails;
-  const std::vector<messages::Permission>& permissions;
-};
-
-// Advertisers, publishers, observers and agencies, in the order of the room's elements.
-std::vector<ParticipantRole> participant_roles(const MediaInsightsParticipants& participants,
-                                               const RolePermissions& permissions);
-
-// Throws CompileError when the main advertiser or the main publisher is not in its list, or
-// when an address has two roles (the roles compared pairwise in order).
-void check_participant_roles(const MediaInsightsParticipants& participants, const std::vector<ParticipantRole>& roles);
-
-// One user permission element per address of each role, in role and list order.
-void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
-                             const std::vector<ParticipantRole>& roles);
-
-// What the frame of a room takes from its family and version.
-struct MediaRoomFrame {
-  bool data_partners = false;  // the room has data partners: their user permissions follow the four roles'
-  std::string_view model_quality_email{};  // the fixed model-quality participant, when the room has one
-  bool container_resource_settings = true;
-  std::string_view config_node = "lm_dcr_config.json";  // the static node of the room's configuration file
-};
-
-// The room of `compute` with `features` whose nodes and grants `build_nodes` adds to the
-// context; then the role checks and the user permissions of the four roles, the data partners
-// (CompileError "Data partner emails not provided" when `frame` has them and
-// `data_partner_emails` is absent) and the model-quality participant, when the room granted it
-// anything.
-messages::DataRoom compile_media_room(const MediaInsightsComputeFields& compute,
-                                      const std::optional<std::vector<std::string>>& data_partner_emails,
-                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
-                                      const std::function<void(MediaInsightsCompileContext&)>& build_nodes);
 
 // The room of `compute` with `features`, built as `version` says; `data_partner_emails` are
 // those of the compute versions that have data partners. After the four roles' user
 // permissions come the data partners' (with "ENABLE_DATA_PARTNER" in a version that has them;
 // CompileError "Data partner emails not provided" when absent) and the model-quality
 // participant's, when the version has one and the room granted it anything.
-messages::DataRoom compile_media_insights_room(const MediaInsightsComputeFields& compute,
+messages::DataRoom compile_media_insights_room(const media::ComputeFields& compute,
                                                const std::optional<std::vector<std::string>>& data_partner_emails,
                                                const std::vector<std::string>& features,
                                                const MediaInsightsRoomVersion& version);

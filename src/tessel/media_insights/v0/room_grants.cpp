@@ -1,34 +1,16 @@
-#include "tessel/media_insights/v0/room_grants.hpp"
-
-#include <utility>
 #include <vector>
 
-#include "tessel/feature/compute_permissions.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media_insights/v0/room_version.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {
 
-messages::Permission execute_permission(const std::string& node) {
-  return feature::new_execute_compute_permission(node);
-}
-
-messages::Permission result_permission(const std::string& node) {
-  return feature::new_retrieve_compute_result_permission(node);
-}
-
-messages::Permission leaf_permission(const std::string& leaf) { return feature::new_leaf_crud_permission(leaf); }
-
-RolePermissionGrant grant(messages::Permission permission, std::string_view roles) {
-  const auto has = [&](char role) { return roles.find(role) != std::string_view::npos; };
-  return {.permission = std::move(permission),
-          .advertiser = has('a'),
-          .publisher = has('p'),
-          .observer = has('o'),
-          .agency = has('g'),
-          .data_partner = has('d'),
-          .model_quality = has('m')};
-}
+using media::RolePermissionGrant;
+using media::execute_permission;
+using media::grant;
+using media::leaf_permission;
+using media::result_permission;
 
 std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features) {
   const std::string report = validation::format_validation_report_node_id("audiences");

@@ -5,12 +5,28 @@
 
 #include "tessel/error.hpp"
 #include "tessel/feature/package_archive.hpp"
+#include "tessel/media/node_builders.hpp"
 #include "tessel/media_insights/v0/dcr_config.hpp"
-#include "tessel/media_insights/v0/node_builders.hpp"
 #include "tessel/media_insights/v0/room_features.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::media_insights {
+
+using media::add_attestation_specification;
+using media::add_authentication_method;
+using media::add_dataset_ingest_node;
+using media::add_debug_copies;
+using media::add_ingest_audiences_report_node;
+using media::add_ingest_matching_node;
+using media::add_leaf;
+using media::add_parameter;
+using media::add_python_compute_node;
+using media::add_script_node;
+using media::add_static_content_node;
+using media::grant_role_permissions;
+using media::InputMount;
+using media::output_of;
+using media::script_text;
 namespace {
 
 const InputMount archive_mount{"lumq_media_dcr.tar.gz", "lumq_media_dcr"};
@@ -18,7 +34,7 @@ const InputMount config_mount{"lm_dcr_config.json", "lm_dcr_config.json"};
 
 // The parameter "requested_audience.json", then the node `name` that serves the users of one
 // of the audiences that `audiences` lists.
-void add_user_list_node(MediaInsightsCompileContext& context, const std::string& name, std::string_view script,
+void add_user_list_node(media::RoomContext& context, const std::string& name, std::string_view script,
                         InputMount audiences, const MediaInsightsRoomFeatures& features,
                         const MediaInsightsRoomVersion& version) {
   const std::string script_node = name + "_script.py";
@@ -53,7 +69,7 @@ std::vector<InputMount> available_audiences_inputs(const MediaInsightsRoomFeatur
   return inputs;
 }
 
-void add_activation_nodes(MediaInsightsCompileContext& context, const MediaInsightsRoomFeatures& features,
+void add_activation_nodes(media::RoomContext& context, const MediaInsightsRoomFeatures& features,
                           const MediaInsightsRoomVersion& version) {
   const MediaInsightsRoomScripts& scripts = version.scripts;
   add_script_node(context, "get_audiences_for_advertiser", scripts.get_audiences_for_advertiser,
@@ -71,10 +87,27 @@ void add_activation_nodes(MediaInsightsCompileContext& context, const MediaInsig
   }
 }
 
+// "retrieve_model_quality_report_script.py" and "retrieve_model_quality_report", which also
+// reads the evaluation scores where the version scores separately for it.
+void add_model_quality_report_node(media::RoomContext& context, const MediaInsightsRoomScripts& scripts) {
+  add_static_content_node(context, "retrieve_model_quality_report_script.py",
+                          script_text(scripts.retrieve_model_quality_report));
+  std::vector<InputMount> mounts{{"run.py", "retrieve_model_quality_report_script.py"}, {"score_users", "score_users"}};
+  if (!scripts.score_users_for_model_evaluation.empty()) {
+    mounts.push_back({"score_users_for_model_evaluation", "score_users_for_model_evaluation"});
+  }
+  mounts.push_back({"lumq_media_dcr.tar.gz", "lumq_media_dcr"});
+  mounts.push_back({"lm_dcr_config.json", "lm_dcr_config.json"});
+  add_python_compute_node(context, {.mounts = std::move(mounts),
+                                    .name = "retrieve_model_quality_report",
+                                    .script_path = "/input/run.py",
+                                    .no_resource_settings = true});
+}
+
 }  // namespace
 
-void build_media_insights_nodes(MediaInsightsCompileContext& context, const MediaInsightsRoomVersion& version) {
-  const MediaInsightsComputeFields& compute = context.compute;
+void build_media_insights_nodes(media::RoomContext& context, const MediaInsightsRoomVersion& version) {
+  const media::ComputeFields& compute = context.compute;
   const MediaInsightsRoomFeatures features = media_insights_room_features(context.features, version);
   const MediaInsightsRoomScripts& scripts = version.scripts;
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/room_context.hpp"
 #include "tessel/media_insights/v0/room_features.hpp"
 #include "tessel/validation/validation_request.hpp"
 
@@ -35,8 +35,8 @@ struct MediaInsightsRoomScripts {
   std::string_view score_users_for_model_evaluation{};
 };
 
-// The role grants of a room after those of the debug copies, in grant order.
-using MediaInsightsRoomGrants = std::vector<RolePermissionGrant> (*)(const MediaInsightsRoomFeatures&);
+// The role grants of a room after those of the debug copies, in media::grant order.
+using MediaInsightsRoomGrants = std::vector<media::RolePermissionGrant> (*)(const MediaInsightsRoomFeatures&);
 
 struct MediaInsightsRoomVersion {
   std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
@@ -58,7 +58,7 @@ struct MediaInsightsRoomVersion {
 };
 
 // The grants of v0 and v1 rooms.
-std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features);
+std::vector<media::RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features);
 
 inline constexpr MediaInsightsRoomVersion media_insights_room_v0{.package_edition = "media_insights_v0",
                                                                  .grants = media_insights_grants_v0};

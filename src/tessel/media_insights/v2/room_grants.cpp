@@ -3,10 +3,16 @@
 #include <string>
 #include <utility>
 
-#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {
+
+using media::execute_permission;
+using media::grant;
+using media::leaf_permission;
+using media::result_permission;
+using media::RolePermissionGrant;
 
 std::vector<RolePermissionGrant> media_insights_grants_from_v2(const MediaInsightsRoomFeatures& features,
                                                                std::vector<RolePermissionGrant> model_quality) {

@@ -2,17 +2,17 @@
 
 #include <vector>
 
-#include "tessel/media_insights/v0/room_context.hpp"
+#include "tessel/media/room_context.hpp"
 #include "tessel/media_insights/v0/room_features.hpp"
 
-// The grant table of the rooms from v2 on, which have data partners.
+// The media::grant table of the rooms from v2 on, which have data partners.
 namespace tessel::media_insights {
 
 // The grants of a v2 or later room whose model-quality report is granted by `model_quality`.
-std::vector<RolePermissionGrant> media_insights_grants_from_v2(const MediaInsightsRoomFeatures& features,
-                                                               std::vector<RolePermissionGrant> model_quality);
+std::vector<media::RolePermissionGrant> media_insights_grants_from_v2(
+    const MediaInsightsRoomFeatures& features, std::vector<media::RolePermissionGrant> model_quality);
 
-// v2 rooms grant the model-quality report to the participants.
-std::vector<RolePermissionGrant> media_insights_grants_v2(const MediaInsightsRoomFeatures& features);
+// v2 rooms media::grant the model-quality report to the participants.
+std::vector<media::RolePermissionGrant> media_insights_grants_v2(const MediaInsightsRoomFeatures& features);
 
 }  // namespace tessel::media_insights

@@ -1,8 +1,13 @@
-#include "tessel/media_insights/v0/room_grants.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media_insights/v2/room_grants.hpp"
 #include "tessel/media_insights/v3/room_version.hpp"
 
 namespace tessel::media_insights {
+
+using media::RolePermissionGrant;
+using media::execute_permission;
+using media::grant;
+using media::result_permission;
 
 std::vector<RolePermissionGrant> media_insights_grants_v3(const MediaInsightsRoomFeatures& features) {
   return media_insights_grants_from_v2(features, {grant(execute_permission("retrieve_model_quality_report"), "m"),

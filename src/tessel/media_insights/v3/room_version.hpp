@@ -3,16 +3,14 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/media/participants.hpp"
 #include "tessel/media_insights/v0/room_version.hpp"
 
 // The room of compute version v3, which later versions build on.
 namespace tessel::media_insights {
 
-// The platform's participant who alone receives the model-quality report from v3 on.
-inline constexpr std::string_view model_quality_email = "model-quality@quarlex.com";
-
 // The grants of v2, the model-quality report going to the platform's participant alone.
-std::vector<RolePermissionGrant> media_insights_grants_v3(const MediaInsightsRoomFeatures& features);
+std::vector<media::RolePermissionGrant> media_insights_grants_v3(const MediaInsightsRoomFeatures& features);
 
 // v3 rooms add exclusion targeting, score the lookalike models once more to compare the model
 // types for the model-quality report, and give that report to the platform's participant only.
@@ -32,6 +30,6 @@ inline constexpr MediaInsightsRoomVersion media_insights_room_v3{
     .data_partners = true,
     .advertiser_download = true,
     .exclusion_targeting = true,
-    .model_quality_email = model_quality_email};
+    .model_quality_email = media::model_quality_email};
 
 }  // namespace tessel::media_insights

@@ -6,8 +6,8 @@
 namespace tessel::media_insights {
 namespace {
 
-// v4 rooms carry the Spark package that data lab v5 to v10 carry too.
-constexpr MediaInsightsRoomVersion media_insights_room_v4 = media_insights_room_from_v4("data_lab_v6");
+// v4 rooms carry the Spark package build that data lab v5 carries too (edition `data_lab_v5`).
+constexpr MediaInsightsRoomVersion media_insights_room_v4 = media_insights_room_from_v4("media_insights_v4");
 
 }  // namespace
 

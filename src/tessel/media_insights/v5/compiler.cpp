@@ -7,7 +7,7 @@ namespace tessel::media_insights {
 namespace {
 
 // v5 rooms are v4's with the package edition whose lookalike audiences count every merged seed
-// user.
+// user (the build that data lab v6 to v10 carry too, edition `data_lab_v6`).
 constexpr MediaInsightsRoomVersion media_insights_room_v5 = media_insights_room_from_v4("media_insights_v5");
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tessel/data_science/shared/version_traits.hpp"
 #include "tessel/error.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/util/bounded_text.hpp"
 #include "tessel/util/hex.hpp"
 
 namespace tessel::data_science::engine {
@@ -46,7 +47,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     throw CompileError("Merge conflict: Trying to add node that was added previously");
   }
   if (!context.nodes.try_emplace(node_id, addition.node).second) {
-    throw CompileError("Node with id " + node_id + " already exists");
+    throw CompileError("Node with id " + util::bounded(node_id) + " already exists");
   }
 
   std::vector<messages::ConfigurationElement> added;

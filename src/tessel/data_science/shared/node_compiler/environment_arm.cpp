@@ -3,6 +3,7 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/python_environment.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 namespace {
@@ -10,7 +11,8 @@ namespace {
 // The environment arm's own lookup, whose text starts in lower case.
 feature::WorkerEnclave find_environment_enclave(const EnclaveSpecificationMap& protocols, std::string_view id) {
   const auto found = protocols.find(id);
-  if (found == protocols.end()) throw CompileError(fmt::format("no enclave specification found for '{}'", id));
+  if (found == protocols.end())
+    throw CompileError(fmt::format("no enclave specification found for '{}'", util::bounded(id)));
   return {.specification_id = id, .protocol = found->second};
 }
 

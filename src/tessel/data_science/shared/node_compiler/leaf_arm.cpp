@@ -5,6 +5,7 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/util/bounded_text.hpp"
 #include "tessel/validation/generators.hpp"
 
 namespace tessel::data_science {
@@ -25,8 +26,8 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
 
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
-    throw CompileError(
-        fmt::format("No python enclave specification found for '{}'", validation_node.python_specification_id));
+    throw CompileError(fmt::format("No python enclave specification found for '{}'",
+                                   util::bounded(validation_node.python_specification_id)));
   }
   validation::ValidationConfigV0 rules{.table = validation_node.validation};
   rules.columns.reserve(table->columns.size());
@@ -36,7 +37,7 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     const auto driver = scope.protocols.find(validation_node.static_content_specification_id);
     if (driver == scope.protocols.end()) {
       throw CompileError(fmt::format("No driver enclave specification found for '{}'",
-                                     validation_node.static_content_specification_id));
+                                     util::bounded(validation_node.static_content_specification_id)));
     }
     driver_protocol = driver->second;
   }

@@ -125,9 +125,9 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
     const std::string environment_id = feature::suffixed_node_name(environment, feature::env_create_suffix);
     const std::string activation_id = feature::suffixed_node_name(environment, feature::env_activation_script_suffix);
     dependencies.insert(dependencies.end(), {environment_id, activation_id});
-    feature::check_own_mounts(mounts, {main_id, wrapped_id, environment_id, activation_id});
+    feature::check_mounts(mounts, {main_id, wrapped_id, environment_id, activation_id});
   } else {
-    feature::check_own_mounts(mounts, {main_id, wrapped_id});
+    feature::check_mounts(mounts, {main_id, wrapped_id});
   }
 
   messages::ContainerConfiguration container{

@@ -76,7 +76,7 @@ void compile_kind(const Node<F>& node, const MatchingComputationNode& match, con
                                          std::string(resources::get(match_script_resource)), static_content);
   dependencies.push_back(script_id);
   container.mounts.push_back({.path = "match.py", .dependency = script_id});
-  feature::check_own_mounts(container.mounts, {config_id, script_id});
+  feature::check_mounts(container.mounts, {config_id, script_id});
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, match.specification_id);
   const std::string match_node_id = node.id + "_match_node";

@@ -66,7 +66,7 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
   feature::check_argument_name(configuration_name);
   container.mounts.push_back({.path = configuration_name, .dependency = configuration_id});
   container.command.insert(container.command.end(), {"--config", configuration_name});
-  feature::check_own_mounts(container.mounts, {configuration_id});
+  feature::check_mounts(container.mounts, {configuration_id});
   dependencies.push_back(configuration_id);
   for (const ResolvedTableMapping& mapping : mappings) {
     dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());

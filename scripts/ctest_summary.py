@@ -1,0 +1,67 @@
+"""Summarises one ctest run from its JUnit file: scripts/ctest_summary.py JUNIT_XML PHASE
+
+Prints one line of counts for the phase and, grouped by reason, the tests that were skipped, then
+a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A CTest test is a GoogleTest
+case, a Python test class or a package test file. One whose tests all skip counts as skipped, not
+passed; the single tests skipped inside a test that ran are listed with their reasons too."""
+
+import collections
+import re
+import sys
+import xml.etree.ElementTree as ElementTree
+
+# unittest -v: "test_name (module.Class.test_name) ... skipped 'reason'"
+PYTHON_SKIP = re.compile(r"^\w+ \(([\w.]+)\) \.\.\. skipped '(.*)'$", re.M)
+# unittest's closing lines: "Ran N tests" and "OK (skipped=N)"
+PYTHON_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
+PYTHON_SKIPPED = re.compile(r"^OK \(skipped=(\d+)\)$", re.M)
+# GoogleTest: the message of GTEST_SKIP() precedes "[  SKIPPED ] Suite.Name"
+GTEST_SKIP = re.compile(r"Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
+
+
+def skip_reasons(output):
+    """The (test, reason) pairs of the single tests a run's output reports as skipped."""
+    found = PYTHON_SKIP.findall(output)
+    found += [("", message.strip() or "(no reason given)") for message in GTEST_SKIP.findall(output)]
+    return found
+
+
+def all_skipped(output):
+    """Whether a Python run that passed skipped each of its tests (before 3.12 it exits with 0)."""
+    ran, skipped = PYTHON_RAN.search(output), PYTHON_SKIPPED.search(output)
+    return bool(ran and skipped and ran.group(1) == skipped.group(1))
+
+
+def main(path, phase):
+    cases = ElementTree.parse(path).getroot().iter("testcase")
+    counts = collections.Counter()
+    failed, reasons = [], collections.defaultdict(list)
+    for case in cases:
+        name, status = case.get("name"), case.get("status")
+        output = case.findtext("system-out") or ""
+        skips = skip_reasons(output)
+        if status == "fail":
+            counts["failed"] += 1
+            failed.append(name)
+        elif status in ("notrun", "disabled") or case.find("skipped") is not None or all_skipped(output):
+            counts["skipped"] += 1
+            for where, reason in skips or [("", "(no reason given)")]:
+                reasons[reason].append(name)
+            continue
+        else:
+            counts["passed"] += 1
+        for where, reason in skips:
+            reasons[reason].append(where or name)
+    single = sum(len(tests) for tests in reasons.values())
+    print(f"{phase}: {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped "
+          f"(CTest tests; {single} single tests skipped in all)")
+    for name in failed:
+        print(f"  FAILED {name}")
+    for reason, tests in sorted(reasons.items(), key=lambda item: (-len(item[1]), item[0])):
+        shown = ", ".join(sorted(set(tests))[:3]) + (", ..." if len(set(tests)) > 3 else "")
+        print(f"  skipped {len(tests)}x: {reason}  [{shown}]")
+    print(f"counts: {counts['passed']} {counts['failed']} {counts['skipped']}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <tuple>
+
+#include "tessel/json/describe.hpp"
+
+// Field tables of the media records assembled from pieces, since the versions and families
+// share most of their fields and differ by a few keys at fixed positions.
+namespace tessel::media {
+
+// The field in versions where `present` holds; nothing otherwise.
+template <bool present, class Field>
+constexpr auto field_if(Field field) {
+  if constexpr (present) {
+    return std::tuple(field);
+  } else {
+    return std::tuple<>();
+  }
+}
+
+// A record of the given type name over the concatenated field pieces.
+template <class... Pieces>
+constexpr auto record_of(std::string_view name, Pieces... pieces) {
+  return std::apply([name](auto... fields) { return json::record(name, fields...); }, std::tuple_cat(pieces...));
+}
+
+}  // namespace tessel::media

@@ -1,0 +1,228 @@
+#include "tessel/media/node_builders.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "tessel/error.hpp"
+#include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/media_features.hpp"
+#include "tessel/feature/naming.hpp"
+#include "tessel/messages/attestation_specification.hpp"
+#include "tessel/messages/container_worker_configuration.hpp"
+#include "tessel/proto/codec.hpp"
+#include "tessel/resources/resources.hpp"
+#include "tessel/util/base64.hpp"
+#include "tessel/validation/node_names.hpp"
+
+namespace tessel::media {
+namespace {
+
+// The container memory and chunk cache ratio of the Python nodes that ask for them.
+constexpr std::uint64_t container_memory_size = 2147483648;
+constexpr float chunk_cache_size_to_available_memory_ratio = 1.0f;
+
+std::vector<messages::MountPoint> mount_points(const std::vector<InputMount>& mounts) {
+  std::vector<messages::MountPoint> points;
+  for (const InputMount& mount : mounts) points.push_back({.path = mount.file_name, .dependency = mount.source_node});
+  return points;
+}
+
+// A container that runs `command` over the output of `upstream`, mounted as "upstream", and
+// keeps its logs whatever the features: the report and debug copies.
+void append_copy_container(std::vector<messages::ConfigurationElement>& elements, std::string name,
+                           std::vector<std::string> command, const std::string& upstream,
+                           const feature::WorkerEnclave& enclave) {
+  messages::ContainerConfiguration container{.command = std::move(command),
+                                             .mounts = {{.path = "upstream", .dependency = upstream}},
+                                             .output_path = "/output",
+                                             .include_logs_on_error = true,
+                                             .include_logs_on_success = true};
+  feature::append_container_element(elements, name, name, std::move(container), {upstream}, enclave);
+}
+
+// Every role but the model-quality participant.
+RolePermissionGrant to_every_role(messages::Permission permission) {
+  return {.permission = std::move(permission),
+          .advertiser = true,
+          .publisher = true,
+          .observer = true,
+          .agency = true,
+          .data_partner = true};
+}
+
+}  // namespace
+
+std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
+
+void add_static_content_node(RoomContext& context, std::string name, std::string content) {
+  std::string node_name = name;
+  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
+                                         context.driver_enclave());
+}
+
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+                             bool keep_logs, const feature::WorkerEnclave& enclave) {
+  std::vector<std::string> dependencies;
+  for (const InputMount& mount : spec.mounts) dependencies.push_back(mount.source_node);
+  for (std::string& dependency : spec.extra_dependencies) dependencies.push_back(std::move(dependency));
+  messages::ContainerConfiguration container{.command = {"python3", spec.script_path},
+                                             .mounts = mount_points(spec.mounts),
+                                             .output_path = "/output",
+                                             .include_logs_on_error = keep_logs,
+                                             .include_logs_on_success = keep_logs};
+  if (!spec.no_resource_settings) {
+    container.minimum_container_memory_size = container_memory_size;
+    container.extra_chunk_cache_size_to_available_memory_ratio = chunk_cache_size_to_available_memory_ratio;
+  }
+  std::string name = spec.name;
+  feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), enclave);
+  if (spec.rate_limiting) {
+    auto& node = std::get<messages::ComputeNode>(elements.back().element);
+    node.rate_limiting = messages::RateLimitingConfig{.method = *spec.rate_limiting};
+  }
+}
+
+void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
+  context.python_node_names.push_back(spec.name);
+  if (!context.container_resource_settings) spec.no_resource_settings = true;
+  append_python_container(context.elements, std::move(spec), feature::has_enable_debug_mode_feature(context.features),
+                          context.python_enclave());
+}
+
+void add_attestation_specification(RoomContext& context, std::string id,
+                                   const feature::EnclaveSpecificationV0& specification) {
+  const std::string bytes = with_context("Failed to decode attestation specification: ", [&] {
+    return util::base64_decode(specification.attestation_proto_base64);
+  });
+  context.elements.push_back(
+      {.id = std::move(id), .element = proto::decode_length_delimited<messages::AttestationSpecification>(bytes)});
+}
+
+void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited) {
+  messages::ComputeNode node{.node_name = name};
+  node.node = messages::ComputeNodeLeaf{.is_required = is_required};
+  if (rate_limited) {
+    const ComputeFields& compute = context.compute;
+    node.rate_limiting = messages::RateLimitingConfig{
+        .method = messages::WindowRateLimitingConfig{
+            .time_window_seconds = compute.rate_limit_publish_data_window_seconds,
+            .num_max_executions = compute.rate_limit_publish_data_num_per_window}};
+  }
+  context.elements.push_back({.id = name, .element = std::move(node)});
+}
+
+void add_parameter(RoomContext& context, const std::string& name) {
+  messages::ComputeNode node{.node_name = name};
+  node.node = messages::ComputeNodeParameter{.is_required = true};
+  context.elements.push_back({.id = name, .element = std::move(node)});
+}
+
+InputMount output_of(const std::string& node) { return {node, node}; }
+
+void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
+                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(context, script_node, script_text(script));
+  std::vector<InputMount> mounts{{file_name, script_node}};
+  for (InputMount& input : inputs) mounts.push_back(std::move(input));
+  add_python_compute_node(context, {.mounts = std::move(mounts),
+                                    .name = name,
+                                    .script_path = "/input/" + file_name,
+                                    .no_resource_settings = no_resource_settings});
+}
+
+void add_authentication_method(RoomContext& context) {
+  messages::AuthenticationMethod method{
+      .lumq_pki = messages::PkiPolicy{.root_certificate_pem = context.compute.authentication_root_certificate_pem}};
+  context.elements.push_back({.id = "authentication_method", .element = std::move(method)});
+}
+
+void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,
+                             const std::string& leaf, bool validated) {
+  const std::string script_node = name + "_script";
+  add_static_content_node(context, script_node, std::move(script));
+  std::vector<std::string> extra_dependencies;
+  if (validated) extra_dependencies.push_back(leaf + "_validation_check");
+  add_python_compute_node(context, {.mounts = {{"ingest.py", script_node},
+                                               {leaf, validated ? leaf + "_validation" : leaf},
+                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
+                                               {std::string(context.config_node), std::string(context.config_node)}},
+                                    .extra_dependencies = std::move(extra_dependencies),
+                                    .name = name,
+                                    .script_path = "/input/ingest.py"});
+}
+
+void add_ingest_matching_node(RoomContext& context, std::string script) {
+  add_static_content_node(context, "ingest_matching_script", std::move(script));
+  add_python_compute_node(context, {.mounts = {{"ingest.py", "ingest_matching_script"},
+                                               {"ingest_audiences", "ingest_audiences"},
+                                               {"matching", "matching"},
+                                               {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
+                                               {std::string(context.config_node), std::string(context.config_node)}},
+                                    .name = "ingest_matching",
+                                    .script_path = "/input/ingest.py"});
+}
+
+void add_ingest_audiences_report_node(RoomContext& context) {
+  append_ingest_audiences_report_node(context.elements, context.python_enclave());
+}
+
+void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
+                                         const feature::WorkerEnclave& enclave) {
+  append_copy_container(elements, "ingest_audiences_report",
+                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
+}
+
+void add_debug_copy_nodes(RoomContext& context, const std::string& name) {
+  append_copy_container(context.elements, name + "_log",
+                        {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}, name,
+                        context.python_enclave());
+  append_copy_container(context.elements, name + "_timer_report",
+                        {"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}, name,
+                        context.python_enclave());
+}
+
+void add_debug_copies(RoomContext& context) {
+  const std::vector<std::string> python_nodes = context.python_node_names;
+  for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
+  std::vector<RolePermissionGrant> debug_grants;
+  for (const std::string& name : python_nodes) {
+    for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
+  }
+  grant_role_permissions(context, std::move(debug_grants));
+}
+
+std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {
+  std::vector<RolePermissionGrant> grants;
+  for (messages::Permission& permission : feature::build_log_and_timer_report_entries(name)) {
+    grants.push_back(to_every_role(std::move(permission)));
+  }
+  return grants;
+}
+
+std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset) {
+  std::vector<RolePermissionGrant> grants;
+  for (std::string_view suffix : {validation::validation_suffix, validation::log_suffix}) {
+    const std::string node = feature::suffixed_node_name(dataset, suffix);
+    grants.push_back(to_every_role(feature::new_execute_compute_permission(node)));
+    grants.push_back(to_every_role(feature::new_retrieve_compute_result_permission(node)));
+  }
+  return grants;
+}
+
+void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants) {
+  for (const RolePermissionGrant& grant : grants) {
+    if (grant.advertiser) lists.advertiser.push_back(grant.permission);
+    if (grant.publisher) lists.publisher.push_back(grant.permission);
+    if (grant.observer) lists.observer.push_back(grant.permission);
+    if (grant.agency) lists.agency.push_back(grant.permission);
+    if (grant.data_partner) lists.data_partner.push_back(grant.permission);
+    if (grant.model_quality) lists.model_quality.push_back(grant.permission);
+  }
+}
+
+void grant_role_permissions(RoomContext& context, std::vector<RolePermissionGrant> grants) {
+  grant_role_permissions(context.permissions, grants);
+}
+
+}  // namespace tessel::media

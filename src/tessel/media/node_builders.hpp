@@ -1,0 +1,83 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/media/room_context.hpp"
+
+// The node builders of the media rooms. Each appends to the context's elements; the node names
+// given are also the element ids.
+namespace tessel::media {
+
+// The script texts of a room's computations: resources under <family>/vN/.
+std::string script_text(std::string_view resource_path);
+
+// A static file, run in the driver enclave, output Raw.
+void add_static_content_node(RoomContext& context, std::string name, std::string content);
+
+// A Python container over `spec` run by `enclave`, output Zip, that keeps its logs when
+// `keep_logs`: the node of every room family that runs a generated script.
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+                             bool keep_logs, const feature::WorkerEnclave& enclave);
+
+// The same in a room built into a context: its name joins `python_node_names`, and the
+// container keeps its logs exactly in debug mode.
+void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec);
+
+// The attestation specification element `id`, decoded from `specification`'s
+// "attestationProtoBase64"; throws CompileError when it does not decode.
+void add_attestation_specification(RoomContext& context, std::string id,
+                                   const feature::EnclaveSpecificationV0& specification);
+
+// The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
+void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited);
+
+// The required parameter node `name`, which a request fills.
+void add_parameter(RoomContext& context, const std::string& name);
+
+// The mount of a node's input that stands under its own name.
+InputMount output_of(const std::string& node);
+
+// The script node `name` + "_script.py" with the resource `script`, then the Python node
+// `name` that runs it as /input/`file_name` over the mounts that follow.
+void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
+                     std::vector<InputMount> inputs, bool no_resource_settings,
+                     const std::string& file_name = "run.py");
+
+// "authentication_method": the room's PKI over the compute's root certificate.
+void add_authentication_method(RoomContext& context);
+
+// The static node `name` + "_script" with `script` and the node `name` running it over the
+// leaf `leaf`, or over the leaf's validated copy when `validated`.
+void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,
+                             const std::string& leaf, bool validated);
+
+// "ingest_matching_script" with `script` and "ingest_matching", over the ingested audiences and
+// the leaf "matching".
+void add_ingest_matching_node(RoomContext& context, std::string script);
+
+// "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
+void add_ingest_audiences_report_node(RoomContext& context);
+// The same node run by `enclave`, for the rooms that keep no room context.
+void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
+                                         const feature::WorkerEnclave& enclave);
+
+// The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
+void add_debug_copy_nodes(RoomContext& context, const std::string& name);
+
+// The debug copies of every Python node added so far, then their grants.
+void add_debug_copies(RoomContext& context);
+
+// The four grants on the debug copies of `name` (its log, then its timer report), to every role
+// but the model-quality participant.
+std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
+
+// The four grants on the validated copy of `dataset` and its validation log, to the same roles.
+std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset);
+
+// Appends each grant's permission to the lists of its roles, in grant order.
+void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants);
+void grant_role_permissions(RoomContext& context, std::vector<RolePermissionGrant> grants);
+
+}  // namespace tessel::media

@@ -1,0 +1,105 @@
+#include "tessel/media/room_frame.hpp"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "tessel/error.hpp"
+#include "tessel/util/bounded_text.hpp"
+#include "tessel/util/debug_quote.hpp"
+
+namespace tessel::media {
+namespace {
+
+const std::string attestation_id_prefix = "attestation_specification-";
+
+bool contains(const std::vector<std::string>& list, const std::string& email) {
+  return std::find(list.begin(), list.end(), email) != list.end();
+}
+
+// ["a", "b"], each address as a quoted debug string.
+std::string quoted_list(const std::vector<std::string>& list) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) text += ", ";
+    util::append_debug_quoted(text, list[i]);
+  }
+  return text + "]";
+}
+
+void check_main_member(const std::string& main, const std::vector<std::string>& list, std::string_view role) {
+  if (contains(list, main)) return;
+  throw CompileError("User " + util::bounded(main) + " is set as the main " + std::string(role) + ", however is not listed in the " +
+                     std::string(role) + " list " + util::bounded(quoted_list(list)));
+}
+
+}  // namespace
+
+std::vector<ParticipantRole> participant_roles(const Participants& participants,
+                                               const RolePermissions& permissions) {
+  return {{"permission_advertiser_", participants.advertiser_emails, permissions.advertiser},
+          {"permission_publisher_", participants.publisher_emails, permissions.publisher},
+          {"permission_observer_", participants.observer_emails, permissions.observer},
+          {"permission_agency_", participants.agency_emails, permissions.agency}};
+}
+
+void check_participant_roles(const Participants& participants, const std::vector<ParticipantRole>& roles) {
+  check_main_member(participants.main_advertiser_email, participants.advertiser_emails, "advertiser");
+  check_main_member(participants.main_publisher_email, participants.publisher_emails, "publisher");
+  for (std::size_t first = 0; first < roles.size(); ++first) {
+    const std::set<std::string> members(roles[first].emails.begin(), roles[first].emails.end());
+    for (std::size_t second = first + 1; second < roles.size(); ++second) {
+      for (const std::string& email : roles[second].emails) {
+        if (members.contains(email)) throw CompileError("User " + util::bounded(email) + " cannot have multiple roles");
+      }
+    }
+  }
+}
+
+void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
+                             const std::vector<ParticipantRole>& roles) {
+  for (const ParticipantRole& role : roles) {
+    for (const std::string& email : role.emails) {
+      elements.push_back({.id = std::string(role.element_prefix) + email,
+                          .element = messages::UserPermission{.email = email,
+                                                              .permissions = role.permissions,
+                                                              .authentication_method_id = "authentication_method"}});
+    }
+  }
+}
+
+messages::DataRoom compile_media_room(const ComputeFields& compute,
+                                      const std::optional<std::vector<std::string>>& data_partner_emails,
+                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                                      const std::function<void(RoomContext&)>& build_nodes) {
+  RoomContext context{
+      .driver_attestation_id = attestation_id_prefix + compute.driver_enclave_specification.id,
+      .python_attestation_id = attestation_id_prefix + compute.python_enclave_specification.id,
+      .compute = compute,
+      .features = features,
+      .driver_worker_protocol = compute.driver_enclave_specification.worker_protocol,
+      .python_worker_protocol = compute.python_enclave_specification.worker_protocol,
+      .container_resource_settings = frame.container_resource_settings,
+      .config_node = frame.config_node};
+  build_nodes(context);
+  const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
+  check_participant_roles(compute, roles);
+  append_user_permissions(context.elements, roles);
+  if (frame.data_partners) {
+    if (!data_partner_emails) throw CompileError("Data partner emails not provided");
+    append_user_permissions(context.elements,
+                            {{"permission_data_partner_", *data_partner_emails, context.permissions.data_partner}});
+  }
+  if (!frame.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
+    const std::vector<std::string> model_quality{std::string(frame.model_quality_email)};
+    append_user_permissions(context.elements,
+                            {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
+  }
+  return {.id = compute.id,
+          .name = compute.name,
+          .description = compute.name,
+          .governance_protocol = messages::GovernanceProtocol{.policy = messages::AffectedDataOwnersApprovePolicy{}},
+          .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(context.elements)}};
+}
+
+}  // namespace tessel::media

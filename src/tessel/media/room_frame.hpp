@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/participants.hpp"
+#include "tessel/media/room_context.hpp"
+#include "tessel/messages/configuration_element.hpp"
+#include "tessel/messages/data_room.hpp"
+
+// The frame of every media room compile: the attestation ids, the room's nodes, the
+// participants' role checks and their user permissions.
+namespace tessel::media {
+
+// The participants of one role: the element id prefix of their user permissions, their
+// addresses and what each of them gets.
+struct ParticipantRole {
+  std::string_view element_prefix;
+  const std::vector<std::string>& emails;
+  const std::vector<messages::Permission>& permissions;
+};
+
+// Advertisers, publishers, observers and agencies, in the order of the room's elements.
+std::vector<ParticipantRole> participant_roles(const Participants& participants,
+                                               const RolePermissions& permissions);
+
+// Throws CompileError when the main advertiser or the main publisher is not in its list, or
+// when an address has two roles (the roles compared pairwise in order).
+void check_participant_roles(const Participants& participants, const std::vector<ParticipantRole>& roles);
+
+// One user permission element per address of each role, in role and list order.
+void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
+                             const std::vector<ParticipantRole>& roles);
+
+// What the frame of a room takes from its family and version.
+struct MediaRoomFrame {
+  bool data_partners = false;  // the room has data partners: their user permissions follow the four roles'
+  std::string_view model_quality_email{};  // the fixed model-quality participant, when the room has one
+  bool container_resource_settings = true;
+  std::string_view config_node = "lm_dcr_config.json";  // the static node of the room's configuration file
+};
+
+// The room of `compute` with `features` whose nodes and grants `build_nodes` adds to the
+// context; then the role checks and the user permissions of the four roles, the data partners
+// (CompileError "Data partner emails not provided" when `frame` has them and
+// `data_partner_emails` is absent) and the model-quality participant, when the room granted it
+// anything.
+messages::DataRoom compile_media_room(const ComputeFields& compute,
+                                      const std::optional<std::vector<std::string>>& data_partner_emails,
+                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                                      const std::function<void(RoomContext&)>& build_nodes);
+
+}  // namespace tessel::media

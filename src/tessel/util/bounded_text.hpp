@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Values and debug texts that an error quotes are cut after their first MiB, so that a small
+// bad input cannot make a huge error: the head is followed by "... (N bytes more)".
+namespace tessel::util {
+
+inline constexpr std::size_t quoted_text_limit = std::size_t{1} << 20;
+
+struct CutText {
+  std::string_view head;  // at most `quoted_text_limit` bytes, not ending inside a UTF-8 character
+  std::size_t more = 0;   // the bytes left out
+};
+
+CutText cut_text(std::string_view text, std::size_t limit = quoted_text_limit);
+
+// "... (N bytes more)" when bytes were left out, else empty.
+std::string more_marker(const CutText& cut);
+
+// The head of `text` and its marker.
+std::string bounded(std::string_view text);
+
+// The head of `text` as a debug string (`debug_quoted`), then its marker.
+std::string bounded_debug_quoted(std::string_view text);
+
+}  // namespace tessel::util

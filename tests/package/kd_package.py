@@ -1,0 +1,45 @@
+"""The KD media package generation imported from a built edition's archive, for tests that call
+its pure parts with direct paths (pyspark is not on this machine)."""
+
+import importlib
+import subprocess
+import sys
+import tarfile
+import tempfile
+
+from editions import BUILD
+from runner import HARNESS
+
+PACKAGE = "lumq_media_dcr"
+KD_EDITIONS = tuple(f"kd_media_v{v}" for v in range(8))
+DATA_LAB_EDITIONS = ("data_lab_v11", "data_lab_v13", "data_lab_v15")
+_EXTRACTED = []
+
+
+def archive(name):
+    return BUILD / "resources" / "packages" / f"{name}.tar.gz"
+
+
+def extract(name):
+    """A folder holding the edition's unpacked archive, kept as long as the process runs."""
+    folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
+    _EXTRACTED.append(folder)
+    with tarfile.open(archive(name)) as tar:
+        tar.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+    return folder.name
+
+
+def import_edition(name):
+    """The package of `name`, imported in this process in place of any edition imported before."""
+    for module in [m for m in sys.modules if m == PACKAGE or m.startswith(PACKAGE + ".")]:
+        del sys.modules[module]
+    sys.path[:] = [p for p in sys.path if not p.startswith(tempfile.gettempdir() + "/tessel-")]
+    sys.path[:0] = [str(HARNESS), extract(name)]
+    return importlib.import_module(PACKAGE)
+
+
+def run_in_edition(name, code):
+    """Standard output of `code` run by Debian's Python with the edition imported as `lumq`."""
+    program = (f"import sys\nsys.path[:0] = [{str(HARNESS)!r}, {extract(name)!r}]\n"
+               f"import {PACKAGE} as lumq\n{code}")
+    return subprocess.run([sys.executable, "-c", program], check=True, capture_output=True, text=True).stdout

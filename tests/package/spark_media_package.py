@@ -1,0 +1,32 @@
+"""Imports a built edition of the Spark package under Debian's Python, with the harness on the
+path. One process may load several editions one after the other: loading one drops the modules
+of the edition loaded before."""
+
+import importlib
+import os
+import sys
+import tarfile
+import tempfile
+
+from editions import BUILD
+from runner import HARNESS
+
+_extracted = {}
+
+
+def load_edition(name):
+    """The package `lumq_media_dcr` of the built archive of edition `name`."""
+    # The model libraries take every processor by default; the machine is shared.
+    os.environ.setdefault("OMP_NUM_THREADS", "2")
+    if name not in _extracted:
+        folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
+        with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
+            archive.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+        _extracted[name] = folder
+    for module in [m for m in sys.modules if m == "lumq_media_dcr" or m.startswith("lumq_media_dcr.")]:
+        del sys.modules[module]
+    sys.path[:] = [p for p in sys.path if p not in {f.name for f in _extracted.values()}]
+    sys.path[:0] = [str(HARNESS), _extracted[name].name]
+    package = importlib.import_module("lumq_media_dcr")
+    package.timing._timers.clear()
+    return package

@@ -1,0 +1,106 @@
+"""The room scripts of media insights v4 and v5 against the Spark package they carry: every
+`lumq.` name a script uses exists in both editions, and every call passes keywords the entry
+accepts and every argument it requires (but `timer_ref`, which the timing wrapper supplies)."""
+
+import ast
+import inspect
+import re
+import unittest
+
+from editions import BUILD, SOURCE
+from spark_media_package import load_edition
+
+EDITIONS = ("media_insights_v4", "media_insights_v5")
+ROOM_VERSIONS = SOURCE / "src" / "tessel" / "media_insights"
+
+
+def room_scripts():
+    """The resource paths of the v4 room's scripts: those its record sets, v0's defaults for the rest."""
+    defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', (ROOM_VERSIONS / "v0" /
+                                                                           "room_version.hpp").read_text()))
+    scripts = dict(defaults)
+    scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', (ROOM_VERSIONS / "v4" / "room_version.hpp").read_text()))
+    return scripts
+
+
+def lumq_chain(node):
+    """["utils", "get_spark_config"] for the expression lumq.utils.get_spark_config, else None."""
+    names = []
+    while isinstance(node, ast.Attribute):
+        names.append(node.attr)
+        node = node.value
+    return names[::-1] if isinstance(node, ast.Name) and node.id == "lumq" and names else None
+
+
+def uses(tree):
+    """(chain, call node or None) of every outermost lumq. expression of a script."""
+    found, inner = [], set()
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Attribute) and isinstance(node.value, ast.Attribute):
+            inner.add(id(node.value))
+        if isinstance(node, ast.Call) and lumq_chain(node.func):
+            found.append((lumq_chain(node.func), node))
+            inner.add(id(node.func))
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Attribute) and id(node) not in inner and lumq_chain(node):
+            found.append((lumq_chain(node), None))
+    return found
+
+
+def script_text(resource):
+    """A script as the build assembled it (templates) or as the resources hold it."""
+    built = BUILD / "resources" / resource
+    return (built if built.is_file() else SOURCE / "resources" / resource).read_text()
+
+
+def call_problems(target, call):
+    """What a call passes that `target` does not take, or leaves out that it requires."""
+    signature = inspect.signature(target)
+    parameters = signature.parameters
+    takes_any = any(p.kind is p.VAR_KEYWORD for p in parameters.values())
+    passed = {k.arg for k in call.keywords if k.arg is not None}
+    problems = [f"unknown keyword {k}" for k in sorted(passed) if k not in parameters and not takes_any]
+    positional = [p for p in parameters.values() if p.kind in (p.POSITIONAL_ONLY, p.POSITIONAL_OR_KEYWORD)]
+    given = passed | {p.name for p in positional[:len(call.args)]}
+    if not any(k.arg is None for k in call.keywords):
+        problems += [f"missing {p.name}" for p in parameters.values()
+                     if p.default is p.empty and p.kind not in (p.VAR_POSITIONAL, p.VAR_KEYWORD)
+                     and p.name not in given and p.name not in ("timer_ref", "self")]
+    return problems
+
+
+class ScriptsAgainstPackageTest(unittest.TestCase):
+    def test_every_name_and_call_of_the_scripts(self):
+        scripts = room_scripts()
+        self.assertEqual(len(scripts), 19)
+        calls = set()
+        for edition in EDITIONS:
+            lumq = load_edition(edition)
+            for field, resource in scripts.items():
+                tree = ast.parse(script_text(resource), resource)
+                for chain, call in uses(tree):
+                    with self.subTest(edition=edition, script=field, name=".".join(chain)):
+                        target = lumq
+                        for name in chain:
+                            self.assertTrue(hasattr(target, name), f"lumq.{'.'.join(chain)} is missing")
+                            target = getattr(target, name)
+                        if call is not None:
+                            calls.add(".".join(chain))
+                            self.assertEqual(call_problems(target, call), [])
+        self.assertLessEqual({"load_config", "utils.get_spark_config", "ingest_matching", "ingest_segments",
+                              "ingest_demographics", "ingest_embeddings", "ingest_audiences",
+                              "compute_relevant_users", "overlap_basic", "compute_data_insights",
+                              "prepare_training_data", "score_users", "ModelEvaluationConfig",
+                              "ModelEvaluationRocCurve", "create_activated_audiences",
+                              "retrieve_model_quality_report", "RequestedAudience", "get_activated_audience",
+                              "compute_available_audiences", "MediaDcrError.from_safe"}, calls)
+
+    def test_the_check_sees_a_wrong_keyword_and_a_missing_argument(self):
+        lumq = load_edition("media_insights_v5")
+        call = ast.parse("lumq.ingest_matching(output_dir='/output', csv='x', ss=None)").body[0].value
+        self.assertEqual(call_problems(lumq.ingest_matching, call),
+                         ["unknown keyword csv", "missing csv_path", "missing temp_dir"])
+
+
+if __name__ == "__main__":
+    unittest.main()
