@@ -52,7 +52,8 @@ TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
   EXPECT_EQ(std::get<msg::UserPermission>(elements[5].element).permissions.size(), 11u);  // 10 base + the role
 
   std::vector<ds::Participant> participants;
-  for (const ds::ContextParticipant& participant : context.participants) participants.push_back(ds::to_participant(participant));
+  for (const ds::ContextParticipant& participant : context.participants)
+    participants.push_back(ds::to_participant(participant));
   EXPECT_THAT(participants, ElementsAreArray(configuration.participants));
   EXPECT_THAT(context.history, IsEmpty());
   EXPECT_EQ(context.nodes.size(), 2u);

@@ -119,7 +119,8 @@ TEST(HistoryPin, CheckHistoryPinGivesTheParticipantOfThePointThatThePinNames) {
 
 TEST(HistoryPin, APointGivesTheLaterOfTwoEqualUsersAndTheListKeepsBoth) {
   Context context;
-  context.participants = ds::context_participants({analyst_of("u", "first"), analyst_of("v", "x"), analyst_of("u", "second")});
+  context.participants =
+      ds::context_participants({analyst_of("u", "first"), analyst_of("v", "x"), analyst_of("u", "second")});
   context.timelines = ds::initial_timelines(context.participants);
   ASSERT_EQ(context.timelines.size(), 2u);
   EXPECT_EQ(ds::participant_at(context, 0, "u"), ds::to_participant(context.participants[2]));

@@ -63,7 +63,8 @@ inline Participant to_participant(const ContextParticipant& participant, std::si
 inline SharedList<ContextParticipant> context_participants(std::vector<Participant> participants) {
   SharedList<ContextParticipant> list;
   for (Participant& participant : participants) {
-    list.push_back({std::move(participant.user), SharedList<ParticipantPermission>(std::move(participant.permissions))});
+    list.push_back(
+        {std::move(participant.user), SharedList<ParticipantPermission>(std::move(participant.permissions))});
   }
   return list;
 }
@@ -119,7 +120,7 @@ inline ParticipantTimelines initial_timelines(const SharedList<ContextParticipan
 // `point`. Returns the participant and whether it is new.
 template <int V>
 std::pair<const ContextParticipant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
-                                                     const std::string& user, ParticipantPermission permission) {
+                                                            const std::string& user, ParticipantPermission permission) {
   auto& participants = context.participants;
   const auto found = context.timelines.find(user);
   if (found == context.timelines.end()) {
