@@ -41,6 +41,15 @@ MATRIX = {
                                          "consentless_overlap_insights", "create_activated_audiences",
                                          "get_lookalike_audience", "modelled_audience_insights", "overlap_basic",
                                          "score_users"]))),
+    2: ({"ingest_audiences", "ingest_audiences_report", "ingest_audiences_script", "ingest_matching",
+         "ingest_matching_script"},
+        {"ingest_matching_info", "ingest_matching_info_script"},
+        {f"ingest_{dataset}{suffix}" for dataset in ("demographics", "segments", "embeddings") for suffix in ("", "_script")}
+        | {"audiences_validation_config", "lumq_media_dcr", "permission_advertiser_a@x", "permission_agency_g@x"}
+        | set().union(*map(script_node, ["compute_audience_sizes", "compute_relevant_users",
+                                         "consentless_overlap_insights", "create_activated_audiences",
+                                         "get_lookalike_audience", "modelled_audience_insights", "overlap_basic",
+                                         "score_users"]))),
 }
 
 
