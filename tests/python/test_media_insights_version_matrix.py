@@ -47,6 +47,7 @@ MATRIX = {
          "get_audience_user_list_script.py", "lumq_media_dcr", "overlap_basic", "overlap_basic_script.py",
          "persist_lookalike_audience_users_script.py", "prepare_training_data", "prepare_training_data_script.py",
          "score_users_for_model_evaluation_script.py", "score_users_script.py"} | INGESTION),
+    # v5 carries the package build whose lookalike audiences count every merged seed user.
     5: (set(), set(), {"lumq_media_dcr"}),
 }
 
