@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
@@ -167,8 +168,8 @@ void build_second_generation_node_graph(media::RoomContext& context, const KdMed
                                          .extra_chunk_cache_size_to_available_memory_ratio = std::nullopt});
   media::add_static_content_node(context, "lumq_media_dcr", std::string(package_archive));
   const media::ComputeFields& compute = context.compute;
-  media::add_attestation_specification(context, context.driver_attestation_id, compute.driver_enclave_specification);
-  media::add_attestation_specification(context, context.python_attestation_id, compute.python_enclave_specification);
+  context.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
+  context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(context, version);
   const Computation computation{version, context};
   add_fixed_computations(computation);
