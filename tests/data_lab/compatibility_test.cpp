@@ -49,8 +49,8 @@ TEST(DataLabCompatibility, ConsumerWeighsTheProvidedFlags) {
 
 TEST(DataLabCompatibility, LookalikeWeighsTheProvidedFlags) {
   const auto email = feature::legacy_lookalike_media_requirements(feature::FormatType::Email, std::nullopt);
-  const auto hashed = feature::legacy_lookalike_media_requirements(feature::FormatType::Email,
-                                                                   feature::HashingAlgorithm::Sha256Hex);
+  const auto hashed =
+      feature::legacy_lookalike_media_requirements(feature::FormatType::Email, feature::HashingAlgorithm::Sha256Hex);
   EXPECT_TRUE(data_lab::is_data_lab_compatible_with_lookalike_requirements(created(0), email));
   EXPECT_FALSE(data_lab::is_data_lab_compatible_with_lookalike_requirements(created(0), hashed));
   EXPECT_FALSE(data_lab::is_data_lab_compatible_with_lookalike_requirements(created(1), email));

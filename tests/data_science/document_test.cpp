@@ -87,8 +87,8 @@ TEST(DataScienceConfiguration, ArrayFormTakesExactlyTheVersionsValues) {
   for (const int version : versions) {
     const std::size_t keys = keys_of(version).size();
     const std::size_t shortest = version >= 8 ? 16 : keys;
-    const std::string name =
-        "struct DataScienceDataRoomConfigurationV" + std::to_string(version) + " with " + std::to_string(keys) + " elements";
+    const std::string name = "struct DataScienceDataRoomConfigurationV" + std::to_string(version) + " with " +
+                             std::to_string(keys) + " elements";
     for (std::size_t count = 0; count <= keys + 1; ++count) {
       const std::string outcome = room_outcome(static_room(version, array(count)));
       if (count < shortest) {
@@ -129,7 +129,8 @@ TEST(DataScienceConfiguration, NullAbsentAndRepeatedKeys) {
       {R"({"v9":{"static":{"ID":"b"}}})", "missing field `id`"},
       {R"({"v9":{"static":{"nodes":[],"enableAirlock":true}}})", "missing field `id`"},
       {R"({"v9":{"static":{"id":"a","nodes":[],"enableAirlock":true}}})", "missing field `title`"},
-      {R"({"v9":{"static":"config"}})", "invalid type: string \"config\", expected struct DataScienceDataRoomConfigurationV9"},
+      {R"({"v9":{"static":"config"}})",
+       "invalid type: string \"config\", expected struct DataScienceDataRoomConfigurationV9"},
       // An undeclared key still has to be well-formed JSON.
       {with("id", R"("a","comment":[1,)"), "expected value"},
       // Strings keep their escapes as the writer writes them.
@@ -140,9 +141,8 @@ TEST(DataScienceConfiguration, NullAbsentAndRepeatedKeys) {
 
 TEST(DataScienceRoom, InteractiveRoomsKeepTheirCommitsInOrder) {
   const std::string commits = "[" + commit_json("c1") + "," + commit_json("c2") + "," + commit_json("c3") + "]";
-  const std::string interactive =
-      R"({"v5":{"interactive":{"initialConfiguration":)" + object(keys_of(5)) + R"(,"commits":)" + commits +
-      R"(,"enableAutomergeFeature":true}}})";
+  const std::string interactive = R"({"v5":{"interactive":{"initialConfiguration":)" + object(keys_of(5)) +
+                                  R"(,"commits":)" + commits + R"(,"enableAutomergeFeature":true}}})";
   const std::string empty = R"({"v5":{"interactive":{"initialConfiguration":)" + object(keys_of(5)) +
                             R"(,"commits":[],"enableAutomergeFeature":false}}})";
   const Case cases[] = {
@@ -168,7 +168,8 @@ TEST(DataScienceRoom, InteractiveRoomsKeepTheirCommitsInOrder) {
        "invalid type: integer `1`, expected a boolean"},
       {R"({"v5":{"interactive":"x"}})", "invalid type: string \"x\", expected struct InteractiveDataScienceDataRoomV5"},
       // A v4 configuration lacks the switch that v5 requires.
-      {R"({"v5":{"interactive":{"initialConfiguration":)" + object(keys_of(4)) + R"(,"commits":[],"enableAutomergeFeature":true}}})",
+      {R"({"v5":{"interactive":{"initialConfiguration":)" + object(keys_of(4)) +
+           R"(,"commits":[],"enableAutomergeFeature":true}}})",
        "missing field `enableAllowEmptyFilesInValidation`"},
   };
   for (const Case& c : cases) EXPECT_EQ(room_outcome(c.text), c.expected) << c.text;
@@ -182,11 +183,13 @@ TEST(DataScienceCommit, ReadsFiveKeysAndOneKind) {
       {R"({"v6":)" + commit_json("c1", R"(,"extra":{"a":[true]})") + "}", R"({"v6":)" + commit + "}"},
       {R"({"v9":["c1","add","0a0b","not hex",{"addComputation":[{"id":"n","name":"N","kind":{"leaf":{"isRequired":true,"kind":{"raw":[]}}}},["a@x.org"],[]]}]})",
        R"({"v9":)" + commit + "}"},
-      {R"({"v11":["c1","add","0a0b","pin"]})", "invalid length 4, expected struct DataScienceCommitV11 with 5 elements"},
+      {R"({"v11":["c1","add","0a0b","pin"]})",
+       "invalid length 4, expected struct DataScienceCommitV11 with 5 elements"},
       {R"({"v9":{"name":"x"}})", "missing field `id`"},
       {R"({"v9":{"id":"c","id":"c"}})", "duplicate field `id`"},
       {R"({"v9":{"id":"c","name":"n","enclaveDataRoomId":"","kind":{}}})", "expected value"},
-      {R"({"v9":{"id":"c","name":"n","enclaveDataRoomId":"","historyPin":null}})", "invalid type: null, expected a string"},
+      {R"({"v9":{"id":"c","name":"n","enclaveDataRoomId":"","historyPin":null}})",
+       "invalid type: null, expected a string"},
       {R"({"v9":{"id":"c","name":"n","enclaveDataRoomId":"","historyPin":"","kind":"addComputation"}})",
        "invalid type: unit variant, expected newtype variant"},
       {R"({"v9":{"id":"c","name":"n","enclaveDataRoomId":"","historyPin":"","kind":{"AddComputation":{}}}})",
@@ -210,7 +213,8 @@ TEST(DataScienceDocuments, EveryVersionNamesItsOwnTypes) {
     const std::string family = version <= 5 ? "2" : version <= 8 ? "6" : "9";
     const std::string t = tag(version);
     EXPECT_EQ(commit_outcome("{\"" + t + "\":5}"), "invalid type: integer `5`, expected struct DataScienceCommitV" + v);
-    EXPECT_EQ(commit_outcome("{\"" + t + "\":[]}"), "invalid length 0, expected struct DataScienceCommitV" + v + " with 5 elements");
+    EXPECT_EQ(commit_outcome("{\"" + t + "\":[]}"),
+              "invalid length 0, expected struct DataScienceCommitV" + v + " with 5 elements");
     EXPECT_EQ(commit_outcome("{\"" + t + R"(":["c","n","","",{"addComputation":true}]})"),
               "invalid type: boolean `true`, expected struct AddComputationCommitV" + family);
     EXPECT_EQ(commit_outcome("{\"" + t + R"(":["c","n","","",{"addComputation":[[]]}]})"),

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/sql_computation_config.hpp"
+#include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::test {
@@ -55,11 +55,11 @@ ds::ResolvedTableMapping mapping(std::string table, std::string main_id) {
 }
 
 TEST(SqlComputationConfig, OneBindingPerMappingInOrderAndNoConstraints) {
-  const auto configuration = ds::build_sql_computation_worker_config(
-      "SELECT * FROM t", std::nullopt, {mapping("t", "a_validation"), mapping("t", "b")});
-  EXPECT_EQ(configuration, (msg::ComputationConfiguration{
-                               .sqlStatement = "SELECT * FROM t",
-                               .tableDependencyMappings = {{"t", "a_validation"}, {"t", "b"}}}));
+  const auto configuration = ds::build_sql_computation_worker_config("SELECT * FROM t", std::nullopt,
+                                                                     {mapping("t", "a_validation"), mapping("t", "b")});
+  EXPECT_EQ(configuration,
+            (msg::ComputationConfiguration{.sqlStatement = "SELECT * FROM t",
+                                           .tableDependencyMappings = {{"t", "a_validation"}, {"t", "b"}}}));
   EXPECT_EQ(ds::build_sql_computation_worker_config("s", msg::PrivacySettings{5}, {}).privacySettings,
             msg::PrivacySettings{5});
   // An empty statement and no mappings encode to nothing at all.
@@ -89,7 +89,8 @@ TEST(DatasetSinkInput, TheEntryNamesTheMainComputeNodeAndConvertsTheInputType) {
   };
   const Case cases[] = {
       {input("t", ds::RawInputData{}), DatasetName, {"t_validation", "set", msg::RawInput{}}},
-      {input("q", ds::ZipInputDataType{ds::AllZipFiles{}}), Unnamed,
+      {input("q", ds::ZipInputDataType{ds::AllZipFiles{}}),
+       Unnamed,
        {"q", "set", msg::ZipInput{.files = msg::AllZipFiles{}}}},
       {input("q", files({"a", "b"})), DatasetName, {"q", "set", zip({{"a"}, {"b"}})}},
       {input("q", files({"a"})), Unnamed, {"q", "set", zip({{"a"}})}},

@@ -22,8 +22,6 @@ std::vector<std::string> ids(const std::vector<msg::ConfigurationElement>& eleme
   return out;
 }
 
-
-
 // The compute node ids that a user permission element grants execution of.
 std::vector<std::string> executes(const msg::ConfigurationElement& element) {
   std::vector<std::string> out;
@@ -34,7 +32,6 @@ std::vector<std::string> executes(const msg::ConfigurationElement& element) {
   }
   return out;
 }
-
 
 const std::string start_pin = util::sha256(room_id_bytes());
 
@@ -71,10 +68,10 @@ TEST(EngineConfiguration, StaticAndInteractiveDifferInThePolicyAndTheMergePermis
   EXPECT_TRUE(std::holds_alternative<msg::StaticDataRoomPolicy>(as_static.data_room.governance_protocol->policy));
   EXPECT_FALSE(as_static.context.interactive);
 
-  auto& permissions = std::get<msg::UserPermission>(as_static.data_room.initial_configuration->elements.back().element)
-                          .permissions;
-  permissions.insert(permissions.begin() + 7, {{msg::GenerateMergeSignaturePermission{}},
-                                               {msg::MergeConfigurationCommitPermission{}}});
+  auto& permissions =
+      std::get<msg::UserPermission>(as_static.data_room.initial_configuration->elements.back().element).permissions;
+  permissions.insert(permissions.begin() + 7,
+                     {{msg::GenerateMergeSignaturePermission{}}, {msg::MergeConfigurationCommitPermission{}}});
   as_static.data_room.governance_protocol = interactive.data_room.governance_protocol;
   EXPECT_EQ(as_static.data_room, interactive.data_room);
 }
@@ -118,23 +115,23 @@ TEST(EngineConfiguration, ForceSparkValidationReachesTheConfigurationNodesOnly) 
   Configuration configuration = small_configuration();
   configuration.enable_force_spark_validation = true;
   auto [room, context] = compile_configuration(configuration, true);
-  EXPECT_EQ(std::get<msg::ComputeNode>(room.initial_configuration->elements[1].element).node_name,
-            "leaf name (spark)");
+  EXPECT_EQ(std::get<msg::ComputeNode>(room.initial_configuration->elements[1].element).node_name, "leaf name (spark)");
   const auto commit = compile(commit_at(start_pin, raw_leaf("added")), std::move(context)).configuration_commit;
   EXPECT_EQ(std::get<msg::ComputeNode>(modified_element(commit.modifications[0]).element).node_name, "added name");
 }
 
 TEST(EngineCommit, ACommitAtTheNewestPointAddsItsElementsAndChangesItsKnownAnalysts) {
-  const auto compiled = compile(commit_at(start_pin, sql_node("query", "own"), {"new@x", "owner@x", "new@x"},
-                                          {enclave("own", 3)}),
-                                static_context());
+  const auto compiled =
+      compile(commit_at(start_pin, sql_node("query", "own"), {"new@x", "owner@x", "new@x"}, {enclave("own", 3)}),
+              static_context());
   const auto& commit = compiled.configuration_commit;
   EXPECT_EQ(commit.id, "commit query");
   EXPECT_EQ(commit.name, "adds query");
   EXPECT_EQ(commit.data_room_id, room_id_bytes());
   EXPECT_EQ(commit.data_room_history_pin, start_pin);
-  EXPECT_THAT(modifications(commit, "add", "change"), ElementsAre("add own", "add query", "add participant_new@x",
-                                                 "change participant_owner@x", "change participant_new@x"));
+  EXPECT_THAT(modifications(commit, "add", "change"),
+              ElementsAre("add own", "add query", "add participant_new@x", "change participant_owner@x",
+                          "change participant_new@x"));
   // The node found the protocol of the commit's own enclave specification.
   const auto& branch = std::get<msg::ComputeNodeBranch>(
       std::get<msg::ComputeNode>(modified_element(commit.modifications[1]).element).node);
@@ -158,7 +155,8 @@ TEST(EngineCommit, ACommitAtAnOlderPointIsMergedWithThePermissionsOfThatPoint) {
   // Both users are analysts of "a" now; at point 0 only owner@x took part.
   auto merged = compile(commit_at(start_pin, raw_leaf("b"), {"owner@x", "later@x"}), first.context);
   const auto& commit = merged.configuration_commit;
-  EXPECT_THAT(modifications(commit, "add", "change"), ElementsAre("add b", "add participant_later@x", "change participant_owner@x"));
+  EXPECT_THAT(modifications(commit, "add", "change"),
+              ElementsAre("add b", "add participant_later@x", "change participant_owner@x"));
   EXPECT_THAT(executes(modified_element(commit.modifications[1])), ElementsAre("b"));
   EXPECT_THAT(executes(modified_element(commit.modifications[2])), ElementsAre("leaf", "b"));
   EXPECT_EQ(commit.data_room_history_pin, start_pin);
@@ -183,12 +181,15 @@ TEST(EngineCommit, RefusalsComeInTheOrderOfTheSteps) {
   const auto node_of = [](Commit& c) -> Node& { return std::get<0>(c.kind).node; };
   EXPECT_EQ(failure([](Commit& c) { c.enclave_data_room_id = "abc", c.history_pin = "x"; }),
             "Failed to decode enclave_data_room_id: Odd number of digits");
-  EXPECT_EQ(failure([](Commit& c) { c.history_pin = "0g"; }), "Failed to decode history_pin: Invalid character 'g' at position 1");
+  EXPECT_EQ(failure([](Commit& c) { c.history_pin = "0g"; }),
+            "Failed to decode history_pin: Invalid character 'g' at position 1");
   EXPECT_EQ(failure([](Commit& c) { c.history_pin = std::string(32, 'a'); }),
             "History pin does not refer to an existing history");
   EXPECT_EQ(failure([&](Commit& c) { node_of(c).id = "leaf"; }), "Node with id leaf already exists");
-  EXPECT_EQ(failure([](Commit& c) { std::get<0>(c.kind).enclave_specifications = {enclave("s", 1)};
-                                    std::get<0>(c.kind).enclave_specifications[0].attestation_proto_base64 = "A"; }),
+  EXPECT_EQ(failure([](Commit& c) {
+              std::get<0>(c.kind).enclave_specifications = {enclave("s", 1)};
+              std::get<0>(c.kind).enclave_specifications[0].attestation_proto_base64 = "A";
+            }),
             "Failed to decode base64 attestation spec 's': Encoded text cannot have a 6-bit remainder.");
   EXPECT_EQ(failure([&](Commit& c) { node_of(c) = sql_node("query", "unknown"); }),
             "No enclave specification found for 'unknown'");

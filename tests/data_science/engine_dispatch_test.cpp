@@ -40,7 +40,6 @@ ds::CommitCompileContext context() {
   return ds::CompileContext<V>{};
 }
 
-
 const std::string valid_commit = proto::encode_length_delimited(msg::ConfigurationCommit{.id = "c"});
 const std::string valid_room = proto::encode_length_delimited(msg::DataRoom{.id = "r"});
 
@@ -77,10 +76,9 @@ TEST(Dispatch, VerifyCommitChecksLowLevelThenHighLevelThenTheVersion) {
        "encoding to encoded type failed: History pin does not refer to an existing history"},
   };
   for (const Case& c : cases) {
-    EXPECT_THAT(message_of([&] {
-                  ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<16>());
-                }),
-                StartsWith(c.error))
+    EXPECT_THAT(
+        message_of([&] { ds::verify_configuration_commit_versioned(c.low_level, c.high_level, context<16>()); }),
+        StartsWith(c.error))
         << c.error;
   }
 }

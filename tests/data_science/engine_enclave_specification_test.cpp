@@ -16,8 +16,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-const msg::AttestationSpecification nitro{
-    .attestation_specification = msg::AttestationSpecificationAwsNitro{.nitro_root_ca_der = "ca"}};
+const msg::AttestationSpecification nitro{.attestation_specification =
+                                              msg::AttestationSpecificationAwsNitro{.nitro_root_ca_der = "ca"}};
 
 ds::EnclaveSpecification specification(std::string attestation_base64, std::uint32_t protocol = 5) {
   ds::EnclaveSpecification spec = enclave("spec", protocol);
@@ -54,8 +54,8 @@ TEST(EnclaveSpecificationDecoding, ALengthDelimitedSpecificationBecomesAnElement
     EXPECT_EQ(decoded.protocols, (ds::EnclaveSpecificationMap{{"spec", 5}})) << c.name;
   }
   // No attestation kind set is a valid specification.
-  EXPECT_EQ(decode({specification("AA==")}).elements[0].element, decltype(msg::ConfigurationElement::element){
-                                                                     msg::AttestationSpecification{}});
+  EXPECT_EQ(decode({specification("AA==")}).elements[0].element,
+            decltype(msg::ConfigurationElement::element){msg::AttestationSpecification{}});
 }
 
 TEST(EnclaveSpecificationDecoding, FailuresNameTheSpecificationAndChangeNothing) {

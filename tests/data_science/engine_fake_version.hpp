@@ -87,7 +87,8 @@ inline Commit commit_at(const std::string& pin, Node node, std::vector<std::stri
 }
 
 inline ds::InteractiveRoom<9> interactive_room(std::vector<Commit> commits) {
-  return {.initial_configuration = small_configuration(), .commits = std::move(commits), .enable_automerge_feature = false};
+  return {
+      .initial_configuration = small_configuration(), .commits = std::move(commits), .enable_automerge_feature = false};
 }
 
 ds::CompiledConfiguration<9> compile_configuration(const Configuration& configuration, bool interactive);

@@ -14,7 +14,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-
 const std::string start_pin = util::sha256(room_id_bytes());
 
 TEST(EngineVerifyCommit, TheCompiledCommitVerifiesAndVerifyingLeavesTheContext) {
@@ -49,14 +48,14 @@ TEST(EngineVerifyDataRoom, OnlyTheRoomWithExactlyItsCommitsInOrderVerifies) {
   const auto compiled = compile_data_room(room);
   const auto& commits = compiled.commits;
   const auto verify = [&](std::vector<msg::ConfigurationCommit> given) {
-    return message_of<VerificationError>(
-        [&] { verify_data_room({compiled.data_room, std::move(given)}, room); });
+    return message_of<VerificationError>([&] { verify_data_room({compiled.data_room, std::move(given)}, room); });
   };
   EXPECT_EQ(verify(commits), "no error");
   const std::string recompiled = proto::debug_text(std::tie(compiled.data_room, commits));
-  for (const auto& given : {std::vector{commits[1], commits[0]}, std::vector{commits[0]}, std::vector<msg::ConfigurationCommit>{}}) {
-    EXPECT_EQ(verify(given), "Expected: " + proto::debug_text(std::tie(compiled.data_room, given)) + " but got: " +
-                                 recompiled);
+  for (const auto& given :
+       {std::vector{commits[1], commits[0]}, std::vector{commits[0]}, std::vector<msg::ConfigurationCommit>{}}) {
+    EXPECT_EQ(verify(given),
+              "Expected: " + proto::debug_text(std::tie(compiled.data_room, given)) + " but got: " + recompiled);
   }
 }
 

@@ -17,7 +17,8 @@ inline std::string leaf(std::string_view kind) {
   return R"({"id":"l","name":"L","kind":{"leaf":{"isRequired":true,"kind":)" + std::string(kind) + "}}}";
 }
 
-inline const std::string sql = R"({"specificationId":"s","statement":"SELECT 1","privacyFilter":null,"dependencies":[]})";
+inline const std::string sql =
+    R"({"specificationId":"s","statement":"SELECT 1","privacyFilter":null,"dependencies":[]})";
 inline const std::string sqlite =
     R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"SELECT 1","dependencies":[{"tableName":"t","nodeId":"l"}],"enableLogsOnError":true,"enableLogsOnSuccess":false})";
 inline const std::string synthetic =

@@ -51,28 +51,35 @@ TEST(DataScienceNode, LeavesAndTheirValidation) {
       {leaf(R"({"table":{"columns":[],"validationNode":)" + validation + "}}"),
        leaf(R"({"table":{"columns":[],"validationNode":)" + validation + "}}")},
       {leaf(R"({"table":{"columns":[]}})"), "missing field `validationNode`"},
-      {leaf(R"({"table":{"columns":[],"validationNode":null}})"), "invalid type: null, expected struct ValidationNodeV2"},
+      {leaf(R"({"table":{"columns":[],"validationNode":null}})"),
+       "invalid type: null, expected struct ValidationNodeV2"},
       {R"({"id":"l","name":"L","kind":{"leaf":{"kind":{"raw":{}}}}})", "missing field `isRequired`"},
       {R"({"id":"l","name":"L","kind":{"leaf":{"isRequired":null,"kind":{"raw":{}}}}})",
        "invalid type: null, expected a boolean"},
       // dropInvalidRows: absent and null are left out; false and true are written.
-      {leaf(R"({"table":{"columns":[],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{},"dropInvalidRows":null}}})"),
+      {leaf(
+           R"({"table":{"columns":[],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{},"dropInvalidRows":null}}})"),
        leaf(R"({"table":{"columns":[],"validationNode":)" + validation + "}}")},
       {leaf(R"({"table":{"columns":[],"validationNode":["c","p",{},false]}})"),
-       leaf(R"({"table":{"columns":[],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{},"dropInvalidRows":false}}})")},
+       leaf(
+           R"({"table":{"columns":[],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{},"dropInvalidRows":false}}})")},
       {leaf(R"({"table":{"columns":[],"validationNode":["c","p",{}]}})"),
        "invalid length 3, expected struct ValidationNodeV2 with 4 elements"},
       // The column and table rules keep their own forms.
       {leaf(R"({"table":{"columns":[{"name":"c","dataFormat":["true","integer"],"validation":{}}],"validationNode":)" +
             validation + "}}"),
        "invalid type: string \"true\", expected a boolean"},
-      {leaf(R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"Integer"},"validation":{}}],"validationNode":)" +
-            validation + "}}"),
+      {leaf(
+           R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"Integer"},"validation":{}}],"validationNode":)" +
+           validation + "}}"),
        "unknown variant `Integer`, expected one of `integer`, `float`, `string`"},
-      {leaf(R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":{"float":null}},"validation":["c1","EMAIL",false,"SHA256_HEX",{"lessThan":10}]}],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{"allowEmpty":false,"uniqueness":{"uniqueKeys":[[[0,2]]]},"numRows":{"atMost":5}},"dropInvalidRows":true}}})"),
-       leaf(R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"float"},"validation":{"name":"c1","formatType":"EMAIL","allowNull":false,"hashWith":"SHA256_HEX","inRange":{"greaterThanEquals":null,"greaterThan":null,"lessThan":10.0,"lessThanEquals":null}}}],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{"allowEmpty":false,"uniqueness":{"uniqueKeys":[{"columns":[0,2]}]},"numRows":{"atMost":5}},"dropInvalidRows":true}}})")},
-      {leaf(R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"float"},"validation":{"allowNull":true}}],"validationNode":)" +
-            validation + "}}"),
+      {leaf(
+           R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":{"float":null}},"validation":["c1","EMAIL",false,"SHA256_HEX",{"lessThan":10}]}],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{"allowEmpty":false,"uniqueness":{"uniqueKeys":[[[0,2]]]},"numRows":{"atMost":5}},"dropInvalidRows":true}}})"),
+       leaf(
+           R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"float"},"validation":{"name":"c1","formatType":"EMAIL","allowNull":false,"hashWith":"SHA256_HEX","inRange":{"greaterThanEquals":null,"greaterThan":null,"lessThan":10.0,"lessThanEquals":null}}}],"validationNode":{"staticContentSpecificationId":"c","pythonSpecificationId":"p","validation":{"allowEmpty":false,"uniqueness":{"uniqueKeys":[{"columns":[0,2]}]},"numRows":{"atMost":5}},"dropInvalidRows":true}}})")},
+      {leaf(
+           R"({"table":{"columns":[{"name":"c","dataFormat":{"isNullable":true,"dataType":"float"},"validation":{"allowNull":true}}],"validationNode":)" +
+           validation + "}}"),
        "missing field `formatType`"},
   });
 }
@@ -101,7 +108,8 @@ TEST(DataScienceNode, SharedComputationKindsInEveryFamily) {
   const auto check = [&]<int F>() {
     for (const Case& c : cases) {
       const std::string expected =
-          c.expected.empty() ? "invalid length 2, expected struct NodeV" + std::to_string(F) + " with 3 elements" : c.expected;
+          c.expected.empty() ? "invalid length 2, expected struct NodeV" + std::to_string(F) + " with 3 elements"
+                             : c.expected;
       EXPECT_EQ(outcome<ds::Node<F>>(c.text), expected) << "V" << F << ": " << c.text;
     }
   };
@@ -119,7 +127,8 @@ TEST(DataScienceNode, EachFamilyKnowsItsOwnKinds) {
   const std::string environment =
       R"({"kind":{"python":{"staticContentSpecificationId":"c","scriptingSpecificationId":"s","requirementsTxtContent":"pandas"}}})";
   for (const std::string_view kind : {"preview", "importConnector", "exportConnector", "datasetSink", "environment"}) {
-    EXPECT_EQ(outcome<ds::Node<2>>(computation(kind, "{}")), "unknown variant `" + std::string(kind) + "`, expected " + v2_kinds);
+    EXPECT_EQ(outcome<ds::Node<2>>(computation(kind, "{}")),
+              "unknown variant `" + std::string(kind) + "`, expected " + v2_kinds);
   }
   EXPECT_EQ(outcome<ds::Node<6>>(computation("environment", environment)),
             "unknown variant `environment`, expected " + v6_kinds);
@@ -134,37 +143,45 @@ TEST(DataScienceNode, EachFamilyKnowsItsOwnKinds) {
 
 TEST(DataScienceNode, SqlNodes) {
   const auto sql_with = [](std::string_view filter) {
-    return computation("sql", R"({"specificationId":"s","statement":"SELECT 1","privacyFilter":)" + std::string(filter) +
-                                  R"(,"dependencies":[]})");
+    return computation("sql", R"({"specificationId":"s","statement":"SELECT 1","privacyFilter":)" +
+                                  std::string(filter) + R"(,"dependencies":[]})");
   };
   expect_nodes<9>({
-      {computation("sql", R"({"dependencies":[],"statement":"SELECT 1","specificationId":"s"})"), computation("sql", sql)},
+      {computation("sql", R"({"dependencies":[],"statement":"SELECT 1","specificationId":"s"})"),
+       computation("sql", sql)},
       {sql_with(R"({"minimumRowsCount":-5,"extra":true})"), sql_with(R"({"minimumRowsCount":-5})")},
-      {sql_with(R"({"minimumRowsCount":9223372036854775807})"), sql_with(R"({"minimumRowsCount":9223372036854775807})")},
+      {sql_with(R"({"minimumRowsCount":9223372036854775807})"),
+       sql_with(R"({"minimumRowsCount":9223372036854775807})")},
       {sql_with(R"({"minimumRowsCount":9223372036854775808})"),
        "invalid value: integer `9223372036854775808`, expected i64"},
       {sql_with(R"({"minimumRowsCount":10.0})"), "invalid type: floating point `10.0`, expected i64"},
       {sql_with(R"({"minimumRowsCount":"10"})"), "invalid type: string \"10\", expected i64"},
       {sql_with("{}"), "missing field `minimumRowsCount`"},
       {computation("sql", R"(["s","SELECT 1",null,[]])"), computation("sql", sql)},
-      {computation("sql", R"(["s","SELECT 1",[]])"), "invalid length 0, expected struct SqlNodePrivacyFilter with 1 element"},
+      {computation("sql", R"(["s","SELECT 1",[]])"),
+       "invalid length 0, expected struct SqlNodePrivacyFilter with 1 element"},
       {computation("sql", R"({"specificationId":"s","statement":"a","statement":"b"})"), "duplicate field `statement`"},
       {computation("sql", R"({"specificationId":"s","statement":"a","dependencies":null})"),
        "invalid type: null, expected a sequence"},
-      {computation("sqlite", R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"x","dependencies":[{"nodeId":"l","x":1,"tableName":"t"}],"enableLogsOnError":true})"),
+      {computation(
+           "sqlite",
+           R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"x","dependencies":[{"nodeId":"l","x":1,"tableName":"t"}],"enableLogsOnError":true})"),
        "missing field `enableLogsOnSuccess`"},
-      {computation("sqlite", R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"SELECT 1","dependencies":[{"nodeId":"l","x":1,"tableName":"t"}],"enableLogsOnError":true,"enableLogsOnSuccess":false})"),
+      {computation(
+           "sqlite",
+           R"({"staticContentSpecificationId":"c","sqliteSpecificationId":"s","statement":"SELECT 1","dependencies":[{"nodeId":"l","x":1,"tableName":"t"}],"enableLogsOnError":true,"enableLogsOnSuccess":false})"),
        computation("sqlite", sqlite)},
   });
 }
 
 TEST(DataScienceNode, ScriptingAndEnvironmentNodes) {
   const auto scripting = [](std::string_view language, std::string_view rest = "") {
-    return computation("scripting",
-                       R"({"staticContentSpecificationId":"c","scriptingSpecificationId":"s","scriptingLanguage":)" +
-                           std::string(language) +
-                           R"(,"output":"/o","mainScript":{"name":"m","content":"x"},"additionalScripts":[],"dependencies":[],"enableLogsOnError":false,"enableLogsOnSuccess":true)" +
-                           std::string(rest) + "}");
+    return computation(
+        "scripting",
+        R"({"staticContentSpecificationId":"c","scriptingSpecificationId":"s","scriptingLanguage":)" +
+            std::string(language) +
+            R"(,"output":"/o","mainScript":{"name":"m","content":"x"},"additionalScripts":[],"dependencies":[],"enableLogsOnError":false,"enableLogsOnSuccess":true)" +
+            std::string(rest) + "}");
   };
   const std::string python = R"({"python":{"customVirtualEnvironmentId":null}})";
   expect_nodes<6>({
@@ -188,8 +205,12 @@ TEST(DataScienceNode, ScriptingAndEnvironmentNodes) {
       // The two optional container settings: left out when absent, 32-bit ratio.
       {scripting(R"("r")", R"(,"minimumContainerMemorySize":0,"extraChunkCacheSizeToAvailableMemoryRatio":1)"),
        scripting(R"("r")", R"(,"minimumContainerMemorySize":0,"extraChunkCacheSizeToAvailableMemoryRatio":1.0)")},
-      {scripting(R"("r")", R"(,"minimumContainerMemorySize":18446744073709551615,"extraChunkCacheSizeToAvailableMemoryRatio":0.1)"),
-       scripting(R"("r")", R"(,"minimumContainerMemorySize":18446744073709551615,"extraChunkCacheSizeToAvailableMemoryRatio":0.1)")},
+      {scripting(
+           R"("r")",
+           R"(,"minimumContainerMemorySize":18446744073709551615,"extraChunkCacheSizeToAvailableMemoryRatio":0.1)"),
+       scripting(
+           R"("r")",
+           R"(,"minimumContainerMemorySize":18446744073709551615,"extraChunkCacheSizeToAvailableMemoryRatio":0.1)")},
       {scripting(R"("r")", R"(,"extraChunkCacheSizeToAvailableMemoryRatio":1e-7)"),
        scripting(R"("r")", R"(,"extraChunkCacheSizeToAvailableMemoryRatio":1e-7)")},
       // 32-bit values with the shortest digits of their width, plain below 1e13 and down to
@@ -210,12 +231,14 @@ TEST(DataScienceNode, ScriptingAndEnvironmentNodes) {
        scripting(R"("r")", R"(,"extraChunkCacheSizeToAvailableMemoryRatio":null)")},
       {scripting(R"("r")", R"(,"minimumContainerMemorySize":-1)"), "invalid value: integer `-1`, expected u64"},
       {scripting(R"("r")", R"(,"minimumContainerMemorySize":1.5)"), "invalid type: floating point `1.5`, expected u64"},
-      {scripting(R"("r")", R"(,"minimumContainerMemorySize":1e3)"), "invalid type: floating point `1000.0`, expected u64"},
+      {scripting(R"("r")", R"(,"minimumContainerMemorySize":1e3)"),
+       "invalid type: floating point `1000.0`, expected u64"},
       {scripting(R"("r")", R"(,"minimumContainerMemorySize":"1024")"), "invalid type: string \"1024\", expected u64"},
       {computation("scripting", R"(["c","s","r","/o",["m","x"],[],[],false,true,null,null])"), scripting(R"("r")")},
       {computation("scripting", R"(["c","s","r","/o",["m","x"],[],[],false,true])"),
        "invalid length 9, expected struct ScriptingComputationNodeV9 with 11 elements"},
-      {computation("scripting", R"(["c","s","r","/o",{"name":"m"},[],[],false,true,null,null])"), "missing field `content`"},
+      {computation("scripting", R"(["c","s","r","/o",{"name":"m"},[],[],false,true,null,null])"),
+       "missing field `content`"},
       {computation("scripting", R"(["c","s","r","/o",["m","x"],null,[],false,true,null,null])"),
        "invalid type: null, expected a sequence"},
   });
@@ -226,12 +249,14 @@ TEST(DataScienceNode, ScriptingAndEnvironmentNodes) {
       {computation("environment", R"({"kind":{"python":["c","s","","2048",null]}})"),
        "invalid type: string \"2048\", expected u64"},
       {computation("environment", R"({"kind":{"python":["c","s","pandas==2",2048,0.5]}})"),
-       computation("environment",
-                   R"({"kind":{"python":{"staticContentSpecificationId":"c","scriptingSpecificationId":"s","requirementsTxtContent":"pandas==2","minimumContainerMemorySize":2048,"extraChunkCacheSizeToAvailableMemoryRatio":0.5}}})")},
+       computation(
+           "environment",
+           R"({"kind":{"python":{"staticContentSpecificationId":"c","scriptingSpecificationId":"s","requirementsTxtContent":"pandas==2","minimumContainerMemorySize":2048,"extraChunkCacheSizeToAvailableMemoryRatio":0.5}}})")},
       {computation("environment", R"({"kind":"python"})"), "invalid type: unit variant, expected newtype variant"},
       {computation("environment", R"({"kind":{"conda":{}}})"), "unknown variant `conda`, expected `python`"},
       {computation("environment", "{}"), "missing field `kind`"},
-      {computation("environment", R"({"kind":{"python":{"staticContentSpecificationId":"c","scriptingSpecificationId":"s"}}})"),
+      {computation("environment",
+                   R"({"kind":{"python":{"staticContentSpecificationId":"c","scriptingSpecificationId":"s"}}})"),
        "missing field `requirementsTxtContent`"},
   });
 }
@@ -244,32 +269,45 @@ TEST(DataScienceNode, SyntheticDataS3SinkMatchAndPreviewNodes) {
                            R"(],"dependency":"l","outputOriginalDataStatistics":false,"epsilon":)" +
                            std::string(epsilon) + R"(,"enableLogsOnError":false,"enableLogsOnSuccess":true})");
   };
-  const std::string column = R"({"index":0,"name":null,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"email"})";
+  const std::string column =
+      R"({"index":0,"name":null,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"email"})";
   const auto s3 = [](std::string_view rest) {
     return computation("s3Sink", R"({"specificationId":"s","endpoint":"e")" + std::string(rest) +
                                      R"(,"credentialsDependencyId":"c","uploadDependencyId":"u"})");
   };
-  const std::string s3_defaults =
-      computation("s3Sink", R"({"specificationId":"s","endpoint":"e","region":"","credentialsDependencyId":"c","uploadDependencyId":"u","s3Provider":"Aws"})");
+  const std::string s3_defaults = computation(
+      "s3Sink",
+      R"({"specificationId":"s","endpoint":"e","region":"","credentialsDependencyId":"c","uploadDependencyId":"u","s3Provider":"Aws"})");
   expect_nodes<2>({
       {synthetic_with(column, "2"), synthetic_with(column, "2.0")},
       {synthetic_with(column, "0.1"), synthetic_with(column, "0.1")},
       {synthetic_with(column, "1e39"), synthetic_with(column, "null")},
       {synthetic_with(column, "null"), "invalid type: null, expected f64"},
       {synthetic_with(R"([-1,"c",false,[true,"string"],{"email":null}])", "1"),
-       synthetic_with(R"({"index":-1,"name":"c","shouldMaskColumn":false,"dataFormat":{"isNullable":true,"dataType":"string"},"maskType":"email"})",
-                      "1.0")},
-      {synthetic_with(R"({"index":2147483647,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"iban","x":{}})", "1"),
-       synthetic_with(R"({"index":2147483647,"name":null,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"iban"})", "1.0")},
+       synthetic_with(
+           R"({"index":-1,"name":"c","shouldMaskColumn":false,"dataFormat":{"isNullable":true,"dataType":"string"},"maskType":"email"})",
+           "1.0")},
+      {synthetic_with(
+           R"({"index":2147483647,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"iban","x":{}})",
+           "1"),
+       synthetic_with(
+           R"({"index":2147483647,"name":null,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"iban"})",
+           "1.0")},
       {synthetic_with(R"({"index":2147483648})", "1"), "invalid value: integer `2147483648`, expected i32"},
       {synthetic_with(R"({"index":1.0})", "1"), "invalid type: floating point `1.0`, expected i32"},
-      {synthetic_with(R"([0,null,true,[false,"float"]])", "1"), "invalid length 4, expected struct SyntheticNodeColumn with 5 elements"},
-      {synthetic_with(R"({"index":0,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"}})", "1"),
+      {synthetic_with(R"([0,null,true,[false,"float"]])", "1"),
+       "invalid length 4, expected struct SyntheticNodeColumn with 5 elements"},
+      {synthetic_with(R"({"index":0,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"}})",
+                      "1"),
        "missing field `maskType`"},
-      {synthetic_with(R"({"index":0,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"Email"})", "1"),
+      {synthetic_with(
+           R"({"index":0,"shouldMaskColumn":true,"dataFormat":{"isNullable":false,"dataType":"float"},"maskType":"Email"})",
+           "1"),
        "unknown variant `Email`, expected one of `genericString`, `genericNumber`, `name`, `address`, `postcode`, "
        "`phoneNumber`, `socialSecurityNumber`, `email`, `date`, `timestamp`, `iban`"},
-      {computation("syntheticData", R"({"staticContentSpecificationId":"c","synthSpecificationId":"s","columns":[],"dependency":"l","outputOriginalDataStatistics":false,"enableLogsOnError":false,"enableLogsOnSuccess":true})"),
+      {computation(
+           "syntheticData",
+           R"({"staticContentSpecificationId":"c","synthSpecificationId":"s","columns":[],"dependency":"l","outputOriginalDataStatistics":false,"enableLogsOnError":false,"enableLogsOnSuccess":true})"),
        "missing field `epsilon`"},
       // S3 sink: region and provider take their defaults only when left out.
       {s3(""), s3_defaults},
@@ -278,16 +316,25 @@ TEST(DataScienceNode, SyntheticDataS3SinkMatchAndPreviewNodes) {
       {s3(R"(,"s3Provider":"aws")"), "unknown variant `aws`, expected `Aws` or `Gcs`"},
       {s3(R"(,"s3Provider":"GCS")"), "unknown variant `GCS`, expected `Aws` or `Gcs`"},
       {s3(R"(,"s3Provider":{"Gcs":null},"unknown":[1,{}])"),
-       computation("s3Sink", R"({"specificationId":"s","endpoint":"e","region":"","credentialsDependencyId":"c","uploadDependencyId":"u","s3Provider":"Gcs"})")},
+       computation(
+           "s3Sink",
+           R"({"specificationId":"s","endpoint":"e","region":"","credentialsDependencyId":"c","uploadDependencyId":"u","s3Provider":"Gcs"})")},
       {s3(R"(,"endpoint":"e")"), "duplicate field `endpoint`"},
       {computation("s3Sink", R"(["s","e","","c","u"])"), s3_defaults},
       // The region, a defaulted value, may be left out of the array only with what follows.
-      {computation("s3Sink", R"(["s","e"])"), "invalid length 3, expected struct S3SinkComputationNode with 6 elements"},
+      {computation("s3Sink", R"(["s","e"])"),
+       "invalid length 3, expected struct S3SinkComputationNode with 6 elements"},
       // Match: the configuration is text, read and written as it stands.
-      {computation("match", R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":["a","b"],"config":"not json","enableLogsOnError":true})"),
+      {computation(
+           "match",
+           R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":["a","b"],"config":"not json","enableLogsOnError":true})"),
        "missing field `enableLogsOnSuccess`"},
-      {computation("match", R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":[],"config":"{\"query\":{\"or\":[]}}","enableLogsOnError":true,"enableLogsOnSuccess":false})"),
-       computation("match", R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":[],"config":"{\"query\":{\"or\":[]}}","enableLogsOnError":true,"enableLogsOnSuccess":false})")},
+      {computation(
+           "match",
+           R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":[],"config":"{\"query\":{\"or\":[]}}","enableLogsOnError":true,"enableLogsOnSuccess":false})"),
+       computation(
+           "match",
+           R"({"staticContentSpecificationId":"c","specificationId":"s","output":"/o","dependencies":[],"config":"{\"query\":{\"or\":[]}}","enableLogsOnError":true,"enableLogsOnSuccess":false})")},
       {computation("post", R"({"specificationId":"s","dependency":"d"})"), "missing field `useMockBackend`"},
   });
   const auto preview_with = [](std::string_view quota) {
@@ -308,9 +355,11 @@ TEST(DataScienceNode, ConnectorsAndDatasetSinks) {
     return computation("importConnector", R"({"kind":)" + std::string(kind) + R"(,"credentialsDependency":)" +
                                               std::string(credentials) + R"(,"specificationId":"s"})");
   };
-  const auto export_with = [](std::string_view kind, std::string_view credentials, std::string_view type = R"({"raw":[]})") {
+  const auto export_with = [](std::string_view kind, std::string_view credentials,
+                              std::string_view type = R"({"raw":[]})") {
     return computation("exportConnector", R"({"kind":)" + std::string(kind) + R"(,"credentialsDependency":)" +
-                                              std::string(credentials) + R"(,"specificationId":"s","dependency":{"name":"d","exportType":)" +
+                                              std::string(credentials) +
+                                              R"(,"specificationId":"s","dependency":{"name":"d","exportType":)" +
                                               std::string(type) + "}}");
   };
   expect_nodes<6>({
@@ -337,7 +386,8 @@ TEST(DataScienceNode, ConnectorsAndDatasetSinks) {
       {import_with(R"({"aws":{"bucket":"b","region":"r"},"gcs":{}})"), "expected value"},
       {import_with(R"({"gcs":{"bucket":"b"}})"), import_with(R"({"gcs":{"objectKey":null,"bucket":"b"}})")},
       {import_with(R"({"gcs":{"objectKey":"k"}})"), "missing field `bucket`"},
-      {import_with(R"({"snowflake":{"tableName":"t","stageName":"g","schemaName":"s","databaseName":"d","warehouseName":"w"}})"),
+      {import_with(
+           R"({"snowflake":{"tableName":"t","stageName":"g","schemaName":"s","databaseName":"d","warehouseName":"w"}})"),
        import_with(snowflake)},
       {import_with(R"({"snowflake":{"warehouseName":"w"}})"), "missing field `databaseName`"},
       {import_with(aws, R"({"user":"c"})"), "invalid type: map, expected a string"},
@@ -350,7 +400,8 @@ TEST(DataScienceNode, ConnectorsAndDatasetSinks) {
       {export_with(aws, R"("c")"), "unknown variant `c`, expected `user` or `zirudidOra`"},
       {export_with(aws, R"({"zirudidOra":"x"})"), "invalid type: string \"x\", expected unit"},
       {export_with(aws, R"({"user":"c"})", R"("raw")"), "invalid type: unit variant, expected tuple variant"},
-      {export_with(aws, R"({"user":"c"})", R"({"raw":{}})"), "invalid type: map, expected tuple variant ExportType::Raw"},
+      {export_with(aws, R"({"user":"c"})", R"({"raw":{}})"),
+       "invalid type: map, expected tuple variant ExportType::Raw"},
       {export_with(aws, R"({"user":"c"})", R"({"zipAllFiles":null})"),
        "invalid type: null, expected tuple variant ExportType::ZipAllFiles"},
       {export_with(aws, R"({"user":"c"})", R"({"Raw":[]})"),
@@ -359,14 +410,16 @@ TEST(DataScienceNode, ConnectorsAndDatasetSinks) {
       {computation("exportConnector", R"({"specificationId":"s"})"), "missing field `kind`"},
   });
   const auto sink_with = [](std::string_view input_type, std::string_view rest = "") {
-    return computation("datasetSink", R"({"input":{"dependency":"d","datasetName":"n","inputDataType":)" +
-                                          std::string(input_type) +
-                                          R"(},"encryptionKeyDependency":{"dependency":"k","isKeyHexEncoded":false},"specificationId":"s")" +
-                                          std::string(rest) + "}");
+    return computation(
+        "datasetSink",
+        R"({"input":{"dependency":"d","datasetName":"n","inputDataType":)" + std::string(input_type) +
+            R"(},"encryptionKeyDependency":{"dependency":"k","isKeyHexEncoded":false},"specificationId":"s")" +
+            std::string(rest) + "}");
   };
   const Case sinks[] = {
       {sink_with(R"({"raw":[]})"), sink_with(R"({"raw":[]})", R"(,"datasetImportId":null)")},
-      {sink_with(R"({"zip":{"all":[]}})", R"(,"datasetImportId":"i")"), sink_with(R"({"zip":{"all":[]}})", R"(,"datasetImportId":"i")")},
+      {sink_with(R"({"zip":{"all":[]}})", R"(,"datasetImportId":"i")"),
+       sink_with(R"({"zip":{"all":[]}})", R"(,"datasetImportId":"i")")},
       {sink_with(R"({"zip":{"files":[]}})"), sink_with(R"({"zip":{"files":[]}})", R"(,"datasetImportId":null)")},
       {sink_with(R"({"raw":[0]})"), "trailing characters"},
       {sink_with(R"({"raw":null})"), "invalid type: null, expected tuple variant InputDataType::Raw"},
@@ -374,7 +427,8 @@ TEST(DataScienceNode, ConnectorsAndDatasetSinks) {
       {sink_with(R"("raw")"), "invalid type: unit variant, expected tuple variant"},
       {sink_with(R"({"zip":{"files":[1]}})"), "invalid type: integer `1`, expected a string"},
       {sink_with(R"({"zip":{"some":[]}})"), "unknown variant `some`, expected `all` or `files`"},
-      {computation("datasetSink", R"({"encryptionKeyDependency":{"dependency":"k"}})"), "missing field `isKeyHexEncoded`"},
+      {computation("datasetSink", R"({"encryptionKeyDependency":{"dependency":"k"}})"),
+       "missing field `isKeyHexEncoded`"},
       {computation("datasetSink", R"({"encryptionKeyDependency":{"dependency":"k","isKeyHexEncoded":true}})"),
        "missing field `input`"},
   };

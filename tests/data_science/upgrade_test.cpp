@@ -30,9 +30,8 @@ std::string configuration(int version, std::string_view nodes, std::string_view 
   return object(keys);
 }
 
-std::string v16_configuration(std::string_view nodes, std::string_view switches,
-                              std::string_view allow_empty_files, std::string_view airlock,
-                              std::string_view force_spark) {
+std::string v16_configuration(std::string_view nodes, std::string_view switches, std::string_view allow_empty_files,
+                              std::string_view airlock, std::string_view force_spark) {
   std::vector<Key> keys = keys_of(16);
   for (Key& key : keys) {
     if (key.name == "nodes") key.value = nodes;
@@ -45,10 +44,11 @@ std::string v16_configuration(std::string_view nodes, std::string_view switches,
 }
 
 std::string scripting(std::string_view language) {
-  return computation("scripting",
-                     R"({"staticContentSpecificationId":"c","scriptingSpecificationId":"s","scriptingLanguage":)" +
-                         std::string(language) +
-                         R"(,"output":"/o","mainScript":{"name":"m","content":"x"},"additionalScripts":[],"dependencies":["l"],"enableLogsOnError":false,"enableLogsOnSuccess":true,"minimumContainerMemorySize":64})");
+  return computation(
+      "scripting",
+      R"({"staticContentSpecificationId":"c","scriptingSpecificationId":"s","scriptingLanguage":)" +
+          std::string(language) +
+          R"(,"output":"/o","mainScript":{"name":"m","content":"x"},"additionalScripts":[],"dependencies":["l"],"enableLogsOnError":false,"enableLogsOnSuccess":true,"minimumContainerMemorySize":64})");
 }
 
 // One node of every kind that node family V2 has; all of them come through unchanged.
@@ -65,12 +65,13 @@ TEST(DataScienceUpgrade, SwitchesOfEachStep) {
   // New switches come in false; v5 to v6 also turns `enableAllowEmptyFilesInValidation`
   // false whatever it was; every other value travels unchanged.
   const Case cases[] = {
-      {4, "false", "false", "false"},  {5, "false", "false", "false"}, {6, "true", "true", "false"},
-      {7, "true", "true", "false"},    {8, "true", "true", "true"},    {9, "true", "true", "true"},
-      {12, "true", "true", "true"},    {15, "true", "true", "true"},   {16, "true", "true", "true"},
+      {4, "false", "false", "false"}, {5, "false", "false", "false"}, {6, "true", "true", "false"},
+      {7, "true", "true", "false"},   {8, "true", "true", "true"},    {9, "true", "true", "true"},
+      {12, "true", "true", "true"},   {15, "true", "true", "true"},   {16, "true", "true", "true"},
   };
   for (const Case& c : cases) {
-    const std::string nodes = c.version <= 8 ? "[]" : "[" + scripting(R"({"python":{"customVirtualEnvironmentId":"e"}})") + "]";
+    const std::string nodes =
+        c.version <= 8 ? "[]" : "[" + scripting(R"({"python":{"customVirtualEnvironmentId":"e"}})") + "]";
     EXPECT_EQ(upgraded(static_room(c.version, configuration(c.version, nodes, "true"))),
               static_room(16, v16_configuration(nodes, "true", c.allow_empty_files, c.airlock, c.force_spark)))
         << c.version;
@@ -81,7 +82,8 @@ TEST(DataScienceUpgrade, SwitchesOfEachStep) {
 }
 
 TEST(DataScienceUpgrade, NodesOfEveryKindChangeFamilyUnchanged) {
-  const std::string v6_only = "[" + computation("preview", preview) + "," + computation("datasetSink", dataset_sink) + "]";
+  const std::string v6_only =
+      "[" + computation("preview", preview) + "," + computation("datasetSink", dataset_sink) + "]";
   const std::string expected_v2 = v16_configuration(v2_nodes, "false", "false", "false", "false");
   EXPECT_EQ(upgraded(static_room(4, configuration(4, v2_nodes, "false"))), static_room(16, expected_v2));
   EXPECT_EQ(upgraded(static_room(6, configuration(6, v2_nodes, "false"))), static_room(16, expected_v2));
@@ -92,11 +94,13 @@ TEST(DataScienceUpgrade, NodesOfEveryKindChangeFamilyUnchanged) {
 TEST(DataScienceUpgrade, NodesTakeTheNewFormsOfFamilyV9) {
   const std::string aws = R"({"aws":{"objectKey":"k","bucket":"b","region":"r"}})";
   const auto import_connector = [&] {
-    return computation("importConnector", R"({"kind":)" + aws + R"(,"credentialsDependency":"c","specificationId":"s"})");
+    return computation("importConnector",
+                       R"({"kind":)" + aws + R"(,"credentialsDependency":"c","specificationId":"s"})");
   };
   const auto export_connector = [&](std::string_view credentials) {
-    return computation("exportConnector", R"({"kind":)" + aws + R"(,"credentialsDependency":)" + std::string(credentials) +
-                                              R"(,"specificationId":"s","dependency":{"name":"d","exportType":{"zipSingleFile":"f"}}})");
+    return computation("exportConnector",
+                       R"({"kind":)" + aws + R"(,"credentialsDependency":)" + std::string(credentials) +
+                           R"(,"specificationId":"s","dependency":{"name":"d","exportType":{"zipSingleFile":"f"}}})");
   };
   struct Case {
     std::string v8_node;
@@ -140,8 +144,8 @@ TEST(DataScienceUpgrade, InteractiveRoomsKeepTheirCommitsInOrder) {
 }
 
 TEST(DataScienceUpgrade, LatestRoomComesBackUnchanged) {
-  const ds::DataScienceDataRoom room =
-      ds::deserialize_data_science_data_room(static_room(16, configuration(16, "[" + computation("sql", sql) + "]", "true")));
+  const ds::DataScienceDataRoom room = ds::deserialize_data_science_data_room(
+      static_room(16, configuration(16, "[" + computation("sql", sql) + "]", "true")));
   EXPECT_EQ(ds::upgrade_data_science_data_room_to_latest_versioned(room), room);
 }
 

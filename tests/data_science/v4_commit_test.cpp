@@ -42,7 +42,6 @@ ds::Commit<4> commit(const std::string& node, std::initializer_list<std::string>
       id, pin, node, fmt::join(quoted, ","), specifications));
 }
 
-
 const msg::ConfigurationElement& modified(const msg::ConfigurationCommit& commit, std::size_t index) {
   return tessel::test::modified_element(commit.modifications.at(index));
 }

@@ -166,8 +166,7 @@ TEST(V4NodeCompiler, PermissionsNameTheOutputIdsButTheFilterOfAMatch) {
       {"o", "o"},
       {"m", "m_match_filter_node"},
   };
-  for (const auto& [id, target] : targets)
-    EXPECT_EQ(ds::permission_target(room_nodes.at(id)), target) << id;
+  for (const auto& [id, target] : targets) EXPECT_EQ(ds::permission_target(room_nodes.at(id)), target) << id;
 
   EXPECT_EQ(ds::data_owner_leaf_id("r", room_nodes), "r");
   EXPECT_EQ(ds::data_owner_leaf_id("t", room_nodes), "t_leaf");

@@ -26,17 +26,17 @@ tessel::test::TableRow cells(const ds::VersionRow& row) {
           text(row.s3_sink_selects_all_files),
           row.dataset_sink_single_file == ds::SingleZipFileName::Unnamed ? "unnamed" : "dataset name",
           row.validation_permission_place == ds::ValidationPermissionPlace::AfterAllRoles ? "after all roles"
-                                                                                            : "after owner role",
+                                                                                          : "after owner role",
           std::string(row.snowflake_import_refusal)};
 }
 
 TEST(DataScienceVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
   for (const ds::VersionRow& row : ds::version_table) rows.push_back(cells(row));
-  const std::string table = tessel::test::table_text(
-      {"version", "nodes", "keys", "generator", "driver", "refuse drop", "s3 all", "sink single file",
-       "validation permissions", "snowflake refusal"},
-      rows);
+  const std::string table =
+      tessel::test::table_text({"version", "nodes", "keys", "generator", "driver", "refuse drop", "s3 all",
+                                "sink single file", "validation permissions", "snowflake refusal"},
+                               rows);
   std::cout << table;
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(ds::version_count) + 1);
 }

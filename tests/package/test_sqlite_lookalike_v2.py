@@ -130,7 +130,7 @@ class Archive(unittest.TestCase):
         self.assertIn("Requires-Python: >=3.10,<4.0", metadata)
 
 
-class RoundHalfAway(unittest.TestCase):
+class RoundHalfAway(PackageTestCase):
     def test_halves_round_away_from_zero_like_the_sql_rounding(self):
         helper = module("helper")
         cases = [(250, 100, 300), (249, 100, 200), (150, 100, 200), (50, 100, 100), (49, 100, 0), (0, 100, 0),

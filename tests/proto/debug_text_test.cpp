@@ -138,5 +138,23 @@ TEST(DebugText, ListsAndPairsOfMessages) {
             ")");
 }
 
+// An error quotes at most the first MiB of a debug text: the rest is counted, not kept.
+TEST(DebugText, TheBoundedFormsKeepTheFirstMebibyteAndCountTheRest) {
+  Sample small;
+  small.text = "x";
+  EXPECT_EQ(proto::bounded_debug_text(small), debug_text(small));
+  EXPECT_EQ(proto::bounded_pretty_debug_text(small), pretty_debug_text(small));
+
+  Sample big;
+  big.blob = std::string(400000, '\x07');  // a line per byte in the pretty form
+  big.text = std::string(3 << 20, 'y') + "\xc3\xa9";
+  for (const bool pretty : {false, true}) {
+    const std::string whole = pretty ? pretty_debug_text(big) : debug_text(big);
+    const std::string bounded = pretty ? proto::bounded_pretty_debug_text(big) : proto::bounded_debug_text(big);
+    ASSERT_GT(whole.size(), std::size_t{1} << 20);
+    EXPECT_EQ(bounded, whole.substr(0, 1 << 20) + "... (" + std::to_string(whole.size() - (1 << 20)) + " bytes more)");
+  }
+}
+
 }  // namespace
 }  // namespace tessel::test

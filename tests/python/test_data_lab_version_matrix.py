@@ -19,7 +19,7 @@ DATASET = re.compile("^(" + "|".join(sorted(NAMES, key=len, reverse=True)) + ")(
 
 # The package editions that versions compile with but that are not written yet: their versions
 # are refused until then. Once an edition exists, its versions' rows below must be written.
-UNWRITTEN_EDITIONS = ("data_lab_v11", "data_lab_v13", "data_lab_v15")
+UNWRITTEN_EDITIONS = ()
 
 
 def unwritten(edition):
@@ -43,7 +43,7 @@ MATRIX = {
         "~publisher_data_statistics_script"],
     4: ["~<dataset>_validation", "~__validation_script"],
     5: ["~__validation_script", "~lumq_media_dcr", "~publisher_data_statistics_script"],
-    6: [],
+    6: ["~lumq_media_dcr"],
     7: ["+<dataset>_validation_args"] + ["+<dataset>_validation" + suffix for suffix in ENVIRONMENT]
        + ["~<dataset>", "~<dataset>_validation", "~<dataset>_validation_check", "~<dataset>_validation_config",
           "~<dataset>_validation_log", "~<dataset>_validation_report", "~__validation_script", "~data_lab_config",
@@ -53,11 +53,13 @@ MATRIX = {
        + ["~<dataset>_validation", "~permission_publisher_pub@example.com"],
     9: ["~__validation_python_env_env_requirements"],
     10: ["~__validation_python_env_env_requirements"],
-    11: unwritten("data_lab_v11"),
-    12: unwritten("data_lab_v11"),
-    13: unwritten("data_lab_v13"),
-    14: unwritten("data_lab_v13"),
-    15: unwritten("data_lab_v15"),
+    11: ["~__validation_python_env_env_requirements", "~lumq_media_dcr", "~publisher_data_statistics_script"],
+    12: ["~__validation_python_env_env_requirements"],
+    13: ["+__data_lab_python_env" + suffix for suffix in ENVIRONMENT]
+        + ["+lumq_media_dcr_api", "~<dataset>_validation_config", "~lumq_media_dcr",
+           "~permission_publisher_pub@example.com", "~publisher_data_statistics", "~publisher_data_statistics_script"],
+    14: ["~__validation_python_env_env_requirements"],
+    15: ["~__validation_python_env_env_requirements"],
 }
 
 

@@ -75,8 +75,8 @@ TEST(VersionedDocument, VisitsABuiltVersionAndRefusesTheOthers) {
 
 TEST(VersionedDocument, VisitMovesOutOfAnRvalue) {
   Family family(Record<2>{9});
-  const Record<2> taken =
-      versioned::visit_built<Built>(std::move(family), []<int V>(Record<V>&& record) { return Record<2>{record.value}; });
+  const Record<2> taken = versioned::visit_built<Built>(
+      std::move(family), []<int V>(Record<V>&& record) { return Record<2>{record.value}; });
   EXPECT_EQ(taken.value, 9);
 }
 
@@ -88,7 +88,8 @@ struct FamilyOrUnknown {
 template <class Compiled>
 std::string compile(const FamilyOrUnknown& compute) {
   return versioned::compile_known_compute<std::string, Compiled>(
-      compute, "unknown compute", []<int V>(const Record<V>& record) { return std::to_string(V * 100 + record.value); });
+      compute, "unknown compute",
+      []<int V>(const Record<V>& record) { return std::to_string(V * 100 + record.value); });
 }
 
 TEST(VersionedDocument, CompileRefusesAnUnknownComputeThenAnUnbuiltVersion) {

@@ -46,8 +46,8 @@ void check_recompiled_data_room(const messages::DataRoom& returned, const messag
   if (messages::data_room_equal(returned, recompiled)) return;
   throw CompileError("The recompiled " + std::string(dcr_name) +
                      " DCR representation did not reproduce, verification failed\nGot:\n" +
-                     util::bounded(proto::pretty_debug_text(returned)) + "\nRecompiled:\n" +
-                     util::bounded(proto::pretty_debug_text(recompiled)));
+                     proto::bounded_pretty_debug_text(returned) + "\nRecompiled:\n" +
+                     proto::bounded_pretty_debug_text(recompiled));
 }
 
 }  // namespace tessel::media

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "tessel/proto/debug_writer.hpp"
+#include "tessel/util/bounded_text.hpp"
 #include "tessel/proto/field_traits.hpp"
 #include "tessel/proto/schema.hpp"
 
@@ -190,6 +191,20 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
   return out.take();
 }
 
+// The text cut after its first MiB, with "... (N bytes more)"; what is past the cut is
+// counted, not kept.
+template <class T>
+std::string bounded_debug_text(const T& value, DebugWriter::Layout layout) {
+  // A few bytes past the limit, so that the cut can back up to a character boundary.
+  DebugWriter out(layout, util::quoted_text_limit + 4);
+  Debug<T>::write(out, value);
+  const std::size_t dropped = out.dropped();
+  const std::string text = out.take();
+  util::CutText cut = util::cut_text(text);
+  cut.more += dropped;
+  return std::string(cut.head) + util::more_marker(cut);
+}
+
 }  // namespace detail
 
 // The compact debug text, on one line. `value` is a message, a std::vector of messages or
@@ -203,6 +218,17 @@ std::string debug_text(const T& value) {
 template <class T>
 std::string pretty_debug_text(const T& value) {
   return detail::debug_text(value, DebugWriter::Layout::pretty);
+}
+
+// The two texts as an error quotes them: cut after their first MiB (util::bounded).
+template <class T>
+std::string bounded_debug_text(const T& value) {
+  return detail::bounded_debug_text(value, DebugWriter::Layout::compact);
+}
+
+template <class T>
+std::string bounded_pretty_debug_text(const T& value) {
+  return detail::bounded_debug_text(value, DebugWriter::Layout::pretty);
 }
 
 }  // namespace tessel::proto

@@ -6,12 +6,14 @@ namespace tessel::proto {
 
 DebugWriter::Group DebugWriter::open_struct(std::string_view name) {
   out_.append(name);
+  keep_limit();
   ++depth_;
   return {" {", "}", true, true};
 }
 
 DebugWriter::Group DebugWriter::open_tuple(std::string_view name) {
   out_.append(name);
+  keep_limit();
   ++depth_;
   return {"(", ")", false, true};
 }
@@ -41,17 +43,20 @@ void DebugWriter::entry(Group& group) {
   } else {
     out_.append(", ");
   }
+  keep_limit();
 }
 
 void DebugWriter::field(Group& group, std::string_view name) {
   entry(group);
   out_.append(name).append(": ");
+  keep_limit();
 }
 
 void DebugWriter::close(const Group& group) {
   --depth_;
   if (group.empty) {
     if (!group.named) out_.append(group.open).append(group.close);
+    keep_limit();
     return;
   }
   if (pretty_) {
@@ -61,9 +66,13 @@ void DebugWriter::close(const Group& group) {
     out_.push_back(' ');
   }
   out_.append(group.close);
+  keep_limit();
 }
 
-void DebugWriter::quoted(std::string_view text) { util::append_debug_quoted(out_, text); }
+void DebugWriter::quoted(std::string_view text) {
+  util::append_debug_quoted(out_, text);
+  keep_limit();
+}
 
 void DebugWriter::indent() {
   out_.push_back('\n');

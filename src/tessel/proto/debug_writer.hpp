@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,7 +30,9 @@ class DebugWriter {
     bool empty = true;
   };
 
-  explicit DebugWriter(Layout layout) : pretty_(layout == Layout::pretty) {}
+  // A writer that keeps the first `limit` bytes of the text and counts the rest.
+  explicit DebugWriter(Layout layout, std::size_t limit = SIZE_MAX)
+      : pretty_(layout == Layout::pretty), limit_(limit) {}
 
   Group open_struct(std::string_view name);
   Group open_tuple(std::string_view name);
@@ -41,16 +45,28 @@ class DebugWriter {
   void field(Group& group, std::string_view name);
   void close(const Group& group);
 
-  void text(std::string_view text) { out_.append(text); }
+  void text(std::string_view text) {
+    out_.append(text);
+    keep_limit();
+  }
   void quoted(std::string_view text);
 
   std::string take() { return std::move(out_); }
+  // The bytes written past the limit.
+  std::size_t dropped() const { return dropped_; }
 
  private:
   void indent();
+  void keep_limit() {
+    if (out_.size() <= limit_) return;
+    dropped_ += out_.size() - limit_;
+    out_.resize(limit_);
+  }
 
   std::string out_;
   bool pretty_;
+  std::size_t limit_;
+  std::size_t dropped_ = 0;
   int depth_ = 0;
 };
 

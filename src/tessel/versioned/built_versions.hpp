@@ -9,9 +9,11 @@
 #include "tessel/error.hpp"
 
 // Which versions of a family this build compiles, and the visit that hands a versioned
-// document to the code of its version. A family names its compiled versions once,
+// document to the code of its version. A family names its compiled versions once, from its
+// version table or as a list,
 //
-//   using DataScienceBuiltVersions = versioned::BuiltVersions<4, 5>;
+//   using BuiltVersions = versioned::BuiltRange<first_version, latest_version>;  // data science
+//   using MediaInsightsBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5>;
 //
 // and every entry dispatches through `visit_built`, so that only the built versions'
 // code is instantiated and linked; a document of any other version is refused with
@@ -33,8 +35,8 @@ BuiltVersions<(First + Offset)...> built_range(std::integer_sequence<int, Offset
 
 // BuiltVersions<First, First + 1, ..., Last>.
 template <int First, int Last>
-  requires(First <= Last)
-using BuiltRange = decltype(detail::built_range<First>(std::make_integer_sequence<int, Last - First + 1>{}));
+requires(First <= Last) using BuiltRange =
+    decltype(detail::built_range<First>(std::make_integer_sequence<int, Last - First + 1>{}));
 
 [[noreturn]] inline void refuse_unbuilt_version() { throw CompileError("not available in this build"); }
 

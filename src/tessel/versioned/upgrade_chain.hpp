@@ -27,9 +27,9 @@ Dcr upgrade_known_compute(Dcr dcr, const Step& step) {
   auto& compute = dcr.inner().compute.known;
   if (!compute) throw CompileError("Cannot convert an unknown compute payload to a next version");
   using Compute = std::remove_reference_t<decltype(*compute)>;
-  compute = std::visit(
-      [&](auto& record) { return Compute(upgrade_to_latest<Latest, Record>(std::move(record), step)); },
-      static_cast<typename Compute::Base&>(*compute));
+  compute =
+      std::visit([&](auto& record) { return Compute(upgrade_to_latest<Latest, Record>(std::move(record), step)); },
+                 static_cast<typename Compute::Base&>(*compute));
   return dcr;
 }
 

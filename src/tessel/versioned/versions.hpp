@@ -12,12 +12,12 @@
 // A document tagged by its version: one JSON key "vN" (N from First to Last) holding the
 // document of version N. Every family declares its versioned documents with this piece:
 //
-//   template <int N> struct DataLabCompute ... ;             // the record of version N
-//   struct DataLabComputeVersions : versioned::Versions<0, 15, DataLabCompute> {
+//   template <int N> struct DataLabComputeV ... ;             // the record of version N
+//   struct DataLabCompute : versioned::Versions<first_compute_version, latest_compute_version, DataLabComputeV> {
 //     using Versions::Versions;
 //   };
-//   constexpr auto describe(json::Type<DataLabComputeVersions>) {
-//     return versioned::tagged_by_version<DataLabComputeVersions>("DataLabCompute");
+//   constexpr auto describe(json::Type<DataLabCompute>) {
+//     return versioned::tagged_by_version<DataLabCompute>("DataLabCompute");
 //   }
 namespace tessel::versioned {
 
@@ -35,8 +35,7 @@ struct PerVersion<First, Document, std::integer_sequence<int, Offset...>> {
 
 // std::variant<Document<First>, ..., Document<Last>>: alternative I is version First + I.
 template <int First, int Last, template <int> class Document>
-  requires(First >= 0 && First <= Last)
-using PerVersion =
+requires(First >= 0 && First <= Last) using PerVersion =
     typename detail::PerVersion<First, Document, std::make_integer_sequence<int, Last - First + 1>>::type;
 
 // The union of a document's versions, the base of a family's versioned type.
@@ -61,7 +60,8 @@ inline constexpr auto version_tag = numbered_name<N>("v");
 template <int First, int Last>
 inline constexpr auto version_tags = []<int... Offset>(std::integer_sequence<int, Offset...>) {
   return std::array<json::Variant, sizeof...(Offset)>{json::newtype_variant(version_tag<First + Offset>.view())...};
-}(std::make_integer_sequence<int, Last - First + 1>{});
+}
+(std::make_integer_sequence<int, Last - First + 1>{});
 
 // The JSON description of a versioned type: externally tagged by version, named `name` in
 // failure texts ("unknown variant `v17`, expected one of `v4`, ...").

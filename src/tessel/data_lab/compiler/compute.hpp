@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "tessel/data_lab/compiler/version_table.hpp"
 #include "tessel/feature/enclave_specification.hpp"
 #include "tessel/feature/format_type.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/usize.hpp"
 #include "tessel/versioned/numbered_name.hpp"
-#include "tessel/data_lab/compiler/version_table.hpp"
 #include "tessel/versioned/versions.hpp"
 
 // The compute part of a data lab: one record per compute version V (the rows of

@@ -26,7 +26,8 @@ struct CreationChoices {
 // The row's creation features, then the chosen ones the version has.
 std::vector<std::string> data_lab_features(const DataLabVersion& version, const CreationChoices& choices) {
   std::vector<std::string> features;
-  for (const auto name : std::views::split(version.creation_features, ' ')) features.emplace_back(std::string_view(name));
+  for (const auto name : std::views::split(version.creation_features, ' '))
+    features.emplace_back(std::string_view(name));
   const std::pair<bool, std::string_view> chosen[] = {
       {choices.segments, "VALIDATE_SEGMENTS"},
       {choices.demographics, "VALIDATE_DEMOGRAPHICS"},
@@ -39,8 +40,8 @@ std::vector<std::string> data_lab_features(const DataLabVersion& version, const 
   return features;
 }
 
-feature::Requirements data_lab_provides(const DataLabVersion& version, const CreationChoices& choices, feature::FormatType format,
-                                        std::optional<feature::HashingAlgorithm> hashing) {
+feature::Requirements data_lab_provides(const DataLabVersion& version, const CreationChoices& choices,
+                                        feature::FormatType format, std::optional<feature::HashingAlgorithm> hashing) {
   using namespace feature;
   Requirements provides;
   provides.optional.push_back(new_dataset_requirement_flag(std::string(matching_data_flag)));
@@ -68,10 +69,10 @@ DataLabV0 build_data_lab_version(CreateDataLabComputeV<V> input) {
                                 .embeddings = input.has_embeddings,
                                 .force_spark_validation = input.force_spark_validation,
                                 .drop_invalid_rows = input.drop_invalid_rows};
-  DataLabV0 data_lab{
-      .features = data_lab_features(version_row(V), choices),
-      .provides = data_lab_provides(version_row(V), choices, input.matching_id_format, input.matching_id_hashing_algorithm),
-      .compute = {}};
+  DataLabV0 data_lab{.features = data_lab_features(version_row(V), choices),
+                     .provides = data_lab_provides(version_row(V), choices, input.matching_id_format,
+                                                   input.matching_id_hashing_algorithm),
+                     .compute = {}};
   data_lab.compute.known.emplace(
       DataLabComputeV<V>{{.id = std::move(input.id),
                           .name = std::move(input.name),

@@ -58,12 +58,24 @@ struct DataLabVersion {
 };
 
 inline constexpr DataLabVersion version_table[] = {
-#define DATA_LAB_VERSION(version, room, generator, uniqueness, segments_optional, mdcr_names, reads_drop,      \
-                         force_spark_option, multiple_matching_id, report, scope_nullable, script, edition,     \
-                         api_edition, features)                                                                 \
-  {version,          DataLabRoom::room, generator, UsersUniqueness::uniqueness, segments_optional, mdcr_names, \
-   reads_drop,       force_spark_option, multiple_matching_id, EnvironmentReport::report, scope_nullable,      \
-   script,           edition,           api_edition, features},
+#define DATA_LAB_VERSION(version, room, generator, uniqueness, segments_optional, mdcr_names, reads_drop,   \
+                         force_spark_option, multiple_matching_id, report, scope_nullable, script, edition, \
+                         api_edition, features)                                                             \
+  {version,                                                                                                 \
+   DataLabRoom::room,                                                                                       \
+   generator,                                                                                               \
+   UsersUniqueness::uniqueness,                                                                             \
+   segments_optional,                                                                                       \
+   mdcr_names,                                                                                              \
+   reads_drop,                                                                                              \
+   force_spark_option,                                                                                      \
+   multiple_matching_id,                                                                                    \
+   EnvironmentReport::report,                                                                               \
+   scope_nullable,                                                                                          \
+   script,                                                                                                  \
+   edition,                                                                                                 \
+   api_edition,                                                                                             \
+   features},
 #include "tessel/data_lab/versions.def"
 #undef DATA_LAB_VERSION
 };
@@ -75,9 +87,7 @@ inline constexpr int latest_compute_version = version_table[version_count - 1].v
 static_assert(versioned::consecutive_versions(version_table), "versions.def lists every version once, in order");
 
 // The row of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const DataLabVersion& version_row(int version) {
-  return versioned::row_of(version_table, version);
-}
+constexpr const DataLabVersion& version_row(int version) { return versioned::row_of(version_table, version); }
 
 // The compute versions this build compiles: every row. The dispatch refuses the others with
 // "not available in this build".

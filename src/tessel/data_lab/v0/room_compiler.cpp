@@ -48,9 +48,9 @@ std::vector<RoomDataset> present_datasets(const DataLabComputeFields& compute, c
         {DataLabNode::Demographics, node_name(DataLabNode::Demographics), build_demographics_dataset_validation()});
   }
   if (provides_dataset(provides, feature::embeddings_data_flag)) {
-    datasets.push_back({DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
-                        build_embeddings_dataset_validation(compute.num_embeddings.value,
-                                                            version.embeddings_scope_nullable)});
+    datasets.push_back(
+        {DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
+         build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable)});
   }
   return datasets;
 }
@@ -120,7 +120,8 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields
 
   const std::vector<RoomDataset> datasets = present_datasets(compute, provides, version);
   std::vector<Permission> permissions;
-  for (const RoomDataset& dataset : datasets) append_dataset(elements, permissions, dataset, enclaves, version.validation_generator);
+  for (const RoomDataset& dataset : datasets)
+    append_dataset(elements, permissions, dataset, enclaves, version.validation_generator);
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
                                          std::string(resources::get(version.statistics_script)),

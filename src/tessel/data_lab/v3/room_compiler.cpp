@@ -51,8 +51,7 @@ struct DataLabCompileContext {
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 };
-std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context,
-                                          const DataLabVersion& version) {
+std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context, const DataLabVersion& version) {
   const auto& compute = context.compute;
   const bool drop_invalid_rows =
       version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
@@ -74,10 +73,9 @@ std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context,
   }
   if (provides_dataset(context.provides, feature::embeddings_data_flag)) {
     // Embeddings never drop invalid rows.
-    datasets.push_back(
-        dataset(DataLabNode::Embeddings,
-                build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable),
-                false));
+    datasets.push_back(dataset(
+        DataLabNode::Embeddings,
+        build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable), false));
   }
   return datasets;
 }
@@ -118,9 +116,7 @@ std::string statistics_config(const std::vector<RoomDataset>& datasets) {
   return out;
 }
 
-bool runs_in_statistics_environment(const DataLabVersion& version) {
-  return !version.api_package_edition.empty();
-}
+bool runs_in_statistics_environment(const DataLabVersion& version) { return !version.api_package_edition.empty(); }
 
 // "publisher_data_statistics": the wrapper script over the configuration, the packages and
 // the validated datasets. Run by "python3", after every dataset's validation check; or, in the

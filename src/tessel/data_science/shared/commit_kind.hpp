@@ -6,8 +6,8 @@
 
 #include "tessel/data_science/shared/enclave_specification.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 
 // What a commit does, per node family F: it adds one computation node.
 namespace tessel::data_science {

@@ -34,9 +34,9 @@ using HistoryPoints = SharedEntryMap<std::size_t>;
 // One compiled commit of document version V.
 template <int V>
 struct CommitHistoryEntry {
-  Commit<V> commit;                                   // the commit as it was compiled
+  Commit<V> commit;                                    // the commit as it was compiled
   messages::ConfigurationCommit configuration_commit;  // what it compiled to
-  HistoryPin history_pin;                             // the pin of the point it creates
+  HistoryPin history_pin;                              // the pin of the point it creates
   util::Sha256Stream pin_stream;  // the input of history_pin, which the next entry's pin goes on from
 
   bool operator==(const CommitHistoryEntry&) const = default;
@@ -89,8 +89,8 @@ template <int V>
 struct CompileContext {
   SharedList<ContextParticipant> participants;  // current state, in list order
   SharedList<CommitHistoryEntry<V>> history;
-  HistoryPoints points;  // the pin of every history entry
-  NodeMap<node_family(V)> nodes;  // every node of the configuration and of the commits
+  HistoryPoints points;                            // the pin of every history entry
+  NodeMap<node_family(V)> nodes;                   // every node of the configuration and of the commits
   EnclaveSpecificationMap enclave_specifications;  // id -> worker protocol
   ParticipantTimelines timelines;                  // by user: the later of two equal users
   bool enable_development = false;

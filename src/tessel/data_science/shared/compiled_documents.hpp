@@ -7,12 +7,12 @@
 // own unit (generated from per_version/documents.cpp.in) so that the versions build in
 // parallel. The envelopes' file declares them for every version with `extern`; the
 // version's unit defines them with an empty first argument.
-#define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                       \
-  declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(                        \
-      tessel::json::Reader&, tessel::data_science::Room<V>&);                                               \
-  declaration template void tessel::json::write_value<tessel::data_science::Room<V>>(                       \
-      tessel::json::Writer&, const tessel::data_science::Room<V>&);                                         \
-  declaration template void tessel::json::read_value<tessel::data_science::Commit<V>>(                      \
-      tessel::json::Reader&, tessel::data_science::Commit<V>&);                                             \
-  declaration template void tessel::json::write_value<tessel::data_science::Commit<V>>(                     \
+#define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                                \
+  declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(tessel::json::Reader&,           \
+                                                                                    tessel::data_science::Room<V>&); \
+  declaration template void tessel::json::write_value<tessel::data_science::Room<V>>(                                \
+      tessel::json::Writer&, const tessel::data_science::Room<V>&);                                                  \
+  declaration template void tessel::json::read_value<tessel::data_science::Commit<V>>(                               \
+      tessel::json::Reader&, tessel::data_science::Commit<V>&);                                                      \
+  declaration template void tessel::json::write_value<tessel::data_science::Commit<V>>(                              \
       tessel::json::Writer&, const tessel::data_science::Commit<V>&);

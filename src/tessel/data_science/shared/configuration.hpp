@@ -8,10 +8,10 @@
 
 #include "tessel/data_science/shared/enclave_specification.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 
 // The room configuration of every document version V. Versions differ in the node family
 // of `nodes` and in the switches that they have (the columns "node family" and

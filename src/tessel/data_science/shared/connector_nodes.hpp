@@ -159,8 +159,7 @@ constexpr auto describe(json::Type<ExportConnectorNodeOf<Kind, Credentials>>) {
   constexpr bool v9 = std::same_as<Kind, ExportConnectorKind>;
   return json::record(v9 ? "ExportConnectorNodeV9" : "ExportConnectorNode", json::field("kind", &T::kind),
                       json::field("credentialsDependency", &T::credentials_dependency),
-                      json::field("specificationId", &T::specification_id),
-                      json::field("dependency", &T::dependency));
+                      json::field("specificationId", &T::specification_id), json::field("dependency", &T::dependency));
 }
 
 }  // namespace tessel::data_science

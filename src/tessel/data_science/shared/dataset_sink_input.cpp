@@ -27,9 +27,9 @@ decltype(messages::SinkInput::input_data_type) input_type(const InputDataType& t
 
 }  // namespace
 
-messages::SinkInput make_sink_input(const DatasetSinkInput& input, std::string main_id,
-                                    SingleZipFileName single_file) {
-  return {.dependency = std::move(main_id), .dataset_name = input.dataset_name,
+messages::SinkInput make_sink_input(const DatasetSinkInput& input, std::string main_id, SingleZipFileName single_file) {
+  return {.dependency = std::move(main_id),
+          .dataset_name = input.dataset_name,
           .input_data_type = input_type(input.input_data_type, input.dataset_name, single_file)};
 }
 

@@ -22,8 +22,7 @@ struct ZipInputDataType : std::variant<AllZipFiles, std::vector<std::string>> {
 };
 
 constexpr auto describe(json::Type<ZipInputDataType>) {
-  return json::externally_tagged("ZipInputDataType", json::tuple_variant("all", "All"),
-                                 json::newtype_variant("files"));
+  return json::externally_tagged("ZipInputDataType", json::tuple_variant("all", "All"), json::newtype_variant("files"));
 }
 
 // The result is one file.
@@ -50,8 +49,7 @@ struct DatasetSinkInput {
 constexpr auto describe(json::Type<DatasetSinkInput>) {
   using T = DatasetSinkInput;
   return json::record("DatasetSinkInput", json::field("dependency", &T::dependency),
-                      json::field("datasetName", &T::dataset_name),
-                      json::field("inputDataType", &T::input_data_type));
+                      json::field("datasetName", &T::dataset_name), json::field("inputDataType", &T::input_data_type));
 }
 
 struct DatasetSinkEncryptionKeyDependency {

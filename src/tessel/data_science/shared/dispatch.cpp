@@ -74,7 +74,8 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
 
 DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
                                                         CommitCompileContext context) {
-  const auto given = decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
+  const auto given =
+      decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
   DataScienceCommit commit = read_high_level("Failed to decode input header: ",
                                              [&] { return deserialize_data_science_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
@@ -88,15 +89,15 @@ DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_r
                                                const std::vector<std::string>& low_level_commits,
                                                std::string_view high_level) {
   if (auto room = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*room);
-  LowLevelDataRoom given{.data_room = decode_low_level<messages::DataRoom>(low_level_data_room,
-                                                                           "failed to decode DataRoom: ")};
+  LowLevelDataRoom given{.data_room =
+                             decode_low_level<messages::DataRoom>(low_level_data_room, "failed to decode DataRoom: ")};
   given.commits.reserve(low_level_commits.size());
   for (const std::string& bytes : low_level_commits) {
     given.commits.push_back(
         decode_low_level<messages::ConfigurationCommit>(bytes, "failed to decode ConfigurationCommit: "));
   }
-  DataScienceDataRoom room = read_high_level("Failed to decode input: ",
-                                             [&] { return deserialize_data_science_data_room(high_level); });
+  DataScienceDataRoom room =
+      read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(
       room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
   return room;

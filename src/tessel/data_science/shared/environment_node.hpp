@@ -24,13 +24,14 @@ struct PythonEnvironmentComputationNode {
 
 constexpr auto describe(json::Type<PythonEnvironmentComputationNode>) {
   using T = PythonEnvironmentComputationNode;
-  return json::record("PythonEnvironmentComputationNode",
-                      json::field("staticContentSpecificationId", &T::static_content_specification_id),
-                      json::field("scriptingSpecificationId", &T::scripting_specification_id),
-                      json::field("requirementsTxtContent", &T::requirements_txt_content),
-                      json::field("minimumContainerMemorySize", &T::minimum_container_memory_size, json::omit_if_absent),
-                      json::field("extraChunkCacheSizeToAvailableMemoryRatio",
-                                  &T::extra_chunk_cache_size_to_available_memory_ratio, json::omit_if_absent));
+  return json::record(
+      "PythonEnvironmentComputationNode",
+      json::field("staticContentSpecificationId", &T::static_content_specification_id),
+      json::field("scriptingSpecificationId", &T::scripting_specification_id),
+      json::field("requirementsTxtContent", &T::requirements_txt_content),
+      json::field("minimumContainerMemorySize", &T::minimum_container_memory_size, json::omit_if_absent),
+      json::field("extraChunkCacheSizeToAvailableMemoryRatio", &T::extra_chunk_cache_size_to_available_memory_ratio,
+                  json::omit_if_absent));
 }
 
 struct EnvironmentComputationKind : std::variant<PythonEnvironmentComputationNode> {

@@ -90,7 +90,7 @@ std::optional<Participant> participant_at(const CompileContext<V>& context, std:
 // such participant. Throws as find_history_point.
 template <int V>
 std::optional<Participant> check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
-                                     std::string_view pin, std::string_view user) {
+                                             std::string_view pin, std::string_view user) {
   return participant_at(context, find_history_point(context, id_bytes, pin), user);
 }
 

@@ -44,10 +44,10 @@ struct ValidationNodeV2 {
 
 constexpr auto describe(json::Type<ValidationNodeV2>) {
   using T = ValidationNodeV2;
-  return json::record("ValidationNodeV2", json::field("staticContentSpecificationId", &T::static_content_specification_id),
-                      json::field("pythonSpecificationId", &T::python_specification_id),
-                      json::field("validation", &T::validation),
-                      json::field("dropInvalidRows", &T::drop_invalid_rows, json::omit_if_absent));
+  return json::record(
+      "ValidationNodeV2", json::field("staticContentSpecificationId", &T::static_content_specification_id),
+      json::field("pythonSpecificationId", &T::python_specification_id), json::field("validation", &T::validation),
+      json::field("dropInvalidRows", &T::drop_invalid_rows, json::omit_if_absent));
 }
 
 struct TableLeafNodeV2 {

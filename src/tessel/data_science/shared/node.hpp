@@ -9,7 +9,6 @@
 #include "tessel/data_science/shared/environment_node.hpp"
 #include "tessel/data_science/shared/leaf_node.hpp"
 #include "tessel/data_science/shared/matching_node.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/data_science/shared/post_preview_nodes.hpp"
 #include "tessel/data_science/shared/s3_sink_node.hpp"
 #include "tessel/data_science/shared/scripting_node.hpp"
@@ -17,8 +16,10 @@
 #include "tessel/data_science/shared/synthetic_data_node.hpp"
 #include "tessel/data_science/shared/variant_list.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 
-// The three node families: V2 (documents v4 and v5), V6 (v6 to v8) and V9 (v9 to v16).
+// The three node families: V2 (documents v4 and v5), V6 (v6 to v8) and V9 (v9 on), as the
+// column "node family" of versions.def names them.
 // A node is a leaf or a computation; the families differ only in their computation kinds.
 // Templates take the family's number F (2, 6 or 9).
 namespace tessel::data_science {
@@ -52,14 +53,14 @@ struct ComputationNodeKind<9>
 
 // The tags of each family in union order: V6 adds four kinds to V2, V9 one more to V6.
 inline constexpr std::array computation_kinds_v2 = {
-    json::newtype_variant("sql"),    json::newtype_variant("sqlite"), json::newtype_variant("scripting"),
+    json::newtype_variant("sql"),           json::newtype_variant("sqlite"), json::newtype_variant("scripting"),
     json::newtype_variant("syntheticData"), json::newtype_variant("s3Sink"), json::newtype_variant("match"),
     json::newtype_variant("post")};
-inline constexpr auto computation_kinds_v6 =
-    join(computation_kinds_v2, std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
-                                          json::newtype_variant("exportConnector"),
-                                          json::newtype_variant("datasetSink")});
-inline constexpr auto computation_kinds_v9 = join(computation_kinds_v6, std::array{json::newtype_variant("environment")});
+inline constexpr auto computation_kinds_v6 = join(
+    computation_kinds_v2, std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
+                                     json::newtype_variant("exportConnector"), json::newtype_variant("datasetSink")});
+inline constexpr auto computation_kinds_v9 =
+    join(computation_kinds_v6, std::array{json::newtype_variant("environment")});
 
 template <int F>
 constexpr const auto& computation_kinds() {

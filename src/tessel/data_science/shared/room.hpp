@@ -6,8 +6,8 @@
 
 #include "tessel/data_science/shared/commit_kind.hpp"
 #include "tessel/data_science/shared/configuration.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/versioned/numbered_name.hpp"
 
 // The room and commit documents of every document version V (the rows of versions.def),
 // each with its own type name in failure texts ("struct DataScienceCommitV10").

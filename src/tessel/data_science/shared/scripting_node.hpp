@@ -51,8 +51,7 @@ struct ScriptingLanguageV9 : std::variant<PythonOptions, RLanguage> {
 };
 
 constexpr auto describe(json::Type<ScriptingLanguageV9>) {
-  return json::externally_tagged("ScriptingLanguageV9", json::newtype_variant("python"),
-                                 json::unit_variant("r", "R"));
+  return json::externally_tagged("ScriptingLanguageV9", json::newtype_variant("python"), json::unit_variant("r", "R"));
 }
 
 template <class Language>
@@ -80,18 +79,17 @@ template <class Language>
 constexpr auto describe(json::Type<ScriptingComputationNodeOf<Language>>) {
   using T = ScriptingComputationNodeOf<Language>;
   constexpr bool v9 = std::same_as<Language, ScriptingLanguageV9>;
-  return json::record(v9 ? "ScriptingComputationNodeV9" : "ScriptingComputationNode",
-                      json::field("staticContentSpecificationId", &T::static_content_specification_id),
-                      json::field("scriptingSpecificationId", &T::scripting_specification_id),
-                      json::field("scriptingLanguage", &T::scripting_language), json::field("output", &T::output),
-                      json::field("mainScript", &T::main_script),
-                      json::field("additionalScripts", &T::additional_scripts),
-                      json::field("dependencies", &T::dependencies),
-                      json::field("enableLogsOnError", &T::enable_logs_on_error),
-                      json::field("enableLogsOnSuccess", &T::enable_logs_on_success),
-                      json::field("minimumContainerMemorySize", &T::minimum_container_memory_size, json::omit_if_absent),
-                      json::field("extraChunkCacheSizeToAvailableMemoryRatio",
-                                  &T::extra_chunk_cache_size_to_available_memory_ratio, json::omit_if_absent));
+  return json::record(
+      v9 ? "ScriptingComputationNodeV9" : "ScriptingComputationNode",
+      json::field("staticContentSpecificationId", &T::static_content_specification_id),
+      json::field("scriptingSpecificationId", &T::scripting_specification_id),
+      json::field("scriptingLanguage", &T::scripting_language), json::field("output", &T::output),
+      json::field("mainScript", &T::main_script), json::field("additionalScripts", &T::additional_scripts),
+      json::field("dependencies", &T::dependencies), json::field("enableLogsOnError", &T::enable_logs_on_error),
+      json::field("enableLogsOnSuccess", &T::enable_logs_on_success),
+      json::field("minimumContainerMemorySize", &T::minimum_container_memory_size, json::omit_if_absent),
+      json::field("extraChunkCacheSizeToAvailableMemoryRatio", &T::extra_chunk_cache_size_to_available_memory_ratio,
+                  json::omit_if_absent));
 }
 
 }  // namespace tessel::data_science

@@ -63,12 +63,11 @@ struct SqliteComputationNode {
 
 constexpr auto describe(json::Type<SqliteComputationNode>) {
   using T = SqliteComputationNode;
-  return json::record("SqliteComputationNode",
-                      json::field("staticContentSpecificationId", &T::static_content_specification_id),
-                      json::field("sqliteSpecificationId", &T::sqlite_specification_id),
-                      json::field("statement", &T::statement), json::field("dependencies", &T::dependencies),
-                      json::field("enableLogsOnError", &T::enable_logs_on_error),
-                      json::field("enableLogsOnSuccess", &T::enable_logs_on_success));
+  return json::record(
+      "SqliteComputationNode", json::field("staticContentSpecificationId", &T::static_content_specification_id),
+      json::field("sqliteSpecificationId", &T::sqlite_specification_id), json::field("statement", &T::statement),
+      json::field("dependencies", &T::dependencies), json::field("enableLogsOnError", &T::enable_logs_on_error),
+      json::field("enableLogsOnSuccess", &T::enable_logs_on_success));
 }
 
 }  // namespace tessel::data_science

@@ -17,10 +17,7 @@ Room<9> next_version(Room<8> room) { return v8::upgrade_data_science_data_room_v
 // Every other step below the latest moves each value, node and commit across; the switches
 // that the next version adds are false.
 template <int V>
-  requires(V < latest_version)
-Room<V + 1> next_version(Room<V> room) {
-  return move_room<V + 1>(std::move(room));
-}
+requires(V < latest_version) Room<V + 1> next_version(Room<V> room) { return move_room<V + 1>(std::move(room)); }
 
 }  // namespace
 

@@ -7,8 +7,8 @@ namespace tessel::data_science {
 std::vector<messages::Permission> build_base_user_permissions(bool enable_development, bool interactive) {
   using namespace messages;
   std::vector<Permission> permissions = {
-      {RetrieveDataRoomStatusPermission{}},    {RetrieveAuditLogPermission{}},  {RetrieveDataRoomPermission{}},
-      {RetrievePublishedDatasetsPermission{}}, {DryRunPermission{}},            {CasAuxiliaryStatePermission{}},
+      {RetrieveDataRoomStatusPermission{}},    {RetrieveAuditLogPermission{}}, {RetrieveDataRoomPermission{}},
+      {RetrievePublishedDatasetsPermission{}}, {DryRunPermission{}},           {CasAuxiliaryStatePermission{}},
       {ReadAuxiliaryStatePermission{}},
   };
   if (enable_development) permissions.push_back({ExecuteDevelopmentComputePermission{}});
@@ -21,10 +21,10 @@ std::vector<messages::Permission> build_base_user_permissions(bool enable_develo
 
 messages::ConfigurationElement user_permission_element(const std::string& user,
                                                        std::vector<messages::Permission> permissions) {
-  return {.id = "participant_" + user,
-          .element = messages::UserPermission{.email = user,
-                                              .permissions = std::move(permissions),
-                                              .authentication_method_id = authentication_method_id}};
+  return {
+      .id = "participant_" + user,
+      .element = messages::UserPermission{
+          .email = user, .permissions = std::move(permissions), .authentication_method_id = authentication_method_id}};
 }
 
 }  // namespace tessel::data_science

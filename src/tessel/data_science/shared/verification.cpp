@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "tessel/proto/debug_text.hpp"
-#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 
@@ -13,10 +12,12 @@ bool low_level_data_room_equal(const LowLevelDataRoom& a, const LowLevelDataRoom
          std::equal(a.commits.begin(), a.commits.end(), b.commits.begin(), messages::configuration_commit_equal);
 }
 
-std::string debug_text(const LowLevelDataRoom& room) { return proto::debug_text(std::tie(room.data_room, room.commits)); }
+std::string debug_text(const LowLevelDataRoom& room) {
+  return proto::bounded_debug_text(std::tie(room.data_room, room.commits));
+}
 
 void throw_mismatch(const std::string& given, const std::string& compiled) {
-  throw VerificationError("Expected: " + util::bounded(given) + " but got: " + util::bounded(compiled));
+  throw VerificationError("Expected: " + given + " but got: " + compiled);
 }
 
 }  // namespace tessel::data_science

@@ -21,10 +21,11 @@ struct LowLevelDataRoom {
 // The DataRooms equal, and the commits equal pairwise in order.
 bool low_level_data_room_equal(const LowLevelDataRoom& a, const LowLevelDataRoom& b);
 
-// "(<DataRoom>, [<commit>, ...])".
+// "(<DataRoom>, [<commit>, ...])", cut after its first MiB as an error quotes it.
 std::string debug_text(const LowLevelDataRoom& room);
 
-// Throws VerificationError "Expected: <given> but got: <compiled>".
+// Throws VerificationError "Expected: <given> but got: <compiled>", the two texts as the
+// callers give them (proto::bounded_debug_text).
 [[noreturn]] void throw_mismatch(const std::string& given, const std::string& compiled);
 
 // Runs a recompilation; its failure becomes VerificationError "encoding to encoded type

@@ -30,8 +30,8 @@ enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
 // What one document version is.
 struct VersionRow {
   int version;
-  int node_family;          // the nodes of its configuration and commits: Node<node_family>
-  int configuration_keys;   // the configuration keys of version 4, 5, 6 or 8 (configuration.hpp)
+  int node_family;         // the nodes of its configuration and commits: Node<node_family>
+  int configuration_keys;  // the configuration keys of version 4, 5, 6 or 8 (configuration.hpp)
   ValidationGenerator validation_generator;
   ValidationDriverProtocol validation_driver_protocol;
   bool refuse_dropping_invalid_rows;  // a table leaf refuses `dropInvalidRows: true`
@@ -43,16 +43,16 @@ struct VersionRow {
 
 inline constexpr VersionRow version_table[] = {
 #define DATA_SCIENCE_VERSION(version, family, keys, generator, protocol, refuse_dropping, s3_all_files, single_file, \
-                             permission_place, snowflake_refusal)                                                   \
-  {version,                                                                                                         \
-   family,                                                                                                          \
-   keys,                                                                                                            \
-   generator,                                                                                                       \
-   ValidationDriverProtocol::protocol,                                                                              \
-   refuse_dropping,                                                                                                 \
-   s3_all_files,                                                                                                    \
-   SingleZipFileName::single_file,                                                                                  \
-   ValidationPermissionPlace::permission_place,                                                                     \
+                             permission_place, snowflake_refusal)                                                    \
+  {version,                                                                                                          \
+   family,                                                                                                           \
+   keys,                                                                                                             \
+   generator,                                                                                                        \
+   ValidationDriverProtocol::protocol,                                                                               \
+   refuse_dropping,                                                                                                  \
+   s3_all_files,                                                                                                     \
+   SingleZipFileName::single_file,                                                                                   \
+   ValidationPermissionPlace::permission_place,                                                                      \
    snowflake_refusal},
 #include "tessel/data_science/versions.def"
 #undef DATA_SCIENCE_VERSION
@@ -65,9 +65,7 @@ inline constexpr int latest_version = version_table[version_count - 1].version;
 static_assert(versioned::consecutive_versions(version_table), "versions.def lists every version once, in order");
 
 // The row of `version` (first_version to latest_version).
-constexpr const VersionRow& version_row(int version) {
-  return versioned::row_of(version_table, version);
-}
+constexpr const VersionRow& version_row(int version) { return versioned::row_of(version_table, version); }
 
 // The node family of document version `version`.
 constexpr int node_family(int version) { return version_row(version).node_family; }

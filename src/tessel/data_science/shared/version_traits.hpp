@@ -45,20 +45,21 @@ struct VersionTraits {
 };
 
 template <class T>
-concept DocumentVersionTraits =
-    requires(const Node<node_family(T::version)>& node, const NodeScope<node_family(T::version)>& scope,
-             const Participant& participant, std::vector<messages::Permission> base,
-             std::vector<messages::ConfigurationElement>& elements, const NodeMap<node_family(T::version)>& nodes) {
-      { T::version } -> std::convertible_to<int>;
-      { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
-      { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
-      { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
-      { T::snowflake_import_refusal } -> std::convertible_to<std::string_view>;
-      { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
-      { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
-      T::compile_node(node, scope);
-      T::build_user_permission_element(participant, std::move(base), elements, nodes);
-    };
+concept DocumentVersionTraits = requires(const Node<node_family(T::version)>& node,
+                                         const NodeScope<node_family(T::version)>& scope,
+                                         const Participant& participant, std::vector<messages::Permission> base,
+                                         std::vector<messages::ConfigurationElement>& elements,
+                                         const NodeMap<node_family(T::version)>& nodes) {
+  { T::version } -> std::convertible_to<int>;
+  { T::validation_generator } -> std::convertible_to<ValidationGenerator>;
+  { T::validation_driver_protocol } -> std::convertible_to<ValidationDriverProtocol>;
+  { T::refuse_dropping_invalid_rows } -> std::convertible_to<bool>;
+  { T::snowflake_import_refusal } -> std::convertible_to<std::string_view>;
+  { T::s3_sink_selects_all_files } -> std::convertible_to<bool>;
+  { T::dataset_sink_single_file } -> std::convertible_to<SingleZipFileName>;
+  T::compile_node(node, scope);
+  T::build_user_permission_element(participant, std::move(base), elements, nodes);
+};
 
 // The scope in which version `Traits` compiles one node: the version's own choices and the
 // configuration's switches `options` (the defaults for a commit's node).

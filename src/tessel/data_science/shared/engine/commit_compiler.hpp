@@ -14,8 +14,8 @@
 #include "tessel/data_science/shared/version_traits.hpp"
 #include "tessel/error.hpp"
 #include "tessel/proto/codec.hpp"
-#include "tessel/util/hex.hpp"
 #include "tessel/util/bounded_text.hpp"
+#include "tessel/util/hex.hpp"
 
 namespace tessel::data_science::engine {
 
@@ -23,9 +23,8 @@ namespace tessel::data_science::engine {
 template <DocumentVersionTraits Traits>
 void build_participant_element(const Participant& participant, std::vector<messages::ConfigurationElement>& target,
                                const CompileContext<Traits::version>& context) {
-  Traits::build_user_permission_element(participant,
-                                        build_base_user_permissions(context.enable_development, context.interactive),
-                                        target, context.nodes);
+  Traits::build_user_permission_element(
+      participant, build_base_user_permissions(context.enable_development, context.interactive), target, context.nodes);
 }
 
 // Compiles one commit against the room state `context` and returns the ConfigurationCommit

@@ -31,8 +31,8 @@ NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuratio
 // the compile. A configuration given to move from gives its nodes and participants to the
 // context; any other is copied from.
 template <DocumentVersionTraits Traits, class Configuration>
-  requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<Traits::version>>
-CompiledConfiguration<Traits::version> compile_configuration(Configuration&& configuration, bool interactive) {
+requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<Traits::version>>
+    CompiledConfiguration<Traits::version> compile_configuration(Configuration&& configuration, bool interactive) {
   CompileContext<Traits::version> context;
   // Complete before any node compiles, so a node may name one listed after it.
   const auto nodes = NodeMap<node_family(Traits::version)>::make_entries(
@@ -51,15 +51,15 @@ CompiledConfiguration<Traits::version> compile_configuration(Configuration&& con
   }
   const NodeCompileOptions options = node_compile_options(configuration);
   for (const auto& node : nodes) {
-    Traits::compile_node(node->second, version_node_scope<Traits>(elements, context.enclave_specifications,
-                                                                  context.nodes, options));
+    Traits::compile_node(node->second,
+                         version_node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
   for (const Participant& participant : configuration.participants) {
-    Traits::build_user_permission_element(
-        participant, build_base_user_permissions(configuration.enable_development, interactive), elements,
-        context.nodes);
+    Traits::build_user_permission_element(participant,
+                                          build_base_user_permissions(configuration.enable_development, interactive),
+                                          elements, context.nodes);
   }
 
   context.participants = context_participants(std::forward<Configuration>(configuration).participants);

@@ -15,16 +15,16 @@ namespace tessel::data_science::engine {
 // in order against the context the one before left. The first failure ends the compile.
 // A room given to move from gives its configuration's nodes and participants to the context.
 template <DocumentVersionTraits Traits, class Document>
-  requires std::same_as<std::remove_cvref_t<Document>, Room<Traits::version>>
-CompiledDataRoom<Traits::version> compile_data_room(Document&& room) {
+requires std::same_as<std::remove_cvref_t<Document>, Room<Traits::version>> CompiledDataRoom<Traits::version>
+compile_data_room(Document&& room) {
   constexpr int V = Traits::version;
   if (std::holds_alternative<RoomConfiguration<V>>(room)) {
     auto compiled = compile_configuration<Traits>(std::get<RoomConfiguration<V>>(std::forward<Document>(room)), false);
     return {std::move(compiled.data_room), {}, {}, std::move(compiled.context)};
   }
   auto&& interactive = std::get<InteractiveRoom<V>>(std::forward<Document>(room));
-  auto [data_room, context] = compile_configuration<Traits>(
-      std::forward<decltype(interactive)>(interactive).initial_configuration, true);
+  auto [data_room, context] =
+      compile_configuration<Traits>(std::forward<decltype(interactive)>(interactive).initial_configuration, true);
   std::vector<messages::ConfigurationCommit> commits;
   std::vector<std::string> encoded_commits;
   commits.reserve(interactive.commits.size());

@@ -15,7 +15,7 @@ void verify_commit(const messages::ConfigurationCommit& given, const Commit<Trai
                    CompileContext<Traits::version> context) {
   const auto compiled = recompile([&] { return compile_commit<Traits>(commit, std::move(context)); });
   if (!messages::configuration_commit_equal(given, compiled.configuration_commit)) {
-    throw_mismatch(proto::debug_text(given), proto::debug_text(compiled.configuration_commit));
+    throw_mismatch(proto::bounded_debug_text(given), proto::bounded_debug_text(compiled.configuration_commit));
   }
 }
 

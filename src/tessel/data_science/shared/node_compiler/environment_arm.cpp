@@ -11,7 +11,8 @@ namespace {
 // The environment arm's own lookup, whose text starts in lower case.
 feature::WorkerEnclave find_environment_enclave(const EnclaveSpecificationMap& protocols, std::string_view id) {
   const auto found = protocols.find(id);
-  if (found == protocols.end()) throw CompileError(fmt::format("no enclave specification found for '{}'", util::bounded(id)));
+  if (found == protocols.end())
+    throw CompileError(fmt::format("no enclave specification found for '{}'", util::bounded(id)));
   return {.specification_id = id, .protocol = found->second};
 }
 

@@ -5,8 +5,8 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
-#include "tessel/validation/generators.hpp"
 #include "tessel/util/bounded_text.hpp"
+#include "tessel/validation/generators.hpp"
 
 namespace tessel::data_science {
 
@@ -26,8 +26,8 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
 
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
-    throw CompileError(
-        fmt::format("No python enclave specification found for '{}'", util::bounded(validation_node.python_specification_id)));
+    throw CompileError(fmt::format("No python enclave specification found for '{}'",
+                                   util::bounded(validation_node.python_specification_id)));
   }
   validation::ValidationConfigV0 rules{.table = validation_node.validation};
   rules.columns.reserve(table->columns.size());
@@ -41,15 +41,16 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     }
     driver_protocol = driver->second;
   }
-  validation::build_validation_nodes(scope.validation_generator,
-                                     {.table_name = node.id,
-                                      .input = input,
-                                      .rules = rules,
-                                      .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
-                                                   {validation_node.python_specification_id, python->second}},
-                                      .flags = {.force_spark = scope.options.force_spark_validation,
-                                                .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
-                                     scope.elements);
+  validation::build_validation_nodes(
+      scope.validation_generator,
+      {.table_name = node.id,
+       .input = input,
+       .rules = rules,
+       .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
+                    {validation_node.python_specification_id, python->second}},
+       .flags = {.force_spark = scope.options.force_spark_validation,
+                 .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
+      scope.elements);
 }
 
 template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);

@@ -111,13 +111,13 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   return is_table_leaf(node) ? leaf_element_id(node.id) : node.id;
 }
 
-#define TESSEL_NODE_IDS(F)                                                                                         \
-  template bool is_table_leaf(const Node<F>&);                                                                     \
-  template ComputeNodeIds compute_node_ids(const Node<F>&);                                                        \
-  template const Node<F>& require_node(const NodeMap<F>&, std::string_view);                                       \
-  template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&,              \
-                                                                    const NodeMap<F>&);                            \
-  template std::string permission_target(const Node<F>&);                                                          \
+#define TESSEL_NODE_IDS(F)                                                                            \
+  template bool is_table_leaf(const Node<F>&);                                                        \
+  template ComputeNodeIds compute_node_ids(const Node<F>&);                                           \
+  template const Node<F>& require_node(const NodeMap<F>&, std::string_view);                          \
+  template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&, \
+                                                                    const NodeMap<F>&);               \
+  template std::string permission_target(const Node<F>&);                                             \
   template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);
 TESSEL_NODE_IDS(2)
 TESSEL_NODE_IDS(6)

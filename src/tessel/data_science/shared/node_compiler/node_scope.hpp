@@ -6,8 +6,8 @@
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/dataset_sink_input.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 
 // What one node compile reads besides the node: the room around it, the switches of the

@@ -5,9 +5,9 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
-#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/naming.hpp"
 #include "tessel/validation/node_names.hpp"
@@ -50,10 +50,11 @@ bool names_table_leaf(const NodeMap<F>& nodes, const std::string& id) {
 // The permissions add_validation_permissions gives `participant`: four for each data owner role on a table leaf.
 template <int F>
 std::size_t validation_permission_count(const Participant& participant, const NodeMap<F>& nodes) {
-  return 4 * static_cast<std::size_t>(std::ranges::count_if(participant.permissions, [&](const ParticipantPermission& role) {
-           const auto* owner = std::get_if<DataOwnerPermission>(&role);
-           return owner != nullptr && names_table_leaf(nodes, owner->node_id);
-         }));
+  return 4 * static_cast<std::size_t>(
+                 std::ranges::count_if(participant.permissions, [&](const ParticipantPermission& role) {
+                   const auto* owner = std::get_if<DataOwnerPermission>(&role);
+                   return owner != nullptr && names_table_leaf(nodes, owner->node_id);
+                 }));
 }
 
 // The permissions that the roles of `participant` give it in build_user_permission_element (at most: a role that
@@ -123,9 +124,9 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
   }
 }
 
-#define TESSEL_PERMISSIONS(F)                                                                                       \
-  template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&,   \
-                                              const NodeMap<F>&, ValidationPermissionPlace);                      \
+#define TESSEL_PERMISSIONS(F)                                                                                   \
+  template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&, \
+                                              const NodeMap<F>&, ValidationPermissionPlace);                    \
   template void add_validation_permissions(const Participant&, Elements&, const NodeMap<F>&);
 TESSEL_PERMISSIONS(2)
 TESSEL_PERMISSIONS(6)

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
-#include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
+#include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/user_permission.hpp"
 

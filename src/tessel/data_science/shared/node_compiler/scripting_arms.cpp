@@ -99,9 +99,9 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
   }
   if (python) {
     feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name,
-                                  std::string(resources::get(python_wrapper_resource)), static_content);
+                                           std::string(resources::get(python_wrapper_resource)), static_content);
     feature::append_static_content_element(scope.elements, wrapped_id, scripting.main_script.name + "_wrapped",
-                                  scripting.main_script.content, static_content);
+                                           scripting.main_script.content, static_content);
   } else {
     feature::append_static_content_element(scope.elements, main_id, scripting.main_script.name,
                                            scripting.main_script.content, static_content);
@@ -141,7 +141,7 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
       .extra_settings = scope.container_extension};
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, scripting.scripting_specification_id);
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
-                           std::move(dependencies), worker);
+                                    std::move(dependencies), worker);
 }
 
 }  // namespace
@@ -164,12 +164,12 @@ void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synth
       find_enclave(scope.protocols, synthetic.static_content_specification_id);
   const std::string configuration_id = node.id + "_configuration";
   feature::append_static_content_element(scope.elements, configuration_id, node.name + "_configuration",
-                                proto::encode_length_delimited(synthetic_data_configuration(synthetic)),
-                                static_content);
+                                         proto::encode_length_delimited(synthetic_data_configuration(synthetic)),
+                                         static_content);
   std::vector<std::string> dependencies{configuration_id};
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, synthetic.synth_specification_id);
-  std::string input_id = add_dependency_ids(
-      compute_node_ids(require_node(scope.nodes, synthetic.dependency)), dependencies);
+  std::string input_id =
+      add_dependency_ids(compute_node_ids(require_node(scope.nodes, synthetic.dependency)), dependencies);
   messages::ContainerConfiguration container{.command = {"generate-synth-data"},
                                              .mounts = {{.path = "config", .dependency = configuration_id},
                                                         {.path = "input", .dependency = std::move(input_id)}},
@@ -177,7 +177,7 @@ void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synth
                                              .include_logs_on_error = synthetic.enable_logs_on_error,
                                              .include_logs_on_success = synthetic.enable_logs_on_success};
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
-                           std::move(dependencies), worker);
+                                    std::move(dependencies), worker);
 }
 
 template void compile_kind(const Node<2>&, const ScriptingComputationNode&, const NodeScope<2>&);

@@ -40,8 +40,8 @@ void compile_kind(const Node<F>& node, const S3SinkComputationNode& sink, const 
   std::string config = proto::encode_length_delimited(upload);
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sink.specification_id);
   feature::append_worker_element(scope.elements, node.id, node.name, std::move(config),
-                        {std::move(credentials_id), std::move(upload_id)}, messages::ComputeNodeOutputFormat::Raw,
-                        enclave);
+                                 {std::move(credentials_id), std::move(upload_id)},
+                                 messages::ComputeNodeOutputFormat::Raw, enclave);
 }
 
 // The match configuration and script, the container that joins the dependencies
@@ -73,27 +73,27 @@ void compile_kind(const Node<F>& node, const MatchingComputationNode& match, con
 
   const std::string script_id = node.id + "_script";
   feature::append_static_content_element(scope.elements, script_id, script_id,
-                                std::string(resources::get(match_script_resource)), static_content);
+                                         std::string(resources::get(match_script_resource)), static_content);
   dependencies.push_back(script_id);
   container.mounts.push_back({.path = "match.py", .dependency = script_id});
   feature::check_mounts(container.mounts, {config_id, script_id});
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, match.specification_id);
   const std::string match_node_id = node.id + "_match_node";
-  feature::append_container_element(scope.elements, match_node_id, match_node_id, std::move(container), std::move(dependencies),
-                           worker);
+  feature::append_container_element(scope.elements, match_node_id, match_node_id, std::move(container),
+                                    std::move(dependencies), worker);
 
   const std::string filter_script_id = node.id + "_match_filter_script";
   feature::append_static_content_element(scope.elements, filter_script_id, filter_script_id,
-                                std::string(resources::get(match_filter_script_resource)), static_content);
+                                         std::string(resources::get(match_filter_script_resource)), static_content);
   feature::append_container_element(scope.elements, node.id + "_match_filter_node", node.name,
-                           {.command = {"python3", "/input/match_filter.py"},
-                            .mounts = {{.path = "match_results", .dependency = match_node_id},
-                                       {.path = "match_filter.py", .dependency = filter_script_id}},
-                            .output_path = "/output",
-                            .include_logs_on_error = match.enable_logs_on_error,
-                            .include_logs_on_success = match.enable_logs_on_success},
-                           {match_node_id, filter_script_id}, worker);
+                                    {.command = {"python3", "/input/match_filter.py"},
+                                     .mounts = {{.path = "match_results", .dependency = match_node_id},
+                                                {.path = "match_filter.py", .dependency = filter_script_id}},
+                                     .output_path = "/output",
+                                     .include_logs_on_error = match.enable_logs_on_error,
+                                     .include_logs_on_success = match.enable_logs_on_success},
+                                    {match_node_id, filter_script_id}, worker);
 }
 
 template void compile_kind(const Node<2>&, const S3SinkComputationNode&, const NodeScope<2>&);

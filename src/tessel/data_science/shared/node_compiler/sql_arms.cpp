@@ -31,8 +31,9 @@ void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const Node
   std::optional<messages::PrivacySettings> privacy;
   if (sql.privacy_filter)
     privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
-  feature::append_worker_element(scope.elements, node.id, node.name, encode_sql_computation(sql.statement, privacy, mappings),
-                        std::move(dependencies), messages::ComputeNodeOutputFormat::Zip, enclave);
+  feature::append_worker_element(scope.elements, node.id, node.name,
+                                 encode_sql_computation(sql.statement, privacy, mappings), std::move(dependencies),
+                                 messages::ComputeNodeOutputFormat::Zip, enclave);
 }
 
 // A static content element holding the SQL configuration as a file, and a container that
@@ -44,7 +45,8 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
   const std::string configuration_id = node.id + "_configuration";
   const std::string configuration_name = node.name + "_configuration";
   feature::append_static_content_element(scope.elements, configuration_id, configuration_name,
-                                encode_sql_computation(sqlite.statement, std::nullopt, mappings), static_content);
+                                         encode_sql_computation(sqlite.statement, std::nullopt, mappings),
+                                         static_content);
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, sqlite.sqlite_specification_id);
   messages::ContainerConfiguration container{.command = {"run-sql-worker"},
@@ -70,7 +72,7 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
     dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
   }
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
-                           std::move(dependencies), worker);
+                                    std::move(dependencies), worker);
 }
 
 template void compile_kind(const Node<2>&, const SqlComputationNode&, const NodeScope<2>&);
