@@ -8,25 +8,25 @@
 #include "tessel/data_lab/compiler/publisher_room.hpp"
 #include "tessel/data_lab/compiler/room_datasets.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
-#include "tessel/validation/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/data_lab_node.hpp"
 #include "tessel/resources/resources.hpp"
+#include "tessel/validation/dataset_schemas.hpp"
 #include "tessel/validation/generators.hpp"
 
 namespace tessel::data_lab {
 namespace {
 
 using feature::DataLabNode;
+using messages::ConfigurationElement;
+using messages::Permission;
 using validation::build_demographics_dataset_validation;
 using validation::build_embeddings_dataset_validation;
 using validation::build_segments_dataset_validation;
 using validation::build_users_dataset_validation;
 using validation::build_users_dataset_validation_v0;
-using messages::ConfigurationElement;
-using messages::Permission;
 
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";

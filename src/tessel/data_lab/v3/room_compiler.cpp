@@ -8,7 +8,6 @@
 #include "tessel/data_lab/compiler/publisher_room.hpp"
 #include "tessel/data_lab/compiler/room_datasets.hpp"
 #include "tessel/data_lab/compiler/statistics_config.hpp"
-#include "tessel/validation/dataset_schemas.hpp"
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/compute_permissions.hpp"
@@ -17,18 +16,19 @@
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/resources/resources.hpp"
+#include "tessel/validation/dataset_schemas.hpp"
 #include "tessel/validation/generators.hpp"
 
 namespace tessel::data_lab {
 namespace {
 
 using feature::DataLabNode;
+using messages::Permission;
 using validation::build_demographics_dataset_validation;
 using validation::build_embeddings_dataset_validation;
 using validation::build_segments_dataset_validation;
 using validation::build_users_dataset_validation;
 using validation::build_users_dataset_validation_v0;
-using messages::Permission;
 
 constexpr std::string_view package_node = "lumq_media_dcr";
 constexpr std::string_view api_package_node = "lumq_media_dcr_api";
