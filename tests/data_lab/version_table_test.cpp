@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <iostream>
-#include <ranges>
 #include <string>
 
 #include "../versioned/table_text.hpp"
 #include "tessel/data_lab/compiler/compute.hpp"
 #include "tessel/data_lab/compiler/creation_input.hpp"
+#include "tessel/util/words.hpp"
 
 namespace {
 
@@ -64,9 +64,9 @@ TEST(DataLabVersionTable, CreationFeaturesGrowAndTheDocumentsTagTheRows) {
   for (std::size_t i = 1; i < data_lab::version_count; ++i) {
     const std::string_view before = data_lab::version_table[i - 1].creation_features;
     std::string_view now = data_lab::version_table[i].creation_features;
-    for (const auto name : std::views::split(before, ' ')) {
-      EXPECT_NE(now.find(std::string_view(name)), std::string_view::npos)
-          << "v" << data_lab::version_table[i].version << " drops " << std::string_view(name);
+    for (const std::string_view name : tessel::util::words(before)) {
+      EXPECT_NE(now.find(name), std::string_view::npos)
+          << "v" << data_lab::version_table[i].version << " drops " << name;
     }
   }
   EXPECT_EQ(data_lab::DataLabCompute::first_version, data_lab::version_table[0].version);

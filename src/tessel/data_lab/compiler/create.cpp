@@ -2,7 +2,6 @@
 
 #include <array>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
+#include "tessel/util/words.hpp"
 
 namespace tessel::data_lab {
 namespace {
@@ -26,8 +26,7 @@ struct CreationChoices {
 // The row's creation features, then the chosen ones the version has.
 std::vector<std::string> data_lab_features(const DataLabVersion& version, const CreationChoices& choices) {
   std::vector<std::string> features;
-  for (const auto name : std::views::split(version.creation_features, ' '))
-    features.emplace_back(std::string_view(name));
+  for (const std::string_view name : util::words(version.creation_features)) features.emplace_back(name);
   const std::pair<bool, std::string_view> chosen[] = {
       {choices.segments, "VALIDATE_SEGMENTS"},
       {choices.demographics, "VALIDATE_DEMOGRAPHICS"},
