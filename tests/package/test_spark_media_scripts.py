@@ -15,11 +15,14 @@ ROOM_VERSIONS = SOURCE / "src" / "tessel" / "media_insights"
 
 
 def room_scripts():
-    """The resource paths of the v4 room's scripts: those its record sets, v0's defaults for the rest."""
-    defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', (ROOM_VERSIONS / "v0" /
-                                                                           "room_version.hpp").read_text()))
+    """The resource paths of the v4 room's scripts: those of the set its row of versions.def names,
+    v0's defaults for the rest."""
+    row = re.search(r"^MEDIA_INSIGHTS_VERSION\(4, [^,]+, (\w+),", (ROOM_VERSIONS / "versions.def").read_text(), re.M)
+    sets = (ROOM_VERSIONS / "v0" / "room_scripts.hpp").read_text()
+    defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', sets))
+    chosen = re.search(r"media_insights_scripts_" + row.group(1) + r"\{(.*?)\};", sets, re.S)
     scripts = dict(defaults)
-    scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', (ROOM_VERSIONS / "v4" / "room_version.hpp").read_text()))
+    scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', chosen.group(1)))
     return scripts
 
 

@@ -1,7 +1,7 @@
 """Every package edition that a compiler can ask for has a profile under media_package/profiles/,
 or is on the one list of editions not yet written (editions_not_yet_written.txt); the list holds
 only such editions, so it fails as soon as one of them gets its profile. An edition name is any
-string literal of the form "<name>_v<N>" in the library's sources, so a misspelt edition fails
+string literal of the form "<name>_v<N>" in the library's sources (version tables included), so a misspelt edition fails
 here rather than as "not in this build"."""
 
 import os
@@ -17,7 +17,8 @@ EDITION_LITERAL = re.compile(r'"([a-z][a-z0-9_]*_v[0-9]+)"')
 def asked_for():
     """Edition name -> the source files that name it, comments left out."""
     editions = {}
-    for path in sorted((SOURCE / "src" / "tessel").rglob("*.[ch]pp")):
+    sources = (SOURCE / "src" / "tessel").rglob("*")
+    for path in sorted(path for path in sources if path.suffix in (".cpp", ".hpp", ".def")):
         for line in path.read_text(encoding="utf-8").splitlines():
             code = line.split("//", 1)[0]
             for name in EDITION_LITERAL.findall(code):

@@ -1,5 +1,6 @@
 #include "tessel/media_insights/data_room/compile.hpp"
 
+#include "tessel/media_insights/data_room/version_table.hpp"
 #include "tessel/versioned/compile_built.hpp"
 
 namespace tessel::media_insights {

@@ -1,12 +1,46 @@
 #pragma once
 
-// The compute versions of media insights DCRs; a creation input has the same versions.
+#include <cstddef>
+
+#include "tessel/versioned/version_table.hpp"
+
+// The compute versions of media insights DCRs, read from the rows of versions.def; a creation
+// input has the same versions.
 namespace tessel::media_insights {
 
-inline constexpr int first_compute_version = 0;
-inline constexpr int latest_compute_version = 5;
+// What the documents of a version are: its tag, and whether the records have data partners.
+struct MediaInsightsDocumentVersion {
+  int version;
+  bool data_partners;
+};
 
-// The first version whose compute has data partners.
-inline constexpr int first_data_partner_version = 2;
+inline constexpr MediaInsightsDocumentVersion document_versions[] = {
+#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, hide_absolute_values, data_partners, ...) \
+  {version, data_partners},
+#include "tessel/media_insights/versions.def"
+#undef MEDIA_INSIGHTS_VERSION
+};
+
+static_assert(versioned::consecutive_versions(document_versions), "versions.def lists every version once, in order");
+
+inline constexpr int first_compute_version = document_versions[0].version;
+inline constexpr int latest_compute_version = document_versions[std::size(document_versions) - 1].version;
+
+// The first version whose compute has data partners: every later one has them too.
+inline constexpr int first_data_partner_version = [] {
+  for (const MediaInsightsDocumentVersion& row : document_versions) {
+    if (row.data_partners) return row.version;
+  }
+  return latest_compute_version + 1;
+}();
+
+static_assert(
+    [] {
+      for (const MediaInsightsDocumentVersion& row : document_versions) {
+        if (row.data_partners != (row.version >= first_data_partner_version)) return false;
+      }
+      return true;
+    }(),
+    "once a version has data partners, every later one has them");
 
 }  // namespace tessel::media_insights

@@ -1,6 +1,5 @@
 #include "tessel/media/room_grants.hpp"
 #include "tessel/media_insights/v2/room_grants.hpp"
-#include "tessel/media_insights/v3/room_version.hpp"
 
 namespace tessel::media_insights {
 

@@ -1,0 +1,74 @@
+#include "tessel/media_insights/data_room/version_table.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "../versioned/table_text.hpp"
+#include "tessel/media_insights/data_room/compute.hpp"
+#include "tessel/media_insights/data_room/creation_input.hpp"
+
+namespace {
+
+namespace mi = tessel::media_insights;
+
+std::string text(bool value) { return value ? "yes" : "no"; }
+
+std::string scripts_name(const mi::MediaInsightsRoomScripts& scripts) {
+  const std::pair<const mi::MediaInsightsRoomScripts*, const char*> sets[] = {{&mi::media_insights_scripts_v0, "v0"},
+                                                                              {&mi::media_insights_scripts_v1, "v1"},
+                                                                              {&mi::media_insights_scripts_v2, "v2"},
+                                                                              {&mi::media_insights_scripts_v3, "v3"},
+                                                                              {&mi::media_insights_scripts_v4, "v4"}};
+  for (const auto& [set, name] : sets) {
+    if (*set == scripts) return name;
+  }
+  return "?";
+}
+
+std::string grants_name(mi::MediaInsightsRoomGrants grants) {
+  if (grants == &mi::media_insights_grants_v0) return "v0";
+  if (grants == &mi::media_insights_grants_v2) return "v2";
+  if (grants == &mi::media_insights_grants_v3) return "v3";
+  return "?";
+}
+
+tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
+  return {"v" + std::to_string(row.version),
+          std::string(row.package_edition),
+          scripts_name(row.scripts),
+          grants_name(row.grants),
+          text(row.writes_hide_absolute_values),
+          text(row.data_partners),
+          text(row.advertiser_download),
+          text(row.exclusion_targeting),
+          row.model_quality_email.empty() ? "-" : std::string(row.model_quality_email),
+          std::to_string(row.audiences_validation_version),
+          text(row.audiences_validation_flags.write_parquet),
+          text(row.container_resource_settings)};
+}
+
+TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
+  std::vector<tessel::test::TableRow> rows;
+  for (const mi::MediaInsightsRoomVersion& row : mi::version_table) rows.push_back(cells(row));
+  const std::string table =
+      tessel::test::table_text({"version", "package", "scripts", "grants", "hide abs", "partners", "adv download",
+                                "exclusion", "model quality", "generator", "parquet", "resources"},
+                               rows);
+  std::cout << table;
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or grants are not a named set";
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(mi::version_count) + 1);
+}
+
+// The documents are tagged by exactly the rows, and every row is built.
+TEST(MediaInsightsVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
+  EXPECT_EQ(mi::MediaInsightsCompute::first_version, mi::version_table[0].version);
+  EXPECT_EQ(mi::MediaInsightsCompute::latest_version, mi::version_table[mi::version_count - 1].version);
+  EXPECT_EQ(mi::CreateMediaInsights::latest_version, mi::latest_compute_version);
+  EXPECT_EQ(mi::MediaInsightsBuiltVersions::list.size(), mi::version_count);
+}
+
+}  // namespace
