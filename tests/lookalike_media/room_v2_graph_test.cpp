@@ -10,16 +10,11 @@
 #include "tessel/error.hpp"
 #include "tessel/lookalike_media/v0/room_compiler.hpp"
 #include "tessel/lookalike_media/v2/room_version.hpp"
-#include "tessel/messages/container_worker_configuration.hpp"
-#include "tessel/proto/codec.hpp"
+#include "graph_support.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
-using messages::ComputeNode;
-using messages::ComputeNodeBranch;
-using messages::ConfigurationElement;
-using messages::Permission;
 
 // Room v2 asking for an edition that no build packs.
 constexpr LookalikeMediaRoomVersion unpacked = [] {
@@ -29,68 +24,14 @@ constexpr LookalikeMediaRoomVersion unpacked = [] {
 }();
 
 struct Room {
-  media::Participants participants{.id = "r",
-                                   .name = "R",
-                                   .main_publisher_email = "p",
-                                   .main_advertiser_email = "a",
-                                   .publisher_emails = {"p"},
-                                   .advertiser_emails = {"a"},
-                                   .observer_emails = {"o"},
-                                   .agency_emails = {"g"}};
-  media::Enclaves enclaves{
-      .authentication_root_certificate_pem = "pem",
-      .driver_enclave_specification = {.id = "driver", .attestation_proto_base64 = "AA==", .worker_protocol = 1},
-      .python_enclave_specification = {.id = "python", .attestation_proto_base64 = "AA==", .worker_protocol = 2}};
+  media::Participants participants = test_participants();
+  media::Enclaves enclaves = test_enclaves();
   LookalikeMediaRoomSettings settings{.enclaves = enclaves};
 
   std::vector<ConfigurationElement> compile() const {
     return compile_lookalike_media_room(participants, settings, lookalike_media_room_v2).initial_configuration->elements;
   }
 };
-
-const ConfigurationElement& element(const std::vector<ConfigurationElement>& elements, const std::string& id) {
-  const auto found = std::find_if(elements.begin(), elements.end(), [&](const auto& e) { return e.id == id; });
-  if (found == elements.end()) throw std::runtime_error("no element " + id);
-  return *found;
-}
-
-const ComputeNode& node(const std::vector<ConfigurationElement>& elements, const std::string& id) {
-  return std::get<ComputeNode>(element(elements, id).element);
-}
-
-const ComputeNodeBranch& branch(const std::vector<ConfigurationElement>& elements, const std::string& id) {
-  return std::get<ComputeNodeBranch>(node(elements, id).node);
-}
-
-messages::ContainerConfiguration container(const std::vector<ConfigurationElement>& elements, const std::string& id) {
-  return proto::decode_length_delimited<messages::ContainerWorkerConfiguration>(branch(elements, id).config)
-      .container.value();
-}
-
-const std::vector<Permission>& permissions(const std::vector<ConfigurationElement>& elements, const std::string& id) {
-  return std::get<messages::UserPermission>(element(elements, id).element).permissions;
-}
-
-// The nodes a role may run or read, and the leaves it may write, in grant order.
-std::vector<std::string> granted(const std::vector<Permission>& list) {
-  std::vector<std::string> names;
-  for (const Permission& permission : list) {
-    if (const auto* run = std::get_if<messages::ExecuteComputePermission>(&permission.permission)) {
-      names.push_back("run " + run->compute_node_id);
-    } else if (const auto* read = std::get_if<messages::RetrieveComputeResultPermission>(&permission.permission)) {
-      names.push_back("read " + read->compute_node_id);
-    } else if (const auto* leaf = std::get_if<messages::LeafCrudPermission>(&permission.permission)) {
-      names.push_back("leaf " + leaf->leaf_node_id);
-    } else if (std::holds_alternative<messages::RetrieveAuditLogPermission>(permission.permission)) {
-      names.push_back("audit log");
-    } else if (std::holds_alternative<messages::ExecuteDevelopmentComputePermission>(permission.permission)) {
-      names.push_back("dev");
-    } else {
-      names.push_back("room");
-    }
-  }
-  return names;
-}
 
 TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
   std::vector<std::string> ids;

@@ -22,6 +22,9 @@ CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
+# The package editions of compute v1 to v3, which this build does not pack yet.
+UNBUILT_EDITION = {version: f"The package edition `lookalike_media_v3_compute_v{1 if version < 3 else 3}` is not in "
+                   "this build" for version in (1, 2, 3)}
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
 PARTICIPANT_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
@@ -166,7 +169,7 @@ class WrapperDocuments(unittest.TestCase):
                     if version == 0:  # built
                         self.assertEqual(outcome, "ok")
                     else:
-                        self.assertEqual(outcome, COMPILE + "not available in this build")
+                        self.assertEqual(outcome, COMPILE + UNBUILT_EDITION[version])
 
     def test_refusals(self):
         base = compute(1)
@@ -410,7 +413,7 @@ class RequestCompiling(unittest.TestCase):
              '"scopeIdHex":""}}', b"", "Invalid character 'z' at position 0"),
             ('{"publishDataRoom":[' + text(UNKNOWN_DCR) + ",false,false]}", b"", UNKNOWN_COMPUTE),
             ('{"publishDataRoom":[' + text(wrapper({"v1": compute(1)})) + ",false,false]}", b"",
-             "not available in this build"),
+             UNBUILT_EDITION[1]),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"", "failed to decode Protobuf message: invalid varint"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"\x05\x0a", "failed to decode Protobuf message: "),
         ]
@@ -491,7 +494,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, field(1, b"") + field(3, stored))), UNKNOWN_COMPUTE),
             (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v3":' + text(
                 wrapper({"v1": compute(1)})["v3"]).encode() + b"} \t"))),
-             "not available in this build"),
+             UNBUILT_EDITION[1]),
             (retrieve, b"", "failed to decode Protobuf message: invalid varint"),
             (retrieve, framed(response(11)) + b"trailing bytes", "Unexpected GcgResponse"),
             ('{"retrieveDataRoom":["aa", "bb"]}', b"", "trailing characters"),

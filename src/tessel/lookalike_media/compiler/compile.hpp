@@ -32,7 +32,7 @@ messages::DataRoom compile_lookalike_media_compute(const LookalikeMediaDcrComput
 // The versions whose compilers this build links; the others are refused with "not available
 // in this build".
 using LookalikeMediaBuiltRoomVersions = versioned::BuiltVersions<0, 1, 2>;
-using LookalikeMediaBuiltComputeVersions = versioned::BuiltVersions<0>;
+using LookalikeMediaBuiltComputeVersions = versioned::BuiltVersions<0, 1, 2, 3>;
 
 // By the document's version and, for the wrapper form, its compute version. Throws
 // CompileError "Encountered an unknown compute version that is not known to this version of

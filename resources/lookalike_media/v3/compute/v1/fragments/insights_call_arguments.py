@@ -1,0 +1,8 @@
+            segments_path="/input/ingest_segments/segments.db",
+            relevant_users_path="/input/compute_relevant_users/relevant_users.db",
+            demographics_path=demographics,
+            round_floats_to=ROUND_FLOATS_TO,
+            min_postmatch_postround_segment_size=MIN_POSTMATCH_POSTROUND_SEGMENT_SIZE,
+            min_overlap_size_in_statistics=MIN_OVERLAP_SIZE_IN_STATISTICS,
+            drop_na_segments=True,
+            store_results_as_csv=False,

@@ -1,0 +1,62 @@
+"""The scripts of the lookalike media compute v1 to v3 rooms, as the build embeds them: each
+compiles under Debian's Python, which runs them; the package scripts unpack the package and work
+inside the error guard, the views import none of it; compute v3's two insights scripts differ from
+compute v1's only in asking for noise in place of rounded counts."""
+
+import os
+import pathlib
+import subprocess
+import unittest
+
+RESOURCES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "lookalike_media"
+# The views are plain scripts of room v0, embedded as they stand in the sources.
+VIEW_FOLDER = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "lookalike_media" / "v0"
+V1 = RESOURCES / "v3" / "compute" / "v1"
+V3 = RESOURCES / "v3" / "compute" / "v3"
+DEBIAN_PYTHON = "/usr/bin/python3"
+PACKAGE_SCRIPTS = ["ingest_audiences", "ingest_matching", "ingest_segments", "ingest_demographics",
+                   "ingest_embeddings", "compute_relevant_users", "overlap_basic", "consentless_overlap_insights",
+                   "prepare_training_data", "score_users", "create_activated_audiences", "get_lookalike_audience",
+                   "retrieve_model_quality_report", "modelled_audience_insights", "compute_audience_sizes"]
+VIEWS = ["modelled_audience_insights_view", "view_activated_audiences", "view_published_activated_audiences"]
+INSIGHTS = ["consentless_overlap_insights", "modelled_audience_insights"]
+
+
+def script(folder, name):
+    return (folder / f"{name}_script.py").read_text(encoding="utf-8")
+
+
+class ComputeScripts(unittest.TestCase):
+    def test_every_script_compiles_under_debian_python(self):
+        paths = [V1 / f"{name}_script.py" for name in PACKAGE_SCRIPTS] + [V3 / f"{n}_script.py" for n in INSIGHTS]
+        paths += [VIEW_FOLDER / f"{name}_script.py" for name in VIEWS]
+        code = "import sys\nfor p in sys.argv[1:]: compile(open(p).read(), p, 'exec')"
+        result = subprocess.run([DEBIAN_PYTHON, "-c", code, *map(str, paths)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(len(paths), 20)
+
+    def test_package_scripts_unpack_and_guard(self):
+        for name in PACKAGE_SCRIPTS:
+            with self.subTest(name=name):
+                text = script(V1, name)
+                self.assertIn('unpack_package("/input/lumq_media_dcr.tar.gz", PACKAGE_DIR)', text)
+                self.assertIn("with catch_safe_error():", text)
+                self.assertIn('CONFIG_PATH = "/input/lm_dcr_config.json"', text)
+        for name in VIEWS:
+            with self.subTest(name=name):
+                self.assertNotIn("lumq_media_dcr", script(VIEW_FOLDER, name))
+
+    def test_compute_v3_insights_ask_for_noise(self):
+        for name in INSIGHTS:
+            with self.subTest(name=name):
+                # The code after the docstrings.
+                rounded, noisy = (text[text.index("\nimport "):].splitlines()
+                                  for text in (script(V1, name), script(V3, name)))
+                removed = [line.strip() for line in rounded if line not in noisy]
+                added = [line.strip() for line in noisy if line not in rounded]
+                self.assertEqual(removed, ["ROUND_COUNTS_TO = 100", "round_counts_to=ROUND_COUNTS_TO,"])
+                self.assertEqual(added, ["add_noise=True,"])
+
+
+if __name__ == "__main__":
+    unittest.main()
