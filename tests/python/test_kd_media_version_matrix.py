@@ -4,15 +4,12 @@ shows where it spreads. A version whose compiler or package edition is not in th
 only its refusal; it gets its row with them."""
 
 import json
-import os
-import sys
 import unittest
 
 import _tessel_py as m
+from room_elements import difference, elements_or_failure
 from versions import kd_media_compute_versions
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
-import wire  # noqa: E402
 
 ENCLAVE = {"attestationProtoBase64": "AA==", "workerProtocol": 2}
 COMPUTE = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
@@ -155,11 +152,7 @@ def room(version):
     """The room's elements by id, or the compile failure."""
     document = {"v0": {"features": FEATURES, "consumes": {"optional": [], "required": None},
                        "compute": {f"v{version}": COMPUTE}}}
-    try:
-        encoded = m.compile_kd_media_dcr_serialized(json.dumps(document))
-    except OSError as error:
-        return error.args[0]
-    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+    return elements_or_failure(lambda: m.compile_kd_media_dcr_serialized(json.dumps(document)))
 
 
 def unbuilt(version, text):
@@ -186,10 +179,7 @@ class VersionMatrix(unittest.TestCase):
                 if isinstance(previous, str):  # the first built version: its size only
                     continue
                 self.assertIn(version, MATRIX, "a built version needs its row")
-                added = {key for key in current if key not in previous}
-                dropped = {key for key in previous if key not in current}
-                changed = {key for key in current if key in previous and current[key] != previous[key]}
-                self.assertEqual((added, dropped, changed), MATRIX[version])
+                self.assertEqual(difference(previous, current), MATRIX[version])
 
 
 if __name__ == "__main__":

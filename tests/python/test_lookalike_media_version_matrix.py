@@ -5,15 +5,12 @@ refusal; it gets its row with its edition. The room versions are those the modul
 compute wrapper "v3"."""
 
 import json
-import os
-import sys
 import unittest
 
 import _tessel_py as m
+from room_elements import difference, elements_or_failure
 from versions import listed_versions
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
-import wire  # noqa: E402
 
 ENCLAVE = {"attestationProtoBase64": "AA==", "workerProtocol": 2}
 ROOM = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
@@ -59,11 +56,7 @@ def room_versions():
 
 def room(version):
     """The room's elements by id, or the compile failure."""
-    try:
-        encoded = m.compile_lookalike_media_data_room_serialized(json.dumps({f"v{version}": ROOM}))
-    except OSError as error:
-        return error.args[0]
-    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+    return elements_or_failure(lambda: m.compile_lookalike_media_data_room_serialized(json.dumps({f"v{version}": ROOM})))
 
 
 class VersionMatrix(unittest.TestCase):
@@ -80,10 +73,7 @@ class VersionMatrix(unittest.TestCase):
                     continue
                 self.assertIn(version, MATRIX, "a built version needs its row")
                 previous = rooms[before]
-                added = {key for key in current if key not in previous}
-                dropped = {key for key in previous if key not in current}
-                changed = {key for key in current if key in previous and current[key] != previous[key]}
-                self.assertEqual((added, dropped, changed), MATRIX[version])
+                self.assertEqual(difference(previous, current), MATRIX[version])
 
 
 if __name__ == "__main__":

@@ -3,16 +3,13 @@ version adds, drops and compiles to other bytes than the version before, so a ch
 version's row shows where it spreads. A version whose package edition is not in this build
 answers only its refusal; it gets its row with its edition."""
 
-import os
-import sys
 import unittest
 
 import _tessel_py as m
+from room_elements import difference, elements_or_failure
 from media_documents import compute_payload, dcr
 from versions import media_insights_compute_versions
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
-import wire  # noqa: E402
 
 FEATURES = ["ENABLE_INSIGHTS", "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
             "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
@@ -54,12 +51,7 @@ MATRIX = {
 
 def room(version):
     """The room's elements by id, or the compile failure."""
-    try:
-        encoded = m.compile_media_insights_dcr_serialized(dcr({f"v{version}": compute_payload(version)},
-                                                              features=FEATURES))
-    except OSError as error:
-        return error.args[0]
-    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+    return elements_or_failure(lambda: m.compile_media_insights_dcr_serialized(dcr({f"v{version}": compute_payload(version)}, features=FEATURES)))
 
 
 class VersionMatrix(unittest.TestCase):
@@ -76,10 +68,7 @@ class VersionMatrix(unittest.TestCase):
                     continue
                 self.assertIn(version, MATRIX, "a built version needs its row")
                 previous = rooms[before]
-                added = {key for key in current if key not in previous}
-                dropped = {key for key in previous if key not in current}
-                changed = {key for key in current if key in previous and current[key] != previous[key]}
-                self.assertEqual((added, dropped, changed), MATRIX[version])
+                self.assertEqual(difference(previous, current), MATRIX[version])
 
 
 if __name__ == "__main__":

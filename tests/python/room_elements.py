@@ -1,0 +1,25 @@
+"""A compiled room as its elements by id, and what changes between two such rooms: the support
+of the version matrices, which compare each version's room with the one before."""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+import wire  # noqa: E402
+
+
+def elements_or_failure(compile_room):
+    """The room `compile_room()` returns, as {element id: element bytes}, or its failure text."""
+    try:
+        encoded = compile_room()
+    except OSError as error:
+        return error.args[0]
+    return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
+
+
+def difference(previous, current):
+    """(elements added, elements dropped, elements whose bytes differ) from `previous` to `current`."""
+    added = {key for key in current if key not in previous}
+    dropped = {key for key in previous if key not in current}
+    changed = {key for key in current if key in previous and current[key] != previous[key]}
+    return added, dropped, changed
