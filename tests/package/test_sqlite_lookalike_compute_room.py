@@ -6,14 +6,12 @@ scoring, activation, the audience download, sizes and quality report, and the th
 
 import json
 import pathlib
-import shutil
-import sqlite3
 import tempfile
 import unittest
 
 import datasets
 from editions import BUILD, SOURCE
-from runner import Sandbox, namespace_available
+from runner import namespace_available, run_computation
 
 SCRIPTS = BUILD / "resources" / "lookalike_media" / "v3" / "compute"
 VIEWS = SOURCE / "resources" / "lookalike_media" / "v0"
@@ -56,34 +54,18 @@ class Room:
         return (SCRIPTS / "v1" / f"{name}_script.py").read_text()
 
     def run(self, name, inputs=(), files=None, package=True, fails=False, script=None):
-        with Sandbox() as sandbox:
-            for source in inputs:
-                shutil.copytree(self.results[source], sandbox.input / source)
-            for path, content in (files or {}).items():
-                sandbox.add_input(path, content)
-            if package:
-                sandbox.add_input("lumq_media_dcr.tar.gz", self.archive)
-                sandbox.add_input("lm_dcr_config.json", CONFIG)
-            run = sandbox.run(script or self.script(name), env=ENV)
-            if fails:
-                self.case.assertNotEqual(run.returncode, 0)
-                return run
-            self.case.assertEqual(run.returncode, 0, f"{name}: {run.stderr[-3000:]}")
-            self.results[name] = self.tmp / name
-            shutil.copytree(sandbox.output, self.results[name])
-            return self.results[name]
+        if package:
+            files = dict(files or {}, **{"lumq_media_dcr.tar.gz": self.archive, "lm_dcr_config.json": CONFIG})
+        keep = self.tmp / name
+        run = run_computation(self.case, script or self.script(name), self.results, inputs, files, ENV, fails, keep)
+        if fails:
+            return run
+        self.results[name] = keep
+        return keep
 
 
 def read_json(path):
     return json.loads(path.read_text())
-
-
-def table(path, query):
-    connection = sqlite3.connect(path)
-    try:
-        return connection.execute(query).fetchall()
-    finally:
-        connection.close()
 
 
 def names(folder):

@@ -18,11 +18,6 @@ import typing
 
 import numpy as np
 import pandas as pd
-from sklearn.linear_model import LogisticRegression
-from sklearn.metrics import auc, jaccard_score, roc_curve
-from sklearn.neighbors import KNeighborsClassifier
-from sklearn.utils import resample
-from xgboost import XGBClassifier
 
 from . import timing
 from .db import add_noise as _add_noise
@@ -115,6 +110,8 @@ class ModelEvaluationRocCurve(ModelEvaluation):
     reports_reach = False
 
     def calculate(self, y_test, y_pred, X=None):
+        from sklearn.metrics import auc, roc_curve
+
         fpr, tpr, thresholds = roc_curve(y_test, y_pred)
         result = {"fpr": fpr.tolist(), "tpr": tpr.tolist(), "auc": float(auc(fpr, tpr))}
         if self.reports_reach:
@@ -130,6 +127,8 @@ class ModelEvaluationJaccard(ModelEvaluation):
     requires_embeddings = False
 
     def calculate(self, y_test, y_pred, X=None):
+        from sklearn.metrics import jaccard_score
+
         y_pred = np.asarray(y_pred)
         scores = []
         for i in range(JACCARD_STEPS + 1):
@@ -1115,6 +1114,8 @@ def persist_scored_users_info(dir, scored_users_info):
 
 def _sample(rows, count):
     """`count` rows drawn without replacement from numpy's global generator."""
+    from sklearn.utils import resample
+
     return resample(rows, replace=False, n_samples=count)
 
 
@@ -1149,6 +1150,11 @@ class ModelType(enum.Enum):
 
 def create_model(model_type):
     """A new, untrained classifier of a model type."""
+    # The learning libraries load only in the computations that train or evaluate.
+    from sklearn.linear_model import LogisticRegression
+    from sklearn.neighbors import KNeighborsClassifier
+    from xgboost import XGBClassifier
+
     if model_type == ModelType.KNN:
         return KNeighborsClassifier(n_neighbors=3)
     if model_type == ModelType.LOGIT:
