@@ -9,6 +9,7 @@ sets, and the configuration file; and every second-generation creation input aga
 defaults and refusals, which name the version's own record."""
 
 import json
+import re
 import unittest
 
 import _tessel_py as m
@@ -340,6 +341,38 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                 with self.subTest(version=version, features=features, evaluation=model_evaluation):
                     room = table_room(version, features, modelEvaluation=model_evaluation)
                     self.assertEqual(room.file("config.json"), config_file(features, model_evaluation))
+
+    def test_v6_programs_size_their_spark_sessions_from_their_input_files(self):
+        # node: the names its session's input files are built from, in order
+        inputs = {
+            "ingest_embeddings_script": ["EMBEDDINGS_PATH"],
+            "compute_insights_script.py": ["SEGMENTS_PATH", "demographics_dataset_path"],
+            "prepare_user_data_script.py": ["RELEVANT_USERS_PATH", "OVERLAP_PATH", "MATCHING_DATASET_PATH",
+                                            "embeddings_path", "demographics_path", "segments_path"],
+            "score_users_script.py": ["TRAINING_DATA_PATH", "AUDIENCE_USER_LIST_PATH"],
+            "score_users_for_model_evaluation_script.py": ["TRAINING_DATA_PATH"],
+            "create_audience_user_list_script.py": ["OVERLAP_PATH", "SEGMENTS_PATH", "DEMOGRAPHICS_PATH",
+                                                    "RELEVANT_USERS_PATH"],
+            "create_audience_user_list_lal_script.py": ["paths"],
+            "compute_relevant_users_script.py": ["MATCHING_DATASET_PATH", "SEGMENTS_DATASET_PATH",
+                                                 "EMBEDDINGS_DATASET_PATH"],
+            "compute_overlap_script.py": ['"/input/ingest_audiences/dataset.parquet"',
+                                          '"/input/ingest_matching/dataset.parquet"'],
+            "get_data_attributes_script.py": ["SEGMENTS_PATH", "DEMOGRAPHICS_PATH"],
+            **{f"get_audience_user_list_for_{role}{kind}_script.py": ["AUDIENCE_USER_LIST_PATH"]
+               for role in ("publisher", "advertiser") for kind in ("", "_lal")},
+        }
+        room = table_room(6, SWITCHES)
+        for node, names in inputs.items():
+            with self.subTest(node=node):
+                text = room.file(node).decode()
+                call = text[text.index("lumq.spark_session("):text.index(" as ss:")]
+                self.assertIn("input_files=", call)
+                found = [name for name in re.findall(r'"[^"]+"|\w+', call.split("input_files=", 1)[1])
+                         if name in names]
+                self.assertEqual(found, names)
+        self.assertIn("lumq.spark_session(input_files=paths) as ss:",
+                      room.file("create_audience_user_list_lal_script.py").decode())
 
 
 CREATE_PREFIX = "Failed to create Kandrel DCR: "
