@@ -287,7 +287,8 @@ def grant_rows(version, features):
     if lookalike:
         rows += run("run_create_audience_user_list_lal", "ag") + run("estimate_audience_size_for_publisher_lal", "p")
         rows += run("estimate_audience_size_for_advertiser_lal", "aog")
-        rows += run("get_audience_user_list_for_publisher_lal", "p") + run("get_lookalike_audience_statistics_id", "apg")
+        rows += run("get_audience_user_list_for_publisher_lal", "p")
+        rows += run("get_lookalike_audience_statistics_id", "apg")
         rows += run("get_audience_user_list_for_advertiser_lal", "ag") * download
     if lookalike or "ENABLE_REMARKETING" in features or "ENABLE_RULE_BASED_AUDIENCES" in features:
         for node in ("get_audiences_for_publisher", "get_audience_user_list_for_publisher",
@@ -373,6 +374,39 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                 self.assertEqual(found, names)
         self.assertIn("lumq.spark_session(input_files=paths) as ss:",
                       room.file("create_audience_user_list_lal_script.py").decode())
+
+    def test_compile_failures_in_the_order_they_are_checked(self):
+        bad = {**ENCLAVE, "id": "bad", "attestationProtoBase64": "A"}
+        undecodable = {**ENCLAVE, "id": "bad", "attestationProtoBase64": "/w=="}
+        cases = [
+            (dict(driverEnclaveSpecification=bad, pythonEnclaveSpecification={**bad, "attestationProtoBase64": "*"}),
+             [], "Failed to decode attestation specification: Encoded text cannot have a 6-bit remainder."),
+            (dict(pythonEnclaveSpecification=undecodable, advertiserEmails=[]), [],
+             "failed to decode Protobuf message: "),
+            (dict(advertiserEmails=[], publisherEmails=[]), [],
+             "User a@x is set as the main advertiser, however is not listed in the advertiser list []"),
+            (dict(publisherEmails=["q@x", 'q"\\']), [],
+             'User p@x is set as the main publisher, however is not listed in the publisher list ["q@x", "q\\"\\\\"]'),
+            (dict(publisherEmails=["p@x", "a@x"]), [], "User a@x cannot have multiple roles"),
+            (dict(agencyEmails=["o@x"]), [], "User o@x cannot have multiple roles"),
+            (dict(dataPartnerEmails=None), ["ENABLE_DATA_PARTNER"], "Data partner emails not provided"),
+        ]
+        for version in TABLE_VERSIONS:
+            for changes, features, message in cases:
+                with self.subTest(version=version, message=message):
+                    with self.assertRaises(OSError) as raised:
+                        table_room(version, features, **changes)
+                    self.assertTrue(raised.exception.args[0].startswith(PREFIX + message), raised.exception.args[0])
+            with self.subTest(version=version, case="data partners who are advertisers too"):
+                room = table_room(version, ["ENABLE_DATA_PARTNER"], dataPartnerEmails=["a@x", "a@x"])
+                self.assertEqual(room.ids[-8:], ["authentication_method", "permission_advertiser_a@x",
+                                                 "permission_publisher_p@x", "permission_observer_o@x",
+                                                 "permission_agency_g@x", "permission_data_partner_a@x",
+                                                 "permission_data_partner_a@x",
+                                                 "permission_quarlex_model-quality@quarlex.com"])
+                empty = table_room(version, ["ENABLE_DATA_PARTNER"], dataPartnerEmails=[])
+                self.assertFalse([i for i in empty.ids if i.startswith("permission_data_partner_")])
+                self.assertEqual((empty.id, empty.name, empty.description), ("room", "Room", "Room"))
 
 
 CREATE_PREFIX = "Failed to create Kandrel DCR: "
