@@ -198,6 +198,7 @@ PREFIXES = dict(zip(ROLES, ("advertiser", "publisher", "observer", "agency", "da
 EXEC, LEAF, ROOM, AUDIT, STATUS, DATASETS, DEVELOPMENT, RESULT = 1, 2, 3, 4, 6, 7, 10, 12
 ENVIRONMENT = ["lumq_media_dcr_python_env_creation_script", "lumq_media_dcr_python_env_requirements",
                "lumq_media_dcr_python_env_create", "lumq_media_dcr_python_env_report"]
+LEAVES = ["audiences", "matching", "segments", "demographics", "embeddings", "audiences.json"]
 FIXED = ["compute_relevant_users", "compute_overlap", "compute_overlap_statistics", "get_data_attributes"]
 SWITCHES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
             "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_DATA_PARTNER",
@@ -238,8 +239,7 @@ def python_nodes(features):
 def expected_ids(features):
     """The room's element ids but the validation generator's, in order."""
     ids = ["config.json", *ENVIRONMENT, "lumq_media_dcr", "attestation_specification-driver",
-           "attestation_specification-python", "audiences", "matching", "segments", "demographics", "embeddings",
-           "audiences.json"]
+           "attestation_specification-python", *LEAVES]
     for name in computations(features):
         if name.endswith(".json"):
             ids.append(name)
@@ -325,6 +325,8 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                 with self.subTest(version=version, features=label):
                     room = table_room(version, features)
                     self.assertEqual([i for i in room.ids if "validation" not in i], expected_ids(features))
+                    limit = (60, 5) if "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET" in features else None
+                    self.assertEqual([room.rate_limit(leaf) for leaf in LEAVES], [limit] * 5 + [None])
                     rows = grant_rows(version, features)
                     for role in ROLES:
                         element = f"permission_{PREFIXES[role]}_{EMAILS[role]}"
