@@ -1,9 +1,11 @@
 """The statistics of data lab compute versions v11 to v15 (editions data_lab_v11 for v11 and v12,
 data_lab_v13 for v13 to v15) over the pandas stand-in for pyspark (fake_spark.py): the counts of
 the user-id frames and of the filtered datasets with their key orders, the empty-dataset errors,
-the timers, the storage of the frames, and the API package that the later build imports."""
+the timers, the storage of the frames, the API package that the later build imports, and the
+wrapper scripts run over the built archives."""
 
 import csv
+import json
 import pathlib
 import subprocess
 import sys
@@ -14,6 +16,8 @@ from unittest import mock
 
 import fake_spark
 import kd_package
+from editions import BUILD
+from runner import Sandbox
 
 SEGMENTS = [("u1", "s0"), ("u1", "s1"), ("u2", "s2")] + [("u3", f"s{i}") for i in range(3, 10)]
 # u1 holds two matching ids; x9 is no considered user when segments or embeddings are considered.
@@ -159,6 +163,78 @@ class ApiPackageImportTest(unittest.TestCase):
                               f"{[p for p in kd_package.module_path('data_lab_v13') if 'data_lab_api' not in p]!r}\n" + program],
                              capture_output=True, text=True)
         self.assertIn("No module named 'lumq_media_dcr_api'", run.stderr)
+
+
+# Runs the wrapper script as the statistics node's container does, over the built archives, with
+# pyspark's session builder serving the pandas stand-in over the rows of TABLES.
+LAUNCHER = """\
+import runpy, sys, types
+import fake_spark
+modules = fake_spark.install()
+modules["pyspark"].StorageLevel = types.SimpleNamespace(DISK_ONLY="DISK_ONLY")
+
+
+class Builder:
+    def __init__(self):
+        self.keys = []
+
+    def appName(self, name):
+        self.name = name
+        return self
+
+    def master(self, master):
+        self.master_url = master
+        return self
+
+    def config(self, key, value):
+        self.keys.append(key)
+        return self
+
+    def getOrCreate(self):
+        print("session", self.name, self.master_url, self.keys)
+        session = fake_spark.Session({tables!r})
+        session.stop = lambda: print("stopped")
+        return session
+
+
+modules["pyspark.sql"].SparkSession = types.SimpleNamespace(builder=Builder())
+sys.modules.update(modules)
+runpy.run_path("/input/publisher_data_statistics.py", run_name="__main__")
+"""
+
+
+class WrapperScriptTest(unittest.TestCase):
+    TABLES = {"/input/matching/dataset.parquet": (COLUMNS["matching"], MATCHING),
+              "/input/segments/dataset.parquet": (COLUMNS["segments"], SEGMENTS)}
+    CONFIG = {"dataset_users": {"path": "/input/matching/dataset.parquet"},
+              "dataset_segments": {"path": "/input/segments/dataset.parquet"}, "dataset_demographics": None,
+              "dataset_embeddings": None}
+
+    def test_the_scripts_run_the_statistics_of_their_archives(self):
+        packages = BUILD / "resources" / "packages"
+        for script, edition, api, filtered_matching in (("v11", "data_lab_v11", None, 3),
+                                                         ("v13", "data_lab_v13", "data_lab_api_v13", 2)):
+            with self.subTest(script=script), Sandbox() as sandbox:
+                sandbox.add_input("publisher_data_statistics.py",
+                                  (BUILD / "resources" / "data_lab" / script / "publisher_data_statistics.py").read_bytes())
+                sandbox.add_input("lumq_media_dcr.tar.gz", (packages / f"{edition}.tar.gz").read_bytes())
+                if api:
+                    sandbox.add_input("lumq_media_dcr_api.tar.gz", (packages / f"{api}.tar.gz").read_bytes())
+                sandbox.add_input("datalab_config.json", json.dumps(self.CONFIG))
+                sandbox.add_module(pathlib.Path(fake_spark.__file__))
+                run = sandbox.run(LAUNCHER.format(tables=self.TABLES), env={"SPARK_MEMORY": str(4 * 1024 ** 3)})
+                self.assertEqual(run.returncode, 0, run.stderr)
+                self.assertIn("session Spark local[8] ['spark.sql.files.maxPartitionBytes', 'spark.driver.cores', "
+                              "'spark.driver.memory', 'spark.memory.fraction', "
+                              "'spark.sql.adaptive.coalescePartitions.parallelismFirst', 'spark.local.dir']\n",
+                              run.stdout)
+                self.assertTrue(run.stdout.endswith("stopped\n"), run.stdout)
+                self.assertIn(" - lumq-media-dcr - INFO: Spark settings:", run.stdout)
+                self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), ["statistics.json", "timer_report.csv"])
+                statistics = json.loads((sandbox.output / "statistics.json").read_text())
+                self.assertEqual(statistics["errors"], [])
+                self.assertEqual(statistics["filtered_number_of_unique_users"],
+                                 {"matching": filtered_matching, "segments": 3, "all": 3})
 
 
 if __name__ == "__main__":
