@@ -16,10 +16,10 @@ class Room(PackageTestCase):
     SETTINGS = dict(round_counts_to=100, round_floats_to=3, min_postmatch_postround_segment_size=100,
                     min_overlap_size_in_statistics=150, drop_na_segments=True, store_results_as_csv=False)
 
-    def ingest(self, matching, audiences, segments, demographics=None):
+    def ingest(self, matching, audiences, segments, demographics=None, embeddings=None):
         self.out = {name: self.folder(name) for name in (
-            "ingest_audiences", "ingest_matching", "ingest_segments", "ingest_demographics", "compute_relevant_users",
-            "overlap_basic", "insights")}
+            "ingest_audiences", "ingest_matching", "ingest_segments", "ingest_demographics", "ingest_embeddings",
+            "compute_relevant_users", "overlap_basic", "insights")}
         self.lumq.ingest_audiences(output_dir=str(self.out["ingest_audiences"]), csv_path=self.csv("a.csv", audiences))
         self.lumq.ingest_matching(output_dir=str(self.out["ingest_matching"]), audiences_db_path=self.db("audiences"),
                                   matching_csv_path=self.csv("m.csv", matching))
@@ -29,12 +29,18 @@ class Room(PackageTestCase):
             self.lumq.ingest_demographics(output_dir=str(self.out["ingest_demographics"]),
                                           csv_path=self.csv("d.csv", demographics))
             self.demographics = self.db("demographics")
+        self.embeddings = None
+        if embeddings is not None:
+            self.lumq.ingest_embeddings(output_dir=str(self.out["ingest_embeddings"]),
+                                        csv_path=self.csv("e.csv", embeddings))
+            self.embeddings = self.db("embeddings")
         self.lumq.compute_relevant_users(db_path=self.db("relevant_users"), output_dir=str(self.out["compute_relevant_users"]),
-                                         segments_path=self.db("segments"), embeddings_path=None)
+                                         segments_path=self.db("segments"), embeddings_path=self.embeddings)
 
     def db(self, name):
         step = {"audiences": "ingest_audiences", "matching": "ingest_matching", "segments": "ingest_segments",
-                "demographics": "ingest_demographics", "relevant_users": "compute_relevant_users",
+                "demographics": "ingest_demographics", "embeddings": "ingest_embeddings",
+                "relevant_users": "compute_relevant_users",
                 "overlap": "overlap_basic"}[name]
         return str(self.out[step] / f"{name}.db")
 

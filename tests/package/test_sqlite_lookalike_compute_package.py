@@ -15,6 +15,7 @@ import tarfile
 import textwrap
 import unittest
 
+import datasets
 from editions import BUILD
 from runner import HARNESS
 from sqlite_lookalike_compute import Room, users
@@ -136,6 +137,50 @@ class Insights(Room):
         created = self.folder("create_activated_audiences")
         (created / "activated_audience_users.json").write_text('{"activated_audiences": []}')
         self.assertEqual(self.insights(created), ({"overlap_statistics": []}, {"audiences": []}))
+
+
+class Scoring(Room):
+    def test_scopes_of_embeddings_and_the_evaluations_before_and_after_their_merge(self):
+        publisher = datasets.user_ids(600)
+        matching = datasets.matching(publisher, seed=1, ids_per_user=(1, 1))
+        # Every user in scope "a", the first 400 in scope "b" too.
+        self.ingest(matching=matching, audiences=datasets.audiences(matching, ["shoes", "N/A"], seed=1, share=0.4),
+                    segments=datasets.segments(publisher, ["news", "sports", "travel"], seed=2),
+                    embeddings=datasets.embeddings(publisher, 3, scopes=("a",), seed=3)
+                    + datasets.embeddings(publisher[:400], 3, scopes=("b",), seed=4))
+        self.lumq.overlap.compute_overlap(self.db("overlap"), relevant_users_path=self.db("relevant_users"),
+                                          matching_path=self.db("matching"), audiences_path=self.db("audiences"),
+                                          output_dir=str(self.out["overlap_basic"]))
+        training, scored = self.folder("prepare_training_data"), self.folder("score_users")
+        columns = self.lumq.prepare_training_data(
+            db_path=str(training / "db.db"), output_dir=str(training), relevant_users_path=self.db("relevant_users"),
+            segments_file=self.db("segments"), matching_db_path=self.db("matching"), embeddings_file=self.embeddings,
+            demographics_file=None, merged_db_path=self.db("overlap"))
+        # The audience named "N/A" is not trained.
+        self.assertEqual([c["full_name"] for c in columns], ["shoes"])
+        scopes = read_json(training / "scopes.json")
+        self.assertEqual(scopes["total_num_users_across_scopes"], 600)
+        self.assertEqual({name: s["file"] for name, s in scopes["scopes"].items()},
+                         {"a": "training_data_scope_0.csv", "b": "training_data_scope_1.csv"})
+        self.assertEqual(scopes["scopes"]["a"]["columns"], ["user_id", "matchable", columns[0]["one_hot_column"],
+                                                            "e0", "e1", "e2"])
+        evaluation = self.lumq.ModelEvaluationConfig.with_stringified_types(
+            pre_scope_merge=["DISTANCE_TO_EMBEDDING", "ROC_CURVE"], post_scope_merge=["DISTANCE_TO_EMBEDDING", "JACCARD"])
+        self.lumq.score_users(output_dir=str(scored), training_data_dir_path=str(training),
+                              model_evaluation_config=evaluation)
+        [entry] = read_json(scored / "scored_users.json")["scored_users"]
+        self.assertEqual((entry["audience_type"], entry["num_users"], entry["publisher_population_size"]),
+                         ("shoes", 180, 600))
+        quality = entry["model_quality"]
+        self.assertEqual({name: [r["scope"] for r in results] for name, results in quality["pre_merge"].items()},
+                         {"distance_to_embedding": ["a", "b"], "roc_curve": ["a", "b"]})
+        self.assertEqual(len(quality["pre_merge"]["distance_to_embedding"][0]["data"]["rolling_full"]), 100)
+        # After the merge there are no features, so no distance to the embedding baseline.
+        self.assertEqual(list(quality["post_merge"]), ["jaccard"])
+        lines = (scored / entry["path"]).read_text().splitlines()
+        scores = [float(line.split(",")[1]) for line in lines]
+        self.assertEqual(scores, sorted(scores, reverse=True))
+        self.assertEqual(len({line.split(",")[0] for line in lines}), 180)
 
 
 class Activation(PackageTestCase):
