@@ -838,15 +838,13 @@ def lookalike_insights(*, db_path, segments_path, relevant_users_path, matching_
     with timer_ref.nested("count_audience"):
         _create_audience_counts(cursor, rule.sql)
     with timer_ref.nested("overlap_statistics"):
-        statistics = _lookalike_overlap_statistics(cursor, rule, min_overlap_size_in_statistics)
-        if not rule.reports_total:
-            write_json(output_dir, OVERLAP_STATISTICS_FILE_NAME, {"overlap_statistics": statistics}, indent=2)
+        overlap = {"overlap_statistics": _lookalike_overlap_statistics(cursor, rule, min_overlap_size_in_statistics)}
     with timer_ref.nested("count_total_publisher"):
         total_publisher = rule.total(execute(
             cursor, "SELECT COUNT(*) FROM relevant_users.relevant_publisher_user_ids").fetchone()[0])
     if rule.reports_total:
-        write_json(output_dir, OVERLAP_STATISTICS_FILE_NAME,
-                   {"overlap_statistics": statistics, "total_publisher": total_publisher}, indent=2)
+        overlap["total_publisher"] = total_publisher
+    write_json(output_dir, OVERLAP_STATISTICS_FILE_NAME, overlap, indent=2)
     possible_values = _timed_possible_values(cursor, with_demographics, timer_ref)
     thresholds = (min_postmatch_postround_segment_size or 0, min_overlap_size_in_statistics or 0)
     audiences_by_name = execute(cursor, "SELECT audience_type, audience_type_str FROM advertiser_audience_type_count "
