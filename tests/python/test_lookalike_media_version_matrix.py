@@ -9,6 +9,7 @@ import json
 import unittest
 
 import _tessel_py as m
+from lookalike_compute_rooms import compute_room
 from room_elements import difference, elements_or_failure
 from versions import listed_versions, lookalike_media_compute_versions
 
@@ -51,18 +52,6 @@ MATRIX = {
 }
 
 
-COMPUTE = {key: ROOM[key] for key in ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails",
-                                     "advertiserEmails", "observerEmails", "agencyEmails"]}
-COMPUTE.update({"enableDebugMode": True, "matchingIdFormat": "STRING", "hashMatchingIdWith": None,
-                "modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["JACCARD"]},
-                "authenticationRootCertificatePem": "pem", "driverEnclaveSpecification": ROOM["driverEnclaveSpecification"],
-                "pythonEnclaveSpecification": ROOM["pythonEnclaveSpecification"],
-                "rateLimitPublishDataWindowSeconds": 60, "rateLimitPublishDataNumPerWindow": 2})
-COMPUTE_FEATURES = ["ENABLE_AUDIT_LOG_RETRIEVAL", "ENABLE_DEV_COMPUTATIONS", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
-                    "ENABLE_TIMER_REPORT", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
-                    "GENERATE_INSIGHTS_COMPUTATION"]
-CONSUMES = {"optional": [], "required": [{"name": "MATCHING_DATA", "details": {"type": "DATASET"}},
-                                         {"name": "SEGMENTS_DATA", "details": {"type": "DATASET"}}]}
 FIRST_COMPUTE_ELEMENTS = 87
 
 # compute version: (elements added, elements dropped, elements whose bytes differ from the version before).
@@ -73,11 +62,6 @@ COMPUTE_MATRIX = {
     3: (set(), set(), {"lumq_media_dcr", "consentless_overlap_insights_script.py",
                        "modelled_audience_insights_script.py"}),
 }
-
-
-def compute_room(version):
-    dcr = {"v3": {"features": COMPUTE_FEATURES, "consumes": CONSUMES, "compute": {f"v{version}": COMPUTE}}}
-    return elements_or_failure(lambda: m.compile_lookalike_media_data_room_serialized(json.dumps(dcr)))
 
 
 def room_versions():
