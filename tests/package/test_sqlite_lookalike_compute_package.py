@@ -4,6 +4,7 @@ rule and the thresholds applied, the activated audiences' insights, the user lis
 scores with exact reach arithmetic, the audience sizes and the model quality report; and the
 archive's layout."""
 
+import csv
 import gzip
 import io
 import json
@@ -137,6 +138,34 @@ class Insights(Room):
         created = self.folder("create_activated_audiences")
         (created / "activated_audience_users.json").write_text('{"activated_audiences": []}')
         self.assertEqual(self.insights(created), ({"overlap_statistics": []}, {"audiences": []}))
+
+
+class ReferenceInsights(Room):
+    def test_the_sql_insights_agree_with_the_dataframe_form(self):
+        publisher = datasets.user_ids(300)
+        matching = datasets.matching(publisher, seed=1)
+        audiences = datasets.audiences(matching, ["shoes", "bags"], seed=1, share=0.4)
+        segments = datasets.segments(publisher, ["news", "sports", "travel"], seed=2)
+        demographics = datasets.demographics(publisher, seed=3, missing=0)
+        self.ingest(matching=matching, audiences=audiences, segments=segments, demographics=demographics)
+        settings = dict(round_counts_to=None, min_postmatch_postround_segment_size=None,
+                        min_overlap_size_in_statistics=None, drop_na_segments=True)
+        _, computed = self.insights(**settings)
+        out = self.folder("reference")
+        reference = self.lumq.insights_pandas
+        paths = reference.compute_data_insights(
+            reference.read_advertiser_data(self.csv("a.csv", audiences)), self.csv("s.csv", segments),
+            demographics_path=self.csv("d.csv", demographics), matching_path=self.csv("m.csv", matching),
+            round_floats_to=3, output_dir=str(out), **settings)
+        for audience in computed["audiences"]:
+            for aggregation in audience["aggregations"]:
+                columns = [a["column"] for a in aggregation["aggregation"]]
+                with self.subTest(audience=audience["audience_type"], aggregation=columns):
+                    with open(paths[audience["audience_type"]][tuple(columns)], newline="") as f:
+                        expected = [[v if c in columns else float(v) for c, v in row.items()]
+                                    for row in csv.DictReader(f)]
+                    self.assertEqual(sorted(aggregation["rows"]), sorted(expected))
+                    self.assertTrue(aggregation["rows"])
 
 
 class Scoring(Room):
