@@ -110,6 +110,15 @@ class Insights(Room):
         self.assertEqual(len(by_audience["large"][0]["id"]), 64)
         self.assertEqual(by_audience["large"][0]["aggregation"], [{"column": "interest", "possible_values": ["N/A", "news"]}])
 
+    def test_results_files_stay_in_their_folder(self):
+        publisher = users(200)
+        self.ingest(matching=[(u, f"m{u}") for u in publisher], audiences=[(f"m{u}", "../up here") for u in publisher],
+                    segments=[(u, "news") for u in publisher])
+        self.insights(store_results_as_csv=True)
+        self.assertEqual(sorted(p.name for p in self.out["insights"].glob("*.csv")),
+                         ["..-up-here_interest.csv", "timer_report.csv"])
+        self.assertFalse((self.tmp / "up here_interest.csv").exists())
+
     def test_the_bucket_limits_the_overlap_threshold(self):
         self.ingest(matching=[("u1", "m1")], audiences=[("m1", "a")], segments=[("u1", "news")])
         with self.assertRaises(self.lumq.MediaDcrError) as raised:
