@@ -21,7 +21,11 @@ CONSUMES = {"optional": [], "required": [{"name": "MATCHING_DATA", "details": {"
                                          {"name": "SEGMENTS_DATA", "details": {"type": "DATASET"}}]}
 
 
+def compute_dcr(version):
+    """The DCR text of a compute `version` room."""
+    return json.dumps({"v3": {"features": COMPUTE_FEATURES, "consumes": CONSUMES, "compute": {f"v{version}": COMPUTE}}})
+
+
 def compute_room(version):
     """The compiled room of compute `version` as {element id: element bytes}, or its failure text."""
-    dcr = {"v3": {"features": COMPUTE_FEATURES, "consumes": CONSUMES, "compute": {f"v{version}": COMPUTE}}}
-    return elements_or_failure(lambda: m.compile_lookalike_media_data_room_serialized(json.dumps(dcr)))
+    return elements_or_failure(lambda: m.compile_lookalike_media_data_room_serialized(compute_dcr(version)))

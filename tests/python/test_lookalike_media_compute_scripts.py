@@ -1,16 +1,20 @@
 """The scripts of the lookalike media compute v1 to v3 rooms, as the build embeds them: each
 compiles under Debian's Python, which runs them; the package scripts unpack the package and work
 inside the error guard, the views import none of it; compute v3's two insights scripts differ from
-compute v1's only in asking for noise in place of rounded counts; and a compiled room of each
-compute version carries these scripts and its edition's archive, byte for byte."""
+compute v1's only in asking for noise in place of rounded counts; a compiled room of each compute
+version carries these scripts and its edition's archive, byte for byte, and is published and
+verified on retrieval."""
 
+import json
 import os
 import pathlib
 import subprocess
 import unittest
 
-from lookalike_compute_rooms import compute_room
-from room_elements import static_content
+import _tessel_py as m
+from lookalike_compute_rooms import compute_dcr, compute_room
+from room_elements import static_content, unframed
+from test_media_insights_requests import failure, field, framed
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
 RESOURCES = BUILD / "resources" / "lookalike_media"
@@ -77,6 +81,27 @@ class CompiledRooms(unittest.TestCase):
                     element = f"{name}_script" if name.startswith("ingest_") else f"{name}_script.py"
                     folder = next(f for f in folders + [VIEW_FOLDER] if (f / f"{name}_script.py").exists())
                     self.assertEqual(static_content(elements[element]).decode(), script(folder, name), element)
+
+
+    def test_a_published_room_is_verified_on_retrieval(self):
+        retrieve = '{"retrieveDataRoom":{"dataRoomIdHex":""}}'
+        for version in (1, 2, 3):
+            with self.subTest(version=version):
+                text = compute_dcr(version)
+                built = unframed(m.compile_lookalike_media_data_room_serialized(text))
+                written = json.dumps(json.loads(text), separators=(",", ":"))
+                request = m.compile_lookalike_media_request_serialized('{"publishDataRoom":[' + text + ",false,false]}",
+                                                                       b"\x00")
+                self.assertIn(field(1, built), request)
+                self.assertIn(written.encode(), request)
+                answer = m.decompile_lookalike_media_response_serialized(
+                    retrieve, framed(field(3, field(1, built) + field(3, text.encode()))))
+                self.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+                # The room of the next compute version differs from this one.
+                other = compute_dcr(version % 3 + 1)
+                mismatch = failure(m.decompile_lookalike_media_response_serialized, retrieve,
+                                   framed(field(3, field(1, built) + field(3, other.encode()))))
+                self.assertIn("did not reproduce, verification failed", mismatch)
 
 
 if __name__ == "__main__":
