@@ -263,6 +263,19 @@ class Activation(PackageTestCase):
                          ["activated_audience_users.json", "timer_report.csv", "users_0.csv", "users_1.csv",
                           "users_3.csv", "users_4.csv"])
 
+    def test_user_ids_pass_unchanged(self):
+        scored = self.folder("score_users")
+        ids = ["plain", 'with,comma', 'with "quote"', "ünïcode"]
+        with open(scored / "scored-users_audience-1.csv", "w", newline="", encoding="utf-8") as f:
+            csv.writer(f, lineterminator="\n").writerows([user, 1 - i / 10] for i, user in enumerate(ids))
+        (scored / "scored_users.json").write_text(json.dumps({"scored_users": [
+            {"path": "scored-users_audience-1.csv", "audience_type": "a", "model_name": "XGB", "num_users": 4,
+             "publisher_population_size": 4, "model_quality": None}]}))
+        out = self.activate(scored, [{"audience_type": "a", "reach": 100}])
+        with open(out / "users_0.csv", newline="", encoding="utf-8") as f:
+            self.assertEqual([row[0] for row in csv.reader(f)], ids)
+        self.assertEqual((out / "users_0.csv").read_text(encoding="utf-8").split("\n")[0], "plain")
+
     def test_refused_entries_and_the_empty_list(self):
         scored = self.scored(("shoes", 3000, 10000, None))
         cases = [([{"audience_type": "shoes", "reach": 100.5}], AssertionError, "Reach value '100.5' must be within [0, 100]"),

@@ -2,7 +2,9 @@
 audience, the best-scored publisher users per audience, the activated audiences' user lists, the
 audience size at every reach and the model quality report."""
 
+import csv
 import fractions
+import itertools
 import json
 import os
 
@@ -65,13 +67,15 @@ def _scored_users_by_audience(scored_users_dir):
 
 
 def _first_user_ids(path, count):
-    users = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            if len(users) == count:
-                break
-            users.append(line.rstrip("\n").split(",", 1)[0])
-    return users
+    """The user ids of the first `count` rows of a scored users file (CSV rows of user id and score)."""
+    with open(path, newline="", encoding="utf-8") as f:
+        return [row[0] for row in itertools.islice(csv.reader(f), count)]
+
+
+def _write_user_ids(path, users):
+    """One user id a line, quoted as CSV only where the id needs it."""
+    with open(path, "w", newline="", encoding="utf-8") as f:
+        csv.writer(f, lineterminator="\n").writerows([user] for user in users)
 
 
 @with_timer_report
@@ -109,8 +113,7 @@ def create_activated_audiences(output_dir, scored_users_dir, activated_audiences
                                         num_users_to_select)
             users_file = f"users_{ix}.csv"
             with timer_ref.nested("write_users"):
-                with open(os.path.join(output_dir, users_file), "w", encoding="utf-8") as f:
-                    f.writelines(f"{user}\n" for user in users)
+                _write_user_ids(os.path.join(output_dir, users_file), users)
             entries.append({"audience_type": audience_type, "reach": reach_percent, "num_users": len(users),
                             "users_file": users_file})
             write_json(output_dir, CREATED_AUDIENCES_FILE, {"activated_audiences": entries}, indent=2)
