@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tessel/kd_media/v2/node_graph.hpp"
-#include "tessel/kd_media/v2/room_version.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
 #include "tessel/media/room_context.hpp"
 #include "tessel/messages/compute_node.hpp"
 
@@ -40,7 +40,7 @@ struct Room {
                 .python_worker_protocol = 3,
                 .container_resource_settings = false,
                 .config_node = "config.json"} {
-    kd_media::build_second_generation_node_graph(context, kd_media::second_generation_version(version), "ARCHIVE");
+    kd_media::build_second_generation_node_graph(context, kd_media::version_row(version), "ARCHIVE");
   }
 
   std::vector<std::string> ids() const {

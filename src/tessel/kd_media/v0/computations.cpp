@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "tessel/feature/media_features.hpp"
-#include "tessel/kd_media/v0/room_version.hpp"
+#include "tessel/kd_media/v0/node_graph.hpp"
 
 namespace tessel::kd_media {
 namespace {

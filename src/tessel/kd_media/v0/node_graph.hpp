@@ -3,18 +3,23 @@
 #include <string>
 #include <vector>
 
-#include "tessel/kd_media/v0/room_version.hpp"
+#include "tessel/kd_media/data_room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_graph.hpp"
 #include "tessel/messages/data_room.hpp"
 
 namespace tessel::kd_media {
 
-// The room of `compute` with `features`, built as `version` says: the configuration file, the
-// package archive, the attestation specifications, the datasets and their ingestion, the
-// version's computations, the debug copies and the grants, then the frame's user permissions.
-// Throws CompileError for an attestation specification that does not decode or a package
-// edition that is not in this build.
-messages::DataRoom compile_kd_media_room(const media::ComputeFieldsWithDataPartners& compute,
-                                         const std::vector<std::string>& features, const KdMediaRoomVersion& version);
+// The computations of first-generation rooms, after the ingestion, in the room's order.
+const std::vector<media::GraphNode>& kd_media_v0_computations();
+
+// The room of a first-generation `compute` with `features`, built as `version` says: the
+// configuration file, the package archive, the attestation specifications, the datasets and
+// their ingestion, the computations, the debug copies and the grants, then the frame's user
+// permissions. Throws CompileError for an attestation specification that does not decode or a
+// package edition that is not in this build.
+messages::DataRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                 const std::vector<std::string>& features,
+                                                 const KdMediaRoomVersion& version);
 
 }  // namespace tessel::kd_media

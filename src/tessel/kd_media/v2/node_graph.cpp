@@ -5,11 +5,14 @@
 
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/media_features.hpp"
+#include "tessel/feature/package_archive.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
 #include "tessel/kd_media/v2/python_nodes.hpp"
 #include "tessel/kd_media/v2/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
+#include "tessel/media/participants.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 #include "tessel/validation/dataset_schemas.hpp"
@@ -27,7 +30,7 @@ InputMount config() { return output_of("config.json"); }
 InputMount validated(const std::string& dataset) { return {"ingest_" + dataset, dataset + "_validation"}; }
 
 struct Computation {
-  const KdMediaSecondGenerationVersion& version;
+  const KdMediaRoomVersion& version;
   media::RoomContext& context;
 
   // The node `name` running the program of the same name over `inputs`.
@@ -36,7 +39,7 @@ struct Computation {
   }
 };
 
-void add_datasets(media::RoomContext& context, const KdMediaSecondGenerationVersion& version) {
+void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version) {
   const media::ComputeFields& compute = context.compute;
   const feature::FormatType matching_id_format =
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format;
@@ -153,7 +156,7 @@ void add_audience_computations(const Computation& computation, bool advertiser_d
 
 }  // namespace
 
-void build_second_generation_node_graph(media::RoomContext& context, const KdMediaSecondGenerationVersion& version,
+void build_second_generation_node_graph(media::RoomContext& context, const KdMediaRoomVersion& version,
                                         std::string_view package_archive) {
   const std::vector<std::string>& features = context.features;
   media::add_static_content_node(
@@ -192,6 +195,20 @@ void build_second_generation_node_graph(media::RoomContext& context, const KdMed
   }
   grant_room_permissions(context, version);
   media::add_authentication_method(context);
+}
+
+messages::DataRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                  const std::vector<std::string>& features,
+                                                  const KdMediaRoomVersion& version) {
+  const std::string_view archive = feature::package_archive(version.package_edition);
+  const media::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
+                                    .model_quality_email = media::model_quality_email,
+                                    .container_resource_settings = false,
+                                    .config_node = "config.json"};
+  return media::compile_media_room(compute, compute.data_partner_emails, features, frame,
+                                   [&](media::RoomContext& context) {
+                                     build_second_generation_node_graph(context, version, archive);
+                                   });
 }
 
 }  // namespace tessel::kd_media

@@ -10,7 +10,7 @@
 
 namespace tessel::kd_media {
 
-std::string room_program(const KdMediaSecondGenerationVersion& version, std::string_view program) {
+std::string room_program(const KdMediaRoomVersion& version, std::string_view program) {
   return media::script_text(media::script_path_in_folders(version.script_folders, program));
 }
 
@@ -37,7 +37,7 @@ void add_environment_python_node(media::RoomContext& context, const std::string&
   context.python_node_names.push_back(name);
 }
 
-void add_program_node(media::RoomContext& context, const KdMediaSecondGenerationVersion& version, const std::string& name,
+void add_program_node(media::RoomContext& context, const KdMediaRoomVersion& version, const std::string& name,
                       std::string_view program, std::vector<media::InputMount> inputs, std::string_view script_file,
                       std::string script_node) {
   if (script_node.empty()) script_node = name + "_script.py";
