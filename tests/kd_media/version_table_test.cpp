@@ -39,11 +39,12 @@ tessel::test::TableRow cells(const kd::KdMediaRoomVersion& row, const kd::KdMedi
 
 TEST(KdMediaVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
-  for (std::size_t i = 0; i < kd::version_count; ++i) rows.push_back(cells(kd::version_table[i], kd::document_versions[i]));
-  const std::string table = tessel::test::table_text({"version", "generation", "package", "scripts", "validation",
-                                                      "env per dataset", "report grants", "fixed validation",
-                                                      "fixed pandas", "array hashing"},
-                                                     rows);
+  for (std::size_t i = 0; i < kd::version_count; ++i)
+    rows.push_back(cells(kd::version_table[i], kd::document_versions[i]));
+  const std::string table =
+      tessel::test::table_text({"version", "generation", "package", "scripts", "validation", "env per dataset",
+                                "report grants", "fixed validation", "fixed pandas", "array hashing"},
+                               rows);
   std::cout << table;
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(kd::version_count) + 1);
 }
@@ -69,8 +70,9 @@ TEST(KdMediaVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
 TEST(KdMediaVersionTable, AVersionsOwnScriptsComeBeforeTheOnesItKeeps) {
   const kd::KdMediaRoomVersion& v0 = kd::version_row(0);
   const kd::KdMediaRoomVersion& v1 = kd::version_row(1);
-  for (const std::string script : {"get_audience_user_list_for_publisher", "get_audience_user_list_for_publisher_lal",
-                                   "get_audience_user_list_for_advertiser", "get_audience_user_list_for_advertiser_lal"}) {
+  for (const std::string script :
+       {"get_audience_user_list_for_publisher", "get_audience_user_list_for_publisher_lal",
+        "get_audience_user_list_for_advertiser", "get_audience_user_list_for_advertiser_lal"}) {
     EXPECT_EQ(tessel::media::script_path_in_folders(v1.script_folders, script), "kd_media/v1/" + script + ".py");
   }
   for (const std::string script : {"create_audience_user_list", "ingest_matching", "compute_insights",

@@ -16,12 +16,12 @@ namespace tessel::kd_media {
 template <int V>
 messages::DataRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
                                             const std::vector<std::string>& features,
-                                            const feature::ConsumerRequirements&) {
+                                            const feature::ConsumerRequirements& consumes) {
   constexpr const KdMediaRoomVersion& row = version_row(V);
   if constexpr (row.generation == KdMediaRoomGeneration::first) {
     return compile_first_generation_room(compute, features, row);
   } else {
-    return compile_second_generation_room(compute, features, row);
+    return compile_second_generation_room(compute, features, consumes, row);
   }
 }
 

@@ -12,13 +12,13 @@ namespace tessel::kd_media {
 
 inline constexpr KdMediaRoomVersion version_table[] = {
 #define KD_MEDIA_VERSION(version_, generation_, edition, scripts, validation, environment_per_dataset, report_grants, \
-                         ...)                                                                                        \
-  {.version = version_,                                                                                              \
-   .generation = KdMediaRoomGeneration::generation_,                                                                 \
-   .package_edition = edition,                                                                                       \
-   .script_folders = kd_media_scripts_##scripts,                                                                     \
-   .validation_version = validation,                                                                                 \
-   .validation_environment_per_dataset = environment_per_dataset,                                                    \
+                         ...)                                                                                         \
+  {.version = version_,                                                                                               \
+   .generation = KdMediaRoomGeneration::generation_,                                                                  \
+   .package_edition = edition,                                                                                        \
+   .script_folders = kd_media_scripts_##scripts,                                                                      \
+   .validation_version = validation,                                                                                  \
+   .validation_environment_per_dataset = environment_per_dataset,                                                     \
    .audiences_ingestion_report_grants = report_grants},
 #include "tessel/kd_media/versions.def"
 #undef KD_MEDIA_VERSION

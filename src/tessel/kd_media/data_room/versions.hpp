@@ -22,7 +22,7 @@ struct KdMediaDocumentVersion {
 
 inline constexpr KdMediaDocumentVersion document_versions[] = {
 #define KD_MEDIA_VERSION(version, generation, edition, scripts, validation, environment_per_dataset, report_grants, \
-                         fixed_validation, fixed_pandas_validation, array_defaults_hashing)                        \
+                         fixed_validation, fixed_pandas_validation, array_defaults_hashing)                         \
   {version, KdMediaRoomGeneration::generation, fixed_validation, fixed_pandas_validation, array_defaults_hashing},
 #include "tessel/kd_media/versions.def"
 #undef KD_MEDIA_VERSION
@@ -47,8 +47,8 @@ constexpr int first_version_where(Holds holds) {
 // The first version of the second generation: its creation input has "enableDropInvalidRows",
 // whose array form defaults positions 16 and 17 ("enableDropInvalidRows", "modelEvaluation"),
 // and its rooms validate the publisher's datasets.
-inline constexpr int first_drop_invalid_rows_version =
-    first_version_where([](const KdMediaDocumentVersion& row) { return row.generation == KdMediaRoomGeneration::second; });
+inline constexpr int first_drop_invalid_rows_version = first_version_where(
+    [](const KdMediaDocumentVersion& row) { return row.generation == KdMediaRoomGeneration::second; });
 // The first version whose DCRs record "FIXED_VALIDATION_DROP_DUPLICATES_BUG".
 inline constexpr int first_fixed_validation_version =
     first_version_where([](const KdMediaDocumentVersion& row) { return row.fixed_validation; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tessel/kd_media/data_room/room_version.hpp"
@@ -10,8 +11,22 @@
 
 namespace tessel::kd_media {
 
-// The computations of first-generation rooms, after the ingestion, in the room's order.
-const std::vector<media::GraphNode>& kd_media_v0_computations();
+// Where a generation's computations read the four datasets (the nodes they mount as
+// "ingest_audiences", "ingest_matching", "ingest_segments" and "ingest_demographics"), and two
+// scripts whose names differ.
+struct KdMediaGraphNames {
+  std::string_view audiences;
+  std::string_view matching;
+  std::string_view segments;
+  std::string_view demographics;
+  std::string_view lookalike_statistics_script;  // of "get_lookalike_audience_statistics_id"
+  std::string_view trigger_script;               // of "run_create_audience_user_list" and its lookalike twin
+};
+
+// The computations of KD media rooms after the ingestion, in the room's order, each with its
+// feature condition: those of the first generation with its names, the second generation's
+// with the validated datasets.
+std::vector<media::GraphNode> kd_media_computations(const KdMediaGraphNames& names);
 
 // The room of a first-generation `compute` with `features`, built as `version` says: the
 // configuration file, the package archive, the attestation specifications, the datasets and

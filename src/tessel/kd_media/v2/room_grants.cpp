@@ -7,7 +7,7 @@
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/kd_media/v2/python_nodes.hpp"
+#include "tessel/kd_media/v2/node_graph.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/validation/node_names.hpp"
 
