@@ -73,14 +73,17 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
 
 }  // namespace
 
+media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features) {
+  return {.data_partners = feature::has_enable_data_partner_feature(features),
+          .model_quality_email = media::model_quality_email,
+          .container_resource_settings = false,
+          .config_node = "config.json"};
+}
+
 messages::DataRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
                                                  const std::vector<std::string>& features,
                                                  const KdMediaRoomVersion& version) {
-  const media::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
-                                    .model_quality_email = media::model_quality_email,
-                                    .container_resource_settings = false,
-                                    .config_node = "config.json"};
-  return media::compile_media_room(compute, compute.data_partner_emails, features, frame,
+  return media::compile_media_room(compute, compute.data_partner_emails, features, kd_media_room_frame(features),
                                    [&](media::RoomContext& context) { build_kd_media_node_graph(context, version); });
 }
 

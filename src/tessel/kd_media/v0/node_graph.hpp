@@ -6,6 +6,7 @@
 
 #include "tessel/kd_media/data_room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_graph.hpp"
 #include "tessel/messages/data_room.hpp"
 
@@ -27,6 +28,11 @@ struct KdMediaGraphNames {
 // feature condition: those of the first generation with its names, the second generation's
 // with the validated datasets.
 std::vector<media::GraphNode> kd_media_computations(const KdMediaGraphNames& names);
+
+// The frame of every KD media room with `features`: data partners with "ENABLE_DATA_PARTNER",
+// the model-quality participant, containers without memory settings, the configuration file
+// "config.json".
+media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features);
 
 // The room of a first-generation `compute` with `features`, built as `version` says: the
 // configuration file, the package archive, the attestation specifications, the datasets and

@@ -106,11 +106,8 @@ messages::DataRoom compile_second_generation_room(const media::ComputeFieldsWith
                                                   const feature::ConsumerRequirements& consumes,
                                                   const KdMediaRoomVersion& version) {
   const std::string_view archive = feature::package_archive(version.package_edition);
-  const media::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
-                                    .model_quality_email = media::model_quality_email,
-                                    .container_resource_settings = false,
-                                    .config_node = "config.json",
-                                    .python_environment = room_python_environment};
+  media::MediaRoomFrame frame = kd_media_room_frame(features);
+  frame.python_environment = room_python_environment;
   KdMediaCompileState state{media::media_room_context(compute, features, frame), consumes};
   build_second_generation_node_graph(state, version, archive);
   return media::finish_media_room(state, compute.data_partner_emails, frame);
