@@ -5,8 +5,8 @@
 
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/messages/data_room.hpp"
 #include "tessel/kd_media/data_room/version_table.hpp"
+#include "tessel/messages/data_room.hpp"
 
 // The compile step of KD media DCRs, shared by the compile function and the request and
 // response compilers, and the compile entries of the compute versions (defined in

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/media/creation.hpp"
 #include "tessel/kd_media/data_room/version_table.hpp"
+#include "tessel/media/creation.hpp"
 
 // The create steps of KD media DCRs. Every version shares one step: the version's candidate
 // features give the feature list, the requirements are those of the media insights create
