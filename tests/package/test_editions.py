@@ -272,6 +272,7 @@ class PackRefusalTest(unittest.TestCase):
             ("base", "missing", "no base tree"),
             ("borrowed", {"lumq_fixture/seed.py": "missing"}, "no file for borrowed member"),
             ("borrowed", {"lumq_fixture/other.py": "tiny"}, "borrowed member 'lumq_fixture/other.py' is not a member"),
+            ("borrowed", {"lumq_fixture/seed.py": "overlays/../tiny"}, "not a base tree or an overlay"),
             ("settings", {"lumq_fixture/other.py": {"X": 1}}, "settings of members that the edition does not hold"),
             ("settings", {members[0]: 1}, "must be an object"),
             ("settings", {members[0]: {"NOWHERE": 1}}, "'NOWHERE': '.*' has no single line 'NOWHERE = ...'"),
@@ -282,6 +283,15 @@ class PackRefusalTest(unittest.TestCase):
                 profile[field] = value
                 with self.assertRaisesRegex(pack_edition.PackError, expected):
                     pack_edition.pack(str(FIXTURE), profile)
+
+    def test_a_member_borrowed_from_an_overlay_is_that_file_alone(self):
+        profile = copy.deepcopy(fixture_edition("plain").profile)
+        profile["overlays"] = []
+        profile["borrowed"] = {"lumq_fixture/count.py": "overlays/distinct_users"}
+        found = dict(pack_edition.sources(str(FIXTURE), profile))
+        self.assertEqual(found["lumq_fixture/count.py"],
+                         os.path.join(str(FIXTURE), "overlays", "distinct_users", "lumq_fixture/count.py"))
+        self.assertEqual(found["lumq_fixture/seed.py"], str(FIXTURE / "base" / "tiny" / "lumq_fixture" / "seed.py"))
 
     def test_a_setting_replaces_the_one_line_of_its_constant(self):
         text = b'"""A = 0"""\nA = 1\nAB = 2\n    A = 3\n'
