@@ -45,27 +45,32 @@ CHANGED_FROM_BASE = {
                          "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                          "lumq_media_dcr/score_users.py", "lumq_media_dcr/sql.py"],
     # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
-    # with the data lab statistics that every build of them lists.
-    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
-    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py"],
+    # with the data lab statistics that every build of them lists and the shared logger without the
+    # memory in debug lines.
+    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     # Media insights v4, also the package of data lab v5 (edition data_lab_v5): the build's switches (seed
     # audience sizes of the top list, nearest neighbours scored on the feature frame, matchable users
     # counted once per users row in the statistics).
-    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                        "lumq_media_dcr/logger.py"],
+    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                  "lumq_media_dcr/logger.py"],
     # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
     # the data labs' logger is set up at import, at level INFO, on standard output, and their config
     # sets the statistics of the later data labs (and, from v13, the import of the API package's result
-    # models). Every one lists the data lab statistics module that the other generations list too.
-    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/spark.py"],
+    # models). Every one lists the data lab statistics module that the other generations list too, and
+    # sets the shared logger to a fixed level.
+    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                    "lumq_media_dcr/spark.py"],
     "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
                      "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
     "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
