@@ -191,7 +191,7 @@ class VersionMatrix(unittest.TestCase):
 
 # The versions whose rooms follow the second generation's twelve permission tables with one
 # environment for the validation of every dataset.
-TABLE_VERSIONS = (3, 4, 5, 6)
+TABLE_VERSIONS = (3, 4, 5, 6, 7)
 ROLES = "apogdm"  # advertiser, publisher, observer, agency, data partner, model-quality participant
 EMAILS = dict(zip(ROLES, ("a@x", "p@x", "o@x", "g@x", "d@x", "model-quality@quarlex.com")))
 PREFIXES = dict(zip(ROLES, ("advertiser", "publisher", "observer", "agency", "data_partner", "quarlex")))
@@ -208,6 +208,29 @@ FEATURE_SETS = {"none": [], **{name: [name] for name in SWITCHES}, "all": SWITCH
                 "remarketing and download": ["ENABLE_REMARKETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"],
                 "lookalike, evaluation, debug": ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION",
                                                  "ENABLE_DEBUG_MODE"]}
+
+
+# The v6 programs that open their Spark session over their input files: node, the names the
+# input files are built from, in order.
+SESSION_INPUTS = {
+    "ingest_embeddings_script": ["EMBEDDINGS_PATH"],
+    "compute_insights_script.py": ["SEGMENTS_PATH", "demographics_dataset_path"],
+    "prepare_user_data_script.py": ["RELEVANT_USERS_PATH", "OVERLAP_PATH", "MATCHING_DATASET_PATH",
+                                    "embeddings_path", "demographics_path", "segments_path"],
+    "score_users_script.py": ["TRAINING_DATA_PATH", "AUDIENCE_USER_LIST_PATH"],
+    "score_users_for_model_evaluation_script.py": ["TRAINING_DATA_PATH"],
+    "create_audience_user_list_script.py": ["OVERLAP_PATH", "SEGMENTS_PATH", "DEMOGRAPHICS_PATH",
+                                            "RELEVANT_USERS_PATH"],
+    "create_audience_user_list_lal_script.py": ["paths"],
+    "compute_relevant_users_script.py": ["MATCHING_DATASET_PATH", "SEGMENTS_DATASET_PATH",
+                                         "EMBEDDINGS_DATASET_PATH"],
+    "compute_overlap_script.py": ['"/input/ingest_audiences/dataset.parquet"',
+                                  '"/input/ingest_matching/dataset.parquet"'],
+    "get_data_attributes_script.py": ["SEGMENTS_PATH", "DEMOGRAPHICS_PATH"],
+    **{f"get_audience_user_list_for_{role}{kind}_script.py": ["AUDIENCE_USER_LIST_PATH"]
+       for role in ("publisher", "advertiser") for kind in ("", "_lal")},
+}
+VALIDATION_REQUIREMENTS = "__validation_python_env_env_requirements"
 
 
 def computations(features):
@@ -346,27 +369,8 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                     self.assertEqual(room.file("config.json"), config_file(features, model_evaluation))
 
     def test_v6_programs_size_their_spark_sessions_from_their_input_files(self):
-        # node: the names its session's input files are built from, in order
-        inputs = {
-            "ingest_embeddings_script": ["EMBEDDINGS_PATH"],
-            "compute_insights_script.py": ["SEGMENTS_PATH", "demographics_dataset_path"],
-            "prepare_user_data_script.py": ["RELEVANT_USERS_PATH", "OVERLAP_PATH", "MATCHING_DATASET_PATH",
-                                            "embeddings_path", "demographics_path", "segments_path"],
-            "score_users_script.py": ["TRAINING_DATA_PATH", "AUDIENCE_USER_LIST_PATH"],
-            "score_users_for_model_evaluation_script.py": ["TRAINING_DATA_PATH"],
-            "create_audience_user_list_script.py": ["OVERLAP_PATH", "SEGMENTS_PATH", "DEMOGRAPHICS_PATH",
-                                                    "RELEVANT_USERS_PATH"],
-            "create_audience_user_list_lal_script.py": ["paths"],
-            "compute_relevant_users_script.py": ["MATCHING_DATASET_PATH", "SEGMENTS_DATASET_PATH",
-                                                 "EMBEDDINGS_DATASET_PATH"],
-            "compute_overlap_script.py": ['"/input/ingest_audiences/dataset.parquet"',
-                                          '"/input/ingest_matching/dataset.parquet"'],
-            "get_data_attributes_script.py": ["SEGMENTS_PATH", "DEMOGRAPHICS_PATH"],
-            **{f"get_audience_user_list_for_{role}{kind}_script.py": ["AUDIENCE_USER_LIST_PATH"]
-               for role in ("publisher", "advertiser") for kind in ("", "_lal")},
-        }
         room = table_room(6, SWITCHES)
-        for node, names in inputs.items():
+        for node, names in SESSION_INPUTS.items():
             with self.subTest(node=node):
                 text = room.file(node).decode()
                 call = text[text.index("lumq.spark_session("):text.index(" as ss:")]
@@ -376,6 +380,26 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                 self.assertEqual(found, names)
         self.assertIn("lumq.spark_session(input_files=paths) as ss:",
                       room.file("create_audience_user_list_lal_script.py").decode())
+
+    def test_v7_opens_those_sessions_without_arguments_and_pins_the_next_validation(self):
+        self.assertEqual(MATRIX[7][2], set(SESSION_INPUTS) | {"lumq_media_dcr", VALIDATION_REQUIREMENTS})
+        v6, v7 = table_room(6, SWITCHES), table_room(7, SWITCHES)
+        for node in SESSION_INPUTS:
+            with self.subTest(node=node):
+                text = v7.file(node).decode()
+                self.assertNotIn("input_files", text)
+                self.assertEqual(text.count("lumq.spark_session("), 1)
+                self.assertIn("with lumq.spark_session() as ss:", text)
+                # Every other line of v7's program is one of v6's, in v6's order.
+                earlier = iter(v6.file(node).decode().splitlines())
+                for line in text.splitlines():
+                    if "spark_session" not in line:
+                        self.assertIn(line, earlier)
+        insights = v7.file("compute_insights_script.py").decode()
+        self.assertNotIn("TEMP_DIR", insights)
+        self.assertNotIn("OVERLAP_PATH", v7.file("prepare_user_data_script.py").decode())
+        self.assertEqual([v6.file(VALIDATION_REQUIREMENTS), v7.file(VALIDATION_REQUIREMENTS)],
+                         [b"lumq_validation==0.1.4", b"lumq_validation==0.1.5\n"])
 
     def test_compile_failures_in_the_order_they_are_checked(self):
         bad = {**ENCLAVE, "id": "bad", "attestationProtoBase64": "A"}
