@@ -19,7 +19,10 @@ to the base's files) and a profile (a JSON file) that fixes everything else:
       "borrowed": {"lumq_media_dcr/data_lab/__init__.py": "spark_media_insights"},
                                              optional: members taken from another base tree
                                              (a module two generations share), not from the
-                                             edition's own base and overlays
+                                             edition's own base and overlays; a value
+                                             "overlays/NAME" takes the member from that
+                                             overlay folder, without laying the overlay over
+                                             the edition
       "settings": {"lumq_media_dcr/config.py": {"SWITCHES": {"on_disk": true}}}
                                              optional: per member, module constants whose line
                                              `NAME = ...` the edition sets to its own value (a
@@ -108,6 +111,15 @@ def _safe_member_path(member):
     return member and not member.startswith("/") and all(p not in ("", ".", "..") for p in parts)
 
 
+def borrowed_folder(source):
+    """The folder under ROOT of a borrowed member's source: "overlays/NAME", else the base tree NAME."""
+    overlay = source[len("overlays/"):] if source.startswith("overlays/") else None
+    name = source if overlay is None else overlay
+    if not name or "/" in name or name.startswith("."):
+        raise PackError(f"borrowed from {source!r}: not a base tree or an overlay")
+    return os.path.join("base", name) if overlay is None else os.path.join("overlays", overlay)
+
+
 def sources(root, profile):
     """The source file of each member, in archive order: the last overlay holding it, else the base."""
     base = os.path.join(root, "base", profile["base"])
@@ -125,7 +137,7 @@ def sources(root, profile):
     for member, other_base in profile["borrowed"].items():
         if not _safe_member_path(member) or member not in profile["members"]:
             raise PackError(f"borrowed member {member!r} is not a member")
-        path = os.path.join(root, "base", other_base, member)
+        path = os.path.join(root, borrowed_folder(other_base), member)
         if not os.path.isfile(path):
             raise PackError(f"no file for borrowed member {member!r} in base {other_base!r}")
         merged[member] = path
