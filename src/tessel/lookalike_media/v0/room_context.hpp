@@ -24,6 +24,8 @@ struct LookalikeMediaRoomSettings {
   bool enable_dev_computations = false;
   // The limit on publishing to each dataset leaf; none leaves the leaves unlimited.
   std::optional<messages::WindowRateLimitingConfig> dataset_rate_limit{};
+  // Whether the leaf "activated_audiences.json" takes that limit too.
+  bool rate_limited_activated_audiences = true;
 };
 
 struct LookalikeMediaV0Context {

@@ -34,10 +34,10 @@ struct NodeBuilder {
     media::append_python_container(context.elements, std::move(spec), false, context.python_enclave());
   }
 
-  void leaf(const std::string& name, bool is_required) const {
+  void leaf(const std::string& name, bool is_required, bool rate_limited = true) const {
     messages::ComputeNode node{.node_name = name};
     node.node = messages::ComputeNodeLeaf{.is_required = is_required};
-    if (context.room.dataset_rate_limit) {
+    if (context.room.dataset_rate_limit && rate_limited) {
       node.rate_limiting = messages::RateLimitingConfig{.method = *context.room.dataset_rate_limit};
     }
     context.elements.push_back({.id = name, .element = std::move(node)});
@@ -140,7 +140,7 @@ void compile_lookalike_media_nodes(LookalikeMediaV0Context& context, const Looka
   build.leaf("segments", true);
   build.leaf("demographics", false);
   build.leaf("embeddings", false);
-  build.leaf("activated_audiences.json", false);
+  build.leaf("activated_audiences.json", false, room.rate_limited_activated_audiences);
 
   for (const char* dataset : {"demographics", "segments", "embeddings"}) {
     build.ingestion(std::string("ingest_") + dataset, {{dataset, dataset}}, {});

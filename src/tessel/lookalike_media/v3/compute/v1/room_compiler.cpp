@@ -7,7 +7,7 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/lookalike_media/v2/room_version.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"
@@ -175,7 +175,7 @@ struct NodeSet {
     }
 
     // The fixed grants are those of room v2: one table for every lookalike room.
-    media::grant_role_permissions(context, lookalike_media_grants(lookalike_media_room_v2));
+    media::grant_role_permissions(context, lookalike_media_grants(room_row(2)));
     if (model_quality) {
       const std::string report(model_quality_report);
       media::grant_role_permissions(
