@@ -15,14 +15,17 @@ ROOM_VERSIONS = SOURCE / "src" / "tessel" / "media_insights"
 
 
 def room_scripts():
-    """The resource paths of the v4 room's scripts: those of the set its row of versions.def names,
-    v0's defaults for the rest."""
+    """The resource paths of the v4 room's scripts: each script name of the folders of the set its
+    row of versions.def names, from the newest folder that has it."""
     row = re.search(r"^MEDIA_INSIGHTS_VERSION\(4, [^,]+, (\w+),", (ROOM_VERSIONS / "versions.def").read_text(), re.M)
     sets = (ROOM_VERSIONS / "v0" / "room_scripts.hpp").read_text()
-    defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', sets))
     chosen = re.search(r"media_insights_scripts_" + row.group(1) + r"\{(.*?)\};", sets, re.S)
-    scripts = dict(defaults)
-    scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', chosen.group(1)))
+    scripts = {}
+    for folder in re.findall(r'"([^"]+)"', chosen.group(1)):
+        for path in sorted((SOURCE / "resources" / folder).iterdir()):
+            name = path.name.removesuffix(".in")
+            if name.endswith(".py"):
+                scripts.setdefault(name.removesuffix(".py"), f"{folder}/{name}")
     return scripts
 
 

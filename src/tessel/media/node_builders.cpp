@@ -108,9 +108,11 @@ void add_parameter(RoomContext& context, const std::string& name) {
 InputMount output_of(const std::string& node) { return {node, node}; }
 
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
-                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name) {
+                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name,
+                     const std::string& parameter) {
   const std::string script_node = name + "_script.py";
   add_static_content_node(context, script_node, script_text(script));
+  if (!parameter.empty()) add_parameter(context, parameter);
   std::vector<InputMount> mounts{{file_name, script_node}};
   for (InputMount& input : inputs) mounts.push_back(std::move(input));
   add_python_compute_node(context, {.mounts = std::move(mounts),

@@ -34,11 +34,12 @@ void add_parameter(RoomContext& context, const std::string& name);
 // The mount of a node's input that stands under its own name.
 InputMount output_of(const std::string& node);
 
-// The script node `name` + "_script.py" with the resource `script`, then the Python node
-// `name` that runs it as /input/`file_name` over the mounts that follow.
+// The script node `name` + "_script.py" with the resource `script`, then the required parameter
+// `parameter` when there is one, then the Python node `name` that runs the script as
+// /input/`file_name` over the mounts that follow.
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
                      std::vector<InputMount> inputs, bool no_resource_settings,
-                     const std::string& file_name = "run.py");
+                     const std::string& file_name = "run.py", const std::string& parameter = {});
 
 // "authentication_method": the room's PKI over the compute's root certificate.
 void add_authentication_method(RoomContext& context);
