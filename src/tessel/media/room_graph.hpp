@@ -50,12 +50,12 @@ std::string script_path_in_folders(std::span<const std::string_view> folders, st
 
 // One node of a graph as the builder adds it: its inputs are those whose conditions held.
 struct DeclaredNode {
-  std::string name;
-  std::string script_path;  // empty for a parameter
-  std::vector<InputMount> inputs;
-  std::string file_name;
+  std::string name{};
+  std::string script_path{};  // empty for a parameter
+  std::vector<InputMount> inputs{};
+  std::string file_name{};
   bool no_resource_settings = false;
-  std::string parameter;
+  std::string parameter{};
 };
 
 void add_declared_node(RoomContext& context, DeclaredNode node);
