@@ -47,16 +47,7 @@ RolePermissionGrant to_every_role(messages::Permission permission) {
           .data_partner = true};
 }
 
-}  // namespace
-
-std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
-
-void add_static_content_node(RoomContext& context, std::string name, std::string content) {
-  std::string node_name = name;
-  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
-                                         context.driver_enclave());
-}
-
+// A Python container over `spec` run by `enclave` that keeps its logs when `keep_logs`.
 void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
                              bool keep_logs, const feature::WorkerEnclave& enclave) {
   std::vector<std::string> dependencies;
@@ -77,6 +68,16 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
     auto& node = std::get<messages::ComputeNode>(elements.back().element);
     node.rate_limiting = messages::RateLimitingConfig{.method = *spec.rate_limiting};
   }
+}
+
+}  // namespace
+
+std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
+
+void add_static_content_node(RoomContext& context, std::string name, std::string content) {
+  std::string node_name = name;
+  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
+                                         context.driver_enclave());
 }
 
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
@@ -153,13 +154,9 @@ void add_ingest_matching_node(RoomContext& context, std::string script) {
 }
 
 void add_ingest_audiences_report_node(RoomContext& context) {
-  append_ingest_audiences_report_node(context.elements, context.python_enclave());
-}
-
-void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
-                                         const feature::WorkerEnclave& enclave) {
-  append_copy_container(elements, "ingest_audiences_report",
-                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
+  append_copy_container(context.elements, "ingest_audiences_report",
+                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences",
+                        context.python_enclave());
 }
 
 void add_debug_copy_nodes(RoomContext& context, const std::string& name) {

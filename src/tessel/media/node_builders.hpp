@@ -16,13 +16,9 @@ std::string script_text(std::string_view resource_path);
 // A static file, run in the driver enclave, output Raw.
 void add_static_content_node(RoomContext& context, std::string name, std::string content);
 
-// A Python container over `spec` run by `enclave`, output Zip, that keeps its logs when
-// `keep_logs`: the node of every room family that runs a generated script.
-void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
-                             bool keep_logs, const feature::WorkerEnclave& enclave);
-
-// The same in a room built into a context: its name joins `python_node_names`, and the
-// container keeps its logs exactly in debug mode.
+// A Python container over `spec`, output Zip, run in the Python enclave: the node of every room
+// family that runs a generated script. Its name joins `python_node_names`, and the container
+// keeps its logs exactly in debug mode.
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec);
 
 // The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
@@ -55,9 +51,6 @@ void add_ingest_matching_node(RoomContext& context, std::string script);
 
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(RoomContext& context);
-// The same node run by `enclave`, for the rooms that keep no room context.
-void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
-                                         const feature::WorkerEnclave& enclave);
 
 // The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
 void add_debug_copy_nodes(RoomContext& context, const std::string& name);
