@@ -84,7 +84,14 @@ struct Facts {
 bool from_v2(const Facts& facts) { return facts.version >= 2; }
 
 const std::vector<GraphNodeOn<Facts>> versioned_graph{
-    {"list", "copy_inputs", {{"request.json"}, {"v2_input", {}, from_v2}}, nullptr, "run.py", false, "request.json"},
+    {"list",
+     "copy_inputs",
+     {{"request.json"}, {"v2_input", {}, from_v2}},
+     nullptr,
+     "run.py",
+     false,
+     {},
+     "request.json"},
     {"v2_only", "copy_inputs", {}, from_v2},
 };
 

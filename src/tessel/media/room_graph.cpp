@@ -22,7 +22,7 @@ void add_declared_node(RoomContext& context, DeclaredNode node) {
     return;
   }
   add_script_node(context, node.name, node.script_path, std::move(node.inputs), node.no_resource_settings,
-                  node.file_name, node.parameter);
+                  node.file_name, std::move(node.script_node), node.parameter);
 }
 
 }  // namespace tessel::media

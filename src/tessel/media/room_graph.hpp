@@ -26,8 +26,9 @@ struct NodeInputOn {
 };
 
 // A node of a room graph: a required parameter when `script` is empty, else the script node
-// `name` + "_script.py" holding the script, then the required parameter `parameter` when there
-// is one, then the Python node `name` that runs the script as /input/`file_name` over `inputs`.
+// `script_node` (`name` + "_script.py" when empty) holding the script, then the required
+// parameter `parameter` when there is one, then the Python node `name` that runs the script as
+// /input/`file_name` over `inputs`.
 template <class Facts>
 struct GraphNodeOn {
   std::string_view name;
@@ -36,6 +37,7 @@ struct GraphNodeOn {
   ConditionOn<Facts> condition = nullptr;
   std::string_view file_name = "run.py";
   bool no_resource_settings = false;
+  std::string_view script_node = {};
   std::string_view parameter = {};
 };
 
@@ -55,6 +57,7 @@ struct DeclaredNode {
   std::vector<InputMount> inputs{};
   std::string file_name{};
   bool no_resource_settings = false;
+  std::string script_node{};
   std::string parameter{};
 };
 
@@ -71,6 +74,7 @@ void add_graph_nodes(RoomContext& context, const std::vector<GraphNodeOn<Facts>>
     DeclaredNode declared{.name = std::string(node.name),
                           .file_name = std::string(node.file_name),
                           .no_resource_settings = node.no_resource_settings,
+                          .script_node = std::string(node.script_node),
                           .parameter = std::string(node.parameter)};
     if (!node.script.empty()) declared.script_path = script_path_in_folders(script_folders, node.script);
     for (const NodeInputOn<Facts>& input : node.inputs) {

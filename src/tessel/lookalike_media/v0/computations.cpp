@@ -59,6 +59,7 @@ std::vector<LookalikeMediaRoomNode> lookalike_media_room_computations(const Look
        nullptr,
        "run.py",
        true,
+       {},
        "requested_audience.json"},
       {"modelled_audience_insights",
        "modelled_audience_insights_script",

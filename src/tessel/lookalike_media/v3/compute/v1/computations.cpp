@@ -61,6 +61,7 @@ const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
        nullptr,
        "run.py",
        true,
+       {},
        "requested_audience.json"},
       {"modelled_audience_insights",
        "modelled_audience_insights_script",
