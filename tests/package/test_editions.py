@@ -82,6 +82,15 @@ CHANGED_FROM_BASE = {
     # Lookalike media v2 carries build 0.3.0: those of 0.2.0, with the audiences ingested apart from the
     # matching ids into coded databases, the overlap and insights reading them, and the number of
     # relevant publisher users rounded like every other count.
+    # The lookalike package of compute v1 and v2 on the SQLite media insights generation: its own top level,
+    # insights rounded to buckets and computed over the advertiser's audiences, the overlap of relevant users,
+    # and scoring with the activated audiences cut from it. Compute v3 adds noise to the insights' counts.
+    "lookalike_media_v3_compute_v1": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/sql.py", "lumq_media_dcr/overlap.py",
+                                      "lumq_media_dcr/db.py", "lumq_media_dcr/score_users.py",
+                                      "lumq_media_dcr/insights.py", "lumq_media_dcr/error.py"],
+    "lookalike_media_v3_compute_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/sql.py", "lumq_media_dcr/overlap.py",
+                                      "lumq_media_dcr/db.py", "lumq_media_dcr/score_users.py",
+                                      "lumq_media_dcr/insights.py", "lumq_media_dcr/error.py"],
     "lookalike_media_v2": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/ingest.py",
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/insights_pandas.py",
                           "lumq_media_dcr/overlap.py", "lumq_media_dcr/sql.py", "pyproject.toml", "PKG-INFO"],
