@@ -2,8 +2,6 @@ import logging
 import os
 import sys
 
-from tabulate import tabulate
-
 from .sql import quote_table_name
 
 LOGGER_NAME = "lumq-media-dcr"
@@ -59,6 +57,8 @@ def set_debug_mode(enabled):
 
 def showtable(cursor, table, limit=None):
     """Logs at debug level the table's row count and its rows (all, or the first `limit`)."""
+    from tabulate import tabulate
+
     name = quote_table_name(table)
     num_rows = cursor.execute(f"SELECT COUNT(*) FROM {name}").fetchone()[0]
     if limit is None:
