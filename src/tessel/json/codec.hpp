@@ -537,7 +537,7 @@ struct VariantCodec {
     bool bare = false;
     const std::size_t index = reader.open_variant(keys, bare);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((index == I ? (read_external_text<I>(out, reader, bare), true) : false) || ...);
+      static_cast<void>(((index == I ? (read_external_text<I>(out, reader, bare), true) : false) || ...));
     }(std::make_index_sequence<size>{});
     if (!bare) reader.close_variant();
   }
