@@ -1,5 +1,7 @@
 // The three timings a message benchmark compares, each in bytes per second of the encoding:
 // encoding a message, decoding its encoding and copying the same bytes into a fresh buffer.
+// Decoding also reports its allocations per decode. Include this header in one translation
+// unit of a benchmark binary (allocation_count.hpp replaces operator new).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/allocation_count.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace bench {
@@ -34,6 +37,10 @@ void decode_rate(benchmark::State& state, const std::string& bytes) {
     benchmark::DoNotOptimize(&decoded);
   }
   set_rate(state, bytes.size());
+  state.counters["allocations"] = static_cast<double>(allocations_of([&] {
+    M decoded = tessel::proto::decode_length_delimited<M>(bytes);
+    benchmark::DoNotOptimize(&decoded);
+  }));
 }
 
 // The physical limit.

@@ -17,7 +17,8 @@ import tempfile
 import time
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SIZES = (1000, 5000)
+SIZES = (10, 100, 1000, 5000)
+LARGE = (1000, 5000)  # the sizes whose CPython ratio and peak memory are figures (small rooms' peaks are noise)
 
 
 def definitions(build, sizes=SIZES):
@@ -65,14 +66,16 @@ def compare(module, text, rounds):
     return {side: statistics.median(values) for side, values in times.items()}
 
 
-def peak_increment(build, side, tables):
-    """The peak resident memory (bytes) that one compile or one CPython read + write adds, in a fresh process."""
-    command = [sys.executable, os.path.abspath(__file__), "--memory", side, str(tables), build]
-    return int(subprocess.run(command, check=True, capture_output=True, text=True).stdout)
+def child(mode, tables, path, build):
+    """What a fresh process prints for `mode` on the definition in `path`."""
+    command = [sys.executable, os.path.abspath(__file__), mode, str(tables), path, build]
+    return subprocess.run(command, check=True, capture_output=True, text=True).stdout.split()
 
 
-def measure_memory(side, tables, build):
-    text = definitions(build, (tables,))[tables]
+def measure_memory(side, path, build):
+    """Prints the peak resident memory (bytes) that one compile or one CPython read + write adds."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
     module = import_module(build)
     call = (lambda: module.compile_data_science_data_room(text)) if side == "compile" else (
         lambda: cpython_round_trip(text))
@@ -86,6 +89,16 @@ def measure_memory(side, tables, build):
     print(after - before)
 
 
+def measure_first_call(path, build):
+    """Prints the seconds of the first compile in this fresh process and the median of the next ones."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    module = import_module(build)
+    first = timed(lambda: module.compile_data_science_data_room(text))
+    steady = statistics.median(timed(lambda: module.compile_data_science_data_room(text)) for _ in range(9))
+    print(first, steady)
+
+
 def peak_resident():
     with open("/proc/self/status", encoding="ascii") as f:
         line = next(line for line in f if line.startswith("VmHWM:"))
@@ -93,13 +106,21 @@ def peak_resident():
 
 
 def rows(build, sizes=SIZES):
-    """Per size: tables, nodes, definition bytes, the medians of compare() and both memory increments."""
+    """Per size: tables, nodes, definition bytes, the medians of compare(), both memory increments and
+    the first compile of a fresh process with the steady median of that process."""
     module = import_module(build)
     result = []
-    for tables, text in definitions(build, sizes).items():
-        medians = compare(module, text, max(7, 20000 // tables))
-        memory = {side: peak_increment(build, side, tables) for side in ("compile", "cpython")}
-        result.append({"tables": tables, "nodes": 2 * tables, "bytes": len(text), **medians, "memory": memory})
+    with tempfile.TemporaryDirectory() as tmp:
+        for tables, text in definitions(build, sizes).items():
+            path = os.path.join(tmp, f"room_{tables}.json")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            medians = compare(module, text, max(7, 20000 // tables))
+            memory = {side: int(child(f"--memory-{side}", tables, path, build)[0])
+                      for side in ("compile", "cpython")} if tables in LARGE else None
+            first, steady = (float(value) for value in child("--first-call", tables, path, build))
+            result.append({"tables": tables, "nodes": 2 * tables, "bytes": len(text), **medians, "memory": memory,
+                           "first": first, "steady": steady})
     return result
 
 
@@ -107,18 +128,22 @@ def report(table):
     print(f"CPython {sys.version.split()[0]} json.loads + json.dumps against compile_data_science_data_room "
           "(interleaved medians)")
     print(f"{'tables':>7} {'definition':>11} {'tessel':>10} {'per node':>9} {'CPython':>10} {'ratio':>6} "
-          f"{'verify':>10} {'memory':>8}")
+          f"{'verify':>10} {'memory':>8} {'first':>7}")
     for row in table:
-        memory = row["memory"]["compile"] / row["memory"]["cpython"]
+        memory = f"{row['memory']['compile'] / row['memory']['cpython']:>7.2f}x" if row["memory"] else f"{'-':>8}"
         print(f"{row['tables']:>7} {row['bytes'] / 1e3:>9.0f}kB {row['compile'] * 1e3:>8.2f}ms "
               f"{row['compile'] / row['nodes'] * 1e6:>7.2f}us {row['cpython'] * 1e3:>8.2f}ms "
-              f"{row['cpython'] / row['compile']:>6.2f} {row['verify'] / row['compile']:>9.2f}x {memory:>7.2f}x")
+              f"{row['cpython'] / row['compile']:>6.2f} {row['verify'] / row['compile']:>9.2f}x {memory} "
+              f"{row['first'] / row['steady']:>6.2f}x")
     print("ratio: CPython time / compile time; verify: verify time / compile time;")
-    print("memory: the peak memory a compile adds / the peak memory CPython's read + write adds")
+    print("memory: the peak memory a compile adds / the peak memory CPython's read + write adds;")
+    print("first: the first compile in a fresh process / the steady median of that process")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) > 1 and sys.argv[1] == "--memory":
-        measure_memory(sys.argv[2], int(sys.argv[3]), sys.argv[4])
+    if len(sys.argv) > 1 and sys.argv[1].startswith("--memory-"):
+        measure_memory(sys.argv[1].removeprefix("--memory-"), sys.argv[3], sys.argv[4])
+    elif len(sys.argv) > 1 and sys.argv[1] == "--first-call":
+        measure_first_call(sys.argv[3], sys.argv[4])
     else:
         report(rows(sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build")))

@@ -90,6 +90,11 @@ void BM_CompileV5Room(benchmark::State& state) {
       benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["definition_bytes"] = static_cast<double>(text.size());
   state.counters["data_room_bytes"] = static_cast<double>(bytes);
+  const std::size_t allocations = bench::allocations_of([&] {
+    benchmark::DoNotOptimize(
+        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text)));
+  });
+  state.counters["allocations_per_node"] = static_cast<double>(allocations) / nodes;
 }
 
 BENCHMARK(BM_CompileV5Room)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/allocation_count.hpp"
 #include "tessel/feature/enclave_specification.hpp"
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
@@ -126,6 +127,8 @@ void fastest_run(benchmark::State& state, std::size_t bytes, Run run) {
 void BM_Read(benchmark::State& state) {
   const std::string& text = document();
   fastest_run(state, text.size(), [&] { benchmark::DoNotOptimize(json::read<Catalog>(text)); });
+  state.counters["allocations"] =
+      static_cast<double>(bench::allocations_of([&] { benchmark::DoNotOptimize(json::read<Catalog>(text)); }));
 }
 
 void BM_Write(benchmark::State& state) {

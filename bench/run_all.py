@@ -26,10 +26,11 @@ def goal(text, value, target, at_least):
     print(f"  {text:<58} {value:>8.2f}   goal {'>=' if at_least else '<='} {target:<6} {'met' if met else 'NOT met'}")
 
 
-def codec_goals(label, runs, encode, decode, memcpy):
+def codec_goals(label, runs, encode, decode, memcpy, decode_goal):
     times = {key: runs[key]["real_time"] for key in (encode, decode, memcpy)}
-    goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], 5, False)
+    goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], decode_goal, False)
     goal(f"{label}: encode time / decode time", times[encode] / times[decode], 1, False)
+    print(f"  {label}: {runs[decode]['allocations']:.0f} allocations per decode")
 
 
 def main(build):
@@ -38,21 +39,32 @@ def main(build):
     print()
     print("Goals")
     for row in rooms:
-        goal(f"{row['tables']} tables: CPython read + write time / compile time", row["cpython"] / row["compile"], 4,
-             True)
-        goal(f"{row['tables']} tables: compile peak memory / CPython's",
-             row["memory"]["compile"] / row["memory"]["cpython"], 1, False)
-        goal(f"{row['tables']} tables: verify time / compile time", row["verify"] / row["compile"], 1.3, False)
+        if row["tables"] in data_science_cpython.LARGE:
+            goal(f"{row['tables']} tables: CPython read + write time / compile time", row["cpython"] / row["compile"],
+                 5, True)
+            goal(f"{row['tables']} tables: compile peak memory / CPython's",
+                 row["memory"]["compile"] / row["memory"]["cpython"], 0.8, False)
+    for row in rooms:
+        goal(f"{row['tables']} tables: verify time / compile time", row["verify"] / row["compile"], 1.1, False)
+    for row in rooms:
+        goal(f"{row['tables']} tables: first compile of a process / steady compile", row["first"] / row["steady"], 2,
+             False)
     per_node = [row["compile"] / row["nodes"] for row in rooms]
     print(f"  cost per node: {', '.join(f'{cost * 1e6:.2f} us' for cost in per_node)} (linear when alike)")
+    compiles = run(build, "bench_data_science_v5", "--benchmark_filter=BM_CompileV5Room/1000/")
+    print(f"  allocations per node: {compiles['BM_CompileV5Room/1000/repeats:5_median']['allocations_per_node']:.1f}")
 
     codec_goals("1,000-table room", run(build, "bench_data_science_v5", "--benchmark_filter=V5Room$"),
-                "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room")
-    codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy")
+                "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room", 10)
+    print("  decode time against libprotobuf's generated C++ on an arena: not measured here (goal: 2x faster; "
+          "the machine has no libprotobuf headers)")
+    codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy", 5)
 
-    documents = run(build, "bench_json_document", "--benchmark_filter=BM_ReadWrite")
+    documents = run(build, "bench_json_document", "--benchmark_filter=BM_Read")
+    read = documents["BM_Read/iterations:1/manual_time"]
     document = documents["BM_ReadWrite/iterations:1/manual_time"]
-    goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 300, True)
+    goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 400, True)
+    print(f"  JSON read alone: {read['bytes_per_second'] / 1e6:.0f} MB/s, {read['allocations']:.0f} allocations")
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "tessel/json/content_reader.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/reader.hpp"
+#include "tessel/json/text_reader.hpp"
 #include "tessel/json/usize.hpp"
 #include "tessel/json/visitors.hpp"
 #include "tessel/json/writer.hpp"
@@ -26,6 +29,13 @@
 // The generic reader and writer of every JSON document type. Codec<T> reads a T into a
 // default-constructed value and writes it; the built-in types have their codecs here, and
 // every type with a `describe` function gets one from its description.
+//
+// Reading has two paths. `read` reads from any Reader (a buffered value, or the text through
+// the visitor interfaces). `read_text`, where a codec has it, reads straight from the text:
+// records, arrays, optionals and externally tagged enumerations are read by code written out
+// per type (the keys matched by their lengths and bytes, each member read by a direct call),
+// and the scalar codecs' reads take the reader's own type, so that the text's are direct calls.
+// Both paths fail with the same texts at the same places.
 namespace tessel::json {
 
 template <class T>
@@ -34,6 +44,15 @@ struct Codec;
 template <class T>
 void read_value(Reader& reader, T& out) {
   Codec<T>::read(reader, out);
+}
+
+template <class T>
+void read_text(TextReader& reader, T& out) {
+  if constexpr (requires { Codec<T>::read_text(reader, out); }) {
+    Codec<T>::read_text(reader, out);
+  } else {
+    Codec<T>::read(reader, out);
+  }
 }
 
 template <class T>
@@ -51,7 +70,10 @@ inline constexpr auto description = describe(Type<T>{});
 
 template <>
 struct Codec<bool> {
-  static void read(Reader& reader, bool& out) { out = reader.read_bool(); }
+  template <class R>
+  static void read(R& reader, bool& out) {
+    out = reader.read_bool();
+  }
   static void write(Writer& writer, bool value) { writer.boolean(value); }
 };
 
@@ -65,7 +87,8 @@ inline constexpr std::string_view integer_name = [] {
 template <class T>
   requires std::integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char>)
 struct Codec<T> {
-  static void read(Reader& reader, T& out) {
+  template <class R>
+  static void read(R& reader, T& out) {
     if constexpr (std::is_signed_v<T>) {
       out = static_cast<T>(reader.read_signed(integer_name<T>, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else {
@@ -83,7 +106,8 @@ struct Codec<T> {
 
 template <>
 struct Codec<Usize> {
-  static void read(Reader& reader, Usize& out) {
+  template <class R>
+  static void read(R& reader, Usize& out) {
     out = static_cast<std::size_t>(reader.read_unsigned("usize", std::numeric_limits<std::size_t>::max()));
   }
   static void write(Writer& writer, Usize value) { writer.unsigned_integer(value); }
@@ -91,20 +115,29 @@ struct Codec<Usize> {
 
 template <>
 struct Codec<double> {
-  static void read(Reader& reader, double& out) { out = reader.read_float(); }
+  template <class R>
+  static void read(R& reader, double& out) {
+    out = reader.read_float();
+  }
   static void write(Writer& writer, double value) { writer.floating(value); }
 };
 
 // Any JSON number, taken to the nearest 32-bit value (beyond the range: an infinity).
 template <>
 struct Codec<float> {
-  static void read(Reader& reader, float& out) { out = static_cast<float>(reader.read_float()); }
+  template <class R>
+  static void read(R& reader, float& out) {
+    out = static_cast<float>(reader.read_float());
+  }
   static void write(Writer& writer, float value) { writer.floating(value); }
 };
 
 template <>
 struct Codec<std::string> {
-  static void read(Reader& reader, std::string& out) { reader.read_string(out); }
+  template <class R>
+  static void read(R& reader, std::string& out) {
+    reader.read_string(out);
+  }
   static void write(Writer& writer, const std::string& value) { writer.string(value); }
 };
 
@@ -114,6 +147,10 @@ struct Codec<std::optional<T>> {
   static void read(Reader& reader, std::optional<T>& out) {
     if (reader.take_null()) return;
     read_value(reader, out.emplace());
+  }
+  static void read_text(TextReader& reader, std::optional<T>& out) {
+    if (reader.take_null()) return;
+    json::read_text(reader, out.emplace());
   }
   static void write(Writer& writer, const std::optional<T>& value) {
     if (value) {
@@ -136,18 +173,26 @@ std::vector<T>& staged_elements() {
 // A staging vector above this size is given back once its elements are moved out.
 inline constexpr std::size_t max_kept_staging = std::size_t{4} << 20;
 
+// Moves the staged elements into `out` and gives the staging vector back.
+template <class T>
+void unstage(std::vector<T>& staged, std::vector<T>& out) {
+  out.reserve(out.size() + staged.size());
+  for (T& element : staged) out.push_back(std::move(element));
+  staged.clear();
+  if (staged.capacity() * sizeof(T) <= max_kept_staging) staged_elements<T>() = std::move(staged);
+}
+
 template <class T>
 struct Codec<std::vector<T>> {
+  static constexpr Expected expected{"a sequence"};
+
   class Elements final : public SeqVisitor {
    public:
     explicit Elements(std::vector<T>& out) : out_(out) {}
     void visit_seq(SeqAccess& seq) override {
       std::vector<T> staged = std::exchange(staged_elements<T>(), {});
       while (Reader* element = seq.next()) read_value(*element, staged.emplace_back());
-      out_.reserve(out_.size() + staged.size());
-      for (T& element : staged) out_.push_back(std::move(element));
-      staged.clear();
-      if (staged.capacity() * sizeof(T) <= max_kept_staging) staged_elements<T>() = std::move(staged);
+      unstage(staged, out_);
     }
 
    private:
@@ -156,7 +201,20 @@ struct Codec<std::vector<T>> {
 
   static void read(Reader& reader, std::vector<T>& out) {
     Elements elements(out);
-    reader.read_seq({"a sequence"}, elements);
+    reader.read_seq(expected, elements);
+  }
+  static void read_text(TextReader& reader, std::vector<T>& out) {
+    reader.open_seq(expected);
+    try {
+      std::vector<T> staged = std::exchange(staged_elements<T>(), {});
+      bool first = true;
+      while (reader.next_element(first)) json::read_text(reader, staged.emplace_back());
+      unstage(staged, out);
+    } catch (Failure& failure) {
+      reader.place_after_seq(failure);
+      throw;
+    }
+    reader.close_seq();
   }
   static void write(Writer& writer, const std::vector<T>& value) {
     writer.begin_array();
@@ -174,6 +232,10 @@ struct Codec<std::unique_ptr<T>> {
   static void read(Reader& reader, std::unique_ptr<T>& out) {
     out = std::make_unique<T>();
     read_value(reader, *out);
+  }
+  static void read_text(TextReader& reader, std::unique_ptr<T>& out) {
+    out = std::make_unique<T>();
+    json::read_text(reader, *out);
   }
   static void write(Writer& writer, const std::unique_ptr<T>& value) {
     if (value) {
@@ -234,6 +296,80 @@ struct RecordCodec {
   static void read_as(Reader& reader, T& out, const Expected& as) {
     RecordVisitor visitor(fields, &out, as);
     reader.read_struct(as, visitor);
+  }
+
+  // The text path of read and read_as: what RecordVisitor does, written out for T.
+  static void read_text(TextReader& reader, T& out) { read_text_as(reader, out, expected); }
+
+  static void read_text_as(TextReader& reader, T& out, const Expected& as) {
+    if (reader.open_struct(as)) {
+      try {
+        read_text_entries(reader, out);
+      } catch (Failure& failure) {
+        reader.place_after_map(failure);
+        throw;
+      }
+      reader.close_map();
+    } else {
+      try {
+        read_text_elements(reader, out, as);
+      } catch (Failure& failure) {
+        reader.place_after_seq(failure);
+        throw;
+      }
+      reader.close_seq();
+    }
+  }
+
+  // The object form: any key order, undeclared keys skipped, "duplicate field", then
+  // "missing field" for the first missing required field.
+  static void read_text_entries(TextReader& reader, T& out) {
+    std::bitset<size> seen;
+    std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
+    bool first = true;
+    std::string_view key;
+    while (reader.next_key(first, key)) {
+      const bool known = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return (read_text_entry<I>(reader, out, key, seen, matched) || ...);
+      }(std::make_index_sequence<size>{});
+      if (!known) reader.skip_entry();
+    }
+    if (matched == size) return;
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!seen[i] && fields[i].required) throw missing_field(fields[i].key);
+    }
+  }
+
+  // Reads the value of `key` into field I when it is field I's key.
+  template <std::size_t I>
+  static bool read_text_entry(TextReader& reader, T& out, std::string_view key, std::bitset<size>& seen,
+                              std::size_t& matched) {
+    static constexpr std::string_view declared = field_at<I>.key;
+    if (key.size() != declared.size() || std::memcmp(key.data(), declared.data(), declared.size()) != 0) return false;
+    if (seen[I]) throw duplicate_field(declared);
+    seen[I] = true;
+    ++matched;
+    reader.expect_colon();
+    json::read_text(reader, out.*field_at<I>.member);
+    return true;
+  }
+
+  // The array form: the fields in order; "invalid length" for an array that ends before a
+  // field without default.
+  static void read_text_elements(TextReader& reader, T& out, const Expected& as) {
+    bool first = true;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      (read_text_element<I>(reader, out, as, first), ...);
+    }(std::make_index_sequence<size>{});
+  }
+
+  template <std::size_t I>
+  static void read_text_element(TextReader& reader, T& out, const Expected& as, bool& first) {
+    if (reader.next_element(first)) {
+      json::read_text(reader, out.*field_at<I>.member);
+    } else if (!field_at<I>.options.defaulted) {
+      throw invalid_length(I, as.array_text());
+    }
   }
 
   static void write(Writer& writer, const T& value) {
@@ -373,6 +509,37 @@ struct VariantCodec {
     } else {
       RecordCodec<Alternative<I>>::read_as(reader, alternative, variant_expected<I>);
     }
+  }
+
+  // The text path of read_external: the content after the key, inside an object or after a bare key.
+  template <std::size_t I>
+  static void read_external_text(T& out, TextReader& reader, bool bare) {
+    auto& alternative = emplace<I>(out);
+    constexpr VariantKind kind = variant<I>.kind;
+    if constexpr (kind == VariantKind::unit) {
+      reader.variant_unit(bare);
+    } else if constexpr (kind == VariantKind::newtype) {
+      if (bare) reader.refuse_bare("newtype variant");
+      json::read_text(reader, alternative);
+    } else if constexpr (kind == VariantKind::tuple) {
+      if (bare) reader.refuse_bare("tuple variant");
+      NoElements none;
+      reader.read_seq(variant_expected<I>, none);
+    } else {
+      if (bare) reader.refuse_bare("struct variant");
+      RecordCodec<Alternative<I>>::read_text_as(reader, alternative, variant_expected<I>);
+    }
+  }
+
+  static void read_text(TextReader& reader, T& out)
+    requires(desc.tagging == Tagging::external)
+  {
+    bool bare = false;
+    const std::size_t index = reader.open_variant(keys, bare);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      static_cast<void>(((index == I ? (read_external_text<I>(out, reader, bare), true) : false) || ...));
+    }(std::make_index_sequence<size>{});
+    if (!bare) reader.close_variant();
   }
 
   static constexpr std::array<void (*)(T&, VariantAccess&), size> external_readers =

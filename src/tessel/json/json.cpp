@@ -4,7 +4,7 @@
 
 namespace tessel::json {
 
-void read_document(std::string_view text, ReadInto read, void* out) {
+void read_document(std::string_view text, ReadText read, void* out) {
   TextReader reader(text);
   try {
     read(reader, out);

@@ -11,10 +11,11 @@
 namespace tessel::json {
 
 using ReadInto = void (*)(Reader& reader, void* out);
+using ReadText = void (*)(TextReader& reader, void* out);
 
 // Reads one document from `text` into `out` with `read`; only whitespace may follow it.
 // Throws ReadError.
-void read_document(std::string_view text, ReadInto read, void* out);
+void read_document(std::string_view text, ReadText read, void* out);
 // Reads a buffered value; failures carry no position. Throws ReadError.
 void read_buffered(const Content& content, ReadInto read, void* out);
 // The same over a value the read owns: its strings move into `out`, the value is left valid
@@ -27,9 +28,14 @@ void read_into(Reader& reader, void* out) {
 }
 
 template <class T>
+void read_text_into(TextReader& reader, void* out) {
+  read_text(reader, *static_cast<T*>(out));
+}
+
+template <class T>
 T read(std::string_view text) {
   T value{};
-  read_document(text, &read_into<T>, &value);
+  read_document(text, &read_text_into<T>, &value);
   return value;
 }
 

@@ -117,7 +117,7 @@ Failure unit_variant_found(std::string_view expected) {
   return c;
 }
 
-[[gnu::always_inline]] inline void TextReader::expect_colon() {
+void TextReader::expect_colon() {
   const int c = peek_token();
   if (c == ':') [[likely]] {
     ++cur_;
@@ -142,23 +142,7 @@ class TextReader::Seq final : public SeqAccess {
  public:
   explicit Seq(TextReader& reader) : r_(reader) {}
 
-  Reader* next() override {
-    int c = r_.peek_token();
-    if (c == ']') return nullptr;
-    if (c == ',' && !first_) {
-      ++r_.cur_;
-      c = r_.peek_token();
-    } else if (c < 0) {
-      r_.fail_peek(eof_list);
-    } else if (first_) {
-      first_ = false;
-    } else {
-      r_.fail_peek("expected `,` or `]`");
-    }
-    if (c == ']') r_.fail_peek("trailing comma");
-    if (c < 0) r_.fail_peek(eof_value);
-    return &r_;
-  }
+  Reader* next() override { return r_.next_element(first_) ? &r_ : nullptr; }
 
  private:
   TextReader& r_;
@@ -169,65 +153,68 @@ class TextReader::Map final : public MapAccess {
  public:
   explicit Map(TextReader& reader) : r_(reader) {}
 
-  bool next_key(std::string_view& key) override {
-    int c = r_.peek_token();
-    if (c == '}') return false;
-    if (c == ',' && !first_) {
-      ++r_.cur_;
-      c = r_.peek_token();
-    } else if (c < 0) {
-      r_.fail_peek(eof_object);
-    } else if (first_) {
-      first_ = false;
-    } else {
-      r_.fail_peek("expected `,` or `}`");
-    }
-    if (c == '"') {
-      ++r_.cur_;
-      key = r_.parse_string_view();
-      return true;
-    }
-    if (c == '}') r_.fail_peek("trailing comma");
-    if (c < 0) r_.fail_peek(eof_value);
-    r_.fail_peek("key must be a string");
-  }
+  bool next_key(std::string_view& key) override { return r_.next_key(first_, key); }
 
   Reader& value() override {
     r_.expect_colon();
     return r_;
   }
 
-  void skip_value() override {
-    r_.expect_colon();
-    r_.skip();
-  }
+  void skip_value() override { r_.skip_entry(); }
 
  private:
   TextReader& r_;
   bool first_ = true;
 };
 
+int TextReader::next_item(bool& first, int close, std::string_view eof, std::string_view separator) {
+  int c = peek_token();
+  if (c == close) return c;
+  if (c == ',' && !first) {
+    ++cur_;
+    c = peek_token();
+  } else if (c < 0) {
+    fail_peek(eof);
+  } else if (first) {
+    first = false;
+  } else {
+    fail_peek(separator);
+  }
+  if (c == close) fail_peek("trailing comma");
+  if (c < 0) fail_peek(eof_value);
+  return c;
+}
+
+bool TextReader::next_element(bool& first) { return next_item(first, ']', eof_list, "expected `,` or `]`") != ']'; }
+
+bool TextReader::next_key(bool& first, std::string_view& key) {
+  const int c = next_item(first, '}', eof_object, "expected `,` or `}`");
+  if (c == '}') return false;
+  if (c != '"') fail_peek("key must be a string");
+  ++cur_;
+  key = parse_string_view();
+  return true;
+}
+
 // The content after a variant key: inside an object (`bare` false) or after a bare string.
 class TextReader::Variant final : public VariantAccess {
  public:
   Variant(TextReader& reader, bool bare) : r_(reader), bare_(bare) {}
 
-  void unit() override {
-    if (!bare_) r_.read_unit({"unit"});
-  }
+  void unit() override { r_.variant_unit(bare_); }
 
   Reader& newtype() override {
-    if (bare_) throw unit_variant_found("newtype variant");
+    if (bare_) r_.refuse_bare("newtype variant");
     return r_;
   }
 
   void tuple(const Expected& expected, SeqVisitor& visitor) override {
-    if (bare_) throw unit_variant_found("tuple variant");
+    if (bare_) r_.refuse_bare("tuple variant");
     r_.read_seq(expected, visitor);
   }
 
   void record(const Expected& expected, StructVisitor& visitor) override {
-    if (bare_) throw unit_variant_found("struct variant");
+    if (bare_) r_.refuse_bare("struct variant");
     r_.read_struct(expected, visitor);
   }
 
@@ -586,67 +573,96 @@ void TextReader::read_unit(const Expected& expected) {
   expect_ident("ull");
 }
 
-void TextReader::read_seq(const Expected& expected, SeqVisitor& visitor) {
+void TextReader::open_seq(const Expected& expected) {
   if (peek_value() != '[') fail_invalid_type(expected.text());
   enter();
   ++cur_;
-  Seq seq(*this);
-  try {
-    visitor.visit_seq(seq);
-  } catch (Failure& failure) {
-    place_after(failure, &TextReader::end_seq);
-    throw;
-  }
-  leave();
-  end_seq();
 }
 
-void TextReader::read_struct(const Expected& expected, StructVisitor& visitor) {
+bool TextReader::open_struct(const Expected& expected) {
   const int c = peek_value();
   if (c == '[') {
-    read_seq(expected, visitor);
-    return;
+    open_seq(expected);
+    return false;
   }
   if (c != '{') fail_invalid_type(expected.text());
   enter();
   ++cur_;
+  return true;
+}
+
+void TextReader::visit_elements(SeqVisitor& visitor) {
+  Seq seq(*this);
+  try {
+    visitor.visit_seq(seq);
+  } catch (Failure& failure) {
+    place_after_seq(failure);
+    throw;
+  }
+  close_seq();
+}
+
+void TextReader::read_seq(const Expected& expected, SeqVisitor& visitor) {
+  open_seq(expected);
+  visit_elements(visitor);
+}
+
+void TextReader::read_struct(const Expected& expected, StructVisitor& visitor) {
+  if (!open_struct(expected)) {
+    visit_elements(visitor);
+    return;
+  }
   Map map(*this);
   try {
     visitor.visit_map(map);
   } catch (Failure& failure) {
-    place_after(failure, &TextReader::end_map);
+    place_after_map(failure);
     throw;
   }
-  leave();
-  end_map();
+  close_map();
 }
 
-void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
+std::size_t TextReader::open_variant(Keys keys, bool& bare) {
   const int c = peek_token();
   if (c == '{') {
     enter();
     ++cur_;
     const std::size_t index = read_variant_identifier(keys);
     expect_colon();
-    Variant access(*this, false);
-    visitor.visit_variant(index, access);
-    leave();
-    const int close = peek_token();
-    if (close == '}') {
-      ++cur_;
-      return;
-    }
-    if (close < 0) fail_here(eof_object);
-    fail_here("expected value");
+    bare = false;
+    return index;
   }
   if (c == '"') {
-    const std::size_t index = read_variant_identifier(keys);
-    Variant access(*this, true);
-    visitor.visit_variant(index, access);
-    return;
+    bare = true;
+    return read_variant_identifier(keys);
   }
   if (c < 0) fail_peek(eof_value);
   fail_peek("expected value");
+}
+
+void TextReader::close_variant() {
+  leave();
+  const int close = peek_token();
+  if (close == '}') {
+    ++cur_;
+    return;
+  }
+  if (close < 0) fail_here(eof_object);
+  fail_here("expected value");
+}
+
+void TextReader::variant_unit(bool bare) {
+  if (!bare) read_unit({"unit"});
+}
+
+void TextReader::refuse_bare(std::string_view kind) const { throw unit_variant_found(kind); }
+
+void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
+  bool bare = false;
+  const std::size_t index = open_variant(keys, bare);
+  Variant access(*this, bare);
+  visitor.visit_variant(index, access);
+  if (!bare) close_variant();
 }
 
 std::size_t TextReader::read_variant_identifier(Keys keys) {

@@ -7,6 +7,7 @@
 #include "tessel/json/error.hpp"
 #include "tessel/json/number.hpp"
 #include "tessel/json/reader.hpp"
+#include "tessel/json/string_scan.hpp"
 
 namespace tessel::json {
 
@@ -40,6 +41,43 @@ class TextReader final : public Reader {
   // Reads any value and drops it.
   void skip();
 
+  // The steps of read_seq, read_struct and read_enum, for the readers that codec.hpp writes
+  // out per type for this text (no visitor, no virtual call per key or element).
+  // Opens an object (true) or the array form of a record (false); else the invalid type.
+  bool open_struct(const Expected& expected);
+  void open_seq(const Expected& expected);
+  // The next key of an opened object (false at its end); `first` starts true.
+  bool next_key(bool& first, std::string_view& key);
+  // Whether an element follows in an opened array; `first` starts true.
+  bool next_element(bool& first);
+  // Before the value of the key just read.
+  void expect_colon();
+  // Skips the value of the key just read.
+  void skip_entry() {
+    expect_colon();
+    skip();
+  }
+  void close_map() {
+    leave();
+    end_map();
+  }
+  void close_seq() {
+    leave();
+    end_seq();
+  }
+  // Places a failure without a position after the object or array it came out of.
+  void place_after_map(Failure& failure) { place_after(failure, &TextReader::end_map); }
+  void place_after_seq(Failure& failure) { place_after(failure, &TextReader::end_seq); }
+  // The variant key of an externally tagged value: inside an object (`bare` false, the
+  // colon read) or a bare string (`bare` true).
+  std::size_t open_variant(Keys keys, bool& bare);
+  // The end of the object that open_variant opened.
+  void close_variant();
+  // The content of a unit variant (null inside an object, nothing after a bare key).
+  void variant_unit(bool bare);
+  // A bare key names a variant that needs content (`kind`: "newtype variant", ...).
+  [[noreturn]] void refuse_bare(std::string_view kind) const;
+
  private:
   class Seq;
   class Map;
@@ -53,10 +91,14 @@ class TextReader final : public Reader {
   int peek_token();
   // The next token, which must start a value; fails at the end of the text.
   int peek_value();
+  // The first byte of the next element or entry of an array or object that `close` ends,
+  // past the comma before it; `close` at the end.
+  int next_item(bool& first, int close, std::string_view eof, std::string_view separator);
+  // The elements of an opened array through `visitor`, then its end.
+  void visit_elements(SeqVisitor& visitor);
   void enter();
   void leave() { ++remaining_depth_; }
   void expect_ident(std::string_view rest);
-  void expect_colon();
   void end_seq();
   void end_map();
   // The end check of an array or object whose visitor failed without a position: the

@@ -240,14 +240,10 @@ bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key,
       using C = Codec<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>;
       within_field(schema<M>.name, field.name, [&] {
         expect_wire_type(key.type, C::wire);
+        // A failed merge fails the whole decode, so the member is read in place.
         V& held = message.*field.member;
-        if (held.index() == J + 1) {
-          C::merge(in, std::get<J + 1>(held), budget);
-        } else {
-          typename C::Value fresh{};
-          C::merge(in, fresh, budget);
-          held.template emplace<J + 1>(std::move(fresh));
-        }
+        if (held.index() != J + 1) held.template emplace<J + 1>();
+        C::merge(in, std::get<J + 1>(held), budget);
       });
       return true;
     };

@@ -10,6 +10,10 @@
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                                \
   declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(tessel::json::Reader&,           \
                                                                                     tessel::data_science::Room<V>&); \
+  declaration template void tessel::json::read_text<tessel::data_science::Room<V>>(tessel::json::TextReader&,        \
+                                                                                   tessel::data_science::Room<V>&);  \
+  declaration template void tessel::json::read_text<tessel::data_science::Commit<V>>(                                \
+      tessel::json::TextReader&, tessel::data_science::Commit<V>&);                                                  \
   declaration template void tessel::json::write_value<tessel::data_science::Room<V>>(                                \
       tessel::json::Writer&, const tessel::data_science::Room<V>&);                                                  \
   declaration template void tessel::json::read_value<tessel::data_science::Commit<V>>(                               \
