@@ -36,6 +36,15 @@ function(tessel_unit_tests name)
   # to optimising code that runs once (table walks, expectations), and the library it tests keeps
   # the build type's flags.
   target_compile_options(test_${name} PRIVATE -O0)
+  # Four test files to a compile unit: the files of a folder use the same documents and
+  # messages, whose copies, comparisons and destructors each unit would otherwise instantiate
+  # and emit again (most of a test unit's time). So names at namespace scope in a test file,
+  # anonymous namespace included, must differ from those of the other files of its folder.
+  # In a batch a test file is an included file, for which GCC takes a template over a type of the
+  # file's anonymous namespace as a header's type that other units could not share: the warning
+  # is about headers, not about test files.
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
