@@ -16,10 +16,17 @@ to the base's files) and a profile (a JSON file) that fixes everything else:
               "pad_to_record": false},       pad the end to whole 10240-byte records
       "gzip": {"name": "", "mtime": 0,       stored file name (none when empty), header time
                "os": 3, "level": 9},         operating-system byte, deflate level
-      "borrowed": {"lumq_media_dcr/data_lab/__init__.py": "spark_media_insights"}
+      "borrowed": {"lumq_media_dcr/data_lab/__init__.py": "spark_media_insights"},
                                              optional: members taken from another base tree
                                              (a module two generations share), not from the
-                                             edition's own base and overlays
+                                             edition's own base and overlays; a value
+                                             "overlays/NAME" takes the member from that
+                                             overlay folder, without laying the overlay over
+                                             the edition
+      "settings": {"lumq_media_dcr/config.py": {"SWITCHES": {"on_disk": true}}}
+                                             optional: per member, module constants whose line
+                                             `NAME = ...` the edition sets to its own value (a
+                                             JSON value written as the Python literal)
     }
 
 A profile that is only {"same_as": "OTHER"} names an edition whose archive is the archive of
@@ -37,6 +44,7 @@ Usage: pack_edition.py ROOT PROFILE OUTPUT
 import io
 import json
 import os
+import re
 import struct
 import sys
 import tarfile
@@ -48,7 +56,7 @@ FORMATS = {"ustar": tarfile.USTAR_FORMAT, "gnu": tarfile.GNU_FORMAT, "pax": tarf
 TAR_FIELDS = {"format", "uid", "gid", "uname", "gname", "mode", "mtime", "pad_to_record"}
 GZIP_FIELDS = {"name", "mtime", "os", "level"}
 PROFILE_FIELDS = {"base", "overlays", "prefix", "members", "tar", "gzip"}
-OPTIONAL_PROFILE_FIELDS = {"borrowed"}
+OPTIONAL_PROFILE_FIELDS = {"borrowed", "settings"}
 
 
 class PackError(Exception):
@@ -79,6 +87,7 @@ def load_profile(path):
         return load_profile(target)
     _check_fields(path, profile, PROFILE_FIELDS, OPTIONAL_PROFILE_FIELDS)
     profile.setdefault("borrowed", {})
+    profile.setdefault("settings", {})
     _check_fields(f"{path}: tar", profile["tar"], TAR_FIELDS)
     _check_fields(f"{path}: gzip", profile["gzip"], GZIP_FIELDS)
     if profile["tar"]["format"] not in FORMATS:
@@ -102,6 +111,15 @@ def _safe_member_path(member):
     return member and not member.startswith("/") and all(p not in ("", ".", "..") for p in parts)
 
 
+def borrowed_folder(source):
+    """The folder under ROOT of a borrowed member's source: "overlays/NAME", else the base tree NAME."""
+    overlay = source[len("overlays/"):] if source.startswith("overlays/") else None
+    name = source if overlay is None else overlay
+    if not name or "/" in name or name.startswith("."):
+        raise PackError(f"borrowed from {source!r}: not a base tree or an overlay")
+    return os.path.join("base", name) if overlay is None else os.path.join("overlays", overlay)
+
+
 def sources(root, profile):
     """The source file of each member, in archive order: the last overlay holding it, else the base."""
     base = os.path.join(root, "base", profile["base"])
@@ -119,7 +137,7 @@ def sources(root, profile):
     for member, other_base in profile["borrowed"].items():
         if not _safe_member_path(member) or member not in profile["members"]:
             raise PackError(f"borrowed member {member!r} is not a member")
-        path = os.path.join(root, "base", other_base, member)
+        path = os.path.join(root, borrowed_folder(other_base), member)
         if not os.path.isfile(path):
             raise PackError(f"no file for borrowed member {member!r} in base {other_base!r}")
         merged[member] = path
@@ -169,11 +187,39 @@ def gzip_bytes(data, gzip):
     return header + body + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
 
 
+def python_literal(value):
+    """The Python literal of a JSON value (objects and arrays on one line)."""
+    if isinstance(value, bool) or value is None:
+        return repr(value)
+    if isinstance(value, dict):
+        return "{" + ", ".join(f"{json.dumps(k)}: {python_literal(v)}" for k, v in value.items()) + "}"
+    if isinstance(value, list):
+        return "[" + ", ".join(python_literal(v) for v in value) + "]"
+    return json.dumps(value)
+
+
+def with_settings(member, content, settings):
+    """`content` with each `NAME = ...` line of `settings` holding the setting's value instead."""
+    text = content.decode("utf-8")
+    for name, value in settings.items():
+        line = re.compile(rf"^{re.escape(name)} = .*$", re.M)
+        if len(line.findall(text)) != 1:
+            raise PackError(f"setting {name!r}: {member!r} has no single line '{name} = ...'")
+        text = line.sub(lambda _: f"{name} = {python_literal(value)}", text)
+    return text.encode("utf-8")
+
+
 def pack(root, profile):
     entries = []
+    settings = profile["settings"]
+    unknown = sorted(set(settings) - set(profile["members"]))
+    if unknown:
+        raise PackError(f"settings of members that the edition does not hold: {unknown}")
+    if not all(isinstance(values, dict) for values in settings.values()):
+        raise PackError("the settings of a member must be an object of NAME: value")
     for member, path in sources(root, profile):
         with open(path, "rb") as f:
-            entries.append((member, f.read()))
+            entries.append((member, with_settings(member, f.read(), settings.get(member, {}))))
     return gzip_bytes(tar_bytes(entries, profile["prefix"], profile["tar"]), profile["gzip"])
 
 

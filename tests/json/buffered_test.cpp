@@ -37,6 +37,12 @@ TEST(JsonBuffered, ReadsTheSameValuesAsTheText) {
     EXPECT_EQ(buffered_read_failure<fixture::Document>(text), "ok");
     EXPECT_EQ(json::write(json::read<fixture::Document>(json::read<json::Content>(text))),
               json::write(json::read<fixture::Document>(text)));
+    // A read that owns the value moves its strings out and reads the same.
+    json::Content owned = json::read<json::Content>(text);
+    const json::Content kept = owned;
+    EXPECT_EQ(json::write(json::read<fixture::Document>(std::move(owned))),
+              json::write(json::read<fixture::Document>(kept)));
+    EXPECT_EQ(kept, json::read<json::Content>(text));
   }
 }
 

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "tessel/kd_media/v2/node_graph.hpp"
-#include "tessel/kd_media/v2/room_version.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
 #include "tessel/media/room_context.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/messages/compute_node.hpp"
 
 namespace {
@@ -28,19 +29,17 @@ media::ComputeFieldsWithDataPartners compute() {
 struct Room {
   media::ComputeFieldsWithDataPartners fields = compute();
   Features features;
-  media::RoomContext context;
+  feature::ConsumerRequirements consumes;
+  kd_media::KdMediaCompileState context;
 
   Room(int version, Features room_features)
       : features(std::move(room_features)),
-        context{.driver_attestation_id = "attestation_specification-driver",
-                .python_attestation_id = "attestation_specification-python",
-                .compute = fields,
-                .features = features,
-                .driver_worker_protocol = 2,
-                .python_worker_protocol = 3,
-                .container_resource_settings = false,
-                .config_node = "config.json"} {
-    kd_media::build_second_generation_node_graph(context, kd_media::second_generation_version(version), "ARCHIVE");
+        context{media::media_room_context(fields, features,
+                                          {.container_resource_settings = false,
+                                           .config_node = "config.json",
+                                           .python_environment = kd_media::room_python_environment}),
+                consumes} {
+    kd_media::build_second_generation_node_graph(context, kd_media::version_row(version), "ARCHIVE");
   }
 
   std::vector<std::string> ids() const {

@@ -1,5 +1,4 @@
-// The node graph of the lookalike compute parts from v1 on, built with an archive this build
-// packs in place of their own: the element order and node count by feature set, the debug
+// The node graph of the lookalike compute parts from v1 on: the element order and node count by feature set, the debug
 // copies, the mounts and image settings, the grants by role, "lm_dcr_config.json", the leaves'
 // publishing limit by version and the scripts that differ between compute v1 and v3.
 #include <gtest/gtest.h>
@@ -9,19 +8,13 @@
 #include <vector>
 
 #include "graph_support.hpp"
-#include "tessel/error.hpp"
+#include "tessel/feature/package_archive.hpp"
 #include "tessel/lookalike_media/v3/compute/v1/room_compiler.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
 using Names = std::vector<std::string>;
-
-// A version row with the archive of room v2, which this build packs.
-constexpr LookalikeMediaComputeVersion stubbed(LookalikeMediaComputeVersion version) {
-  version.package_edition = "lookalike_media_v2";
-  return version;
-}
 
 struct Room {
   LookalikeMediaComputeFields compute = [] {
@@ -36,7 +29,7 @@ struct Room {
 
   std::vector<ConfigurationElement> compile(
       const LookalikeMediaComputeVersion& version = lookalike_media_compute_v1) const {
-    return compile_lookalike_media_compute_room(compute, features, stubbed(version)).initial_configuration->elements;
+    return compile_lookalike_media_compute_room(compute, features, version).initial_configuration->elements;
   }
 };
 
@@ -255,17 +248,14 @@ TEST(LookalikeMediaComputeV1Graph, PublishingLimitAndScriptsByVersion) {
   }
 }
 
-TEST(LookalikeMediaComputeV1Graph, OwnArchivesAreNotInThisBuild) {
-  for (const auto* version : {&lookalike_media_compute_v1, &lookalike_media_compute_v2, &lookalike_media_compute_v3}) {
-    Room room;
-    try {
-      compile_lookalike_media_compute_room(room.compute, {}, *version);
-      FAIL() << "compiled without the package edition";
-    } catch (const CompileError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "The package edition `" + std::string(version->package_edition) + "` is not in this build");
-    }
-  }
+TEST(LookalikeMediaComputeV1Graph, EachVersionCarriesItsEditionsArchive) {
+  const Room room;
+  const std::string v1 = content(room.compile(lookalike_media_compute_v1), "lumq_media_dcr");
+  EXPECT_EQ(v1, feature::package_archive("lookalike_media_v3_compute_v1"));
+  EXPECT_EQ(content(room.compile(lookalike_media_compute_v2), "lumq_media_dcr"), v1);
+  const std::string v3 = content(room.compile(lookalike_media_compute_v3), "lumq_media_dcr");
+  EXPECT_EQ(v3, feature::package_archive("lookalike_media_v3_compute_v3"));
+  EXPECT_NE(v3, v1);
 }
 
 }  // namespace

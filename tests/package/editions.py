@@ -27,7 +27,9 @@ class Edition:
 
     def base_file(self, member):
         """The member's file in its base tree (the tree it is borrowed from, if it is)."""
-        return self.root / "base" / self.profile["borrowed"].get(member, self.profile["base"]) / member
+        borrowed = self.profile["borrowed"].get(member)
+        folder = pack_edition.borrowed_folder(borrowed) if borrowed else os.path.join("base", self.profile["base"])
+        return self.root / folder / member
 
     def overlays_holding(self, member):
         return [o for o in self.profile["overlays"] if (self.root / "overlays" / o / member).is_file()]

@@ -1,5 +1,5 @@
 """A stand-in for the few pyspark operations the Spark package's data lab statistics use, over
-pandas frames held in memory: enough to run `compute_statistics` end to end on small rows where
+pandas frames: enough to run `compute_statistics` end to end on small rows where
 pyspark is not installed. `install()` gives the mapping to patch into `sys.modules`; a
 `Session` reads "parquet" paths from the frames it was given."""
 
@@ -85,7 +85,7 @@ class DataFrame:
     def columns(self):
         return list(self.frame.columns)
 
-    def cache(self):
+    def persist(self, *_):
         return self
 
     def unpersist(self):

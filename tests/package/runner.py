@@ -89,6 +89,25 @@ class Sandbox:
         return Run(result.returncode, result.stdout, result.stderr)
 
 
+def run_computation(case, script, results, inputs=(), files=None, env=None, fails=False, keep=None):
+    """Runs one computation of a room: `script` over the outputs of the computations `inputs` (their
+    folders in `results`, each mounted under its name) and the input `files` ({path: content}).
+    Checks that it fails, or that it succeeds and then copies its output to `keep`; returns the run."""
+    with Sandbox() as sandbox:
+        for source in inputs:
+            shutil.copytree(results[source], sandbox.input / source)
+        for path, content in (files or {}).items():
+            sandbox.add_input(path, content)
+        run = sandbox.run(script, env=env)
+        if fails:
+            case.assertNotEqual(run.returncode, 0)
+            return run
+        case.assertEqual(run.returncode, 0, run.stderr[-3000:])
+        if keep is not None:
+            shutil.copytree(sandbox.output, keep)
+        return run
+
+
 def stand_in_package_archive(source, package="lumq_media_dcr"):
     """A package archive whose only module is `package`/__init__.py holding `source` (bytes)."""
     buffer = io.BytesIO()

@@ -19,21 +19,28 @@ from runner import HARNESS
 _folders = {}
 
 
-def use_built_edition(edition, build):
-    """Imports the package from the archive of `edition` as the build packed it."""
+def use_built_edition(edition, build=None):
+    """Imports the package from the archive of `edition` as the build packed it: a source
+    distribution of `build`, or a plain archive without one."""
     extracted = tempfile.mkdtemp(prefix="tessel-lookalike-edition-")
     with tarfile.open(BUILD / "resources" / "packages" / f"{edition}.tar.gz") as archive:
         archive.extractall(extracted, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-    _folders["base"] = pathlib.Path(extracted) / f"lumq_media_dcr-{build}"
+    _folders["base"] = pathlib.Path(extracted) / (f"lumq_media_dcr-{build}" if build else "")
+
+
+def package_folder():
+    """The folder holding the unpacked package directory."""
+    if "base" not in _folders:
+        use_built_edition("lookalike_media_v0", "0.1.0")
+    return _folders["base"]
 
 
 def import_package():
-    if "base" not in _folders:
-        use_built_edition("lookalike_media_v0", "0.1.0")
+    package_folder()
     os.environ.setdefault("LOG_LEVEL", "WARNING")
     # The model's library takes every processor by default; the machine is shared.
     os.environ.setdefault("OMP_NUM_THREADS", "2")
-    for folder in (str(HARNESS), str(_folders["base"])):
+    for folder in (str(HARNESS), str(package_folder())):
         if folder not in sys.path:
             sys.path.insert(0, folder)
     return importlib.import_module("lumq_media_dcr")

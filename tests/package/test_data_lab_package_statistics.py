@@ -187,10 +187,11 @@ class DataLabModuleTest(unittest.TestCase):
             def parquet(self, path):
                 return self
 
-            def cache(self):
+            def persist(self, *_):
                 return self
 
-        self.assertEqual(data_lab.read_embeddings(Reader(["user_id", "scope", "e0", "e1"]), "x")[1], 2)
+        store = data_lab.FrameStore(on_disk=False)
+        self.assertEqual(data_lab.read_embeddings(Reader(["user_id", "scope", "e0", "e1"]), "x", store)[1], 2)
         cases = [(data_lab.read_matching, ["matching_id", "user_id"], "Matching file"),
                  (data_lab.read_segments, ["user_id", "segment", "x"], "Segments file"),
                  (data_lab.read_demographics, ["user_id", "gender", "age"], "Demographics file"),
@@ -198,7 +199,7 @@ class DataLabModuleTest(unittest.TestCase):
         for read, columns, message in cases:
             with self.subTest(columns=columns):
                 with self.assertRaises(lumq.MediaDcrError) as caught:
-                    read(Reader(columns), "x")
+                    read(Reader(columns), "x", store)
                 self.assertEqual(caught.exception.safe_str(), message + " did not have the expected column names")
 
 

@@ -45,32 +45,38 @@ CHANGED_FROM_BASE = {
                          "lumq_media_dcr/model_quality.py", "lumq_media_dcr/overlap.py",
                          "lumq_media_dcr/score_users.py", "lumq_media_dcr/sql.py"],
     # The Spark package: media insights v5, also the package of data lab v6 to v10 (edition data_lab_v6),
-    # with the data lab statistics that every build of them lists.
-    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py"],
-    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py"],
+    # with the data lab statistics that every build of them lists and the shared logger without the
+    # memory in debug lines.
+    "media_insights_v5": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "data_lab_v6": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     # Media insights v4, also the package of data lab v5 (edition data_lab_v5): the build's switches (seed
     # audience sizes of the top list, nearest neighbours scored on the feature frame, matchable users
     # counted once per users row in the statistics).
-    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py"],
+    "media_insights_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                        "lumq_media_dcr/logger.py"],
+    "data_lab_v5": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                  "lumq_media_dcr/logger.py"],
     # The KD media generation (data lab v11 to v15 carry its releases too): v1 on tells advertiser
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
-    # the data labs' logger is set up at import, at level INFO, on standard output. Every one lists the
-    # data lab statistics module that the other generations list too.
-    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py"],
-    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/spark.py"],
-    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
-                     "lumq_media_dcr/spark.py"],
-    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
-                     "lumq_media_dcr/spark.py"],
-    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
-                     "lumq_media_dcr/spark.py"],
+    # the data labs' logger is set up at import, at level INFO, on standard output, and their config
+    # sets the statistics of the later data labs (and, from v13, the import of the API package's result
+    # models). Every one lists the data lab statistics module that the other generations list too, and
+    # sets the shared logger to a fixed level.
+    "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                    "lumq_media_dcr/spark.py"],
+    "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
+    "data_lab_v15": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
+                     "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
     "data_lab_api_v13": [],
     "lookalike_media_v0": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/sql.py"],
     # Lookalike media v1 carries build 0.2.0: empty demographics as missing, no overlap statistics in the
@@ -81,6 +87,15 @@ CHANGED_FROM_BASE = {
     # Lookalike media v2 carries build 0.3.0: those of 0.2.0, with the audiences ingested apart from the
     # matching ids into coded databases, the overlap and insights reading them, and the number of
     # relevant publisher users rounded like every other count.
+    # The lookalike package of compute v1 and v2 on the SQLite media insights generation: its own top level,
+    # insights rounded to buckets and computed over the advertiser's audiences, the overlap of relevant users,
+    # and scoring with the activated audiences cut from it. Compute v3 adds noise to the insights' counts.
+    "lookalike_media_v3_compute_v1": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/sql.py", "lumq_media_dcr/overlap.py",
+                                      "lumq_media_dcr/db.py", "lumq_media_dcr/score_users.py",
+                                      "lumq_media_dcr/insights.py", "lumq_media_dcr/error.py"],
+    "lookalike_media_v3_compute_v3": ["lumq_media_dcr/__init__.py", "lumq_media_dcr/sql.py", "lumq_media_dcr/overlap.py",
+                                      "lumq_media_dcr/db.py", "lumq_media_dcr/score_users.py",
+                                      "lumq_media_dcr/insights.py", "lumq_media_dcr/error.py"],
     "lookalike_media_v2": ["lumq_media_dcr/db.py", "lumq_media_dcr/error.py", "lumq_media_dcr/ingest.py",
                           "lumq_media_dcr/insights.py", "lumq_media_dcr/insights_pandas.py",
                           "lumq_media_dcr/overlap.py", "lumq_media_dcr/sql.py", "pyproject.toml", "PKG-INFO"],
@@ -180,7 +195,7 @@ class OverlayTest(unittest.TestCase):
                            if not edition.base_file(m).is_file() or edition.base_file(m).read_bytes() != content]
                 self.assertEqual(changed, CHANGED_FROM_BASE[edition.name])
                 for member in changed:
-                    self.assertTrue(edition.overlays_holding(member), member)
+                    self.assertTrue(edition.overlays_holding(member) or member in edition.profile["settings"], member)
 
     def test_no_overlay_file_repeats_its_base(self):
         for edition in all_editions():
@@ -271,6 +286,10 @@ class PackRefusalTest(unittest.TestCase):
             ("base", "missing", "no base tree"),
             ("borrowed", {"lumq_fixture/seed.py": "missing"}, "no file for borrowed member"),
             ("borrowed", {"lumq_fixture/other.py": "tiny"}, "borrowed member 'lumq_fixture/other.py' is not a member"),
+            ("borrowed", {"lumq_fixture/seed.py": "overlays/../tiny"}, "not a base tree or an overlay"),
+            ("settings", {"lumq_fixture/other.py": {"X": 1}}, "settings of members that the edition does not hold"),
+            ("settings", {members[0]: 1}, "must be an object"),
+            ("settings", {members[0]: {"NOWHERE": 1}}, "'NOWHERE': '.*' has no single line 'NOWHERE = ...'"),
         ]
         for field, value, expected in cases:
             with self.subTest(field=field, value=value):
@@ -278,6 +297,22 @@ class PackRefusalTest(unittest.TestCase):
                 profile[field] = value
                 with self.assertRaisesRegex(pack_edition.PackError, expected):
                     pack_edition.pack(str(FIXTURE), profile)
+
+    def test_a_member_borrowed_from_an_overlay_is_that_file_alone(self):
+        profile = copy.deepcopy(fixture_edition("plain").profile)
+        profile["overlays"] = []
+        profile["borrowed"] = {"lumq_fixture/count.py": "overlays/distinct_users"}
+        found = dict(pack_edition.sources(str(FIXTURE), profile))
+        self.assertEqual(found["lumq_fixture/count.py"],
+                         os.path.join(str(FIXTURE), "overlays", "distinct_users", "lumq_fixture/count.py"))
+        self.assertEqual(found["lumq_fixture/seed.py"], str(FIXTURE / "base" / "tiny" / "lumq_fixture" / "seed.py"))
+
+    def test_a_setting_replaces_the_one_line_of_its_constant(self):
+        text = b'"""A = 0"""\nA = 1\nAB = 2\n    A = 3\n'
+        self.assertEqual(pack_edition.with_settings("m.py", text, {"A": {"on": True, "names": ["x", None], "n": 1.5}}),
+                         b'"""A = 0"""\nA = {"on": True, "names": ["x", None], "n": 1.5}\nAB = 2\n    A = 3\n')
+        with self.assertRaisesRegex(pack_edition.PackError, "no single line 'A = ...'"):
+            pack_edition.with_settings("m.py", b"A = 1\nA = 2\n", {"A": 0})
 
     def test_profile_fields_are_checked(self):
         with tempfile.TemporaryDirectory() as tmp:

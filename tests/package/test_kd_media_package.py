@@ -686,6 +686,13 @@ class EditionDifferencesTest(unittest.TestCase):
                 settings = dict(spark.default_settings(8))
             self.assertEqual(settings["spark.driver.memory"], str(int(0.95 * 8 * 1024 ** 3) // 4096 * 4096))
             self.assertEqual(settings["spark.sql.files.maxPartitionBytes"], 64 * 1024 ** 2)
+            # Without a cgroup limit 4 GiB are assumed (and logged), which leaves too little heap.
+            with mock.patch.dict(os.environ, {}, clear=True), mock.patch.object(spark.utils, "CGROUP_MEMORY_FILES", ()), \
+                    mock.patch.object(spark.get_logger(), "disabled", False), self.assertLogs("lumq-media-dcr", "INFO") as logs, \
+                    self.assertRaisesRegex(RuntimeError, r"\(requested 2040107008, "):
+                spark.spark_memory()
+            self.assertEqual(logs.output, ["INFO:lumq-media-dcr:Unable to determine available memory from cgroup, "
+                                           "assuming 4G"])
         finally:
             import_edition("kd_media_v0")
 

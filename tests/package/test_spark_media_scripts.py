@@ -1,6 +1,7 @@
-"""The room scripts of media insights v4 and v5 against the Spark package they carry: every
-`lumq.` name a script uses exists in both editions, and every call passes keywords the entry
-accepts and every argument it requires (but `timer_ref`, which the timing wrapper supplies)."""
+"""The room scripts of media insights v4 and v5 and the statistics scripts of the data labs
+that carry a package against the package edition each version carries: every `lumq.` name a
+script uses exists in the edition, and every call passes keywords the entry accepts and every
+argument it requires (but `timer_ref`, which the timing wrapper supplies)."""
 
 import ast
 import inspect
@@ -8,19 +9,31 @@ import re
 import unittest
 
 from editions import BUILD, SOURCE
-from spark_media_package import load_edition
+from kd_package import import_edition
 
-EDITIONS = ("media_insights_v4", "media_insights_v5")
 ROOM_VERSIONS = SOURCE / "src" / "tessel" / "media_insights"
+DATA_LAB_VERSIONS = SOURCE / "src" / "tessel" / "data_lab" / "versions.def"
 
 
-def room_scripts():
-    """The resource paths of the v4 room's scripts: those of the set its row of versions.def names,
-    v0's defaults for the rest."""
-    row = re.search(r"^MEDIA_INSIGHTS_VERSION\(4, [^,]+, (\w+),", (ROOM_VERSIONS / "versions.def").read_text(), re.M)
+def media_insights_rows():
+    """(edition, script set) of every media insights version on Spark (v4 on), from versions.def."""
+    rows = re.findall(r'^MEDIA_INSIGHTS_VERSION\((\d+), "(\w+)", (\w+),', (ROOM_VERSIONS / "versions.def").read_text(),
+                      re.M)
+    return [(edition, scripts) for version, edition, scripts in rows if int(version) >= 4]
+
+
+def data_lab_rows():
+    """(statistics script, package edition) of every data lab version that carries a package."""
+    rows = re.findall(r'^DATA_LAB_VERSION\(\s*(\d+),.*?"(data_lab/[^"]+\.py)",\s*"(\w*)"', DATA_LAB_VERSIONS.read_text(),
+                      re.M)
+    return [(script, edition) for version, script, edition in rows if edition]
+
+
+def room_scripts(script_set):
+    """The resource paths of a room's scripts: those of its set, v0's defaults for the rest."""
     sets = (ROOM_VERSIONS / "v0" / "room_scripts.hpp").read_text()
     defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', sets))
-    chosen = re.search(r"media_insights_scripts_" + row.group(1) + r"\{(.*?)\};", sets, re.S)
+    chosen = re.search(r"media_insights_scripts_" + script_set + r"\{(.*?)\};", sets, re.S)
     scripts = dict(defaults)
     scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', chosen.group(1)))
     return scripts
@@ -73,23 +86,31 @@ def call_problems(target, call):
 
 
 class ScriptsAgainstPackageTest(unittest.TestCase):
-    def test_every_name_and_call_of_the_scripts(self):
-        scripts = room_scripts()
-        self.assertEqual(len(scripts), 19)
+    def check_scripts(self, edition, scripts):
+        """Checks the scripts {name: resource} against the edition; the names of the calls seen."""
+        lumq = import_edition(edition)
         calls = set()
-        for edition in EDITIONS:
-            lumq = load_edition(edition)
-            for field, resource in scripts.items():
-                tree = ast.parse(script_text(resource), resource)
-                for chain, call in uses(tree):
-                    with self.subTest(edition=edition, script=field, name=".".join(chain)):
-                        target = lumq
-                        for name in chain:
-                            self.assertTrue(hasattr(target, name), f"lumq.{'.'.join(chain)} is missing")
-                            target = getattr(target, name)
-                        if call is not None:
-                            calls.add(".".join(chain))
-                            self.assertEqual(call_problems(target, call), [])
+        for field, resource in scripts.items():
+            tree = ast.parse(script_text(resource), resource)
+            for chain, call in uses(tree):
+                with self.subTest(edition=edition, script=field, name=".".join(chain)):
+                    target = lumq
+                    for name in chain:
+                        self.assertTrue(hasattr(target, name), f"lumq.{'.'.join(chain)} is missing")
+                        target = getattr(target, name)
+                    if call is not None:
+                        calls.add(".".join(chain))
+                        self.assertEqual(call_problems(target, call), [])
+        return calls
+
+    def test_every_name_and_call_of_the_media_insights_scripts(self):
+        rows = media_insights_rows()
+        self.assertEqual([edition for edition, _ in rows], ["media_insights_v4", "media_insights_v5"])
+        calls = set()
+        for edition, script_set in rows:
+            scripts = room_scripts(script_set)
+            self.assertEqual(len(scripts), 19)
+            calls |= self.check_scripts(edition, scripts)
         self.assertLessEqual({"load_config", "utils.get_spark_config", "ingest_matching", "ingest_segments",
                               "ingest_demographics", "ingest_embeddings", "ingest_audiences",
                               "compute_relevant_users", "overlap_basic", "compute_data_insights",
@@ -98,8 +119,20 @@ class ScriptsAgainstPackageTest(unittest.TestCase):
                               "retrieve_model_quality_report", "RequestedAudience", "get_activated_audience",
                               "compute_available_audiences", "MediaDcrError.from_safe"}, calls)
 
+    def test_every_name_and_call_of_the_data_lab_statistics_scripts(self):
+        rows = data_lab_rows()
+        self.assertEqual(len(rows), 13)
+        calls = {}
+        for script, edition in rows:
+            calls[script] = self.check_scripts(edition, {"statistics": script})
+        common = {"data_lab.Config.load", "data_lab.compute_statistics"}
+        self.assertEqual(calls, {"data_lab/v3/publisher_data_statistics.py": common,
+                                 "data_lab/v5/publisher_data_statistics.py": common | {"utils.get_spark_config"},
+                                 "data_lab/v11/publisher_data_statistics.py": common | {"spark_session"},
+                                 "data_lab/v13/publisher_data_statistics.py": common | {"spark_session"}})
+
     def test_the_check_sees_a_wrong_keyword_and_a_missing_argument(self):
-        lumq = load_edition("media_insights_v5")
+        lumq = import_edition("media_insights_v5")
         call = ast.parse("lumq.ingest_matching(output_dir='/output', csv='x', ss=None)").body[0].value
         self.assertEqual(call_problems(lumq.ingest_matching, call),
                          ["unknown keyword csv", "missing csv_path", "missing temp_dir"])

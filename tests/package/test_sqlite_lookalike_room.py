@@ -5,13 +5,12 @@ scoring, activation, the audience download and sizes, and the three views."""
 
 import json
 import pathlib
-import shutil
 import tempfile
 import unittest
 
 import datasets
 from editions import BUILD, SOURCE
-from runner import Sandbox, namespace_available
+from runner import namespace_available, run_computation
 
 # The scripts assembled from templates by the build, and the plain ones (the views, v0's alone).
 SCRIPTS = BUILD / "resources" / "lookalike_media"
@@ -35,21 +34,13 @@ class Room:
         return (path if path.exists() else SCRIPTS / f"v{self.version}" / name).read_text()
 
     def run(self, name, script, inputs=(), files=None, package=True, fails=False):
-        with Sandbox() as sandbox:
-            for source in inputs:
-                shutil.copytree(self.results[source], sandbox.input / source)
-            for path, content in (files or {}).items():
-                sandbox.add_input(path, content)
-            if package:
-                sandbox.add_input(self.archive_name, self.archive)
-            run = sandbox.run(self.script(script), env=ENV)
-            if fails:
-                self.case.assertNotEqual(run.returncode, 0)
-                return run
-            self.case.assertEqual(run.returncode, 0, f"{name}: {run.stderr[-3000:]}")
-            self.results[name] = self.tmp / f"v{self.version}" / name
-            shutil.copytree(sandbox.output, self.results[name])
-            return self.results[name]
+        files = dict(files or {}, **({self.archive_name: self.archive} if package else {}))
+        keep = self.tmp / f"v{self.version}" / name
+        run = run_computation(self.case, self.script(script), self.results, inputs, files, ENV, fails, keep)
+        if fails:
+            return run
+        self.results[name] = keep
+        return keep
 
 
 def read_json(path):

@@ -17,6 +17,17 @@ def elements_or_failure(compile_room):
     return {wire.field(element, 1).decode(): bytes(element) for element in wire.element_messages(encoded)}
 
 
+def unframed(encoded):
+    """The message of a length-delimited encoding."""
+    length, position = wire.read_varint(encoded, 0)
+    return encoded[position:position + length]
+
+
+def static_content(element):
+    """The file that a static node's element carries."""
+    return wire.static_file(element)
+
+
 def difference(previous, current):
     """(elements added, elements dropped, elements whose bytes differ) from `previous` to `current`."""
     added = {key for key in current if key not in previous}

@@ -22,9 +22,6 @@ CONSUMED = "Failed to get consumed datasets for LMDCR: "
 REQUEST = "Failed to compile LMDCR request: "
 RESPONSE = "Failed to decompile LMDCR response: "
 UNKNOWN_COMPUTE = "Encountered an unknown compute version that is not known to this version of the compiler"
-# The package editions of compute v1 to v3, which this build does not pack yet.
-UNBUILT_EDITION = {version: f"The package edition `lookalike_media_v3_compute_v{1 if version < 3 else 3}` is not in "
-                   "this build" for version in (1, 2, 3)}
 UNTAGGED = "data did not match any variant of untagged enum LookalikeMediaDcrComputeOrUnknown"
 
 PARTICIPANT_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
@@ -165,11 +162,7 @@ class WrapperDocuments(unittest.TestCase):
                 with self.subTest(version=version, computed=computed):
                     dcr_text = text(wrapper({f"v{version}": computed}, features=["X"]))
                     self.assertEqual(m.get_lookalike_media_data_room_features_serialized(dcr_text), ["X"])
-                    outcome = failure(m.compile_lookalike_media_data_room_serialized, dcr_text)
-                    if version == 0:  # built
-                        self.assertEqual(outcome, "ok")
-                    else:
-                        self.assertEqual(outcome, COMPILE + UNBUILT_EDITION[version])
+                    self.assertEqual(failure(m.compile_lookalike_media_data_room_serialized, dcr_text), "ok")
 
     def test_refusals(self):
         base = compute(1)
@@ -412,8 +405,9 @@ class RequestCompiling(unittest.TestCase):
             ('{"publishSegmentsDataset":{"dataRoomIdHex":"abc","datasetHashHex":"zz","encryptionKeyHex":"",'
              '"scopeIdHex":""}}', b"", "Invalid character 'z' at position 0"),
             ('{"publishDataRoom":[' + text(UNKNOWN_DCR) + ",false,false]}", b"", UNKNOWN_COMPUTE),
+            # The room compiles; the empty authentication is refused next.
             ('{"publishDataRoom":[' + text(wrapper({"v1": compute(1)})) + ",false,false]}", b"",
-             UNBUILT_EDITION[1]),
+             "failed to decode Protobuf message: invalid varint"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"", "failed to decode Protobuf message: invalid varint"),
             ('{"retrieveDataRoom":{"dataRoomIdHex":""}}', b"\x05\x0a", "failed to decode Protobuf message: "),
         ]
@@ -494,7 +488,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, field(1, b"") + field(3, stored))), UNKNOWN_COMPUTE),
             (retrieve, framed(response(3, field(1, b"") + field(2, b"") + field(3, b'\n {"v3":' + text(
                 wrapper({"v1": compute(1)})["v3"]).encode() + b"} \t"))),
-             UNBUILT_EDITION[1]),
+             "The recompiled Media DCR representation did not reproduce, verification failed"),
             (retrieve, b"", "failed to decode Protobuf message: invalid varint"),
             (retrieve, framed(response(11)) + b"trailing bytes", "Unexpected GcgResponse"),
             ('{"retrieveDataRoom":["aa", "bb"]}', b"", "trailing characters"),

@@ -1,14 +1,23 @@
 """The scripts of the lookalike media compute v1 to v3 rooms, as the build embeds them: each
 compiles under Debian's Python, which runs them; the package scripts unpack the package and work
 inside the error guard, the views import none of it; compute v3's two insights scripts differ from
-compute v1's only in asking for noise in place of rounded counts."""
+compute v1's only in asking for noise in place of rounded counts; a compiled room of each compute
+version carries these scripts and its edition's archive, byte for byte, and is published and
+verified on retrieval."""
 
+import json
 import os
 import pathlib
 import subprocess
 import unittest
 
-RESOURCES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "lookalike_media"
+import _tessel_py as m
+from lookalike_compute_rooms import compute_dcr, compute_room
+from room_elements import static_content, unframed
+from test_media_insights_requests import failure, field, framed
+
+BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+RESOURCES = BUILD / "resources" / "lookalike_media"
 # The views are plain scripts of room v0, embedded as they stand in the sources.
 VIEW_FOLDER = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "lookalike_media" / "v0"
 V1 = RESOURCES / "v3" / "compute" / "v1"
@@ -56,6 +65,43 @@ class ComputeScripts(unittest.TestCase):
                 added = [line.strip() for line in noisy if line not in rounded]
                 self.assertEqual(removed, ["ROUND_COUNTS_TO = 100", "round_counts_to=ROUND_COUNTS_TO,"])
                 self.assertEqual(added, ["add_noise=True,"])
+
+
+class CompiledRooms(unittest.TestCase):
+    def test_each_compute_room_carries_these_scripts_and_its_archive(self):
+        # compute version: (script folders, newest first; package edition)
+        versions = {1: ([V1], "lookalike_media_v3_compute_v1"), 2: ([V1], "lookalike_media_v3_compute_v1"),
+                    3: ([V3, V1], "lookalike_media_v3_compute_v3")}
+        for version, (folders, edition) in versions.items():
+            elements = compute_room(version)
+            with self.subTest(version=version):
+                self.assertEqual(static_content(elements["lumq_media_dcr"]),
+                                 (BUILD / "resources" / "packages" / f"{edition}.tar.gz").read_bytes())
+                for name in PACKAGE_SCRIPTS + VIEWS:
+                    element = f"{name}_script" if name.startswith("ingest_") else f"{name}_script.py"
+                    folder = next(f for f in folders + [VIEW_FOLDER] if (f / f"{name}_script.py").exists())
+                    self.assertEqual(static_content(elements[element]).decode(), script(folder, name), element)
+
+
+    def test_a_published_room_is_verified_on_retrieval(self):
+        retrieve = '{"retrieveDataRoom":{"dataRoomIdHex":""}}'
+        for version in (1, 2, 3):
+            with self.subTest(version=version):
+                text = compute_dcr(version)
+                built = unframed(m.compile_lookalike_media_data_room_serialized(text))
+                written = json.dumps(json.loads(text), separators=(",", ":"))
+                request = m.compile_lookalike_media_request_serialized('{"publishDataRoom":[' + text + ",false,false]}",
+                                                                       b"\x00")
+                self.assertIn(field(1, built), request)
+                self.assertIn(written.encode(), request)
+                answer = m.decompile_lookalike_media_response_serialized(
+                    retrieve, framed(field(3, field(1, built) + field(3, text.encode()))))
+                self.assertEqual(answer, '{"retrieveDataRoom":{"dataRoom":' + written + "}}")
+                # The room of the next compute version differs from this one.
+                other = compute_dcr(version % 3 + 1)
+                mismatch = failure(m.decompile_lookalike_media_response_serialized, retrieve,
+                                   framed(field(3, field(1, built) + field(3, other.encode()))))
+                self.assertIn("did not reproduce, verification failed", mismatch)
 
 
 if __name__ == "__main__":

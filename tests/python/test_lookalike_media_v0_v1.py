@@ -10,6 +10,7 @@ import tarfile
 import unittest
 
 import _tessel_py as m
+from room_elements import unframed
 from static_checks import check_python_source
 from test_media_insights_requests import failure as call_failure, field, framed
 from test_media_insights_v0_v1 import (ATTESTATION, ATTESTATION_BYTES, AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF,
@@ -299,11 +300,6 @@ class GeneratedScripts(unittest.TestCase):
                           "            min_overlap_size_in_statistics=MIN_OVERLAP_SIZE_IN_STATISTICS,\n", new)
         modelled = v1.file("modelled_audience_insights_script.py").decode()
         self.assertIn('"activated_audience_users.json"),\n', modelled)
-
-
-def unframed(encoded):
-    length, position = wire.read_varint(encoded, 0)
-    return encoded[position:position + length]
 
 
 class PublishedRooms(unittest.TestCase):

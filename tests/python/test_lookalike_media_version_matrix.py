@@ -2,14 +2,16 @@
 adds, drops and compiles to other bytes than the version before, so a change of one version's row
 shows where it spreads. A version whose package edition is not in this build answers only its
 refusal; it gets its row with its edition. The room versions are those the module lists below the
-compute wrapper "v3"."""
+compute wrapper "v3"; the compute versions from v1 on (compute v0 compiles as room v2 does) are
+compared the same way inside the wrapper."""
 
 import json
 import unittest
 
 import _tessel_py as m
+from lookalike_compute_rooms import compute_room
 from room_elements import difference, elements_or_failure
-from versions import listed_versions
+from versions import listed_versions, lookalike_media_compute_versions
 
 
 ENCLAVE = {"attestationProtoBase64": "AA==", "workerProtocol": 2}
@@ -50,6 +52,18 @@ MATRIX = {
 }
 
 
+FIRST_COMPUTE_ELEMENTS = 87
+
+# compute version: (elements added, elements dropped, elements whose bytes differ from the version before).
+# Compute v2 publishes the advertiser's activated audiences without a rate limit; compute v3 carries its
+# own archive and the two insights scripts that ask for noise.
+COMPUTE_MATRIX = {
+    2: (set(), set(), {"activated_audiences.json"}),
+    3: (set(), set(), {"lumq_media_dcr", "consentless_overlap_insights_script.py",
+                       "modelled_audience_insights_script.py"}),
+}
+
+
 def room_versions():
     return [v for v in listed_versions(m.compile_lookalike_media_data_room_serialized, '{"v99":{}}') if v < 3]
 
@@ -74,6 +88,16 @@ class VersionMatrix(unittest.TestCase):
                 self.assertIn(version, MATRIX, "a built version needs its row")
                 previous = rooms[before]
                 self.assertEqual(difference(previous, current), MATRIX[version])
+
+
+    def test_each_compute_version_against_the_one_before(self):
+        versions = [v for v in lookalike_media_compute_versions() if v >= 1]
+        rooms = {version: compute_room(version) for version in versions}
+        self.assertEqual(len(rooms[versions[0]]), FIRST_COMPUTE_ELEMENTS)
+        for before, version in zip(versions, versions[1:]):
+            with self.subTest(version=version):
+                self.assertIn(version, COMPUTE_MATRIX, "a compute version needs its row")
+                self.assertEqual(difference(rooms[before], rooms[version]), COMPUTE_MATRIX[version])
 
 
 if __name__ == "__main__":

@@ -474,10 +474,10 @@ struct UntaggedCodec {
   static constexpr const auto& desc = description<T>;
 
   static void read(Reader& reader, T& out) {
-    const Content content = reader.read_content();
+    Content content = reader.read_content();
     auto& known = out.*desc.known;
     try {
-      ContentReader buffered(content);
+      ContentReader buffered = ContentReader::consuming(content);
       read_value(buffered, known.emplace());
       return;
     } catch (const Failure&) {

@@ -47,11 +47,12 @@ std::optional<Number> number_of(const Content& content) {
 
 class ArrayAccess final : public SeqAccess {
  public:
-  explicit ArrayAccess(const Content::Array& items) : items_(items), child_(null_content) {}
+  ArrayAccess(const Content::Array& items, const ContentReader& parent)
+      : items_(items), parent_(parent), child_(null_content) {}
 
   Reader* next() override {
     if (taken_ == items_.size()) return nullptr;
-    child_ = ContentReader(items_[taken_++]);
+    child_ = parent_.child(items_[taken_++]);
     return &child_;
   }
 
@@ -60,6 +61,7 @@ class ArrayAccess final : public SeqAccess {
 
  private:
   const Content::Array& items_;
+  const ContentReader& parent_;
   std::size_t taken_ = 0;
   ContentReader child_;
 };
@@ -67,12 +69,13 @@ class ArrayAccess final : public SeqAccess {
 // The entries of a buffered object; a record visitor takes them all.
 class ObjectAccess final : public MapAccess {
  public:
-  explicit ObjectAccess(const Content::Object& entries) : entries_(entries), child_(null_content) {}
+  ObjectAccess(const Content::Object& entries, const ContentReader& parent)
+      : entries_(entries), parent_(parent), child_(null_content) {}
 
   bool next_key(std::string_view& key) override {
     if (taken_ == entries_.size()) return false;
     key = entries_[taken_].key;
-    child_ = ContentReader(entries_[taken_].value);
+    child_ = parent_.child(entries_[taken_].value);
     ++taken_;
     return true;
   }
@@ -81,13 +84,14 @@ class ObjectAccess final : public MapAccess {
 
  private:
   const Content::Object& entries_;
+  const ContentReader& parent_;
   std::size_t taken_ = 0;
   ContentReader child_;
 };
 
 // A record or list read from a buffered array: elements left over are refused.
-void visit_array(const Content::Array& items, SeqVisitor& visitor) {
-  ArrayAccess access(items);
+void visit_array(const Content::Array& items, const ContentReader& parent, SeqVisitor& visitor) {
+  ArrayAccess access(items, parent);
   visitor.visit_seq(access);
   if (access.remaining() != 0) {
     throw invalid_length(items.size(), elements_in_sequence(access.taken()));
@@ -97,7 +101,8 @@ void visit_array(const Content::Array& items, SeqVisitor& visitor) {
 // The content of a variant read from a buffered value, absent after a bare key.
 class VariantContent final : public VariantAccess {
  public:
-  explicit VariantContent(const Content* value) : value_(value), reader_(value ? *value : null_content) {}
+  VariantContent(const Content* value, const ContentReader& parent)
+      : value_(value), reader_(value ? parent.child(*value) : ContentReader(null_content)) {}
 
   // Content after a unit variant's key may be null or an empty object.
   void unit() override {
@@ -117,26 +122,27 @@ class VariantContent final : public VariantAccess {
     if (value_ == nullptr) throw unit_variant_found("tuple variant");
     const auto* items = std::get_if<Content::Array>(&value_->value);
     if (items == nullptr) throw invalid_type(*value_, "tuple variant");
-    visit_variant_array(*items, expected, visitor);
+    visit_variant_array(*items, reader_, expected, visitor);
   }
 
   void record(const Expected& expected, StructVisitor& visitor) override {
     if (value_ == nullptr) throw unit_variant_found("struct variant");
     if (const auto* entries = std::get_if<Content::Object>(&value_->value)) {
-      ObjectAccess access(*entries);
+      ObjectAccess access(*entries, reader_);
       visitor.visit_map(access);
       return;
     }
     const auto* items = std::get_if<Content::Array>(&value_->value);
     if (items == nullptr) throw invalid_type(*value_, "struct variant");
-    visit_variant_array(*items, expected, visitor);
+    visit_variant_array(*items, reader_, expected, visitor);
   }
 
  private:
   // A variant's array content: an empty one counts as a null.
-  static void visit_variant_array(const Content::Array& items, const Expected& expected, SeqVisitor& visitor) {
+  static void visit_variant_array(const Content::Array& items, const ContentReader& parent, const Expected& expected,
+                                  SeqVisitor& visitor) {
     if (items.empty()) throw json::invalid_type({.kind = Unexpected::Kind::null}, Wording::buffered, expected.text());
-    ArrayAccess access(items);
+    ArrayAccess access(items, parent);
     visitor.visit_seq(access);
     if (access.remaining() != 0) throw invalid_length(items.size(), "fewer elements in array");
   }
@@ -180,7 +186,11 @@ double ContentReader::read_float() {
 void ContentReader::read_string(std::string& out) {
   const auto* value = std::get_if<std::string>(&content_->value);
   if (value == nullptr) throw invalid_type(*content_, "a string");
-  out = *value;
+  if (consuming_) {
+    out = std::move(std::get<std::string>(owned().value));
+  } else {
+    out = *value;
+  }
 }
 
 bool ContentReader::take_null() { return content_->is_null(); }
@@ -192,12 +202,12 @@ void ContentReader::read_unit(const Expected& expected) {
 void ContentReader::read_seq(const Expected& expected, SeqVisitor& visitor) {
   const auto* items = std::get_if<Content::Array>(&content_->value);
   if (items == nullptr) throw invalid_type(*content_, expected.text());
-  visit_array(*items, visitor);
+  visit_array(*items, *this, visitor);
 }
 
 void ContentReader::read_struct(const Expected& expected, StructVisitor& visitor) {
   if (const auto* entries = std::get_if<Content::Object>(&content_->value)) {
-    ObjectAccess access(*entries);
+    ObjectAccess access(*entries, *this);
     visitor.visit_map(access);
     return;
   }
@@ -207,7 +217,7 @@ void ContentReader::read_struct(const Expected& expected, StructVisitor& visitor
 void ContentReader::read_enum(Keys keys, EnumVisitor& visitor) {
   if (const auto* key = std::get_if<std::string>(&content_->value)) {
     const std::size_t index = variant_by_key(*key, keys);
-    VariantContent access(nullptr);
+    VariantContent access(nullptr, *this);
     visitor.visit_variant(index, access);
     return;
   }
@@ -217,7 +227,7 @@ void ContentReader::read_enum(Keys keys, EnumVisitor& visitor) {
     throw invalid_value({.kind = Unexpected::Kind::map}, Wording::buffered, "map with a single key");
   }
   const std::size_t index = variant_by_key(entries->front().key, keys);
-  VariantContent access(&entries->front().value);
+  VariantContent access(&entries->front().value, *this);
   visitor.visit_variant(index, access);
 }
 
@@ -257,6 +267,9 @@ Tagged ContentReader::read_tagged(std::string_view tag, const Expected& expected
   return tagged;
 }
 
-Content ContentReader::read_content() { return *content_; }
+Content ContentReader::read_content() {
+  if (consuming_) return std::move(owned());
+  return *content_;
+}
 
 }  // namespace tessel::json

@@ -8,9 +8,18 @@ namespace tessel::json {
 // buffered the value places them. It words what it found as buffered values do ("unit
 // value"), takes a variant's position in place of its key, and refuses an array longer
 // than a record with "invalid length N, expected M elements in sequence".
+//
+// A reader borrows the value, which stays as it is, or, made by `consuming`, owns it: it then
+// moves the strings and buffered values it reads out of the value, which is left valid but
+// unspecified (its structure and its other values stay), for a reader whose buffer is read
+// once and dropped.
 class ContentReader final : public Reader {
  public:
   explicit ContentReader(const Content& content) : content_(&content) {}
+  static ContentReader consuming(Content& content) { return ContentReader(content, true); }
+
+  // A reader of `value`, a part of this reader's value, that borrows or owns it as this one does.
+  ContentReader child(const Content& value) const { return ContentReader(value, consuming_); }
 
   bool read_bool() override;
   std::uint64_t read_unsigned(std::string_view name, std::uint64_t max) override;
@@ -27,7 +36,13 @@ class ContentReader final : public Reader {
   Content read_content() override;
 
  private:
+  ContentReader(const Content& content, bool consuming) : content_(&content), consuming_(consuming) {}
+
+  // The value, writable: only a consuming reader, whose value is not const, takes it.
+  Content& owned() const { return const_cast<Content&>(*content_); }
+
   const Content* content_;
+  bool consuming_ = false;
 };
 
 }  // namespace tessel::json

@@ -14,13 +14,26 @@ void read_document(std::string_view text, ReadInto read, void* out) {
   }
 }
 
-void read_buffered(const Content& content, ReadInto read, void* out) {
-  ContentReader reader(content);
+namespace {
+
+void read_from(ContentReader& reader, ReadInto read, void* out) {
   try {
     read(reader, out);
   } catch (const Failure& failure) {
     throw ReadError(failure.reason, 0, 0);
   }
+}
+
+}  // namespace
+
+void read_buffered(const Content& content, ReadInto read, void* out) {
+  ContentReader reader(content);
+  read_from(reader, read, out);
+}
+
+void read_buffered_consuming(Content& content, ReadInto read, void* out) {
+  ContentReader reader = ContentReader::consuming(content);
+  read_from(reader, read, out);
 }
 
 }  // namespace tessel::json

@@ -17,6 +17,9 @@ using ReadInto = void (*)(Reader& reader, void* out);
 void read_document(std::string_view text, ReadInto read, void* out);
 // Reads a buffered value; failures carry no position. Throws ReadError.
 void read_buffered(const Content& content, ReadInto read, void* out);
+// The same over a value the read owns: its strings move into `out`, the value is left valid
+// but unspecified.
+void read_buffered_consuming(Content& content, ReadInto read, void* out);
 
 template <class T>
 void read_into(Reader& reader, void* out) {
@@ -34,6 +37,13 @@ template <class T>
 T read(const Content& content) {
   T value{};
   read_buffered(content, &read_into<T>, &value);
+  return value;
+}
+
+template <class T>
+T read(Content&& content) {
+  T value{};
+  read_buffered_consuming(content, &read_into<T>, &value);
   return value;
 }
 

@@ -3,9 +3,11 @@
 #include <utility>
 #include <variant>
 
+#include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/feature/python_environment.hpp"
 #include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/resources/resources.hpp"
@@ -47,22 +49,13 @@ RolePermissionGrant to_every_role(messages::Permission permission) {
           .data_partner = true};
 }
 
-}  // namespace
-
-std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
-
-void add_static_content_node(RoomContext& context, std::string name, std::string content) {
-  std::string node_name = name;
-  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
-                                         context.driver_enclave());
-}
-
+// The container of `spec` running `command`.
 void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
-                             bool keep_logs, const feature::WorkerEnclave& enclave) {
+                             std::vector<std::string> command, bool keep_logs, const feature::WorkerEnclave& enclave) {
   std::vector<std::string> dependencies;
   for (const InputMount& mount : spec.mounts) dependencies.push_back(mount.source_node);
   for (std::string& dependency : spec.extra_dependencies) dependencies.push_back(std::move(dependency));
-  messages::ContainerConfiguration container{.command = {"python3", spec.script_path},
+  messages::ContainerConfiguration container{.command = std::move(command),
                                              .mounts = mount_points(spec.mounts),
                                              .output_path = "/output",
                                              .include_logs_on_error = keep_logs,
@@ -79,11 +72,51 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
   }
 }
 
+}  // namespace
+
+std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
+
+void add_static_content_node(RoomContext& context, std::string name, std::string content) {
+  std::string node_name = name;
+  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
+                                         context.driver_enclave());
+}
+
+std::string script_file_name(std::string_view path) {
+  std::string_view last;
+  while (!path.empty()) {
+    const std::size_t slash = path.rfind('/');
+    const std::string_view component = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+    if (component.empty() || component == ".") continue;
+    last = component;
+    break;
+  }
+  if (last.empty() || last == "..") throw CompileError("Unable to get file name");
+  return std::string(last);
+}
+
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+                             bool keep_logs, const feature::WorkerEnclave& enclave) {
+  std::vector<std::string> command{"python3", spec.script_path};
+  append_python_container(elements, std::move(spec), std::move(command), keep_logs, enclave);
+}
+
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
-  context.python_node_names.push_back(spec.name);
   if (!context.container_resource_settings) spec.no_resource_settings = true;
-  append_python_container(context.elements, std::move(spec), feature::has_enable_debug_mode_feature(context.features),
-                          context.python_enclave());
+  std::vector<std::string> command{"python3", spec.script_path};
+  if (!context.python_environment.empty()) {
+    feature::add_env_activation_script_node(spec.name, context.elements, context.driver_enclave());
+    std::vector<messages::MountPoint> environment_mounts;
+    command = feature::python_environment_run_command(context.python_environment, spec.name,
+                                                      script_file_name(spec.script_path), environment_mounts);
+    for (messages::MountPoint& mount : environment_mounts) {
+      spec.mounts.push_back({std::move(mount.path), std::move(mount.dependency)});
+    }
+  }
+  context.python_node_names.push_back(spec.name);
+  append_python_container(context.elements, std::move(spec), std::move(command),
+                          feature::has_enable_debug_mode_feature(context.features), context.python_enclave());
 }
 
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited) {
@@ -108,8 +141,9 @@ void add_parameter(RoomContext& context, const std::string& name) {
 InputMount output_of(const std::string& node) { return {node, node}; }
 
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
-                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name) {
-  const std::string script_node = name + "_script.py";
+                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name,
+                     std::string script_node) {
+  if (script_node.empty()) script_node = name + "_script.py";
   add_static_content_node(context, script_node, script_text(script));
   std::vector<InputMount> mounts{{file_name, script_node}};
   for (InputMount& input : inputs) mounts.push_back(std::move(input));

@@ -22,8 +22,16 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
                              bool keep_logs, const feature::WorkerEnclave& enclave);
 
 // The same in a room built into a context: its name joins `python_node_names`, and the
-// container keeps its logs exactly in debug mode.
+// container keeps its logs exactly in debug mode. In a room with a Python environment the node
+// `spec.name` + "_env_activation_script" comes first, and the container runs the file that
+// `spec.script_path` names in the environment, which it mounts after the spec's mounts (so
+// they are dependencies too, before the extra ones). Throws CompileError "Unable to get file
+// name" for a script path without a file name.
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec);
+
+// The last component of `path` ("run.py" of "/input/run.py"), empty and "." components left
+// out; CompileError "Unable to get file name" when there is none or it is "..".
+std::string script_file_name(std::string_view path);
 
 // The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited);
@@ -34,11 +42,11 @@ void add_parameter(RoomContext& context, const std::string& name);
 // The mount of a node's input that stands under its own name.
 InputMount output_of(const std::string& node);
 
-// The script node `name` + "_script.py" with the resource `script`, then the Python node
-// `name` that runs it as /input/`file_name` over the mounts that follow.
+// The script node `script_node` (`name` + "_script.py" when empty) with the resource `script`,
+// then the Python node `name` that runs it as /input/`file_name` over the mounts that follow.
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
                      std::vector<InputMount> inputs, bool no_resource_settings,
-                     const std::string& file_name = "run.py");
+                     const std::string& file_name = "run.py", std::string script_node = "");
 
 // "authentication_method": the room's PKI over the compute's root certificate.
 void add_authentication_method(RoomContext& context);

@@ -42,6 +42,9 @@ struct RoomContext {
   bool container_resource_settings = true;
   // The static node of the room's configuration file, which the ingestion nodes mount.
   std::string_view config_node = "lm_dcr_config.json";
+  // The custom Python environment every container of the room runs in (its nodes added with
+  // feature::add_python_environment_nodes); empty: the worker's own python3.
+  std::string_view python_environment{};
 
   // Static-content nodes run in the driver enclave, containers in the Python one.
   feature::WorkerEnclave driver_enclave() const { return {driver_attestation_id, driver_worker_protocol}; }
@@ -54,8 +57,8 @@ struct InputMount {
   std::string source_node;
 };
 
-// One Python container node: it runs `python3 script_path`; every mounted node is also a
-// dependency, before the extra ones.
+// One Python container node: it runs `python3 script_path`, or the file `script_path` names in
+// the room's Python environment; every mounted node is also a dependency, before the extra ones.
 struct PythonComputeNodeSpec {
   std::vector<InputMount> mounts{};
   std::vector<std::string> extra_dependencies{};

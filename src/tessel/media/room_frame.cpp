@@ -66,11 +66,9 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
   }
 }
 
-messages::DataRoom compile_media_room(const ComputeFields& compute,
-                                      const std::optional<std::vector<std::string>>& data_partner_emails,
-                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
-                                      const std::function<void(RoomContext&)>& build_nodes) {
-  RoomContext context{
+RoomContext media_room_context(const ComputeFields& compute, const std::vector<std::string>& features,
+                               const MediaRoomFrame& frame) {
+  return RoomContext{
       .driver_attestation_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id),
       .python_attestation_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id),
       .compute = compute,
@@ -78,8 +76,14 @@ messages::DataRoom compile_media_room(const ComputeFields& compute,
       .driver_worker_protocol = compute.driver_enclave_specification.worker_protocol,
       .python_worker_protocol = compute.python_enclave_specification.worker_protocol,
       .container_resource_settings = frame.container_resource_settings,
-      .config_node = frame.config_node};
-  build_nodes(context);
+      .config_node = frame.config_node,
+      .python_environment = frame.python_environment};
+}
+
+messages::DataRoom finish_media_room(RoomContext& context,
+                                     const std::optional<std::vector<std::string>>& data_partner_emails,
+                                     const MediaRoomFrame& frame) {
+  const ComputeFields& compute = context.compute;
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
   append_user_permissions(context.elements, roles);
@@ -95,6 +99,15 @@ messages::DataRoom compile_media_room(const ComputeFields& compute,
   }
   return feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
                             std::move(context.elements));
+}
+
+messages::DataRoom compile_media_room(const ComputeFields& compute,
+                                      const std::optional<std::vector<std::string>>& data_partner_emails,
+                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                                      const std::function<void(RoomContext&)>& build_nodes) {
+  RoomContext context = media_room_context(compute, features, frame);
+  build_nodes(context);
+  return finish_media_room(context, data_partner_emails, frame);
 }
 
 }  // namespace tessel::media

@@ -42,13 +42,24 @@ struct MediaRoomFrame {
   std::string_view model_quality_email{};  // the fixed model-quality participant, when the room has one
   bool container_resource_settings = true;
   std::string_view config_node = "lm_dcr_config.json";  // the static node of the room's configuration file
+  std::string_view python_environment{};  // the custom environment the room's containers run in
 };
 
+// The context of a room of `compute` with `features` as the frame starts it: the attestation
+// ids and worker protocols of the two enclaves, every list empty.
+RoomContext media_room_context(const ComputeFields& compute, const std::vector<std::string>& features,
+                               const MediaRoomFrame& frame);
+
+// The room of a context whose nodes and grants are built: the role checks and the user
+// permissions of the four roles, the data partners (CompileError "Data partner emails not
+// provided" when `frame` has them and `data_partner_emails` is absent) and the model-quality
+// participant, when the room granted it anything.
+messages::DataRoom finish_media_room(RoomContext& context,
+                                     const std::optional<std::vector<std::string>>& data_partner_emails,
+                                     const MediaRoomFrame& frame);
+
 // The room of `compute` with `features` whose nodes and grants `build_nodes` adds to the
-// context; then the role checks and the user permissions of the four roles, the data partners
-// (CompileError "Data partner emails not provided" when `frame` has them and
-// `data_partner_emails` is absent) and the model-quality participant, when the room granted it
-// anything.
+// context, finished as finish_media_room does.
 messages::DataRoom compile_media_room(const ComputeFields& compute,
                                       const std::optional<std::vector<std::string>>& data_partner_emails,
                                       const std::vector<std::string>& features, const MediaRoomFrame& frame,

@@ -39,7 +39,7 @@ void add_graph_nodes(RoomContext& context, const std::vector<GraphNode>& nodes,
       inputs.push_back({std::string(mounted), std::string(input.source)});
     }
     add_script_node(context, name, script_path_in_folders(script_folders, node.script), std::move(inputs),
-                    node.no_resource_settings, std::string(node.file_name));
+                    node.no_resource_settings, std::string(node.file_name), std::string(node.script_node));
   }
 }
 

@@ -23,8 +23,8 @@ struct NodeInput {
 };
 
 // A node of a room graph: a required parameter when `script` is empty, else the script node
-// `name` + "_script.py" holding the script and the Python node `name` that runs it as /input/
-// `file_name` over `inputs`.
+// `script_node` (`name` + "_script.py" when empty) holding the script and the Python node
+// `name` that runs it as /input/`file_name` over `inputs`.
 struct GraphNode {
   std::string_view name;
   std::string_view script = {};  // a file name without ".py", looked up in the version's script folders
@@ -32,6 +32,7 @@ struct GraphNode {
   FeatureCondition condition = nullptr;
   std::string_view file_name = "run.py";
   bool no_resource_settings = false;
+  std::string_view script_node = {};
 };
 
 // The resource path of `script` + ".py" in the first of `folders` (resource folders, newest

@@ -12,10 +12,15 @@ __all__ = ["Config", "load_config"]
 
 DEBUG_MODE_VARIABLE = "LUMQ_ENABLE_DEBUG_MODE"
 
-# The data lab statistics (`data_lab.StatisticsSwitches`) of this generation's data lab builds: a
-# matchable user counts once in the segments-per-user shares; demographics rows with a missing
-# value count under "n/a".
+# The data lab statistics (`data_lab.StatisticsSwitches`) of the build; the data lab builds of
+# this generation set their own. Here: a matchable user counts once in the segments-per-user
+# shares; demographics rows with a missing value count under "n/a"; the rest as the switches'
+# defaults say.
 DATA_LAB_STATISTICS = {"matchable_users_once": True, "drop_demographics_rows_missing_a_value": False}
+
+# Whether the modules whose outputs clients read back import the result models of the API
+# package `lumq_media_dcr_api` (which must then be importable before this package).
+RESULT_MODELS_FROM_API_PACKAGE = False
 
 
 @dataclasses.dataclass

@@ -3,10 +3,16 @@ values."""
 import json
 import os
 
+from .config import RESULT_MODELS_FROM_API_PACKAGE
 from .logger import get_logger
 from .timing import timed, with_timer_report
 
 __all__ = ["VALUE_TYPE_NUMERIC_RANGE", "VALUE_TYPE_CATEGORICAL", "get_data_attributes", "attribute_entry"]
+
+if RESULT_MODELS_FROM_API_PACKAGE:  # the model clients read this module's results with
+    from lumq_media_dcr_api import DataAttributesResult
+
+    __all__ += ["DataAttributesResult"]
 
 VALUE_TYPE_NUMERIC_RANGE = "NUMERIC_RANGE"
 VALUE_TYPE_CATEGORICAL = "CATEGORICAL"

@@ -4,6 +4,7 @@ import json
 import os
 import secrets
 
+from .config import RESULT_MODELS_FROM_API_PACKAGE
 from .ingest import NA
 from .logger import get_logger
 from .overlap import OverlapMetadata
@@ -14,6 +15,11 @@ from .timing import timed, with_timer_report
 __all__ = ["USER_ID_COLUMN", "SEGMENT_COLUMN", "AGE_COLUMN", "GENDER_COLUMN", "AUDIENCE_TYPE_COLUMN",
            "compute_data_insights", "generate_seed", "default_aggregations", "insights_columns",
            "insights_csv_file_name", "shown_audience_types", "aggregation_rows"]
+
+if RESULT_MODELS_FROM_API_PACKAGE:  # the model clients read this module's results with
+    from lumq_media_dcr_api import ComputeInsightsResult
+
+    __all__ += ["ComputeInsightsResult"]
 
 USER_ID_COLUMN = "user_id"
 SEGMENT_COLUMN = "interest"

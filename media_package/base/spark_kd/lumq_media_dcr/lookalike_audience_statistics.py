@@ -3,13 +3,18 @@ import json
 import os
 
 from .activation import ROOM_CONFIG_PATH, RocCurveMetrics
-from .config import load_config
+from .config import RESULT_MODELS_FROM_API_PACKAGE, load_config
 from .error import MediaDcrError
 from .rounding import ROUND_FLOATS_TO, round_audience_size
 from .score_users import ScoreUsersOutput
 from .timing import timed, with_timer_report
 
 __all__ = ["get_lookalike_audience_statistics", "lookalike_audience_statistics", "max_reach_percent"]
+
+if RESULT_MODELS_FROM_API_PACKAGE:  # the model clients read this module's results with
+    from lumq_media_dcr_api import LookalikeAudienceStatisticsResult
+
+    __all__ += ["LookalikeAudienceStatisticsResult"]
 
 STATISTICS_FILE = "lookalike_audience.json"
 

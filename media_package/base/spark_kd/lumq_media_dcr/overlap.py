@@ -5,6 +5,7 @@ import json
 import os
 from typing import Dict
 
+from .config import RESULT_MODELS_FROM_API_PACKAGE
 from .logger import get_logger
 from .rounding import AUDIENCE_ROUNDING, make_add_noise_fn, round_audience_size
 from .timing import timed, with_timer_report
@@ -12,6 +13,11 @@ from .utils import write_parquet_via_scratch
 
 __all__ = ["AudienceCount", "OverlapMetadata", "AudienceOverlapStatistics", "OverlapStatisticsOutput",
            "overlap_basic", "overlap_statistics", "noised_audience_counts", "overlap_statistics_entries"]
+
+if RESULT_MODELS_FROM_API_PACKAGE:  # the model clients read this module's results with
+    from lumq_media_dcr_api import OverlapStatisticsResult
+
+    __all__ += ["OverlapStatisticsResult"]
 
 OVERLAP_FILE = "overlap.parquet"
 METADATA_FILE = "overlap.metadata.json"

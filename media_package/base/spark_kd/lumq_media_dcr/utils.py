@@ -77,8 +77,9 @@ def path_size(path):
     raise ValueError(f"The path {path} is neither a file nor a directory.")
 
 
-def cgroup_memory():
-    """The container's memory limit; "max" is the machine's available memory; 4 GiB if unknown."""
+def cgroup_memory(announce=print):
+    """The container's memory limit; "max" is the machine's available memory; 4 GiB if unknown,
+    which `announce` tells."""
     for path in CGROUP_MEMORY_FILES:
         if os.path.isfile(path):
             with open(path) as limit_file:
@@ -91,7 +92,7 @@ def cgroup_memory():
                 return int(text)
             except ValueError:
                 break
-    print("Unable to determine available memory from cgroup, assuming 4G")
+    announce("Unable to determine available memory from cgroup, assuming 4G")
     return ASSUMED_MEMORY
 
 

@@ -18,20 +18,14 @@ import typing
 
 import numpy as np
 import pandas as pd
-from sklearn.linear_model import LogisticRegression
-from sklearn.metrics import auc, jaccard_score, roc_curve
-from sklearn.neighbors import KNeighborsClassifier
-from sklearn.utils import resample
-from xgboost import XGBClassifier
 
 from . import timing
 from .db import add_noise as _add_noise
 from .db import attach_database, create_cursor, create_indexes, create_udf_add_noise, execute
-from .db import write_csv_file
+from .db import import_csv_file, write_csv_file
 from .error import MediaDcrError
 from .logger import DEBUG_MODE_VARIABLE, get_logger, set_debug_mode
-from .retarget import retargeting
-from .sql import quote_identifier, quote_table_name
+from .sql import create_round_integer_fn, quote_identifier, quote_table_name
 from .timing import with_timer_report
 
 NA = "N/A"
@@ -116,6 +110,8 @@ class ModelEvaluationRocCurve(ModelEvaluation):
     reports_reach = False
 
     def calculate(self, y_test, y_pred, X=None):
+        from sklearn.metrics import auc, roc_curve
+
         fpr, tpr, thresholds = roc_curve(y_test, y_pred)
         result = {"fpr": fpr.tolist(), "tpr": tpr.tolist(), "auc": float(auc(fpr, tpr))}
         if self.reports_reach:
@@ -131,6 +127,8 @@ class ModelEvaluationJaccard(ModelEvaluation):
     requires_embeddings = False
 
     def calculate(self, y_test, y_pred, X=None):
+        from sklearn.metrics import jaccard_score
+
         y_pred = np.asarray(y_pred)
         scores = []
         for i in range(JACCARD_STEPS + 1):
@@ -381,10 +379,11 @@ def generate_seed():
 
 
 def split_audience_type(name):
-    """(audience type, reach or none) of an audience name that may carry "@@" and a reach."""
+    """(audience type, reach or none) of an audience name that may carry "@@" and a reach. The reach
+    is a number, so the last separator is the joining one, whatever the audience type holds."""
     if AUDIENCE_SEP not in name:
         return name, None
-    audience_type, reach = name.split(AUDIENCE_SEP)
+    audience_type, reach = name.rsplit(AUDIENCE_SEP, 1)
     return audience_type, float(reach)
 
 
@@ -462,10 +461,15 @@ def _create_matched(cursor, aggregations):
                       for i, aggregation in enumerate(aggregations)])
 
 
-def _create_audience_counts(cursor):
-    execute(cursor, "CREATE TABLE matched_audience_type_count AS "
-                    "SELECT audience_type, COUNT(DISTINCT matching_id) AS audience_type_count_unrounded, "
-                    "add_noise(COUNT(DISTINCT matching_id)) AS audience_type_count FROM matched GROUP BY audience_type")
+def noisy_count(expression):
+    """The SQL expression of a count with noise (the connection's "add_noise")."""
+    return f"add_noise({expression})"
+
+
+def _create_audience_counts(cursor, count=noisy_count):
+    execute(cursor, f"CREATE TABLE matched_audience_type_count AS "
+                    f"SELECT audience_type, COUNT(DISTINCT matching_id) AS audience_type_count_unrounded, "
+                    f"{count('COUNT(DISTINCT matching_id)')} AS audience_type_count FROM matched GROUP BY audience_type")
     create_indexes(cursor, [("matched_audience_type_count_index", "matched_audience_type_count", ["audience_type"])])
 
 
@@ -477,20 +481,22 @@ def _possible_values(cursor, with_demographics):
     return values
 
 
-def _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds, round_floats_to, timer_ref):
-    """The counts, shares and affinity ratios of one aggregation, down to `affinity_ratio_rounded`."""
+def _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds, round_floats_to, timer_ref,
+                               count=noisy_count, audience_counts="overlap.advertiser_audience_type_count"):
+    """The counts, shares and affinity ratios of one aggregation, down to `affinity_ratio_rounded`;
+    `count` makes a published count of a COUNT expression, `audience_counts` lists the audiences."""
     keys = ATTRIBUTE_COLUMNS
     grouped = _grouped_attributes(aggregation)
     with timer_ref.nested("publisher_segment_count", tags={"aggregation": aggregation}):
         execute(cursor, f"CREATE TABLE publisher_segment_count AS SELECT {grouped}, "
-                        f"add_noise(COUNT(DISTINCT user_id)) AS segment_count FROM publisher_base "
+                        f"{count('COUNT(DISTINCT user_id)')} AS segment_count FROM publisher_base "
                         f"GROUP BY {_column_list(aggregation)}")
         create_indexes(cursor, [("publisher_segment_count_index", "publisher_segment_count", keys)])
-    execute(cursor, "CREATE TABLE audience_type_segment AS "
-                    "SELECT a.audience_type AS audience_type, p.interest AS interest, p.age AS age, p.gender AS gender "
-                    "FROM overlap.advertiser_audience_type_count AS a CROSS JOIN publisher_segment_count AS p")
+    execute(cursor, f"CREATE TABLE audience_type_segment AS "
+                    f"SELECT a.audience_type AS audience_type, p.interest AS interest, p.age AS age, "
+                    f"p.gender AS gender FROM {audience_counts} AS a CROSS JOIN publisher_segment_count AS p")
     execute(cursor, f"CREATE TABLE matched_segment_audience_type_count AS SELECT audience_type, {grouped}, "
-                    f"add_noise(COUNT(DISTINCT matching_id)) AS segment_audience_type_count FROM matched "
+                    f"{count('COUNT(DISTINCT matching_id)')} AS segment_audience_type_count FROM matched "
                     f"GROUP BY audience_type, {_column_list(aggregation)}")
     create_indexes(cursor, [("matched_segment_audience_type_count_index", "matched_segment_audience_type_count",
                              ["audience_type", *keys])])
@@ -589,20 +595,43 @@ def data_insights(*, db_path, segments_path, relevant_users_path, overlap_path, 
         total_publisher = execute(cursor, "SELECT COUNT(*) FROM relevant_users.relevant_publisher_user_ids")
         total_publisher = total_publisher.fetchone()[0]
         total_publisher = _add_noise(total_publisher) if add_noise else total_publisher
-    if with_demographics:
-        with timer_ref.nested("distinct_values"):
-            possible_values = _possible_values(cursor, with_demographics)
-    else:
-        possible_values = dict(_possible_values(cursor, with_demographics), **{AGE_COLUMN: [], GENDER_COLUMN: []})
+    possible_values = _timed_possible_values(cursor, with_demographics, timer_ref)
     thresholds = (min_postmatch_postround_segment_size or 0, min_overlap_size_in_statistics or 0)
     hidden = ABSOLUTE_VALUE_COLUMNS if hide_absolute_values_from_insights else []
     columns_shown = [c for c in VALUE_COLUMNS if c not in hidden]
+    audiences, csv_paths = _aggregation_entries(
+        cursor, aggregations=aggregations, audiences_by_name=_advertiser_audiences(cursor),
+        value_columns=columns_shown, possible_values=possible_values, with_demographics=with_demographics,
+        drop_na_segments=drop_na_segments, total_publisher=total_publisher, thresholds=thresholds,
+        round_floats_to=round_floats_to, output_dir=output_dir, store_results_as_csv=store_results_as_csv,
+        timer_ref=timer_ref)
+    with timer_ref.nested("write_segments"):
+        _write_segments(output_dir, None if hide_absolute_values_from_insights else total_publisher, audiences)
+    connection.commit()
+    connection.close()
+    return csv_paths
+
+
+def _timed_possible_values(cursor, with_demographics, timer_ref):
+    if not with_demographics:
+        return dict(_possible_values(cursor, with_demographics), **{AGE_COLUMN: [], GENDER_COLUMN: []})
+    with timer_ref.nested("distinct_values"):
+        return _possible_values(cursor, with_demographics)
+
+
+def _aggregation_entries(cursor, *, aggregations, audiences_by_name, value_columns, possible_values, with_demographics,
+                         drop_na_segments, total_publisher, thresholds, round_floats_to, output_dir,
+                         store_results_as_csv, timer_ref, count=noisy_count,
+                         audience_counts="overlap.advertiser_audience_type_count"):
+    """({audience name: [aggregation entry, ...]}, {audience name: {aggregation: CSV path}}): the rows of
+    every aggregation for each (code, name) of `audiences_by_name`, with the `value_columns` shown."""
     audiences, csv_paths = {}, {}
     for aggregation in aggregations:
-        _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds, round_floats_to, timer_ref)
+        _create_aggregation_tables(cursor, aggregation, total_publisher, thresholds, round_floats_to, timer_ref,
+                                   count=count, audience_counts=audience_counts)
         _create_decoded_rows(cursor, aggregation, with_demographics, drop_na_segments)
-        columns = [*aggregation, *columns_shown]
-        for code, name in _advertiser_audiences(cursor):
+        columns = [*aggregation, *value_columns]
+        for code, name in audiences_by_name:
             rows = [list(r) for r in execute(cursor, f"SELECT {_column_list(columns)} FROM "
                                                      f"affinity_ratio_rounded_final WHERE audience_type = ? "
                                                      f"ORDER BY rowid", (code,))]
@@ -617,11 +646,7 @@ def data_insights(*, db_path, segments_path, relevant_users_path, overlap_path, 
                 csv_paths.setdefault(name, {})[tuple(aggregation)] = path
         with timer_ref.nested("cleanup", tags={"aggregation": aggregation}):
             _drop_aggregation_tables(cursor)
-    with timer_ref.nested("write_segments"):
-        _write_segments(output_dir, None if hide_absolute_values_from_insights else total_publisher, audiences)
-    connection.commit()
-    connection.close()
-    return csv_paths
+    return audiences, csv_paths
 
 
 def _write_segments(output_dir, total_publisher, audiences):
@@ -636,6 +661,210 @@ def _write_segments(output_dir, total_publisher, audiences):
     segments["audiences"] = entries
     with open(os.path.join(output_dir, SEGMENTS_FILE_NAME), "w", encoding="utf-8") as f:
         json.dump(segments, f)
+
+
+# Insights of the lookalike rooms: the working database holds the advertiser's audiences, and the
+# insights match them with the publisher's users themselves and write the overlap statistics.
+
+
+@dataclasses.dataclass
+class CountRule:
+    """How a lookalike build publishes a count: `sql` turns a COUNT expression into the published
+    one, `total` publishes the number of publisher users; `noise` seeds the noise of this task
+    and registers "add_noise" (with noise when true); `reports_total` adds the publisher total
+    to overlap.json."""
+    sql: typing.Callable[[str], str]
+    total: typing.Callable[[int], int]
+    noise: typing.Optional[bool] = None
+    reports_total: bool = False
+
+
+def rounded_counts(round_counts_to):
+    """Counts rounded to the nearest multiple of `round_counts_to`, halves away from zero, in SQL and
+    outside it alike (unchanged for none or 0)."""
+    bucket = int(round_counts_to or 0)
+
+    def total(value):
+        if not bucket:
+            return value
+        quotient, remainder = divmod(int(value), bucket)
+        return (quotient + (2 * remainder >= bucket)) * bucket
+
+    return CountRule(sql=create_round_integer_fn(round_counts_to), total=total)
+
+
+def noisy_counts(add_noise):
+    """Counts with Laplace noise when `add_noise`, else exact; the noise is seeded in any case."""
+    return CountRule(sql=noisy_count if add_noise else (lambda expression: expression),
+                     total=_add_noise if add_noise else (lambda value: value), noise=add_noise, reports_total=True)
+
+
+@timing.timed("prepare_advertiser_data")
+def prepare_lookalike_advertiser_data(output_dir, db_path, audiences_path, timer_ref=None):
+    """The working database's `advertiser` (the audiences' coded rows) and
+    `advertiser_audience_type_count` (code, name and row count of every audience)."""
+    get_logger().info("Starting to prepare advertiser data")
+    cursor, connection = create_cursor(db_path, output_dir)
+    attach_database(cursor, audiences_path, "audiences")
+    execute(cursor, "CREATE TABLE advertiser AS SELECT matching_id, audience_type FROM audiences.advertiser")
+    create_indexes(cursor, [("advertiser_matching_id_index", "advertiser", ["matching_id"]),
+                            ("advertiser_audience_type_index", "advertiser", ["audience_type"])])
+    execute(cursor, "CREATE TABLE advertiser_audience_type_count AS "
+                    "SELECT a.audience_type AS audience_type, m.audience_type AS audience_type_str, "
+                    "COUNT(*) AS audience_type_count FROM advertiser AS a "
+                    "JOIN audiences.audience_type_map AS m ON m.rowid = a.audience_type GROUP BY a.audience_type")
+    _index_audience_counts(cursor)
+    connection.commit()
+    connection.close()
+
+
+def _index_audience_counts(cursor):
+    create_indexes(cursor, [("advertiser_audience_type_count_index", "advertiser_audience_type_count",
+                             ["audience_type"]),
+                            ("advertiser_audience_type_count_str_index", "advertiser_audience_type_count",
+                             ["audience_type_str"])])
+
+
+def prepare_created_audiences(db_path, output_dir, created_audiences_dir, created_audiences_config_path):
+    """The same tables with the activated audiences' user lists as the audiences: entry n of the
+    index is audience n, named by its audience type, "@@" and its reach, and its users' ids are
+    their matching ids. The users files are looked up inside `created_audiences_dir` only. No
+    activated audience gives the tables without rows."""
+    get_logger().info("Starting to prepare advertiser data for created audiences")
+    cursor, connection = create_cursor(db_path, output_dir)
+    with open(created_audiences_config_path, encoding="utf-8") as f:
+        entries = json.load(f)["activated_audiences"]
+    execute(cursor, "CREATE TABLE advertiser (matching_id TEXT, audience_type INTEGER)")
+    execute(cursor, "CREATE TABLE advertiser_audience_type_count "
+                    "(audience_type INTEGER, audience_type_str TEXT, audience_type_count INTEGER)")
+    execute(cursor, "CREATE TABLE audience_type_map (audience_type TEXT NOT NULL UNIQUE)")
+    for number, entry in enumerate(entries):
+        name = f"{entry['audience_type']}{AUDIENCE_SEP}{entry['reach']}"
+        users_file = os.path.join(created_audiences_dir, os.path.basename(entry["users_file"]))
+        execute(cursor, "CREATE TABLE audience_users (user_id TEXT)")
+        connection.commit()
+        import_csv_file(db_path, users_file, "audience_users")
+        execute(cursor, "INSERT INTO advertiser SELECT user_id, ? FROM audience_users", (number,))
+        execute(cursor, "DROP TABLE audience_users")
+        execute(cursor, "INSERT INTO advertiser_audience_type_count VALUES (?, ?, ?)",
+                (number, name, entry["num_users"]))
+        execute(cursor, "INSERT INTO audience_type_map (rowid, audience_type) VALUES (?, ?)", (number, name))
+    create_indexes(cursor, [("advertiser_matching_id_index", "advertiser", ["matching_id"]),
+                            ("advertiser_audience_type_index", "advertiser", ["audience_type"])])
+    _index_audience_counts(cursor)
+    connection.commit()
+    connection.close()
+
+
+def _lookalike_publisher_base(cursor, aggregations, with_matching, with_demographics):
+    """publisher_base: every relevant user with its matching ids (its own id without a matching
+    database), segments and demographics, one row per combination."""
+    matching_id = "p.matching_id" if with_matching else "r.user_id"
+    matching_join = "LEFT JOIN matching.publisher AS p ON p.user_id = r.user_id " if with_matching else ""
+    if with_demographics:
+        attributes = "COALESCE(s.segment, ?) AS interest, COALESCE(d.age, -1) AS age, COALESCE(d.gender, -1) AS gender"
+        demographics_join = "LEFT JOIN demographics.demographics AS d ON d.user_id = r.user_id"
+        parameters = (NA,)
+    else:
+        attributes, demographics_join, parameters = "s.segment AS interest, -2 AS age, -2 AS gender", "", ()
+    execute(cursor, f"CREATE TABLE publisher_base AS SELECT r.user_id AS user_id, {matching_id} AS matching_id, "
+                    f"{attributes} FROM relevant_users.relevant_publisher_user_ids AS r "
+                    f"LEFT JOIN segments.segments AS s ON s.user_id = r.user_id {matching_join}{demographics_join}",
+            parameters)
+    create_indexes(cursor, [("publisher_base_matching_id_index", "publisher_base", ["matching_id"])]
+                   + [(f"publisher_base_aggregation_{i}_index", "publisher_base", [*aggregation, "user_id"])
+                      for i, aggregation in enumerate(aggregations)])
+
+
+def _lookalike_matched(cursor, aggregations):
+    """matched: per publisher user, audience and interest the smallest shared matching id and the
+    smallest age and gender codes, so that a user with several matching ids counts once."""
+    execute(cursor, "CREATE TABLE matched AS "
+                    "SELECT MIN(b.matching_id) AS matching_id, a.audience_type AS audience_type, b.interest AS interest, "
+                    "MIN(b.age) AS age, MIN(b.gender) AS gender FROM publisher_base AS b "
+                    "JOIN advertiser AS a ON a.matching_id = b.matching_id "
+                    "GROUP BY b.user_id, a.audience_type, b.interest")
+    create_indexes(cursor, [("matched_matching_id_index", "matched", ["matching_id"]),
+                            ("matched_audience_type_matching_id_index", "matched", ["audience_type", "matching_id"])]
+                   + [(f"matched_aggregation_{i}_index", "matched", ["audience_type", *aggregation, "matching_id"])
+                      for i, aggregation in enumerate(aggregations)])
+
+
+def _lookalike_overlap_statistics(cursor, rule, min_overlap_size_in_statistics):
+    """overlap.json's entries by audience type string: the published advertiser and overlap sizes,
+    each drawn once, an overlap size below the cut-off as 0."""
+    execute(cursor, f"CREATE TEMP TABLE overlap_statistics_published AS "
+                    f"SELECT c.audience_type_str AS audience_type, {rule.sql('c.audience_type_count')} AS advertiser_size, "
+                    f"{rule.sql('COALESCE(o.overlap_size, 0)')} AS overlap_size "
+                    f"FROM advertiser_audience_type_count AS c LEFT JOIN "
+                    f"(SELECT audience_type, COUNT(DISTINCT matching_id) AS overlap_size FROM matched "
+                    f"GROUP BY audience_type) AS o ON o.audience_type = c.audience_type")
+    rows = execute(cursor, "SELECT audience_type, advertiser_size, CASE WHEN overlap_size < ? THEN 0 "
+                           "ELSE overlap_size END FROM temp.overlap_statistics_published ORDER BY audience_type",
+                   (min_overlap_size_in_statistics or 0,)).fetchall()
+    execute(cursor, "DROP TABLE temp.overlap_statistics_published")
+    return [{"audience_type": name, "advertiser_size": advertiser_size, "overlap_size": overlap_size}
+            for name, advertiser_size, overlap_size in rows]
+
+
+def lookalike_insights(*, db_path, segments_path, relevant_users_path, matching_path, demographics_path,
+                       min_postmatch_postround_segment_size, min_overlap_size_in_statistics, round_floats_to,
+                       output_dir, drop_na_segments, store_results_as_csv, aggregations_override, timer_ref,
+                       round_counts_to=None, add_noise=None):
+    """overlap.json, segments.json and the CSV files of the lookalike `compute_data_insights` over the
+    audiences of the working database. A build that knows `add_noise` publishes noisy counts (with
+    the publisher total in overlap.json), the others counts rounded to `round_counts_to`."""
+    if add_noise is None:
+        if round_counts_to and min_overlap_size_in_statistics and min_overlap_size_in_statistics < round_counts_to:
+            raise MediaDcrError.from_safe("Min overlap by audience size must be at least the bucket size")
+        rule = rounded_counts(round_counts_to)
+    else:
+        rule = noisy_counts(add_noise)
+    get_logger().info("Starting to compute data insights")
+    cursor, connection = create_cursor(db_path, output_dir)
+    if rule.noise is not None:
+        np.random.seed(generate_seed())
+        create_udf_add_noise(connection, rule.noise)
+    with_demographics = demographics_path is not None
+    aggregations = aggregations_override or default_aggregations(with_demographics)
+    for schema, path in [("relevant_users", relevant_users_path), ("segments", segments_path),
+                         ("matching", matching_path), ("demographics", demographics_path)]:
+        if path is not None:
+            attach_database(cursor, path, schema)
+    with timer_ref.nested("publisher_base"):
+        _lookalike_publisher_base(cursor, aggregations, matching_path is not None, with_demographics)
+    with timer_ref.nested("matching"):
+        _lookalike_matched(cursor, aggregations)
+    with timer_ref.nested("count_audience"):
+        _create_audience_counts(cursor, rule.sql)
+    with timer_ref.nested("overlap_statistics"):
+        overlap = {"overlap_statistics": _lookalike_overlap_statistics(cursor, rule, min_overlap_size_in_statistics)}
+    with timer_ref.nested("count_total_publisher"):
+        total_publisher = rule.total(execute(
+            cursor, "SELECT COUNT(*) FROM relevant_users.relevant_publisher_user_ids").fetchone()[0])
+    if rule.reports_total:
+        overlap["total_publisher"] = total_publisher
+    write_json(output_dir, OVERLAP_STATISTICS_FILE_NAME, overlap, indent=2)
+    possible_values = _timed_possible_values(cursor, with_demographics, timer_ref)
+    thresholds = (min_postmatch_postround_segment_size or 0, min_overlap_size_in_statistics or 0)
+    audiences_by_name = execute(cursor, "SELECT audience_type, audience_type_str FROM advertiser_audience_type_count "
+                                        "ORDER BY audience_type_str").fetchall()
+    audiences, csv_paths = _aggregation_entries(
+        cursor, aggregations=aggregations, audiences_by_name=audiences_by_name, value_columns=VALUE_COLUMNS,
+        possible_values=possible_values, with_demographics=with_demographics, drop_na_segments=drop_na_segments,
+        total_publisher=total_publisher, thresholds=thresholds, round_floats_to=round_floats_to,
+        output_dir=output_dir, store_results_as_csv=store_results_as_csv, timer_ref=timer_ref, count=rule.sql,
+        audience_counts="advertiser_audience_type_count")
+    with timer_ref.nested("write_segments"):
+        _write_segments(output_dir, None, audiences)
+    connection.commit()
+    connection.close()
+    return csv_paths
+
+
+def write_json(output_dir, file_name, document, indent=None):
+    with open(os.path.join(output_dir, file_name), "w", encoding="utf-8") as f:
+        json.dump(document, f, indent=indent)
 
 
 # Lookalike scoring.
@@ -730,15 +959,16 @@ def _encode_demographics(cursor, demographics_file, timer_ref):
     return [name for name, _, _ in one_hot]
 
 
-def _encode_audiences(cursor, merged_db_path, timer_ref):
-    """audiences_encoded with the at_ columns; returns the AudienceTypeColumn list."""
+def _encode_audiences(cursor, merged_db_path, merged_table, timer_ref):
+    """audiences_encoded with the at_ columns from the (user_id, audience_type) rows of the merged
+    database's `merged_table`; returns the AudienceTypeColumn list."""
     attach_database(cursor, merged_db_path, "merged")
     with timer_ref.nested("get_audience_types"):
         rows = execute(cursor, "SELECT audience_type, rowid FROM merged.audience_type_map WHERE audience_type != ? "
                                "ORDER BY audience_type", (NA,)).fetchall()
         audience_type_columns = [create_audience_type_column(name, code) for name, code in rows]
     with timer_ref.nested("create_audiences_encoded"):
-        _create_one_hot_table(cursor, "audiences_encoded", "merged.matched",
+        _create_one_hot_table(cursor, "audiences_encoded", f"merged.{merged_table}",
                               [(c["one_hot_column"], "audience_type", c["number"]) for c in audience_type_columns])
     _detach(cursor, "merged")
     return audience_type_columns
@@ -790,6 +1020,16 @@ def prepare_training_data(*, db_path, segments_file, merged_db_path, relevant_us
                           output_dir="/output", demographics_file=None, embeddings_file=None, timer_ref=None):
     """Writes one training file per scope and scopes.json into `output_dir`; returns the
     AudienceTypeColumn list."""
+    return write_training_data(db_path=db_path, segments_file=segments_file, merged_db_path=merged_db_path,
+                               relevant_users_path=relevant_users_path, matching_db_path=matching_db_path,
+                               output_dir=output_dir, demographics_file=demographics_file,
+                               embeddings_file=embeddings_file, merged_table="matched", timer_ref=timer_ref)
+
+
+def write_training_data(*, db_path, segments_file, merged_db_path, relevant_users_path, matching_db_path, output_dir,
+                        demographics_file, embeddings_file, merged_table, timer_ref):
+    """The training files and scopes.json of `prepare_training_data`; the overlap's users are the
+    (user_id, audience_type) rows of the merged database's table `merged_table`."""
     cursor, connection = create_cursor(db_path, output_dir)
     use_embeddings = embeddings_file is not None
     use_demographics = not use_embeddings and demographics_file is not None
@@ -806,7 +1046,7 @@ def prepare_training_data(*, db_path, segments_file, merged_db_path, relevant_us
         if use_demographics:
             feature_joins.append(("demographics_encoded", _encode_demographics(cursor, demographics_file, timer_ref),
                                   True))
-    audience_type_columns = _encode_audiences(cursor, merged_db_path, timer_ref)
+    audience_type_columns = _encode_audiences(cursor, merged_db_path, merged_table, timer_ref)
     if use_embeddings:
         with timer_ref.nested("get_distinct_scopes"):
             scopes = [row[0] for row in execute(cursor, "SELECT DISTINCT scope FROM embeddings.embeddings").fetchall()]
@@ -872,6 +1112,8 @@ def persist_scored_users_info(dir, scored_users_info):
 
 def _sample(rows, count):
     """`count` rows drawn without replacement from numpy's global generator."""
+    from sklearn.utils import resample
+
     return resample(rows, replace=False, n_samples=count)
 
 
@@ -906,6 +1148,11 @@ class ModelType(enum.Enum):
 
 def create_model(model_type):
     """A new, untrained classifier of a model type."""
+    # The learning libraries load only in the computations that train or evaluate.
+    from sklearn.linear_model import LogisticRegression
+    from sklearn.neighbors import KNeighborsClassifier
+    from xgboost import XGBClassifier
+
     if model_type == ModelType.KNN:
         return KNeighborsClassifier(n_neighbors=3)
     if model_type == ModelType.LOGIT:
@@ -1511,6 +1758,9 @@ def serve_activated_audience(requested_audience, activated_audiences_path, looka
     elif requested_type == RETARGET:
         if (requested_audience.audience_type,) not in allowed[RETARGET]:
             raise MediaDcrError.from_safe(not_available)
+        # Only the builds that offer retargeting carry its module.
+        from .retarget import retargeting
+
         retargeting(output_dir=output_dir, overlap_path=overlap_db_path, output_csv_path=output_csv_path,
                     audience_type=requested_audience.audience_type)
     elif requested_type == EXCLUSION_TARGETING and build.offers_exclusion_targeting:

@@ -70,7 +70,9 @@ def read_advertiser_data_from_created_audiences(created_audiences_dir, created_a
         entries = json.load(f)["activated_audiences"]
     frames = []
     for entry in entries:
-        users = _read_csv(os.path.join(created_audiences_dir, entry["users_file"]), [MATCHING_COLUMN])
+        # The list is looked up in its folder, whatever path the index gives.
+        users = _read_csv(os.path.join(created_audiences_dir, os.path.basename(entry["users_file"])),
+                          [MATCHING_COLUMN])
         users[AUDIENCE_TYPE_COLUMN] = f"{entry['audience_type']}{AUDIENCE_SEP}{entry['reach']}"
         frames.append(users)
     return {ADVERTISER_AUDIENCES: pd.concat(frames, ignore_index=True)}

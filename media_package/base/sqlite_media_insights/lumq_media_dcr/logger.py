@@ -1,10 +1,8 @@
+"""The package's one logger "lumq-media-dcr", for every generation; the switches below are each
+build's (the later builds set theirs in their profile's `settings`)."""
 import logging
 import os
 import sys
-
-from tabulate import tabulate
-
-from .sql import quote_table_name
 
 LOGGER_NAME = "lumq-media-dcr"
 DEBUG_MODE_VARIABLE = "LUMQ_ENABLE_DEBUG_MODE"
@@ -13,9 +11,22 @@ _DEBUG_FORMAT = "%(asctime)s - %(name)s - RSS: %(rss_size_mb)s MB - %(levelname)
 _INFO_FORMAT = "%(asctime)s - %(name)s - %(levelname)s: %(message)s"
 _STATM = "/proc/self/statm"
 
-_LOGGER = None
 # `db.execute` logs the query plan and duration of each statement in debug mode.
 LOG_QUERY_PLANS = True
+# The level follows the room's debug mode (`LUMQ_ENABLE_DEBUG_MODE` when the logger is made, then
+# `set_debug_mode`): DEBUG in debug mode, else INFO. Off: the logger keeps FIXED_LEVEL.
+LEVEL_FROM_DEBUG_MODE = True
+FIXED_LEVEL = "DEBUG"
+# In debug mode every line carries the process's resident memory (`DebugInfoFilter`).
+MEMORY_IN_DEBUG_LINES = True
+# The stream of the logger's one handler: "stderr" or "stdout".
+STREAM = "stderr"
+# The logger is set up when the package is imported, not on the first `get_logger` call.
+SET_UP_AT_IMPORT = False
+
+_LOGGER = None
+
+__all__ = ["get_logger", "set_debug_mode", "showtable", "DebugInfoFilter"]
 
 
 class DebugInfoFilter(logging.Filter):
@@ -32,33 +43,45 @@ class DebugInfoFilter(logging.Filter):
 
 
 def get_logger():
-    """The package's logger, created on the first call in the mode `LUMQ_ENABLE_DEBUG_MODE` selects."""
+    """The package's logger, set up on the first call with one handler on STREAM, in the mode
+    `LUMQ_ENABLE_DEBUG_MODE` selects where the level follows the debug mode."""
     global _LOGGER
     if _LOGGER is None:
         logger = logging.getLogger(LOGGER_NAME)
-        logger.addHandler(logging.StreamHandler(sys.stderr))
+        logger.addHandler(logging.StreamHandler(getattr(sys, STREAM)))
         _LOGGER = logger
-        set_debug_mode(os.environ.get(DEBUG_MODE_VARIABLE) == "true")
+        if LEVEL_FROM_DEBUG_MODE:
+            set_debug_mode(os.environ.get(DEBUG_MODE_VARIABLE) == "true")
+        else:
+            logger.setLevel(FIXED_LEVEL)
+            logger.handlers[0].setLevel(logging.DEBUG)
+            logger.handlers[0].setFormatter(logging.Formatter(_INFO_FORMAT, datefmt=_DATE_FORMAT))
     return _LOGGER
 
 
 def set_debug_mode(enabled):
-    """Puts the logger and its handlers into debug mode (DEBUG level, memory in every record) or
-    into the ordinary mode (INFO level)."""
+    """Puts the logger and its handlers into debug mode (DEBUG level, with MEMORY_IN_DEBUG_LINES the
+    memory in every record) or into the ordinary mode (INFO level)."""
     logger = get_logger()
-    level, record_format = (logging.DEBUG, _DEBUG_FORMAT) if enabled else (logging.INFO, _INFO_FORMAT)
+    level = logging.DEBUG if enabled else logging.INFO
+    with_memory = enabled and MEMORY_IN_DEBUG_LINES
     logger.setLevel(level)
     for handler in logger.handlers:
         handler.setLevel(level)
-        handler.setFormatter(logging.Formatter(record_format, datefmt=_DATE_FORMAT))
+        handler.setFormatter(logging.Formatter(_DEBUG_FORMAT if with_memory else _INFO_FORMAT, datefmt=_DATE_FORMAT))
     for old in [f for f in logger.filters if isinstance(f, DebugInfoFilter)]:
         logger.removeFilter(old)
-    if enabled:
+    if with_memory:
         logger.addFilter(DebugInfoFilter())
 
 
 def showtable(cursor, table, limit=None):
-    """Logs at debug level the table's row count and its rows (all, or the first `limit`)."""
+    """Logs at debug level the table's row count and its rows (all, or the first `limit`) of a
+    SQLite build's database."""
+    from tabulate import tabulate
+
+    from .sql import quote_table_name
+
     name = quote_table_name(table)
     num_rows = cursor.execute(f"SELECT COUNT(*) FROM {name}").fetchone()[0]
     if limit is None:
@@ -68,3 +91,10 @@ def showtable(cursor, table, limit=None):
     rows = cursor.fetchall()
     headers = [d[0] for d in cursor.description]
     get_logger().debug(f"{table} ({num_rows} rows)\n{tabulate(rows, headers=headers, tablefmt='simple_outline')}\n\n")
+
+
+if SET_UP_AT_IMPORT:
+    # The package imported a second time replaces the handler of its first import.
+    for _handler in list(logging.getLogger(LOGGER_NAME).handlers):
+        logging.getLogger(LOGGER_NAME).removeHandler(_handler)
+    get_logger()

@@ -1,3 +1,5 @@
+"""Nested timers of one process and their report "timer_report.csv", for every generation of the
+package."""
 import datetime
 import functools
 import inspect
@@ -5,19 +7,17 @@ import json
 import os
 import sys
 
-import pandas as pd
-
 REPORT_FILE_NAME = "timer_report.csv"
 REPORT_COLUMNS = ["scope", "start_ts", "end_ts", "total_seconds", "nr", "error", "tags"]
 
-# Every timer of the process by full scope, in creation order; scopes in the order first seen.
+# Every timer of the process by full scope, in creation order; scopes in the order first made.
 _timers = {}
 
 
 class Timer:
-    """Times the `with` block it guards; registered under its full scope when created."""
+    """Times the `with` block it guards; registered under its full scope when made."""
 
-    def __init__(self, scope, parent=None, tags=None):
+    def __init__(self, scope="default", parent=None, tags=None):
         self.scope = scope
         self.parent = parent
         self.tags = dict(tags or {})
@@ -32,10 +32,11 @@ class Timer:
 
     @property
     def duration(self):
-        return self.end - self.start
+        """End minus start, None until the block has been left."""
+        return self.end - self.start if self.start and self.end else None
 
-    def nested(self, scope, **kwargs):
-        return timer(scope, parent=self, **kwargs)
+    def nested(self, scope, tags=None):
+        return timer(scope, parent=self, tags=tags)
 
     def __enter__(self):
         self.start = datetime.datetime.now()
@@ -43,7 +44,8 @@ class Timer:
 
     def __exit__(self, exc_type, exc, traceback):
         self.end = datetime.datetime.now()
-        self.did_error = exc_type is not None
+        if exc_type is not None:
+            self.did_error = True
         return False
 
 
@@ -55,7 +57,8 @@ def timer(scope=None, parent=None, tags=None):
 
 
 def timed(scope):
-    """Runs the decorated function inside a top-level timer of `scope`, passed as `timer_ref`."""
+    """Runs each call of the decorated function inside a new timer of `scope`, handed to it as
+    `timer_ref`."""
 
     def decorate(function):
         @functools.wraps(function)
@@ -75,11 +78,16 @@ def _output_dir(function, args, kwargs):
     parameters = [p for name, p in signature.parameters.items() if name != "timer_ref"]
     bound = signature.replace(parameters=parameters).bind_partial(*args, **kwargs)
     bound.apply_defaults()
-    return bound.arguments["output_dir"] if "output_dir" in bound.arguments else args[0]
+    if "output_dir" in bound.arguments:
+        return bound.arguments["output_dir"]
+    if args:
+        return args[0]
+    raise TypeError(f"{function.__name__} was called without an output directory for its timer report")
 
 
 def with_timer_report(function):
-    """Writes the timer report into the function's output directory after it returns normally."""
+    """Writes the timer report into the function's output directory after each call that returns;
+    nothing when it raises."""
 
     @functools.wraps(function)
     def wrapper(*args, **kwargs):
@@ -90,35 +98,52 @@ def with_timer_report(function):
     return wrapper
 
 
-def _row(full_scope, nr, t):
-    start = t.start.timestamp() if t.start else None
-    end = t.end.timestamp() if t.end else None
-    total = t.duration.total_seconds() if t.start and t.end else None
-    return [full_scope, start, end, total, nr, t.did_error, json.dumps(t.tags) if t.tags else ""]
+def report_rows():
+    """The report's rows as lists of REPORT_COLUMNS, grouped by full scope in registry order."""
+    rows = []
+    for full_scope, timers in _timers.items():
+        for nr, t in enumerate(timers):
+            start = t.start.timestamp() if t.start else None
+            end = t.end.timestamp() if t.end else None
+            total = t.duration.total_seconds() if t.duration is not None else None
+            rows.append([full_scope, start, end, total, nr, t.did_error, json.dumps(t.tags) if t.tags else ""])
+    return rows
 
 
 def report():
-    rows = [_row(scope, nr, t) for scope, timers in _timers.items() for nr, t in enumerate(timers)]
-    return pd.DataFrame(rows, columns=REPORT_COLUMNS)
+    """The timer report of every registered timer, as a data frame."""
+    import pandas as pd
+
+    return pd.DataFrame(report_rows(), columns=REPORT_COLUMNS)
 
 
 def write_report_to_dir(output_dir):
-    report().to_csv(os.path.join(output_dir, REPORT_FILE_NAME), index=False)
+    """The report as CSV with a header line, a missing time as an empty field."""
+    import csv
+
+    with open(os.path.join(output_dir, REPORT_FILE_NAME), "w", newline="") as report_file:
+        writer = csv.writer(report_file)
+        writer.writerow(REPORT_COLUMNS)
+        for row in report_rows():
+            writer.writerow(["" if value is None else value for value in row])
 
 
-def read_report(directory):
-    return pd.read_csv(os.path.join(directory, REPORT_FILE_NAME))
+def read_report(dir):
+    """The report of `dir`; only an empty field reads as missing (a scope may be named "NA")."""
+    import pandas as pd
+
+    return pd.read_csv(os.path.join(dir, REPORT_FILE_NAME), keep_default_na=False, na_values=[""])
 
 
-def aggregate(report_table):
-    """Total seconds per scope, ordered by scope."""
-    return report_table.groupby("scope", as_index=False, sort=True)["total_seconds"].sum()
+def aggregate(report):
+    """The total seconds per full scope, scopes ascending."""
+    return report.groupby("scope", as_index=False, sort=True)["total_seconds"].sum()
 
 
-def calculate_rel_error(new, reference):
-    """Per scope, the new and reference totals and their difference in percent of the reference."""
-    assert "nr" not in new.columns and "nr" not in reference.columns, "Report must be aggregated"
-    joined = new.merge(reference, how="outer", on="scope", suffixes=("_new", "_ref"))
+def calculate_rel_error(new, ref):
+    """Per scope, the two aggregated totals and their difference in percent of the reference."""
+    assert "nr" not in new.columns and "nr" not in ref.columns, "Report must be aggregated"
+    joined = new.merge(ref, how="outer", on="scope", suffixes=("_new", "_ref"))
     joined["rel_diff_percentage"] = ((joined["total_seconds_new"] - joined["total_seconds_ref"])
                                      / joined["total_seconds_ref"] * 100).round(2)
     return joined.sort_values("scope").reset_index(drop=True)

@@ -14,11 +14,11 @@ HEAP_SHARE = 0.95
 
 def spark_memory():
     """"SPARK_MEMORY" when set, else 95 % of the cgroup memory less 2 GiB; in whole 4096-byte
-    pages, and at least 2 GiB."""
+    pages, and at least 2 GiB. An unknown cgroup memory is logged at INFO level."""
     if "SPARK_MEMORY" in os.environ:
         memory = int(os.environ["SPARK_MEMORY"])
     else:
-        memory = int(HEAP_SHARE * (utils.cgroup_memory() - HEAP_HEAD_ROOM))
+        memory = int(HEAP_SHARE * (utils.cgroup_memory(announce=get_logger().info) - HEAP_HEAD_ROOM))
     spark_memory_4096 = memory // 4096 * 4096
     if spark_memory_4096 < utils.MIN_SPARK_MEMORY:
         raise RuntimeError(f"Not enough memory for the JVM (requested {spark_memory_4096}, but minimum is 2G)")

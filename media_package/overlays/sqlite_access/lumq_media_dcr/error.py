@@ -1,3 +1,5 @@
+"""The package's error type, for every generation (the Spark and KD editions borrow this module);
+`from_sqlite` and `from_sqlite_cli_result` serve the SQLite generations' database access."""
 import re
 
 from quarlex_util.error import SafeError
@@ -25,6 +27,7 @@ class MediaDcrError(SafeError):
 
     @classmethod
     def from_safe(cls, message):
+        """The failure whose two texts are both `message`."""
         return cls(safe=message, unsafe=message)
 
     @classmethod

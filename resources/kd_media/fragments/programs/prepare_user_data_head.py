@@ -12,9 +12,3 @@ SEGMENTS_DATASET_PATH = "/input/ingest_segments/dataset.parquet"
 MATCHING_DATASET_PATH = "/input/ingest_matching/dataset.parquet"
 RELEVANT_USERS_PATH = "/input/compute_relevant_users/relevant_users.parquet"
 OVERLAP_DIR = "/input/compute_overlap"
-OVERLAP_PATH = os.path.join(OVERLAP_DIR, "overlap.parquet")
-CONFIG_PATH = "/input/config.json"
-
-if __name__ == '__main__':
-    use_demographics = os.path.exists(DEMOGRAPHICS_DATASET_PATH)
-    use_embeddings = os.path.exists(EMBEDDINGS_DATASET_PATH)

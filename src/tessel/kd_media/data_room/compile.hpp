@@ -5,18 +5,12 @@
 
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/kd_media/data_room/dcr.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
 #include "tessel/messages/data_room.hpp"
-#include "tessel/versioned/built_versions.hpp"
 
 // The compile step of KD media DCRs, shared by the compile function and the request and
-// response compilers, and the compile entries of the compute versions. A version's compiler
-// defines its entry in its folder,
-//
-//   // v0/compiler.cpp
-//   template <>
-//   messages::DataRoom compile_kd_media_compute<0>(const KdMediaComputeV0& compute, ...) { ... }
-//
-// and adds the version to `KdMediaBuiltVersions`.
+// response compilers, and the compile entries of the compute versions (defined in
+// version_compiler.hpp, one unit per row of versions.def).
 namespace tessel::kd_media {
 
 // The compile entry of compute version V; it only reads the DCR's parts.
@@ -24,10 +18,6 @@ template <int V>
 messages::DataRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
                                             const std::vector<std::string>& features,
                                             const feature::ConsumerRequirements& consumes);
-
-// The compute versions whose compilers this build links; the others are refused with
-// "not available in this build".
-using KdMediaBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5, 6, 7>;
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tessel/kd_media/data_room/dcr.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
 #include "tessel/media/creation.hpp"
-#include "tessel/versioned/built_versions.hpp"
 
 // The create steps of KD media DCRs. Every version shares one step: the version's candidate
 // features give the feature list, the requirements are those of the media insights create
@@ -14,9 +14,8 @@
 // version's compute record.
 namespace tessel::kd_media {
 
-// The versions whose create steps this build has; the others are refused with
-// "not available in this build".
-using KdMediaCreateBuiltVersions = versioned::BuiltVersions<0, 1, 2, 3, 4, 5, 6, 7>;
+// The versions whose create steps this build has: those it compiles.
+using KdMediaCreateBuiltVersions = KdMediaBuiltVersions;
 
 // The features the create step of `version` writes: its candidates whose switch is on, in a
 // fixed order.

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "tessel/feature/media_features.hpp"
-#include "tessel/kd_media/v0/room_version.hpp"
+#include "tessel/kd_media/v0/node_graph.hpp"
 
 namespace tessel::kd_media {
 namespace {
@@ -56,18 +56,22 @@ const std::vector<NodeInput> lookalike_download_inputs{{"audiences.json"},
 
 }  // namespace
 
-const std::vector<GraphNode>& kd_media_v0_computations() {
-  static const std::vector<GraphNode> nodes{
+std::vector<GraphNode> kd_media_computations(const KdMediaGraphNames& names) {
+  const NodeInput audiences_table{names.audiences, "ingest_audiences"};
+  const NodeInput matching{names.matching, "ingest_matching"};
+  const NodeInput segments{names.segments, "ingest_segments"};
+  const NodeInput demographics{names.demographics, "ingest_demographics"};
+  return {
       {"compute_relevant_users", "compute_relevant_users",
-       {{"ingest_embeddings"}, {"ingest_segments"}, {"ingest_matching"}, package_archive}},
-      {"compute_overlap", "compute_overlap", {{"ingest_matching"}, {"ingest_audiences"}, package_archive}},
+       {{"ingest_embeddings"}, segments, matching, package_archive}},
+      {"compute_overlap", "compute_overlap", {matching, audiences_table, package_archive}},
       {"compute_overlap_statistics", "compute_overlap_statistics", {{"compute_overlap"}, package_archive, config}},
       {"get_data_attributes", "get_data_attributes",
-       {{"ingest_demographics"}, {"ingest_segments"}, package_archive, config}},
+       {demographics, segments, package_archive, config}},
 
       {"prepare_user_data", "prepare_user_data",
-       {{"ingest_demographics"}, {"ingest_segments"}, {"ingest_embeddings"}, {"compute_relevant_users"},
-        {"ingest_matching"}, {"compute_overlap"}, package_archive, config},
+       {demographics, segments, {"ingest_embeddings"}, {"compute_relevant_users"},
+        matching, {"compute_overlap"}, package_archive, config},
        lookalike},
       {"score_users", "score_users",
        {{"create_audience_user_list"}, {"prepare_user_data"}, package_archive, config},
@@ -79,22 +83,22 @@ const std::vector<GraphNode>& kd_media_v0_computations() {
        estimation_inputs("create_audience_user_list_lal", "lal_audience.json"), lookalike},
       {"estimate_audience_size_for_publisher_lal", "estimate_audience_size_for_publisher_lal",
        estimation_inputs("create_audience_user_list_lal", "lal_audience.json"), lookalike},
-      {"get_lookalike_audience_statistics_id", "get_lookalike_audience_statistics",
+      {"get_lookalike_audience_statistics_id", names.lookalike_statistics_script,
        {{"score_users"}, {"generate_audience.json"}, package_archive, config},
        lookalike},
       {"get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_publisher_lal",
        lookalike_download_inputs, lookalike},
       {"create_audience_user_list_lal", "create_audience_user_list_lal",
-       {{"score_users"}, {"ingest_demographics"}, {"ingest_segments"}, {"lal_audience.json"},
+       {{"score_users"}, demographics, segments, {"lal_audience.json"},
         {"compute_relevant_users"}, {"compute_overlap"}, package_archive, config},
        lookalike},
-      {"run_create_audience_user_list_lal", "copy_inputs", {{"create_audience_user_list_lal"}}, lookalike},
+      {"run_create_audience_user_list_lal", names.trigger_script, {{"create_audience_user_list_lal"}}, lookalike},
       {"get_audience_user_list_for_advertiser_lal", "get_audience_user_list_for_advertiser_lal",
        lookalike_download_inputs, lookalike_download},
 
       {"compute_insights", "compute_insights",
-       {{"compute_relevant_users"}, {"compute_overlap"}, {"ingest_matching"}, {"ingest_demographics"},
-        {"ingest_segments"}, package_archive, config},
+       {{"compute_relevant_users"}, {"compute_overlap"}, matching, demographics,
+        segments, package_archive, config},
        insights},
 
       {"generate_audience.json", {}, {}, audiences},
@@ -109,10 +113,10 @@ const std::vector<GraphNode>& kd_media_v0_computations() {
       {"get_audience_user_list_for_publisher", "get_audience_user_list_for_publisher",
        download_inputs("create_audience_user_list"), audiences},
       {"create_audience_user_list", "create_audience_user_list",
-       {{"compute_overlap"}, {"ingest_matching"}, {"ingest_demographics"}, {"ingest_segments"},
+       {{"compute_overlap"}, matching, demographics, segments,
         {"ingest_embeddings"}, package_archive, {"generate_audience.json"}, {"compute_relevant_users"}, config},
        audiences},
-      {"run_create_audience_user_list", "copy_inputs", {{"create_audience_user_list"}}, audiences},
+      {"run_create_audience_user_list", names.trigger_script, {{"create_audience_user_list"}}, audiences},
       {"estimate_audience_size_for_advertiser", "estimate_audience_size_for_advertiser",
        estimation_inputs("create_audience_user_list", "generate_audience.json"), audiences},
       {"estimate_audience_size_for_publisher", "estimate_audience_size_for_publisher",
@@ -124,7 +128,6 @@ const std::vector<GraphNode>& kd_media_v0_computations() {
        {{"score_users_for_model_evaluation"}, package_archive},
        model_quality},
   };
-  return nodes;
 }
 
 }  // namespace tessel::kd_media

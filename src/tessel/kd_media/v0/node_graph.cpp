@@ -8,6 +8,7 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
+#include "tessel/kd_media/v0/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/participants.hpp"
 #include "tessel/media/room_frame.hpp"
@@ -22,8 +23,7 @@ void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   media::add_leaf(context, "audiences", true, rate_limited);
-  validation::build_audiences_validation_nodes(version.audiences_validation_version,
-                                               version.audiences_validation_flags, audiences_rules,
+  validation::build_audiences_validation_nodes(version.validation_version, {.write_parquet = true}, audiences_rules,
                                                {.static_content = context.driver_enclave(),
                                                 .python = context.python_enclave()},
                                                context.elements);
@@ -58,21 +58,32 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
   context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(context, version);
   add_ingestion(context, version);
-  media::add_graph_nodes(context, version.computations(), version.script_folders);
+  media::add_graph_nodes(context,
+                         kd_media_computations({.audiences = "ingest_audiences",
+                                                .matching = "ingest_matching",
+                                                .segments = "ingest_segments",
+                                                .demographics = "ingest_demographics",
+                                                .lookalike_statistics_script = "get_lookalike_audience_statistics",
+                                                .trigger_script = "copy_inputs"}),
+                         version.script_folders);
   if (feature::has_enable_debug_mode_feature(context.features)) media::add_debug_copies(context);
-  media::grant_role_permissions(context, version.grants(context.features));
+  media::grant_role_permissions(context, kd_media_v0_grants(context.features));
   media::add_authentication_method(context);
 }
 
 }  // namespace
 
-messages::DataRoom compile_kd_media_room(const media::ComputeFieldsWithDataPartners& compute,
-                                         const std::vector<std::string>& features, const KdMediaRoomVersion& version) {
-  const media::MediaRoomFrame frame{.data_partners = feature::has_enable_data_partner_feature(features),
-                                    .model_quality_email = media::model_quality_email,
-                                    .container_resource_settings = false,
-                                    .config_node = "config.json"};
-  return media::compile_media_room(compute, compute.data_partner_emails, features, frame,
+media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features) {
+  return {.data_partners = feature::has_enable_data_partner_feature(features),
+          .model_quality_email = media::model_quality_email,
+          .container_resource_settings = false,
+          .config_node = "config.json"};
+}
+
+messages::DataRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                 const std::vector<std::string>& features,
+                                                 const KdMediaRoomVersion& version) {
+  return media::compile_media_room(compute, compute.data_partner_emails, features, kd_media_room_frame(features),
                                    [&](media::RoomContext& context) { build_kd_media_node_graph(context, version); });
 }
 

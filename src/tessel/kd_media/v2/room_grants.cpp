@@ -7,7 +7,7 @@
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/kd_media/v2/python_nodes.hpp"
+#include "tessel/kd_media/v2/node_graph.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/validation/node_names.hpp"
 
@@ -51,7 +51,7 @@ void add_run(std::vector<RolePermissionGrant>& grants, const std::string& node, 
   add_run(grants, node, roles, roles);
 }
 
-std::vector<RolePermissionGrant> frame_grants(const KdMediaSecondGenerationVersion& version) {
+std::vector<RolePermissionGrant> frame_grants(const KdMediaRoomVersion& version) {
   std::vector<RolePermissionGrant> grants;
   grants.push_back(grant({messages::RetrieveDataRoomPermission{}}, every_role));
   grants.push_back(grant({messages::UpdateDataRoomStatusPermission{}}, {true, true, false, true, false, false}));
@@ -73,7 +73,7 @@ std::vector<RolePermissionGrant> frame_grants(const KdMediaSecondGenerationVersi
 }
 
 std::vector<RolePermissionGrant> audiences_dataset_grants(const media::RoomContext& context,
-                                                          const KdMediaSecondGenerationVersion& version) {
+                                                          const KdMediaRoomVersion& version) {
   std::vector<RolePermissionGrant> grants;
   const bool data_partners = feature::has_enable_data_partner_feature(context.features);
   const Roles provider = data_partners ? data_partner_only : advertiser_only;
@@ -138,7 +138,7 @@ void grant_validation_copies(media::RoomContext& context) {
   media::grant_role_permissions(context, std::move(grants));
 }
 
-void grant_room_permissions(media::RoomContext& context, const KdMediaSecondGenerationVersion& version) {
+void grant_room_permissions(media::RoomContext& context, const KdMediaRoomVersion& version) {
   const std::vector<std::string>& features = context.features;
   const bool advertiser_download = feature::has_enable_advertiser_audience_download_feature(features);
   const bool lookalike = feature::has_enable_lookalike_audiences_feature(features);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/kd_media/v2/room_version.hpp"
+#include "tessel/kd_media/data_room/room_version.hpp"
 #include "tessel/media/room_context.hpp"
 
 // The role grants of second-generation KD media rooms, in the order the node graph hands them
@@ -16,6 +16,6 @@ void grant_validation_copies(media::RoomContext& context);
 
 // Every other grant: the room's frame, the publisher's datasets, development computations, the
 // audiences dataset, then the computations by feature.
-void grant_room_permissions(media::RoomContext& context, const KdMediaSecondGenerationVersion& version);
+void grant_room_permissions(media::RoomContext& context, const KdMediaRoomVersion& version);
 
 }  // namespace tessel::kd_media

@@ -6,6 +6,7 @@ Spark reduces the datasets to small groups of counts; the shares are computed fr
 so that the arithmetic stands apart from the engine. Every build of the package that carries the
 statistics carries this module; where the builds' statistics differ, the build's `config` names
 the switches (`StatisticsSwitches`)."""
+import contextlib
 import dataclasses
 import json
 from typing import Optional
@@ -14,6 +15,10 @@ from ..error import MediaDcrError
 from ..timing import timed, with_timer_report
 
 MATCHING, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS, ALL = "matching", "segments", "demographics", "embeddings", "all"
+# The order in which the datasets are read and counted, without and with
+# `StatisticsSwitches.counts_from_user_id_frames`.
+READING_ORDER = (EMBEDDINGS, DEMOGRAPHICS, MATCHING, SEGMENTS)
+USER_ID_FRAMES_READING_ORDER = (MATCHING, SEGMENTS, EMBEDDINGS, DEMOGRAPHICS)
 NA = "n/a"
 SEPARATOR = "||"
 MATCHING_COLUMNS = ["user_id", "matching_id"]
@@ -41,10 +46,25 @@ class StatisticsSwitches:
     matchable users (else once per row of the users dataset, which also makes the divisor that
     dataset's number of rows). `drop_demographics_rows_missing_a_value`: demographics rows whose
     age or gender is missing are left out of the demographics distribution (else they count under
-    "n/a")."""
+    "n/a").
+
+    `frames_on_disk`: every frame kept for reuse is persisted on disk only and kept to the end
+    (else cached in memory and released at the end). `counts_from_user_id_frames`: the datasets
+    are read matching first, without timers; the unique users are counted per dataset from its
+    user-id frame and in total from their union, and each dataset is restricted to the considered
+    users as `filtered_frames` says, the counts in the order of `USER_ID_FRAMES_READING_ORDER`
+    and of `filtered_frames` (else every dataset is restricted to the considered users and its
+    distinct users counted, all in `READING_ORDER`). `filtered_matching_counts_rows` (with
+    `counts_from_user_id_frames`): restricted to the users of another dataset, the matching
+    dataset counts its rows, not its users.
+    `empty_dataset_errors`: an empty matching or considered dataset is an error, first of all."""
 
     matchable_users_once: bool
     drop_demographics_rows_missing_a_value: bool
+    frames_on_disk: bool = False
+    counts_from_user_id_frames: bool = False
+    filtered_matching_counts_rows: bool = False
+    empty_dataset_errors: bool = False
 
 
 def build_switches():
@@ -69,65 +89,186 @@ class Config:
             return cls(**json.load(config_file))
 
 
+class FrameStore:
+    """Keeps the frames a run reuses: on disk only, for the whole run (`on_disk`), or cached in
+    memory until `release` or `release_all`."""
+
+    def __init__(self, on_disk):
+        self.on_disk = on_disk
+        self.kept = []
+
+    def keep(self, df):
+        if self.on_disk:
+            from pyspark import StorageLevel
+
+            return df.persist(StorageLevel.DISK_ONLY)
+        self.kept.append(df)
+        return df.persist()
+
+    def release(self, df):
+        if not self.on_disk:
+            self.kept = [kept for kept in self.kept if kept is not df]
+            df.unpersist()
+
+    def release_all(self):
+        for df in self.kept:
+            df.unpersist()
+        self.kept = []
+
+
 def _present(dataset):
     return bool(dataset) and bool(dataset.get("path"))
 
 
-def _read(spark, path, is_expected, name):
-    df = spark.read.parquet(path).cache()
+def _read(spark, path, is_expected, name, store):
+    df = store.keep(spark.read.parquet(path))
     if not is_expected(df.columns):
         raise MediaDcrError.from_safe(f"{name} file did not have the expected column names")
     return df
 
 
-def read_matching(spark, path):
-    return _read(spark, path, lambda columns: columns == MATCHING_COLUMNS, "Matching")
+def read_matching(spark, path, store):
+    return _read(spark, path, lambda columns: columns == MATCHING_COLUMNS, "Matching", store)
 
 
-def read_demographics(spark, path):
-    return _read(spark, path, lambda columns: columns == DEMOGRAPHICS_COLUMNS, "Demographics")
+def read_demographics(spark, path, store):
+    return _read(spark, path, lambda columns: columns == DEMOGRAPHICS_COLUMNS, "Demographics", store)
 
 
-def read_segments(spark, path):
-    return _read(spark, path, lambda columns: columns == SEGMENTS_COLUMNS, "Segments")
+def read_segments(spark, path, store):
+    return _read(spark, path, lambda columns: columns == SEGMENTS_COLUMNS, "Segments", store)
 
 
 def embeddings_columns(count):
     return EMBEDDINGS_KEY_COLUMNS + [f"e{i}" for i in range(count)]
 
 
-def read_embeddings(spark, path):
+def read_embeddings(spark, path, store):
     """The dataset and its number of embedding columns."""
-    df = _read(spark, path, lambda columns: columns == embeddings_columns(len(columns) - 2), "Embeddings")
+    df = _read(spark, path, lambda columns: columns == embeddings_columns(len(columns) - 2), "Embeddings", store)
     return df, len(df.columns) - 2
 
 
-def compute_unique_users(dfs, return_user_ids_for_dataset_type=None):
+def dataset_entries(config):
+    return {MATCHING: config.dataset_users, SEGMENTS: config.dataset_segments,
+            DEMOGRAPHICS: config.dataset_demographics, EMBEDDINGS: config.dataset_embeddings}
+
+
+def read_datasets(spark, config, order, store, timer_ref=None):
+    """The present datasets in `order`, each under the timer "read_{kind}" when `timer_ref` is
+    given, and the number of embedding columns (None without embeddings)."""
+    readers = {MATCHING: read_matching, SEGMENTS: read_segments, DEMOGRAPHICS: read_demographics}
+    entries = dataset_entries(config)
+    dfs, num_embeddings = {}, None
+    for kind in order:
+        if not _present(entries[kind]):
+            continue
+        with timer_ref.nested(f"read_{kind}") if timer_ref else contextlib.nullcontext():
+            if kind == EMBEDDINGS:
+                dfs[kind], num_embeddings = read_embeddings(spark, entries[kind]["path"], store)
+            else:
+                dfs[kind] = readers[kind](spark, entries[kind]["path"], store)
+    return dfs, num_embeddings
+
+
+def _union(frames):
+    union = None
+    for frame in frames:
+        union = frame if union is None else union.union(frame)
+    return union
+
+
+def compute_unique_users(dfs, store, return_user_ids_for_dataset_type=None):
     """Distinct users per kind and, under "all", over every kind; with a kind asked for, also
-    that kind's distinct user ids, kept cached."""
+    that kind's distinct user ids, kept in `store`."""
     counts = {}
     user_ids = {}
     for kind, df in dfs.items():
-        user_ids[kind] = df.select("user_id").distinct().cache()
+        user_ids[kind] = store.keep(df.select("user_id").distinct())
         counts[kind] = user_ids[kind].count()
-    union = None
-    for ids in user_ids.values():
-        union = ids if union is None else union.union(ids)
+    union = _union(user_ids.values())
     counts[ALL] = union.distinct().count() if union is not None else 0
     kept = None
     for kind, ids in user_ids.items():
         if kind == return_user_ids_for_dataset_type:
             kept = ids
         else:
-            ids.unpersist()
+            store.release(ids)
     if return_user_ids_for_dataset_type is None:
         return counts
     return counts, kept
 
 
-def filter_dfs(dfs, user_ids):
-    """Every dataset restricted to the users of `user_ids`, with its own columns."""
-    return {kind: df.join(user_ids, on="user_id", how="inner").select(*df.columns).cache() for kind, df in dfs.items()}
+def restricted(df, user_ids, store):
+    """`df` restricted to the users of `user_ids`, with its own columns."""
+    return store.keep(df.join(user_ids, on="user_id", how="inner").select(*df.columns))
+
+
+def filter_dfs(dfs, user_ids, store):
+    """Every dataset restricted to the users of `user_ids`."""
+    return {kind: restricted(df, user_ids, store) for kind, df in dfs.items()}
+
+
+def counts_of_filtered_datasets(dfs, store, timer_ref):
+    """(original counts, filtered counts, filtered datasets, considered kind): every dataset
+    restricted to the considered users, the distinct users of each counted."""
+    considered = considering_kind(dfs)
+    with timer_ref.nested("compute_unique_users"):
+        original, user_ids = compute_unique_users(dfs, store, return_user_ids_for_dataset_type=considered)
+    with timer_ref.nested("filter_users"):
+        filtered_dfs = filter_dfs(dfs, user_ids, store)
+    with timer_ref.nested("compute_filtered_unique_users"):
+        filtered = compute_unique_users(filtered_dfs, store)
+    return original, filtered, filtered_dfs, considered
+
+
+def user_id_frames(frames, store, timer_ref):
+    """Adds "{kind}_user_ids" of every dataset of `frames` and their union "all_user_ids", each
+    counted under a timer of its name; the counts by kind, "all" last."""
+    counts = {}
+    for kind in [kind for kind in USER_ID_FRAMES_READING_ORDER if kind in frames]:
+        name = f"{kind}_user_ids"
+        frames[name] = store.keep(frames[kind].select("user_id").distinct())
+        with timer_ref.nested(name):
+            counts[kind] = frames[name].count()
+    frames["all_user_ids"] = store.keep(_union([frames[f"{kind}_user_ids"] for kind in counts]).distinct())
+    with timer_ref.nested("all_user_ids"):
+        counts[ALL] = frames["all_user_ids"].count()
+    return counts
+
+
+def filtered_frames(frames, original, considered, switches, store, timer_ref):
+    """Adds "{kind}_filtered" of every dataset: the considered dataset itself, counted by its
+    original count; every other one restricted to the considered users and counted under a timer
+    of its name, demographics by rows, matching by rows or users (`filtered_matching_counts_rows`),
+    segments by users. The counts in the order matching, segments, demographics, embeddings, then
+    "all", the number of considered users."""
+    ids = frames[f"{considered}_user_ids"]
+    counts = {}
+    for kind in (MATCHING, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS):
+        if kind not in frames:
+            continue
+        name = f"{kind}_filtered"
+        if kind == considered:
+            frames[name] = frames[kind]
+            counts[kind] = original[kind]
+            continue
+        frames[name] = restricted(frames[kind], ids, store)
+        by_rows = kind == DEMOGRAPHICS or (kind == MATCHING and switches.filtered_matching_counts_rows)
+        with timer_ref.nested(name):
+            counts[kind] = frames[name].count() if by_rows else _distinct_count(frames[name], "user_id")
+    counts[ALL] = original[considered]
+    return counts
+
+
+def counts_of_user_id_frames(frames, switches, store, timer_ref):
+    """(original counts, filtered counts, filtered datasets, considered kind) from the user-id
+    frames of the datasets; `frames` receives every frame made."""
+    considered = considering_kind(frames)
+    original = user_id_frames(frames, store, timer_ref)
+    filtered = filtered_frames(frames, original, considered, switches, store, timer_ref)
+    kinds = [kind for kind in (MATCHING, SEGMENTS, DEMOGRAPHICS) if f"{kind}_filtered" in frames]
+    return original, filtered, {kind: frames[f"{kind}_filtered"] for kind in kinds}, considered
 
 
 def _distinct_count(df, column):
@@ -161,9 +302,25 @@ def limit_errors(limits, num_segments=None, has_matching=True, num_ages=None, nu
     return errors
 
 
-def check_errors(dfs, num_embeddings, limits):
-    """The limit checks over the complete datasets; a null and an empty text are two values."""
-    return limit_errors(
+def empty_dataset_errors(num_matchable_users, num_considered_users_with_source):
+    """The errors of an empty matching dataset and of no considered users, the same text once."""
+    errors = []
+    if num_matchable_users == 0:
+        errors.append("ERROR: There were no users in the dataset Matching.")
+    num_considered, source = num_considered_users_with_source
+    text = f"ERROR: There were no users in the dataset {source.capitalize()}."
+    if num_considered == 0 and text not in errors:
+        errors.append(text)
+    return errors
+
+
+def check_errors(dfs, num_embeddings, limits, num_considered_users_with_source=None, num_matchable_users=None):
+    """The empty-dataset errors (when the numbers of matchable and considered users are given),
+    then the limit checks over the complete datasets; a null and an empty text are two values."""
+    errors = []
+    if num_matchable_users is not None:
+        errors = empty_dataset_errors(num_matchable_users, num_considered_users_with_source)
+    return errors + limit_errors(
         limits,
         num_segments=_distinct_count(dfs[SEGMENTS], "segment") if SEGMENTS in dfs else None,
         has_matching=MATCHING in dfs,
@@ -268,9 +425,9 @@ def demographics_distribution(dfs, num_users, digits, drop_rows_missing_a_value)
                                matchable.count(), digits)
 
 
-def compute_distributions(dfs, user_ids, digits, switches, remove_na_values_in_demographics=False):
-    """(segments per user, share per segment, demographics), each None without its dataset."""
-    num_users = user_ids.count()
+def compute_distributions(dfs, num_users, digits, switches, remove_na_values_in_demographics=False):
+    """(segments per user, share per segment, demographics) of the datasets restricted to the
+    `num_users` considered users, each None without its dataset."""
     segments_per_user = share_per_segment = demographics = None
     if SEGMENTS in dfs:
         segments_per_user = segments_per_user_distribution(dfs, num_users, digits, switches)
@@ -306,34 +463,27 @@ def compute_statistics(output_dir, spark, config, timer_ref=None, remove_na_valu
     `output_dir`. `remove_na_values_in_demographics`: leave the demographics rows whose age or
     gender is missing out, whatever the build's switch says."""
     switches = build_switches()
-    dfs = {}
-    num_embeddings = None
-    readers = ((EMBEDDINGS, config.dataset_embeddings, read_embeddings),
-               (DEMOGRAPHICS, config.dataset_demographics, read_demographics),
-               (MATCHING, config.dataset_users, read_matching), (SEGMENTS, config.dataset_segments, read_segments))
-    for kind, dataset, reader in readers:
-        if _present(dataset):
-            with timer_ref.nested(f"read_{kind}"):
-                if kind == EMBEDDINGS:
-                    dfs[kind], num_embeddings = reader(spark, dataset["path"])
-                else:
-                    dfs[kind] = reader(spark, dataset["path"])
-    with timer_ref.nested("compute_unique_users"):
-        original, user_ids = compute_unique_users(dfs, return_user_ids_for_dataset_type=considering_kind(dfs))
-    with timer_ref.nested("filter_users"):
-        filtered_dfs = filter_dfs(dfs, user_ids)
-    with timer_ref.nested("compute_filtered_unique_users"):
-        filtered = compute_unique_users(filtered_dfs)
+    store = FrameStore(switches.frames_on_disk)
+    if switches.counts_from_user_id_frames:
+        dfs, num_embeddings = read_datasets(spark, config, USER_ID_FRAMES_READING_ORDER, store)
+        frames = dict(dfs)
+        original, filtered, filtered_dfs, considered = counts_of_user_id_frames(frames, switches, store, timer_ref)
+    else:
+        dfs, num_embeddings = read_datasets(spark, config, READING_ORDER, store, timer_ref)
+        original, filtered, filtered_dfs, considered = counts_of_filtered_datasets(dfs, store, timer_ref)
+    num_users = original.get(considered, 0)
+    empty_checks = {}
+    if switches.empty_dataset_errors:
+        empty_checks = {"num_considered_users_with_source": (num_users, considered),
+                        "num_matchable_users": original.get(MATCHING, 0)}
     with timer_ref.nested("check_errors"):
-        errors = check_errors(dfs, num_embeddings, StatisticsConfig())
+        errors = check_errors(dfs, num_embeddings, StatisticsConfig(), **empty_checks)
     distributions = (None, None, None)
     if not errors:
         with timer_ref.nested("compute_distributions"):
-            distributions = compute_distributions(filtered_dfs, user_ids, DIGITS, switches,
+            distributions = compute_distributions(filtered_dfs, num_users, DIGITS, switches,
                                                   remove_na_values_in_demographics)
-    with timer_ref.nested("uncache_dfs"):
-        if user_ids is not None:
-            user_ids.unpersist()
-        for df in (*filtered_dfs.values(), *dfs.values()):
-            df.unpersist()
+    if not switches.frames_on_disk:
+        with timer_ref.nested("uncache_dfs"):
+            store.release_all()
     return result_document(errors, original, filtered, *distributions)
