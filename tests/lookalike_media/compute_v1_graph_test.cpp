@@ -9,6 +9,7 @@
 
 #include "graph_support.hpp"
 #include "tessel/feature/package_archive.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
 #include "tessel/lookalike_media/v3/compute/v1/room_compiler.hpp"
 
 namespace tessel::lookalike_media {
@@ -28,7 +29,7 @@ struct Room {
   Names features;
 
   std::vector<ConfigurationElement> compile(
-      const LookalikeMediaComputeVersion& version = lookalike_media_compute_v1) const {
+      const LookalikeMediaComputeVersion& version = compute_row(1).graph) const {
     return compile_lookalike_media_compute_room(compute, features, version).initial_configuration->elements;
   }
 };
@@ -217,8 +218,8 @@ TEST(LookalikeMediaComputeV1Graph, PublishingLimitAndScriptsByVersion) {
     bool activated_limited;
   };
   const std::vector<Case> cases{
-      {lookalike_media_compute_v1, true}, {lookalike_media_compute_v2, false}, {lookalike_media_compute_v3, false}};
-  const std::vector<ConfigurationElement> v1 = room.compile(lookalike_media_compute_v1);
+      {compute_row(1).graph, true}, {compute_row(2).graph, false}, {compute_row(3).graph, false}};
+  const std::vector<ConfigurationElement> v1 = room.compile(compute_row(1).graph);
   for (const Case& c : cases) {
     const std::vector<ConfigurationElement> elements = room.compile(c.version);
     EXPECT_EQ(node_ids(elements), node_ids(v1));
@@ -233,7 +234,7 @@ TEST(LookalikeMediaComputeV1Graph, PublishingLimitAndScriptsByVersion) {
                   (messages::WindowRateLimitingConfig{3600, 5}));
       }
     }
-    const bool noisy = &c.version == &lookalike_media_compute_v3;
+    const bool noisy = &c.version == &compute_row(3).graph;
     for (const char* insights : {"consentless_overlap_insights_script.py", "modelled_audience_insights_script.py"}) {
       const std::string script = content(elements, insights);
       EXPECT_EQ(script.find("add_noise=True") != std::string::npos, noisy) << insights;
@@ -250,10 +251,10 @@ TEST(LookalikeMediaComputeV1Graph, PublishingLimitAndScriptsByVersion) {
 
 TEST(LookalikeMediaComputeV1Graph, EachVersionCarriesItsEditionsArchive) {
   const Room room;
-  const std::string v1 = content(room.compile(lookalike_media_compute_v1), "lumq_media_dcr");
+  const std::string v1 = content(room.compile(compute_row(1).graph), "lumq_media_dcr");
   EXPECT_EQ(v1, feature::package_archive("lookalike_media_v3_compute_v1"));
-  EXPECT_EQ(content(room.compile(lookalike_media_compute_v2), "lumq_media_dcr"), v1);
-  const std::string v3 = content(room.compile(lookalike_media_compute_v3), "lumq_media_dcr");
+  EXPECT_EQ(content(room.compile(compute_row(2).graph), "lumq_media_dcr"), v1);
+  const std::string v3 = content(room.compile(compute_row(3).graph), "lumq_media_dcr");
   EXPECT_EQ(v3, feature::package_archive("lookalike_media_v3_compute_v3"));
   EXPECT_NE(v3, v1);
 }

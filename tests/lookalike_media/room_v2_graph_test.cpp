@@ -9,7 +9,7 @@
 
 #include "tessel/error.hpp"
 #include "tessel/lookalike_media/v0/room_compiler.hpp"
-#include "tessel/lookalike_media/v2/room_version.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
 #include "graph_support.hpp"
 
 namespace tessel::lookalike_media {
@@ -18,7 +18,7 @@ namespace {
 
 // Room v2 asking for an edition that no build packs.
 constexpr LookalikeMediaRoomVersion unpacked = [] {
-  LookalikeMediaRoomVersion version = lookalike_media_room_v2;
+  LookalikeMediaRoomVersion version = room_row(2);
   version.package_edition = "lookalike_media_unpacked";
   return version;
 }();
@@ -29,7 +29,7 @@ struct Room {
   LookalikeMediaRoomSettings settings{.enclaves = enclaves};
 
   std::vector<ConfigurationElement> compile() const {
-    return compile_lookalike_media_room(participants, settings, lookalike_media_room_v2).initial_configuration->elements;
+    return compile_lookalike_media_room(participants, settings, room_row(2)).initial_configuration->elements;
   }
 };
 

@@ -27,14 +27,15 @@ struct Built {
   std::vector<std::vector<std::string>> mounts;  // per Python node: "path<-dependency"
 };
 
-Built build(const std::vector<GraphNode>& nodes, const Features& features) {
+template <class Facts>
+Built build(const std::vector<GraphNodeOn<Facts>>& nodes, const Features& features, const Facts& facts) {
   const ComputeFields compute;
   RoomContext context{.driver_attestation_id = "d",
                       .python_attestation_id = "p",
                       .compute = compute,
                       .features = features,
                       .container_resource_settings = false};
-  add_graph_nodes(context, nodes, folders);
+  add_graph_nodes(context, nodes, facts, folders);
   Built built;
   for (const messages::ConfigurationElement& element : context.elements) {
     built.ids.push_back(element.id);
@@ -51,6 +52,8 @@ Built build(const std::vector<GraphNode>& nodes, const Features& features) {
   }
   return built;
 }
+
+Built build(const std::vector<GraphNode>& nodes, const Features& features) { return build(nodes, features, features); }
 
 const std::vector<GraphNode> graph{
     {"payload.json"},
@@ -71,6 +74,36 @@ TEST(RoomGraphTests, FeaturesChooseNodesAndInputs) {
   ASSERT_EQ(with.mounts.size(), 2u);
   EXPECT_EQ(with.mounts[0].back(), "extra<-extra");
   EXPECT_EQ(with.mounts[1], (std::vector<std::string>{"/input/view.py", "view.py<-only_with_x_script.py"}));
+}
+
+// A family's own facts: here a version number beside the features.
+struct Facts {
+  int version;
+};
+
+bool from_v2(const Facts& facts) { return facts.version >= 2; }
+
+const std::vector<GraphNodeOn<Facts>> versioned_graph{
+    {"list",
+     "copy_inputs",
+     {{"request.json"}, {"v2_input", {}, from_v2}},
+     nullptr,
+     "run.py",
+     false,
+     {},
+     "request.json"},
+    {"v2_only", "copy_inputs", {}, from_v2},
+};
+
+TEST(RoomGraphTests, FactsChooseNodesAndAParameterStandsBetweenScriptAndNode) {
+  const Built v1 = build(versioned_graph, {}, Facts{1});
+  EXPECT_EQ(v1.ids, (std::vector<std::string>{"list_script.py", "request.json", "list"}));
+  EXPECT_EQ(v1.mounts[0],
+            (std::vector<std::string>{"/input/run.py", "run.py<-list_script.py", "request.json<-request.json"}));
+  const Built v2 = build(versioned_graph, {}, Facts{2});
+  EXPECT_EQ(v2.ids,
+            (std::vector<std::string>{"list_script.py", "request.json", "list", "v2_only_script.py", "v2_only"}));
+  EXPECT_EQ(v2.mounts[0].back(), "v2_input<-v2_input");
 }
 
 TEST(RoomGraphTests, ScriptsComeFromTheNewestFolderThatHasThem) {

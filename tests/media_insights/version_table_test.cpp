@@ -17,14 +17,14 @@ namespace mi = tessel::media_insights;
 
 std::string text(bool value) { return value ? "yes" : "no"; }
 
-std::string scripts_name(const mi::MediaInsightsRoomScripts& scripts) {
-  const std::pair<const mi::MediaInsightsRoomScripts*, const char*> sets[] = {{&mi::media_insights_scripts_v0, "v0"},
-                                                                              {&mi::media_insights_scripts_v1, "v1"},
-                                                                              {&mi::media_insights_scripts_v2, "v2"},
-                                                                              {&mi::media_insights_scripts_v3, "v3"},
-                                                                              {&mi::media_insights_scripts_v4, "v4"}};
+std::string scripts_name(std::span<const std::string_view> folders) {
+  const std::pair<std::span<const std::string_view>, const char*> sets[] = {{mi::media_insights_scripts_v0, "v0"},
+                                                                            {mi::media_insights_scripts_v1, "v1"},
+                                                                            {mi::media_insights_scripts_v2, "v2"},
+                                                                            {mi::media_insights_scripts_v3, "v3"},
+                                                                            {mi::media_insights_scripts_v4, "v4"}};
   for (const auto& [set, name] : sets) {
-    if (*set == scripts) return name;
+    if (set.data() == folders.data() && set.size() == folders.size()) return name;
   }
   return "?";
 }
@@ -46,6 +46,7 @@ tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
           text(row.advertiser_download),
           text(row.exclusion_targeting),
           row.model_quality_email.empty() ? "-" : std::string(row.model_quality_email),
+          text(row.evaluation_scoring),
           std::to_string(row.audiences_validation_version),
           text(row.audiences_validation_flags.write_parquet),
           text(row.container_resource_settings)};
@@ -56,7 +57,7 @@ TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
   for (const mi::MediaInsightsRoomVersion& row : mi::version_table) rows.push_back(cells(row));
   const std::string table =
       tessel::test::table_text({"version", "package", "scripts", "grants", "hide abs", "partners", "adv download",
-                                "exclusion", "model quality", "generator", "parquet", "resources"},
+                                "exclusion", "model quality", "evaluation scoring", "generator", "parquet", "resources"},
                                rows);
   std::cout << table;
   EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or grants are not a named set";

@@ -4,7 +4,6 @@ media_insights_v3, the data lab module's configuration and limit checks and the 
 export on the SQLite databases."""
 
 import importlib
-import io
 import json
 import os
 import sys
@@ -18,6 +17,7 @@ from editions import BUILD
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS, Sandbox
 from sqlite_media_package import Pipeline, rows
+from data_lab_launchers import STAND_IN_PACKAGE, launcher, tar_gz
 
 _EXTRACTED = tempfile.TemporaryDirectory(prefix="tessel-data-lab-v3-")
 with tarfile.open(BUILD / "resources" / "packages" / "media_insights_v3.tar.gz") as _archive:
@@ -38,42 +38,6 @@ import contextlib
 def spark_session(working_dir, name="", config=None, input_files=None):
     yield {"working_dir": working_dir, "name": name, "config": config, "input_files": input_files}
 '''
-STAND_IN_PACKAGE = {
-    "lumq_media_dcr/__init__.py": "from . import data_lab, utils\n",
-    "lumq_media_dcr/utils.py": "def get_spark_config(files):\n    return [['spark.inputs', ','.join(files)]]\n",
-    "lumq_media_dcr/data_lab/__init__.py": '''import json
-
-
-class Config:
-    def __init__(self, dataset_users, dataset_embeddings=None, dataset_demographics=None, dataset_segments=None):
-        self.dataset_users, self.dataset_embeddings = dataset_users, dataset_embeddings
-        self.dataset_demographics, self.dataset_segments = dataset_demographics, dataset_segments
-
-    @classmethod
-    def load(cls, path):
-        with open(path) as file:
-            return cls(**json.load(file))
-
-
-def compute_statistics(output_dir, ss, config):
-    return {"output_dir": output_dir, "session": ss, "users": config.dataset_users["path"]}
-''',
-}
-
-
-def tar_gz(members):
-    data = io.BytesIO()
-    with tarfile.open(fileobj=data, mode="w:gz") as archive:
-        for name, text in members.items():
-            content = text.encode()
-            info = tarfile.TarInfo(name)
-            info.size = len(content)
-            archive.addfile(info, io.BytesIO(content))
-    return data.getvalue()
-
-
-def launcher(version):
-    return (BUILD / "resources" / "data_lab" / version / "publisher_data_statistics.py").read_text()
 
 
 class LauncherRunTest(unittest.TestCase):

@@ -7,7 +7,7 @@ import unittest
 
 from editions import BUILD
 from runner import HARNESS, Sandbox
-from test_data_lab_package_statistics import STAND_IN_PACKAGE, launcher, tar_gz
+from data_lab_launchers import STAND_IN_PACKAGE, launcher, tar_gz
 
 # The package's own session (yields what it was opened with) and statistics that report the
 # session, the output folder, the users path and the level of the package's logger.

@@ -30,12 +30,16 @@ def data_lab_rows():
 
 
 def room_scripts(script_set):
-    """The resource paths of a room's scripts: those of its set, v0's defaults for the rest."""
+    """The resource paths of a room's scripts: each script name of the folders of its set, from the
+    newest folder that has it."""
     sets = (ROOM_VERSIONS / "v0" / "room_scripts.hpp").read_text()
-    defaults = dict(re.findall(r'std::string_view (\w+) = "([^"]+\.py)"', sets))
     chosen = re.search(r"media_insights_scripts_" + script_set + r"\{(.*?)\};", sets, re.S)
-    scripts = dict(defaults)
-    scripts.update(re.findall(r'\.(\w+) = "([^"]+\.py)"', chosen.group(1)))
+    scripts = {}
+    for folder in re.findall(r'"([^"]+)"', chosen.group(1)):
+        for path in sorted((SOURCE / "resources" / folder).iterdir()):
+            name = path.name.removesuffix(".in")
+            if name.endswith(".py"):
+                scripts.setdefault(name.removesuffix(".py"), f"{folder}/{name}")
     return scripts
 
 

@@ -6,20 +6,10 @@ import json
 import re
 
 from sqlite_media_package import PackageTestCase, Pipeline
+from sqlite_insights_example import EXAMPLE, without_ids
 
 VALUES = ["affinity_ratio", "share_in_overlap", "share_in_addressable_audience", "addressable_audience_size",
           "count_users_overlap"]
-# U1 (S1) in A1, U2 (S1) and U3 (S2) in A2; "A3" matches nobody.
-EXAMPLE = {"audiences": [("m1", "A1"), ("m2", "A2"), ("m3", "A2"), ("x", "A3")],
-           "matching": [("U1", "m1"), ("U2", "m2"), ("U3", "m3")],
-           "segments": [("U1", "S1"), ("U2", "S1"), ("U3", "S2")]}
-
-
-def without_ids(segments):
-    for audience in segments["audiences"]:
-        for aggregation in audience["aggregations"]:
-            aggregation.pop("id")
-    return segments
 
 
 def population(num_users, segment_of, demographics_of=None):

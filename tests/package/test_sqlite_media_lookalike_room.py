@@ -8,7 +8,7 @@ import unittest
 import datasets
 from editions import all_editions
 from runner import Sandbox
-from test_sqlite_media_room import SCRIPT
+from sqlite_room_script import SCRIPT
 
 LOOKALIKE_STEPS = '''
     for step in ("prepare_training_data", "score_users", "retrieve_model_quality_report",

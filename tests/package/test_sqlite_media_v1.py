@@ -8,9 +8,9 @@ import pandas as pd
 
 import lookalike_fixtures as fixtures
 from sqlite_media_package import PackageTestCase, Pipeline, import_edition
-from test_sqlite_media_activation import ActivationTestCase, scored_rows
-from test_sqlite_media_insights import EXAMPLE, without_ids
-from test_sqlite_media_lookalike import LookalikeTestCase
+from sqlite_activation_cases import ActivationTestCase, scored_rows
+from sqlite_insights_example import EXAMPLE, without_ids
+from sqlite_lookalike_cases import LookalikeTestCase
 
 lumq_v1, _EXTRACTED = import_edition("media_insights_v1")
 

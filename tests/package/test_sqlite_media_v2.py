@@ -2,7 +2,7 @@
 list of a requested audience, which the advertiser's script may have served unpublished."""
 
 
-import test_sqlite_media_activation as activation_tests
+import sqlite_activation_cases as activation_tests
 from sqlite_media_package import PackageTestCase, import_edition
 
 lumq_v2, _EXTRACTED = import_edition("media_insights_v2")
@@ -14,7 +14,7 @@ class BuildTest(PackageTestCase):
         self.assertTrue(self.lumq.__file__.startswith(_EXTRACTED))
 
 
-class PublishedRequestedAudienceTest(activation_tests.RequestedAudienceTest):
+class PublishedRequestedAudienceTest(activation_tests.RequestedAudienceCases):
     """The publisher's requests: only published audiences, as in the earlier builds."""
     require_is_published = True
 

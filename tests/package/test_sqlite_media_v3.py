@@ -10,9 +10,9 @@ import numpy as np
 from sklearn.metrics import roc_curve
 
 import lookalike_fixtures as fixtures
-import test_sqlite_media_activation as activation_tests
+import sqlite_activation_cases as activation_tests
 from sqlite_media_package import PackageTestCase, Pipeline, import_edition
-from test_sqlite_media_lookalike import LookalikeTestCase
+from sqlite_lookalike_cases import LookalikeTestCase
 
 lumq_v3, _EXTRACTED = import_edition("media_insights_v3")
 

@@ -5,19 +5,12 @@ import time
 import unittest
 
 import _tessel_py as m
+from audience_documents import advertiser, lookalike, payload, w_advertiser, w_lookalike
 
 APU = "ALL_PUBLISHER_USERS"
 DEPENDENCIES = "Failed to get audience dependencies: "
 LOOKALIKE = "Failed to determine if audience depends on lookalike audience for Kandrel DCR: "
 PAYLOADS = "Failed to get parameter payloads: "
-
-
-def advertiser(id, **extra):
-    return {"kind": "advertiser", "id": id, "audience_type": "type-" + id, **extra}
-
-
-def lookalike(id, seed, **extra):
-    return {"kind": "lookalike", "id": id, "source_ref": seed, "reach": 10, **extra}
 
 
 def rule_based(id, base, *combined, **extra):
@@ -31,23 +24,9 @@ def texts(*audiences):
     return [json.dumps(audience) for audience in audiences]
 
 
-# Written forms, as the payloads hold them.
-def w_advertiser(id):
-    return {"kind": "advertiser", "id": id, "audience_type": "type-" + id, "audience_size": None, "mutable": None}
-
-
-def w_lookalike(id, seed):
-    return {"kind": "lookalike", "id": id, "source_ref": seed, "reach": 10, "exclude_seed_audience": None,
-            "mutable": None}
-
-
 def w_rule_based(id, base, *combined):
     combine = [{"operator": "union", "source_ref": ref, "filters": None} for ref in combined] if combined else None
     return {"kind": "rulebased", "id": id, "source_ref": base, "filters": None, "combine": combine, "mutable": None}
-
-
-def payload(target, *audiences):
-    return {"target_ref": target, "audiences": list(audiences)}
 
 
 def compact(value):

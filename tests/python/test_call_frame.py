@@ -5,7 +5,7 @@ import unittest
 
 import _tessel_py as m
 from data_science_rooms import PARTICIPANTS, raw_leaf, room, sql, table_leaf
-from test_module import FUNCTIONS
+from module_functions import FUNCTIONS
 
 
 class RaisingLength:

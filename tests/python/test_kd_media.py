@@ -8,10 +8,10 @@ import unittest
 
 import _tessel_py as m
 from versions import kd_media_compute_versions
-from test_audiences import advertiser, lookalike, payload, w_advertiser, w_lookalike
+from audience_documents import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from data_lab_documents import compute_record, dataset, document
 from media_documents import dcr as media_insights_dcr
-from test_media_insights_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
+from media_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, unframed,
                                           validation_error)
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}

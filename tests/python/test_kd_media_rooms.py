@@ -6,7 +6,7 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
-from test_media_insights_v0_v1 import Room
+from media_insights_rooms import Room
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 ALL = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",

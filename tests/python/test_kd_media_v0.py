@@ -12,8 +12,8 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
-from test_media_insights_v0_v1 import DRIVER, PYTHON, Room
-from test_media_insights_v2_v3 import (AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF, MODEL_QUALITY_EMAIL, RESULT, ROOM,
+from media_insights_rooms import DRIVER, PYTHON, Room
+from media_insights_rooms_v2_v3 import (AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF, MODEL_QUALITY_EMAIL, RESULT, ROOM,
                                        STATUS, check_role_grants)
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))

@@ -14,7 +14,7 @@ import unittest
 
 import _tessel_py as m
 from room_elements import difference, elements_or_failure
-from test_media_insights_v0_v1 import Room
+from media_insights_rooms import Room
 from versions import kd_media_compute_versions
 
 

@@ -9,7 +9,7 @@ import unittest
 import _tessel_py as m
 from versions import lookalike_media_compute_versions
 from data_lab_documents import compute_record, dataset, document, supported
-from test_media_insights_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
+from media_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
                                           validation_error)
 
 COMPUTE_VERSIONS = lookalike_media_compute_versions()

@@ -14,7 +14,7 @@ import unittest
 import _tessel_py as m
 from lookalike_compute_rooms import compute_dcr, compute_room
 from room_elements import static_content, unframed
-from test_media_insights_requests import failure, field, framed
+from media_requests import failure, field, framed
 
 BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
 RESOURCES = BUILD / "resources" / "lookalike_media"

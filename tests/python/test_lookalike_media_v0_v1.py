@@ -12,35 +12,16 @@ import unittest
 import _tessel_py as m
 from room_elements import unframed
 from static_checks import check_python_source
-from test_media_insights_requests import failure as call_failure, field, framed
-from test_media_insights_v0_v1 import (ATTESTATION, ATTESTATION_BYTES, AUDIT, DATASETS, DEVELOPMENT, EXEC, LEAF,
-                                       RESULT, ROOM, STATUS, VALIDATION_NODES, Room, wire)
+from media_requests import failure as call_failure, field, framed
+from media_insights_rooms import (ATTESTATION, ATTESTATION_BYTES, AUDIT, DEVELOPMENT, EXEC, LEAF, RESULT,
+                                  VALIDATION_NODES, Room, wire)
+from lookalike_rooms import ANALYSES, COMPILE, INGESTIONS, expected_ids, grant_rows, room
 
-COMPILE = "Failed to compile LAL DCR: "
-INGESTIONS = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_matching_info"]
-ANALYSES = ["compute_relevant_users", "overlap_basic", "consentless_overlap_insights", "score_users",
-            "create_activated_audiences", "get_lookalike_audience", "modelled_audience_insights",
-            "modelled_audience_insights_view", "view_activated_audiences", "view_published_activated_audiences",
-            "compute_audience_sizes"]
 VIEWS = ["modelled_audience_insights_view", "view_activated_audiences", "view_published_activated_audiences"]
 DEFAULT_RESOURCES = ["score_users", "create_activated_audiences", "get_lookalike_audience",
                      "modelled_audience_insights_view", "view_activated_audiences",
                      "view_published_activated_audiences", "compute_audience_sizes"]
 PACKAGE_BUILD = {0: "0.1.0", 1: "0.2.0"}
-REPORT = "audiences_validation_report"
-
-
-def room(**changes):
-    value = {"id": "room-id", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
-             "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
-             "agencyEmails": ["g@x"], "enableDownloadByPublisher": False, "enableDownloadByAdvertiser": False,
-             "enableDownloadByAgency": False, "enableOverlapInsights": False, "enableAuditLogRetrieval": False,
-             "enableDevComputations": False, "authenticationRootCertificatePem": "pem",
-             "driverEnclaveSpecification": {"id": "driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 3},
-             "pythonEnclaveSpecification": {"id": "python", "attestationProtoBase64": ATTESTATION, "workerProtocol": 7},
-             "matchingIdFormat": "EMAIL", "hashMatchingIdWith": None}
-    value.update(changes)
-    return value
 
 
 def dcr(version, **changes):
@@ -53,37 +34,6 @@ def compile_room(version, **changes):
 
 def failure(version, **changes):
     return call_failure(lambda: compile_room(version, **changes))
-
-
-def expected_ids(ingestions=INGESTIONS, copies=()):
-    """The node graph's elements, with the ingestion steps and the copies that follow them."""
-    ids = ["attestation_specification-driver", "attestation_specification-python", "audiences", *VALIDATION_NODES,
-           "matching", "segments", "demographics", "embeddings", "activated_audiences.json"]
-    for name in ingestions:
-        ids += [name + "_script", name]
-    ids += [*copies, "lumq_media_dcr", "media_data_room_config.json"]
-    for name in ANALYSES:
-        ids.append(name + "_script.py")
-        if name == "get_lookalike_audience":
-            ids.append("requested_audience.json")
-        ids.append(name)
-    return ids + ["authentication_method"]
-
-
-def grant_rows(version):
-    """(permission, roles) rows of the fixed table, in order; v1 widens two of them."""
-    sizes, activated = ("apog", "ag") if version == 1 else ("ag", "a")
-    rows = [((ROOM, None), "apog"), ((DATASETS, None), "apog"), ((STATUS, None), "apg"),
-            ((EXEC, "consentless_overlap_insights"), "apog"), ((RESULT, "consentless_overlap_insights"), "apog"),
-            ((EXEC, "compute_audience_sizes"), sizes), ((RESULT, "compute_audience_sizes"), "ag")]
-    for node in ("modelled_audience_insights", "view_activated_audiences"):
-        rows += [((EXEC, node), "ag"), ((RESULT, node), "ag")]
-    for node in ("modelled_audience_insights_view", "get_lookalike_audience", "view_published_activated_audiences"):
-        rows += [((EXEC, node), "p"), ((RESULT, node), "p")]
-    rows += [((LEAF, "activated_audiences.json"), activated), ((LEAF, "audiences"), "a"), ((EXEC, REPORT), "a"),
-             ((RESULT, REPORT), "a")]
-    rows += [((LEAF, leaf), "p") for leaf in ("matching", "segments", "demographics", "embeddings")]
-    return rows
 
 
 def role_permissions(version, letter, audit=False, development=False):

@@ -8,9 +8,9 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
-from test_lookalike_media_v0_v1 import COMPILE, expected_ids, grant_rows, room
-from test_media_insights_requests import failure as call_failure
-from test_media_insights_v0_v1 import AUDIT, DEVELOPMENT, EXEC, RESULT, VALIDATION_NODES, Room, wire
+from lookalike_rooms import COMPILE, expected_ids, grant_rows, room
+from media_requests import failure as call_failure
+from media_insights_rooms import AUDIT, DEVELOPMENT, EXEC, RESULT, VALIDATION_NODES, Room, wire
 
 INGESTIONS = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching"]
 LIMITED = ["audiences", "matching", "segments", "demographics", "embeddings", "activated_audiences.json"]

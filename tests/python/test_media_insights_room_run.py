@@ -16,8 +16,8 @@ import tempfile
 import unittest
 
 import _tessel_py as m
-import test_media_insights_v2_v3 as v2_v3
-from test_media_insights_v0_v1 import ALL_FEATURES, MISSING, Room, dcr
+import media_insights_rooms_v2_v3 as v2_v3
+from media_insights_rooms import ALL_FEATURES, MISSING, Room, dcr
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
 sys.path.insert(0, PACKAGE_TESTS)

@@ -13,11 +13,11 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
-from test_media_insights_v0_v1 import ARCHIVE, CONFIG, DEBUG, Room
-from test_media_insights_v2_v3 import DOWNLOAD_HEAD, FEATURE_SETS, MODEL_QUALITY_EMAIL, PARTICIPANT_FAILURES, PREFIX, \
+from media_insights_rooms import ARCHIVE, CONFIG, DEBUG, Room
+from media_insights_rooms_v2_v3 import DOWNLOAD_HEAD, FEATURE_SETS, MODEL_QUALITY_EMAIL, PARTICIPANT_FAILURES, PREFIX, \
     ROLES, USER_LIST_HEAD, V3_ALL, check_publication_and_retrieval, check_role_grants, compile_room, compute_v2, \
     dcr, failure, grant_table
-from test_media_insights_v2_v3 import expected_ids as expected_ids_v3
+from media_insights_rooms_v2_v3 import expected_ids as expected_ids_v3
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "package"))
 from runner import Sandbox  # noqa: E402

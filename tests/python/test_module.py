@@ -6,52 +6,13 @@ import sys
 import unittest
 
 import _tessel_py as m
+from module_functions import FUNCTIONS
 
 CLASSES = [
     "PyCommitCompileContext",
     "DataScienceCommitCompileOutput",
     "DataScienceDataRoomCompileOutput",
     "DataLabNode",
-]
-
-FUNCTIONS = [
-    ("compile_data_science_commit", "(input, context)"),
-    ("compile_data_science_data_room", "(input)"),
-    ("upgrade_data_science_data_room_to_latest", "(input)"),
-    ("verify_configuration_commit", "(low_level, high_level, context)"),
-    ("verify_data_room", "(low_level_data_room, low_level_commits, high_level)"),
-    ("compile_data_lab_serialized", "(input)"),
-    ("get_data_lab_node_id", "(input, flags)"),
-    ("create_data_lab_serialized", "(input)"),
-    ("get_data_lab_features_serialized", "(input)"),
-    ("is_data_lab_compatible_with_lookalike_media_dcr_serialized", "(serialized_data_lab, serialized_lm_dcr)"),
-    ("compile_lookalike_media_data_room_serialized", "(input)"),
-    ("create_lookalike_media_data_room_serialized", "(input)"),
-    ("get_lookalike_media_data_room_features_serialized", "(input)"),
-    ("update_data_lab_enclave_specifications_serialized", "(data_lab, driver_spec, python_spec, root_certificate_pem)"),
-    ("get_lookalike_media_data_room_consumed_datasets_serialized", "(lm_dcr_serialized)"),
-    ("get_lookalike_media_node_names_from_data_lab_data_type", "(input)"),
-    ("compile_lookalike_media_request_serialized", "(input, user_auth_serialized)"),
-    ("decompile_lookalike_media_response_serialized", "(input, gcg_response_serialized)"),
-    ("compile_media_insights_dcr_serialized", "(input)"),
-    ("create_media_insights_dcr_serialized", "(input)"),
-    ("is_data_lab_compatible_with_media_insights_dcr_serialized", "(serialized_data_lab, serialized_mi_dcr)"),
-    ("get_media_insights_dcr_features_serialized", "(input)"),
-    ("compile_media_insights_request_serialized", "(input, user_auth_serialized)"),
-    ("decompile_media_insights_response_serialized", "(input, gcg_response_serialized)"),
-    ("upgrade_media_insights_dcr_to_latest", "(input)"),
-    ("get_media_insights_data_room_requirements_serialized", "(input)"),
-    ("compile_kd_media_dcr_serialized", "(input)"),
-    ("create_kd_media_dcr_serialized", "(input)"),
-    ("is_data_lab_compatible_with_kd_media_dcr_serialized", "(serialized_data_lab, serialized_kd_media_dcr)"),
-    ("get_kd_media_dcr_features_serialized", "(input)"),
-    ("compile_kd_media_request_serialized", "(input, user_auth_serialized)"),
-    ("decompile_kd_media_response_serialized", "(input, gcg_response_serialized)"),
-    ("upgrade_kd_media_dcr_to_latest", "(input)"),
-    ("get_kd_media_data_room_requirements_serialized", "(input)"),
-    ("get_parameter_payloads", "(target_ref, audiences)"),
-    ("does_audience_depend_on_lookalike_audience", "(target_ref, audiences)"),
-    ("get_audience_dependencies", "(target_ref, audiences)"),
 ]
 
 

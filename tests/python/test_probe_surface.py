@@ -6,7 +6,7 @@ import unittest
 
 import _tessel_py as m
 from data_science_rooms import raw_leaf, room
-from test_module import FUNCTIONS
+from module_functions import FUNCTIONS
 
 TEXT, BYTES, BYTE_SEQUENCE, BYTE_SEQUENCE_LIST, TEXT_LIST, CONTEXT, NODE = (
     "text", "bytes", "byte sequence", "byte sequence list", "text list", "context", "node")

@@ -96,12 +96,6 @@ std::string script_file_name(std::string_view path) {
   return std::string(last);
 }
 
-void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
-                             bool keep_logs, const feature::WorkerEnclave& enclave) {
-  std::vector<std::string> command{"python3", spec.script_path};
-  append_python_container(elements, std::move(spec), std::move(command), keep_logs, enclave);
-}
-
 void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
   if (!context.container_resource_settings) spec.no_resource_settings = true;
   std::vector<std::string> command{"python3", spec.script_path};
@@ -142,9 +136,10 @@ InputMount output_of(const std::string& node) { return {node, node}; }
 
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
                      std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name,
-                     std::string script_node) {
+                     std::string script_node, const std::string& parameter) {
   if (script_node.empty()) script_node = name + "_script.py";
   add_static_content_node(context, script_node, script_text(script));
+  if (!parameter.empty()) add_parameter(context, parameter);
   std::vector<InputMount> mounts{{file_name, script_node}};
   for (InputMount& input : inputs) mounts.push_back(std::move(input));
   add_python_compute_node(context, {.mounts = std::move(mounts),
@@ -185,13 +180,9 @@ void add_ingest_matching_node(RoomContext& context, std::string script) {
 }
 
 void add_ingest_audiences_report_node(RoomContext& context) {
-  append_ingest_audiences_report_node(context.elements, context.python_enclave());
-}
-
-void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
-                                         const feature::WorkerEnclave& enclave) {
-  append_copy_container(elements, "ingest_audiences_report",
-                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences", enclave);
+  append_copy_container(context.elements, "ingest_audiences_report",
+                        {"cp", "/input/upstream/report.json", "/output/report.json"}, "ingest_audiences",
+                        context.python_enclave());
 }
 
 void add_debug_copy_nodes(RoomContext& context, const std::string& name) {

@@ -16,13 +16,9 @@ std::string script_text(std::string_view resource_path);
 // A static file, run in the driver enclave, output Raw.
 void add_static_content_node(RoomContext& context, std::string name, std::string content);
 
-// A Python container over `spec` run by `enclave`, output Zip, that keeps its logs when
-// `keep_logs`: the node of every room family that runs a generated script.
-void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
-                             bool keep_logs, const feature::WorkerEnclave& enclave);
-
-// The same in a room built into a context: its name joins `python_node_names`, and the
-// container keeps its logs exactly in debug mode. In a room with a Python environment the node
+// A Python container over `spec`, output Zip, run in the Python enclave: the node of every room
+// family that runs a generated script. Its name joins `python_node_names`, and the container
+// keeps its logs exactly in debug mode. In a room with a Python environment the node
 // `spec.name` + "_env_activation_script" comes first, and the container runs the file that
 // `spec.script_path` names in the environment, which it mounts after the spec's mounts (so
 // they are dependencies too, before the extra ones). Throws CompileError "Unable to get file
@@ -43,10 +39,12 @@ void add_parameter(RoomContext& context, const std::string& name);
 InputMount output_of(const std::string& node);
 
 // The script node `script_node` (`name` + "_script.py" when empty) with the resource `script`,
-// then the Python node `name` that runs it as /input/`file_name` over the mounts that follow.
+// then the required parameter `parameter` when there is one, then the Python node `name` that
+// runs the script as /input/`file_name` over the mounts that follow.
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
                      std::vector<InputMount> inputs, bool no_resource_settings,
-                     const std::string& file_name = "run.py", std::string script_node = "");
+                     const std::string& file_name = "run.py", std::string script_node = "",
+                     const std::string& parameter = {});
 
 // "authentication_method": the room's PKI over the compute's root certificate.
 void add_authentication_method(RoomContext& context);
@@ -62,9 +60,6 @@ void add_ingest_matching_node(RoomContext& context, std::string script);
 
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(RoomContext& context);
-// The same node run by `enclave`, for the rooms that keep no room context.
-void append_ingest_audiences_report_node(std::vector<messages::ConfigurationElement>& elements,
-                                         const feature::WorkerEnclave& enclave);
 
 // The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
 void add_debug_copy_nodes(RoomContext& context, const std::string& name);

@@ -13,7 +13,7 @@
 // version table or as a list,
 //
 //   using BuiltVersions = versioned::BuiltRange<first_version, latest_version>;  // data science
-//   using LookalikeMediaBuiltRoomVersions = versioned::BuiltVersions<0, 1, 2>;  // lookalike media
+//   using SomeBuiltVersions = versioned::BuiltVersions<0, 2>;                  // a list
 //
 // and every entry dispatches through `visit_built`, so that only the built versions'
 // code is instantiated and linked; a document of any other version is refused with

@@ -13,15 +13,18 @@ namespace {
 using Input = CreateLookalikeMediaComputeFields;
 using media::always_written;
 
+// The debug mode, the model evaluation and the timer report come with the first compute version
+// that has them, the noisy outputs with the first whose scripts ask for noise (versions.def).
 constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
-    {feature::enable_audit_log_retrieval_feature, [](const Input& in) { return in.enable_audit_log_retrieval; }, 0},
-    {feature::enable_dev_computations_feature, [](const Input& in) { return in.enable_dev_computations; }, 0},
-    {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>, 0},
-    {feature::enable_timer_report_feature, always_written<Input>, 1},
-    {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>, 1},
-    {feature::enable_debug_mode_feature, media::debug_mode<Input>, 1},
-    {feature::generate_insights_computation_feature, always_written<Input>, 0},
-    {feature::noisy_outputs_feature, always_written<Input>, 3},
+    {feature::enable_audit_log_retrieval_feature, [](const Input& in) { return in.enable_audit_log_retrieval; }},
+    {feature::enable_dev_computations_feature, [](const Input& in) { return in.enable_dev_computations; }},
+    {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>},
+    {feature::enable_timer_report_feature, always_written<Input>, first_model_evaluation_version},
+    {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>,
+     first_model_evaluation_version},
+    {feature::enable_debug_mode_feature, media::debug_mode<Input>, first_model_evaluation_version},
+    {feature::generate_insights_computation_feature, always_written<Input>},
+    {feature::noisy_outputs_feature, always_written<Input>, first_noisy_outputs_version},
 };
 
 template <int V>
@@ -62,9 +65,9 @@ LookalikeMediaDcr create_lookalike_media_dcr(CreateLookalikeMediaDcr input) {
   return std::visit(
       []<class Input>(Input& alternative) -> LookalikeMediaDcr {
         if constexpr (std::is_same_v<Input, CreateLookalikeMediaDcrCompute>) {
-          return std::visit([]<int V>(CreateLookalikeMediaDcrComputeRecord<V>& record) {
-            return create_at<V>(std::move(record));
-          }, static_cast<CreateLookalikeMediaDcrCompute::Base&>(alternative));
+          return std::visit(
+              []<int V>(CreateLookalikeMediaDcrComputeRecord<V>& record) { return create_at<V>(std::move(record)); },
+              static_cast<CreateLookalikeMediaDcrCompute::Base&>(alternative));
         } else {
           return LookalikeMediaDcr(std::move(alternative));
         }

@@ -9,8 +9,7 @@
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/compiler/compute.hpp"
 #include "tessel/lookalike_media/compiler/creation_input.hpp"
-#include "tessel/lookalike_media/v1/documents.hpp"
-#include "tessel/lookalike_media/v2/documents.hpp"
+#include "tessel/lookalike_media/v0/documents.hpp"
 
 // The lookalike media DCR document: {"v0": room}, {"v1": room}, {"v2": room}, or
 // {"v3": {"features": [...], "consumes": {...}, "compute": ...}}.

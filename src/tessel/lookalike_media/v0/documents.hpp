@@ -53,5 +53,7 @@ constexpr auto describe(json::Type<LookalikeMediaDataRoom<V>>) {
 }
 
 using LookalikeMediaDataRoomV0 = LookalikeMediaDataRoom<0>;
+using LookalikeMediaDataRoomV1 = LookalikeMediaDataRoom<1>;
+using LookalikeMediaDataRoomV2 = LookalikeMediaDataRoom<2>;
 
 }  // namespace tessel::lookalike_media

@@ -1,9 +1,9 @@
 #include "tessel/lookalike_media/v0/room_compiler.hpp"
 
-#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "tessel/feature/attestation_element.hpp"
-#include "tessel/feature/room_elements.hpp"
 #include "tessel/lookalike_media/v0/room_nodes.hpp"
 #include "tessel/media/room_frame.hpp"
 
@@ -12,19 +12,15 @@ namespace tessel::lookalike_media {
 messages::DataRoom compile_lookalike_media_room(const media::Participants& participants,
                                                 const LookalikeMediaRoomSettings& settings,
                                                 const LookalikeMediaRoomVersion& version) {
-  const media::Enclaves& enclaves = settings.enclaves;
-  LookalikeMediaV0Context context{
-      .driver_attestation_id = feature::attestation_specification_element_id(enclaves.driver_enclave_specification.id),
-      .python_attestation_id = feature::attestation_specification_element_id(enclaves.python_enclave_specification.id),
-      .room = settings,
-      .driver_protocol = enclaves.driver_enclave_specification.worker_protocol,
-      .python_protocol = enclaves.python_enclave_specification.worker_protocol};
-  compile_lookalike_media_nodes(context, version);
-  const std::vector<media::ParticipantRole> roles = media::participant_roles(participants, context.permissions);
-  media::check_participant_roles(participants, roles);
-  media::append_user_permissions(context.elements, roles);
-  return feature::data_room(participants.id, participants.name, participants.name, feature::governance_protocol(true),
-                            std::move(context.elements));
+  media::ComputeFields fields;
+  static_cast<media::Participants&>(fields) = participants;
+  static_cast<media::Enclaves&>(fields) = settings.enclaves;
+  // The room's switches are the settings': its graph reads no features.
+  const std::vector<std::string> no_features;
+  return media::compile_media_room(fields, std::nullopt, no_features, media::MediaRoomFrame{},
+                                   [&](media::RoomContext& context) {
+                                     compile_lookalike_media_nodes(context, settings, version);
+                                   });
 }
 
 messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,

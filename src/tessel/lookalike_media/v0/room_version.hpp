@@ -5,11 +5,13 @@
 
 #include "tessel/media/room_context.hpp"
 
-// What a whole-room lookalike media version takes from its own version: the package build it
-// carries, the scripts that unpack it and the role grants. Everything else is built alike.
+// What a whole-room lookalike media version takes from its own version (its row of
+// versions.def): the package build it carries, the scripts that unpack it and the role grants.
+// Everything else is built alike.
 namespace tessel::lookalike_media {
 
 struct LookalikeMediaRoomVersion {
+  int version;
   std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
   std::string_view archive_mount;    // where every container that unpacks it mounts it
   std::string_view scripts_folder;   // the resources of the scripts that unpack the package
@@ -20,18 +22,12 @@ struct LookalikeMediaRoomVersion {
   // From v2 the audiences and the matching ids are ingested apart ("ingest_audiences", then
   // "ingest_matching" over its output, in place of "ingest_matching_info"), and advertisers
   // and agencies read the copy of the audiences ingestion report.
-  bool separate_audiences_ingestion = false;
+  bool separate_audiences_ingestion;
   // Whether the audiences validation requires each (matching id, audience type) row once.
-  bool unique_audience_rows = true;
+  bool unique_audience_rows;
 };
 
 // The fixed grant rows of `version` (25, or 27 with the audiences report), in table order.
 std::vector<media::RolePermissionGrant> lookalike_media_grants(const LookalikeMediaRoomVersion& version);
-
-inline constexpr LookalikeMediaRoomVersion lookalike_media_room_v0{.package_edition = "lookalike_media_v0",
-                                                                   .archive_mount = "lumq_media_dcr-0.1.0.tar.gz",
-                                                                   .scripts_folder = "lookalike_media/v0/",
-                                                                   .audience_sizes_runners = "ag",
-                                                                   .activated_audiences_editors = "a"};
 
 }  // namespace tessel::lookalike_media

@@ -27,20 +27,10 @@ inline constexpr int first_compute_version = document_versions[0].version;
 inline constexpr int latest_compute_version = document_versions[std::size(document_versions) - 1].version;
 
 // The first version whose compute has data partners: every later one has them too.
-inline constexpr int first_data_partner_version = [] {
-  for (const MediaInsightsDocumentVersion& row : document_versions) {
-    if (row.data_partners) return row.version;
-  }
-  return latest_compute_version + 1;
-}();
+inline constexpr int first_data_partner_version =
+    versioned::first_version_with(document_versions, &MediaInsightsDocumentVersion::data_partners);
 
-static_assert(
-    [] {
-      for (const MediaInsightsDocumentVersion& row : document_versions) {
-        if (row.data_partners != (row.version >= first_data_partner_version)) return false;
-      }
-      return true;
-    }(),
-    "once a version has data partners, every later one has them");
+static_assert(versioned::kept_once_set(document_versions, &MediaInsightsDocumentVersion::data_partners),
+              "once a version has data partners, every later one has them");
 
 }  // namespace tessel::media_insights

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,7 @@ using MediaInsightsRoomGrants = std::vector<media::RolePermissionGrant> (*)(cons
 struct MediaInsightsRoomVersion {
   int version;
   std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
-  MediaInsightsRoomScripts scripts;
+  std::span<const std::string_view> scripts;  // the script folders, newest first (v0/room_scripts.hpp)
   MediaInsightsRoomGrants grants;
   bool writes_hide_absolute_values;  // the configuration file's "hideAbsoluteValuesFromInsights"
   // From v2: the data partner role and the advertiser's audience download.
@@ -27,6 +28,9 @@ struct MediaInsightsRoomVersion {
   // From v3: exclusion targeting, and the fixed participant who gets the model-quality report.
   bool exclusion_targeting;
   std::string_view model_quality_email;
+  // From v3: the lookalike models scored once more ("score_users_for_model_evaluation") for the
+  // model-quality report alone.
+  bool evaluation_scoring;
   // The generator that validates the audiences and its flags: from v4 the validated copy is
   // "dataset.parquet".
   int audiences_validation_version;

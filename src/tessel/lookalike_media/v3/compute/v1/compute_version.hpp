@@ -4,8 +4,8 @@
 #include <span>
 #include <string_view>
 
-// What a lookalike compute version from v1 on takes from its own version; everything else is
-// built alike.
+// What a lookalike compute version from v1 on takes from its own version (the columns of its
+// row of versions.def); everything else is built alike.
 namespace tessel::lookalike_media {
 
 struct LookalikeMediaComputeVersion {
@@ -15,27 +15,15 @@ struct LookalikeMediaComputeVersion {
   // those of room v0.
   std::span<const std::string_view> script_folders;
   // Whether the leaf "activated_audiences.json" takes the publishing limit of the dataset leaves.
-  bool rate_limited_activated_audiences = true;
+  bool rate_limited_activated_audiences;
 };
 
+// The script folder sets of the column "scripts": none for a compute built on a room's graph.
+inline constexpr std::span<const std::string_view> lookalike_media_compute_none_script_folders{};
 inline constexpr std::array<std::string_view, 2> lookalike_media_compute_v1_script_folders{
     "lookalike_media/v3/compute/v1", "lookalike_media/v0"};
 // The insights scripts ask the package for noise in place of rounded counts.
 inline constexpr std::array<std::string_view, 3> lookalike_media_compute_v3_script_folders{
     "lookalike_media/v3/compute/v3", "lookalike_media/v3/compute/v1", "lookalike_media/v0"};
-
-inline constexpr LookalikeMediaComputeVersion lookalike_media_compute_v1{
-    .package_edition = "lookalike_media_v3_compute_v1", .script_folders = lookalike_media_compute_v1_script_folders};
-
-// Compute v1 but for the limit on "activated_audiences.json".
-inline constexpr LookalikeMediaComputeVersion lookalike_media_compute_v2{
-    .package_edition = "lookalike_media_v3_compute_v1",
-    .script_folders = lookalike_media_compute_v1_script_folders,
-    .rate_limited_activated_audiences = false};
-
-inline constexpr LookalikeMediaComputeVersion lookalike_media_compute_v3{
-    .package_edition = "lookalike_media_v3_compute_v3",
-    .script_folders = lookalike_media_compute_v3_script_folders,
-    .rate_limited_activated_audiences = false};
 
 }  // namespace tessel::lookalike_media

@@ -7,7 +7,8 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/lookalike_media/v2/room_version.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
+#include "tessel/lookalike_media/v3/compute/v1/computations.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"
@@ -19,8 +20,6 @@ namespace {
 
 using media::execute_permission;
 using media::grant;
-using media::InputMount;
-using media::output_of;
 using media::result_permission;
 
 struct ComputeConfig {
@@ -75,34 +74,6 @@ struct NodeSet {
     return media::script_path_in_folders(version.script_folders, std::string(name) + "_script");
   }
 
-  // The script node `name` + "_script.py" and the node `name` over `inputs` (each mounted
-  // under its own name), then the package when `with_package`, then the configuration file.
-  void computation(const std::string& name, const std::vector<std::string>& inputs, bool minimal_image,
-                   bool with_package = true, const std::string& file_name = "run.py") const {
-    std::vector<InputMount> mounts;
-    for (const std::string& input : inputs) mounts.push_back(output_of(input));
-    if (with_package) mounts.push_back({"lumq_media_dcr.tar.gz", "lumq_media_dcr"});
-    mounts.push_back(output_of("lm_dcr_config.json"));
-    media::add_script_node(context, name, script(name), std::move(mounts), minimal_image, file_name);
-  }
-
-  // "get_lookalike_audience", whose request parameter stands between its script node and itself.
-  void lookalike_audience_download() const {
-    const std::string name = "get_lookalike_audience";
-    const std::string script_node = name + "_script.py";
-    media::add_static_content_node(context, script_node, media::script_text(script(name)));
-    media::add_parameter(context, "requested_audience.json");
-    media::add_python_compute_node(context, {.mounts = {{"run.py", script_node},
-                                                        output_of("activated_audiences.json"),
-                                                        output_of("requested_audience.json"),
-                                                        output_of("create_activated_audiences"),
-                                                        {"lumq_media_dcr.tar.gz", "lumq_media_dcr"},
-                                                        output_of("lm_dcr_config.json")},
-                                             .name = name,
-                                             .script_path = "/input/run.py",
-                                             .no_resource_settings = true});
-  }
-
   void build() const {
     const bool rate_limited = feature::has_enable_rate_limiting_on_publish_dataset_feature(context.features);
     const bool model_quality = has(feature::enable_model_performance_evaluation_feature);
@@ -136,30 +107,7 @@ struct NodeSet {
                                    std::string(feature::package_archive(version.package_edition)));
     media::add_static_content_node(context, "lm_dcr_config.json", lookalike_media_compute_config(compute));
 
-    computation("compute_relevant_users", {"ingest_embeddings", "ingest_segments"}, false);
-    computation("overlap_basic", {"ingest_matching", "ingest_audiences", "compute_relevant_users"}, false);
-    computation(
-        "consentless_overlap_insights",
-        {"compute_relevant_users", "ingest_audiences", "ingest_matching", "ingest_demographics", "ingest_segments"},
-        false);
-    computation("prepare_training_data",
-                {"ingest_demographics", "ingest_segments", "ingest_embeddings", "compute_relevant_users",
-                 "ingest_matching", "overlap_basic"},
-                false);
-    computation("score_users", {"prepare_training_data"}, true);
-    computation("create_activated_audiences", {"activated_audiences.json", "score_users"}, true);
-    lookalike_audience_download();
-
-    computation("modelled_audience_insights",
-                {"create_activated_audiences", "ingest_segments", "ingest_demographics", "compute_relevant_users"},
-                false);
-    // The views read JSON files alone.
-    computation("modelled_audience_insights_view", {"modelled_audience_insights", "activated_audiences.json"}, true,
-                false);
-    computation("view_activated_audiences", {"activated_audiences.json"}, true, false);
-    computation("view_published_activated_audiences", {"activated_audiences.json"}, true, false, "view.py");
-    computation("compute_audience_sizes", {"score_users"}, true);
-    if (model_quality) computation(std::string(model_quality_report), {"score_users"}, true);
+    media::add_graph_nodes(context, lookalike_media_compute_computations(), version.script_folders);
 
     if (debug) {
       std::vector<std::string> copied(std::begin(debug_copied_nodes), std::end(debug_copied_nodes));
@@ -175,7 +123,7 @@ struct NodeSet {
     }
 
     // The fixed grants are those of room v2: one table for every lookalike room.
-    media::grant_role_permissions(context, lookalike_media_grants(lookalike_media_room_v2));
+    media::grant_role_permissions(context, lookalike_media_grants(room_row(2)));
     if (model_quality) {
       const std::string report(model_quality_report);
       media::grant_role_permissions(
