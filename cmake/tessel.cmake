@@ -3,6 +3,25 @@
 set(TESSEL_LIBRARIES "")
 set(TESSEL_PARTS "")
 
+# The standard and {fmt} headers that most units include, parsed once per kind of target (one
+# precompiled header for the libraries, one for the tests) instead of once per unit. Only
+# headers from outside the project: a unit that misses one of the project's headers still fails.
+set(TESSEL_PRECOMPILED_HEADERS <algorithm> <array> <cstddef> <cstdint> <map> <optional> <span> <string>
+    <string_view> <tuple> <utility> <variant> <vector> <fmt/format.h>)
+
+# tessel_precompiled_headers(TARGET KIND HEADERS...): TARGET uses the precompiled header of
+# KIND, which the first target of that kind builds from HEADERS; the others reuse it, so every
+# target of a kind must compile with the same options.
+function(tessel_precompiled_headers target kind)
+  get_property(owner GLOBAL PROPERTY TESSEL_PCH_${kind})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    set_property(GLOBAL PROPERTY TESSEL_PCH_${kind} ${target})
+  endif()
+endfunction()
+
 # tessel_library(NAME FOLDER DEPS...): a static library from every .cpp under
 # src/tessel/FOLDER (the files directly in src/tessel for the core part).
 function(tessel_library name folder)
@@ -16,6 +35,7 @@ function(tessel_library name folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARGN})
+    tessel_precompiled_headers(${target} library ${TESSEL_PRECOMPILED_HEADERS})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -36,6 +56,20 @@ function(tessel_unit_tests name)
   # to optimising code that runs once (table walks, expectations), and the library it tests keeps
   # the build type's flags.
   target_compile_options(test_${name} PRIVATE -O0)
+  # Four test files to a compile unit: the files of a folder use the same documents and
+  # messages, whose copies, comparisons and destructors each unit would otherwise instantiate
+  # and emit again (most of a test unit's time). So names at namespace scope in a test file,
+  # anonymous namespace included, must differ from those of the other files of its folder.
+  # The media families' test files still define helpers under the names their neighbours use
+  # for others: each of them compiles alone.
+  if(NOT name MATCHES "^(media|media_insights|lookalike_media|kd_media)$")
+    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+  endif()
+  # In a batch a test file is an included file, for which GCC takes a template over a type of the
+  # file's anonymous namespace as a header's type that other units could not share: the warning
+  # is about headers, not about test files.
+  target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
+  tessel_precompiled_headers(test_${name} test ${TESSEL_PRECOMPILED_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")

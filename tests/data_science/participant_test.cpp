@@ -15,14 +15,14 @@ namespace {
 namespace ds = tessel::data_science;
 namespace json = tessel::json;
 
-struct Case {
+struct OutcomeCase {
   std::string text;
   std::string expected;  // the text written back, or the reader's reason
 };
 
 template <class T>
-void expect_outcomes(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void expect_outcomes(std::initializer_list<OutcomeCase> cases) {
+  for (const OutcomeCase& c : cases) {
     std::string outcome;
     try {
       outcome = json::write(json::read<T>(c.text));

@@ -25,7 +25,7 @@ constexpr auto describe(json::Type<Matching>) {
                       json::field("matchingIdHashingAlgorithm", &Matching::hashing));
 }
 
-struct Case {
+struct FormatCase {
   std::string text;
   std::string expected;
 };
@@ -34,7 +34,7 @@ constexpr const char* seven_names =
     "one of `STRING`, `INTEGER`, `FLOAT`, `EMAIL`, `DATE_ISO8601`, `PHONE_NUMBER_E164`, `HASH_SHA256_HEX`";
 
 TEST(FormatType, ReadsANameOrAnObjectWithNullAndWritesTheName) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {R"("EMAIL")", R"("EMAIL")"},
       {R"({"EMAIL":null})", R"("EMAIL")"},
       {R"("HASH_SHA256_HEX")", R"("HASH_SHA256_HEX")"},
@@ -44,7 +44,7 @@ TEST(FormatType, ReadsANameOrAnObjectWithNullAndWritesTheName) {
       {R"({"EMAIL":null,"STRING":null})", "expected value at line 1 column 13"},
       {"3", "expected value at line 1 column 1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip<FormatType>(c.text), c.expected) << c.text;
+  for (const FormatCase& c : cases) EXPECT_EQ(round_trip<FormatType>(c.text), c.expected) << c.text;
   EXPECT_EQ(buffered_read_failure<Matching>(R"({"matchingIdFormat":"email"})"),
             std::string("unknown variant `email`, expected ") + seven_names);
 }
@@ -55,7 +55,7 @@ TEST(FormatType, ItsStringIsTheName) {
 }
 
 TEST(HashingAlgorithm, IsOptionalAndNamesItsOneValue) {
-  const Case cases[] = {
+  const FormatCase cases[] = {
       {R"({"matchingIdFormat":"EMAIL","matchingIdHashingAlgorithm":null})",
        R"({"matchingIdFormat":"EMAIL","matchingIdHashingAlgorithm":null})"},
       {R"({"matchingIdFormat":"EMAIL"})", R"({"matchingIdFormat":"EMAIL","matchingIdHashingAlgorithm":null})"},
@@ -67,7 +67,7 @@ TEST(HashingAlgorithm, IsOptionalAndNamesItsOneValue) {
        "unknown variant `sha256_hex`, expected `SHA256_HEX` at line 1 column 69"},
       {R"({"matchingIdHashingAlgorithm":null})", "missing field `matchingIdFormat` at line 1 column 35"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip<Matching>(c.text), c.expected) << c.text;
+  for (const FormatCase& c : cases) EXPECT_EQ(round_trip<Matching>(c.text), c.expected) << c.text;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace tessel::feature;
 using tessel::testing::round_trip;
 
-struct Case {
+struct FlagCase {
   std::string text;
   std::string expected;
 };
@@ -20,7 +20,7 @@ struct Case {
 std::string flag_with_details(const std::string& details) { return R"({"name":"X","details":)" + details + "}"; }
 
 TEST(RequirementFlagJson, KnownDetailsReadInEveryFormAndWriteTagThenValue) {
-  const Case cases[] = {
+  const FlagCase cases[] = {
       {flag_with_details(R"({"value":"v","type":"PROPERTY"})"), flag_with_details(R"({"type":"PROPERTY","value":"v"})")},
       {flag_with_details(R"({"type":"DATASET","value":null})"), flag_with_details(R"({"type":"DATASET"})")},
       {flag_with_details(R"({"type":"SUPPORTED","extra":{"a":[1]}})"), flag_with_details(R"({"type":"SUPPORTED"})")},
@@ -32,7 +32,7 @@ TEST(RequirementFlagJson, KnownDetailsReadInEveryFormAndWriteTagThenValue) {
        R"({"name":"MATCHING_DATA","details":{"type":"DATASET"}})"},
       {R"(["MATCHING_DATA",{"type":"DATASET"}])", R"({"name":"MATCHING_DATA","details":{"type":"DATASET"}})"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip<RequirementFlag>(c.text), c.expected) << c.text;
+  for (const FlagCase& c : cases) EXPECT_EQ(round_trip<RequirementFlag>(c.text), c.expected) << c.text;
 }
 
 TEST(RequirementFlagJson, UnreadableDetailsBecomeUnknownAndWriteAsNull) {
@@ -48,7 +48,7 @@ TEST(RequirementFlagJson, UnreadableDetailsBecomeUnknownAndWriteAsNull) {
 }
 
 TEST(RequirementFlagJson, TheRecordItselfMustRead) {
-  const Case cases[] = {
+  const FlagCase cases[] = {
       {R"({"name":"X"})", "missing field `details` at line 1 column 12"},
       {R"({"details":null})", "missing field `name` at line 1 column 16"},
       {R"({"name":"X","name":"Y","details":null})", "duplicate field `name` at line 1 column 18"},
@@ -59,11 +59,11 @@ TEST(RequirementFlagJson, TheRecordItselfMustRead) {
       // A syntax error inside the details still fails the document.
       {flag_with_details("[1,]"), "trailing comma at line 1 column 26"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip<RequirementFlag>(c.text), c.expected) << c.text;
+  for (const FlagCase& c : cases) EXPECT_EQ(round_trip<RequirementFlag>(c.text), c.expected) << c.text;
 }
 
 TEST(RequirementsJson, BothListsAreRequiredAndWrittenInOrder) {
-  const Case cases[] = {
+  const FlagCase cases[] = {
       {R"({"required":[],"optional":[]})", R"({"optional":[],"required":[]})"},
       {R"({"optional":[{"name":"A","details":{"type":"SUPPORTED"}},{"name":"A","details":{"type":"SUPPORTED"}}],)"
        R"("required":[{"name":"B","details":"?"}],"x":null})",
@@ -77,7 +77,7 @@ TEST(RequirementsJson, BothListsAreRequiredAndWrittenInOrder) {
       {R"({"optional":[{"name":"A"}],"required":[]})", "missing field `details` at line 1 column 25"},
       {R"(null)", "invalid type: null, expected struct Requirements at line 1 column 4"},
   };
-  for (const Case& c : cases) EXPECT_EQ(round_trip<Requirements>(c.text), c.expected) << c.text;
+  for (const FlagCase& c : cases) EXPECT_EQ(round_trip<Requirements>(c.text), c.expected) << c.text;
 }
 
 RequirementFlag unknown_flag(std::string name) { return {std::move(name), {}}; }

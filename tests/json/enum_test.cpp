@@ -13,14 +13,14 @@ namespace {
 using tessel::testing::read_failure;
 using tessel::testing::round_trip;
 
-struct Case {
+struct RoundTripCase {
   std::string text;
   std::string expected;
 };
 
 template <class T>
-void expect_round_trips(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(round_trip<T>(c.text), c.expected) << c.text;
+void expect_round_trips(std::initializer_list<RoundTripCase> cases) {
+  for (const RoundTripCase& c : cases) EXPECT_EQ(round_trip<T>(c.text), c.expected) << c.text;
 }
 
 TEST(JsonEnum, UnitVariantsAreBareNamesOrObjectsWithNull) {

@@ -18,13 +18,13 @@ namespace json = tessel::json;
 struct Nothing {};
 constexpr auto describe(json::Type<Nothing>) { return json::record("Nothing"); }
 
-struct Case {
+struct SyntaxCase {
   std::string text;
   std::string expected;
 };
 
 TEST(JsonSyntax, ParsedValuesFailWithTheReadersTextsAndPositions) {
-  const Case cases[] = {
+  const SyntaxCase cases[] = {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"  \n ", "EOF while parsing a value at line 2 column 1"},
       {"nul", "EOF while parsing a value at line 1 column 3"},
@@ -70,11 +70,11 @@ TEST(JsonSyntax, ParsedValuesFailWithTheReadersTextsAndPositions) {
       {"\n\n  x", "expected value at line 3 column 3"},
       {" \t\r\n[1, {\"a\": [true, false, null, \"\\u00e9\\uD83D\\uDE00\"]}] \t\r\n", "ok"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_failure<json::Content>(c.text), c.expected) << c.text;
+  for (const SyntaxCase& c : cases) EXPECT_EQ(read_failure<json::Content>(c.text), c.expected) << c.text;
 }
 
 TEST(JsonSyntax, SkippedValuesAreCheckedWithoutBeingKept) {
-  const Case cases[] = {
+  const SyntaxCase cases[] = {
       {R"({"x": [1, {"a": [true, null, "\ud800"]}], "y": 1e999})", "ok"},
       {R"({"x": [1,]})", "expected value at line 1 column 10"},
       {R"({"x": [1 2]})", "expected `,` or `]` at line 1 column 10"},
@@ -88,7 +88,7 @@ TEST(JsonSyntax, SkippedValuesAreCheckedWithoutBeingKept) {
       {R"({"x": [1)", "EOF while parsing a list at line 1 column 8"},
       {R"({"x": nul)", "EOF while parsing a value at line 1 column 9"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_failure<Nothing>(c.text), c.expected) << c.text;
+  for (const SyntaxCase& c : cases) EXPECT_EQ(read_failure<Nothing>(c.text), c.expected) << c.text;
 }
 
 std::string nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }

@@ -27,7 +27,7 @@ Sample with_item_choice(Inner item) {
   return s;
 }
 
-struct EncodeCase {
+struct SampleEncodeCase {
   const char* name;
   Sample message;
   const char* body;
@@ -36,7 +36,7 @@ struct EncodeCase {
 // Every kind: defaults left out, present optional values written even at their default,
 // repeated elements written even when empty, maps in key order.
 TEST(Codec, EncodesEachKindByTheWireRules) {
-  const EncodeCase cases[] = {
+  const SampleEncodeCase cases[] = {
       {"all defaults", Sample{}, ""},
       {"string", Sample{.text = "a"}, "0A 01 61"},
       {"bytes", Sample{.blob = std::string("\0\xff", 2)}, "12 02 00 FF"},
@@ -66,7 +66,7 @@ TEST(Codec, EncodesEachKindByTheWireRules) {
       {"oneof string member, empty", with_text_choice(""), "8A 01 00"},
       {"oneof message member, empty", with_item_choice({}), "A2 01 00"},
   };
-  for (const EncodeCase& c : cases) {
+  for (const SampleEncodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string body = from_hex(c.body);
     EXPECT_EQ(to_hex(encode(c.message)), to_hex(body));
@@ -93,7 +93,7 @@ TEST(Codec, FramesWithTheVarintOfTheBodyLength) {
   EXPECT_EQ(to_hex(framed.substr(0, 5)), "CB 01 0A C8 01");
 }
 
-struct DecodeCase {
+struct SampleDecodeCase {
   const char* name;
   const char* input;  // length-delimited
   Sample expected;
@@ -104,7 +104,7 @@ TEST(Codec, MergesOccurrencesByTheDecodeRules) {
   merged_inner.inner = Inner{"a", 5};
   Sample two_items;
   two_items.choice.emplace<2>(Inner{"a", 5});
-  const DecodeCase cases[] = {
+  const SampleDecodeCase cases[] = {
       {"empty message", "00", Sample{}},
       {"bytes after the framed message are ignored", "00 FF FF", Sample{}},
       {"any non-zero varint is true", "02 18 02", Sample{.flag = true}},
@@ -126,13 +126,13 @@ TEST(Codec, MergesOccurrencesByTheDecodeRules) {
       {"unknown group is skipped with its fields", "0A 9B 06 08 01 12 00 9C 06 18 01", Sample{.flag = true}},
       {"fields in any order", "05 18 01 0A 01 61", Sample{.text = "a", .flag = true}},
   };
-  for (const DecodeCase& c : cases) {
+  for (const SampleDecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(decode_length_delimited<Sample>(from_hex(c.input)), c.expected);
   }
 }
 
-struct ErrorCase {
+struct SampleErrorCase {
   const char* name;
   const char* input;
   const char* description;
@@ -141,7 +141,7 @@ struct ErrorCase {
 
 TEST(Codec, FailsWithTheDescriptionAndPathOfTheFirstError) {
   const std::vector<proto::PathEntry> none;
-  const ErrorCase cases[] = {
+  const SampleErrorCase cases[] = {
       {"empty input", "", "invalid varint", none},
       {"length beyond the input", "05 0A 01 61", "buffer underflow", none},
       {"field past the declared end", "02 0A 05 61 62 63 64 65", "delimited length exceeded", none},
@@ -179,7 +179,7 @@ TEST(Codec, FailsWithTheDescriptionAndPathOfTheFirstError) {
       {"skipped fixed64 beyond the input", "03 99 06 00", "buffer underflow", none},
       {"skipped fixed32 beyond the input", "03 9D 06 00", "buffer underflow", none},
   };
-  for (const ErrorCase& c : cases) {
+  for (const SampleErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
     try {
       decode_length_delimited<Sample>(from_hex(c.input));

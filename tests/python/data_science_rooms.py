@@ -173,13 +173,17 @@ def failure(test, function, *args):
     return str(caught.exception)
 
 
-def mutations(data):
-    """`data` with one byte changed, for every position."""
-    for position in range(len(data)):
+def mutations(data, half=None):
+    """`data` with one byte changed, for every position (of the first or second half only,
+    when `half` is 0 or 1)."""
+    positions = range(len(data))
+    if half is not None:
+        middle = len(data) // 2
+        positions = positions[:middle] if half == 0 else positions[middle:]
+    for position in positions:
         changed = bytearray(data)
         changed[position] ^= 0x01
         yield position, bytes(changed)
-
 
 
 def preview(node_id, name, dependency, quota=1024):
@@ -292,15 +296,28 @@ class VerifiedRoomCases:
                                                        self.context_after_first),
                          json.dumps(json.loads(self.second_text), separators=(",", ":")))
 
-    def test_any_changed_byte_of_the_room_fails(self):
-        for position, changed in mutations(self.output.data_room):
+    # Each half of the bytes is a test of its own, so that ctest -j runs them side by side.
+    def check_changed_bytes_of_the_room(self, half):
+        for position, changed in mutations(self.output.data_room, half):
             with self.subTest(position=position):
                 self.assert_fails_as_changed(m.verify_data_room, changed, self.output.commits, self.output.high_level)
 
-    def test_any_changed_byte_of_a_commit_fails(self):
-        for position, changed in mutations(self.output.commits[1]):
+    def check_changed_bytes_of_a_commit(self, half):
+        for position, changed in mutations(self.output.commits[1], half):
             with self.subTest(position=position):
                 self.assert_fails_as_changed(m.verify_data_room, self.output.data_room,
                                              [self.output.commits[0], changed], self.output.high_level)
                 self.assert_fails_as_changed(m.verify_configuration_commit, changed, self.second_text.encode(),
                                              self.context_after_first)
+
+    def test_any_changed_byte_of_the_room_fails_in_its_first_half(self):
+        self.check_changed_bytes_of_the_room(0)
+
+    def test_any_changed_byte_of_the_room_fails_in_its_second_half(self):
+        self.check_changed_bytes_of_the_room(1)
+
+    def test_any_changed_byte_of_a_commit_fails_in_its_first_half(self):
+        self.check_changed_bytes_of_a_commit(0)
+
+    def test_any_changed_byte_of_a_commit_fails_in_its_second_half(self):
+        self.check_changed_bytes_of_a_commit(1)

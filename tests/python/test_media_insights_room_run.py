@@ -4,6 +4,7 @@ order of the room's dependencies, its inputs laid out from the node's own mounts
 synthetic datasets, static nodes as their files, other nodes' outputs as folders. The two audience
 views of v0 run alone on the activation files that matter."""
 
+import concurrent.futures
 import csv
 import io
 import json
@@ -65,18 +66,18 @@ def python_nodes(room):
     return [i for i in room.ids if i + "_script.py" in room.by_id or i + "_script" in room.by_id]
 
 
-def run_order(room, nodes):
-    """The nodes in an order where each runs after the nodes it depends on."""
-    done, order, pending = set(), [], list(nodes)
+def run_levels(room, nodes):
+    """The nodes in levels: each node runs after the nodes it depends on, which are all in
+    earlier levels, and the nodes of one level may run side by side."""
+    done, levels, pending = set(), [], list(nodes)
     while pending:
         ready = [n for n in pending if all(d in done or d not in nodes for d in room.dependencies(n))]
         if not ready:
             raise AssertionError(f"dependency cycle among {pending}")
-        for node in ready:
-            done.add(node)
-            order.append(node)
-            pending.remove(node)
-    return order
+        done.update(ready)
+        levels.append(ready)
+        pending = [n for n in pending if n not in done]
+    return levels
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
@@ -86,12 +87,15 @@ class RoomRun(unittest.TestCase):
     CTest runs them side by side."""
 
     def run_room(self, version):
+        """Runs every Python node, the nodes of one level side by side (a room runs for
+        minutes one node at a time); returns the nodes in the order they ran and the folder of
+        their outputs."""
         room = Room(m.compile_media_insights_dcr_serialized(ROOMS[version][0]))
         contents = leaf_contents()
         outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
         self.addCleanup(shutil.rmtree, outputs)
-        order = run_order(room, python_nodes(room))
-        for node in order:
+
+        def run_node(node):
             with Sandbox() as sandbox:
                 for file_name, source in room.mounts(node):
                     target = sandbox.input / file_name
@@ -108,8 +112,16 @@ class RoomRun(unittest.TestCase):
                 script = (sandbox.input / pathlib.Path(room.command(node)[1]).name).read_text()
                 # One thread per model: on these few rows a thread per core costs minutes, not seconds.
                 run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"})
-                self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")
-                shutil.copytree(sandbox.output, outputs / node)
+                if run.returncode == 0:
+                    shutil.copytree(sandbox.output, outputs / node)
+                return run
+
+        order = []
+        with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
+            for level in run_levels(room, python_nodes(room)):
+                for node, run in zip(level, pool.map(run_node, level)):
+                    self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")
+                order.extend(level)
         return order, outputs
 
     def check_every_python_node_runs(self, version):
