@@ -114,22 +114,31 @@ void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
 }
 
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited) {
-  messages::ComputeNode node{.node_name = name};
-  node.node = messages::ComputeNodeLeaf{.is_required = is_required};
+  std::optional<messages::WindowRateLimitingConfig> rate_limit;
   if (rate_limited) {
     const ComputeFields& compute = context.compute;
-    node.rate_limiting = messages::RateLimitingConfig{
-        .method = messages::WindowRateLimitingConfig{
-            .time_window_seconds = compute.rate_limit_publish_data_window_seconds,
-            .num_max_executions = compute.rate_limit_publish_data_num_per_window}};
+    rate_limit =
+        messages::WindowRateLimitingConfig{.time_window_seconds = compute.rate_limit_publish_data_window_seconds,
+                                           .num_max_executions = compute.rate_limit_publish_data_num_per_window};
   }
+  add_leaf_with_rate_limit(context, name, is_required, rate_limit);
+}
+
+void add_leaf_with_rate_limit(RoomContext& context, const std::string& name, bool is_required,
+                              const std::optional<messages::WindowRateLimitingConfig>& rate_limit) {
+  // Built whole, never assigned into: GCC 12 under the sanitizers takes an assignment into the
+  // empty `node` for a read of an uninitialised string.
+  messages::ComputeNode node{
+      .node_name = name,
+      .rate_limiting = rate_limit ? std::optional{messages::RateLimitingConfig{.method = *rate_limit}} : std::nullopt,
+      .node = messages::ComputeNodeLeaf{.is_required = is_required}};
   context.elements.push_back({.id = name, .element = std::move(node)});
 }
 
 void add_parameter(RoomContext& context, const std::string& name) {
-  messages::ComputeNode node{.node_name = name};
-  node.node = messages::ComputeNodeParameter{.is_required = true};
-  context.elements.push_back({.id = name, .element = std::move(node)});
+  context.elements.push_back({.id = name,
+                              .element = messages::ComputeNode{
+                                  .node_name = name, .node = messages::ComputeNodeParameter{.is_required = true}}});
 }
 
 InputMount output_of(const std::string& node) { return {node, node}; }
@@ -153,8 +162,8 @@ void add_authentication_method(RoomContext& context) {
       feature::authentication_method_element(context.compute.authentication_root_certificate_pem));
 }
 
-void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,
-                             const std::string& leaf, bool validated) {
+void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script, const std::string& leaf,
+                             bool validated) {
   const std::string script_node = name + "_script";
   add_static_content_node(context, script_node, std::move(script));
   std::vector<std::string> extra_dependencies;

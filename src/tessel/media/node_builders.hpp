@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ std::string script_file_name(std::string_view path);
 // The dataset leaf `name`, with the room's publishing rate limit when `rate_limited`.
 void add_leaf(RoomContext& context, const std::string& name, bool is_required, bool rate_limited);
 
+// The dataset leaf `name`, with `rate_limit` as its publishing rate limit when there is one.
+void add_leaf_with_rate_limit(RoomContext& context, const std::string& name, bool is_required,
+                              const std::optional<messages::WindowRateLimitingConfig>& rate_limit);
+
 // The required parameter node `name`, which a request fills.
 void add_parameter(RoomContext& context, const std::string& name);
 
@@ -42,17 +47,16 @@ InputMount output_of(const std::string& node);
 // then the required parameter `parameter` when there is one, then the Python node `name` that
 // runs the script as /input/`file_name` over the mounts that follow.
 void add_script_node(RoomContext& context, const std::string& name, std::string_view script,
-                     std::vector<InputMount> inputs, bool no_resource_settings,
-                     const std::string& file_name = "run.py", std::string script_node = "",
-                     const std::string& parameter = {});
+                     std::vector<InputMount> inputs, bool no_resource_settings, const std::string& file_name = "run.py",
+                     std::string script_node = "", const std::string& parameter = {});
 
 // "authentication_method": the room's PKI over the compute's root certificate.
 void add_authentication_method(RoomContext& context);
 
 // The static node `name` + "_script" with `script` and the node `name` running it over the
 // leaf `leaf`, or over the leaf's validated copy when `validated`.
-void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script,
-                             const std::string& leaf, bool validated);
+void add_dataset_ingest_node(RoomContext& context, const std::string& name, std::string script, const std::string& leaf,
+                             bool validated);
 
 // "ingest_matching_script" with `script` and "ingest_matching", over the ingested audiences and
 // the leaf "matching".

@@ -27,12 +27,8 @@ struct NodeBuilder {
   InputMount package() const { return {std::string(version.archive_mount), "lumq_media_dcr"}; }
 
   void leaf(const std::string& name, bool is_required, bool rate_limited = true) const {
-    messages::ComputeNode node{.node_name = name};
-    node.node = messages::ComputeNodeLeaf{.is_required = is_required};
-    if (room.dataset_rate_limit && rate_limited) {
-      node.rate_limiting = messages::RateLimitingConfig{.method = *room.dataset_rate_limit};
-    }
-    context.elements.push_back({.id = name, .element = std::move(node)});
+    media::add_leaf_with_rate_limit(context, name, is_required,
+                                    rate_limited ? room.dataset_rate_limit : std::nullopt);
   }
 
   // The static node `name` + "_script" and the container `name` that ingests the `datasets`
