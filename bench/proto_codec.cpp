@@ -20,8 +20,8 @@ DataRoom large_room() {
   auto& elements = room.initial_configuration.emplace().elements;
   ConfigurationElement enclave{.id = "enclave"};
   AttestationSpecification spec;
-  spec.attestation_specification = AttestationSpecificationIntelDcap{.mrenclave = std::string(32, 'm'),
-                                                                     .dcap_root_ca_der = std::string(600, 'c')};
+  spec.attestation_specification =
+      AttestationSpecificationIntelDcap{.mrenclave = std::string(32, 'm'), .dcap_root_ca_der = std::string(600, 'c')};
   enclave.element = spec;
   elements.push_back(enclave);
   for (int i = 0; i < 4000; ++i) {

@@ -17,8 +17,7 @@ namespace {
 
 template <typename Value>
 struct Instance {
-  PyObject_HEAD
-  Value value;
+  PyObject_HEAD Value value;
 };
 
 // Bytes of a compile output, made into a Python bytes object on their first read and kept:

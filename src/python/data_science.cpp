@@ -20,7 +20,8 @@ auto decode_input(Read read) {
 }  // namespace
 
 Value compile_data_science_commit(Args& args) {
-  const auto commit = decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
+  const auto commit =
+      decode_input([&] { return data_science::deserialize_data_science_commit_versioned(args.text(0)); });
   return std::make_shared<data_science::CommitCompileOutput>(
       data_science::compile_data_science_commit_versioned(commit, args.context(1)));
 }

@@ -293,8 +293,7 @@ std::string signature_doc(const FunctionSpec& spec) {
   return doc + ")\n--\n\n";
 }
 
-PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs,
-                        PyObject* kwnames) noexcept {
+PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
   try {
     std::vector<Arg> values;
     try {

@@ -20,9 +20,9 @@ enum class ArgKind {
   Bytes,         // bytes only -> byte string
   ByteSequence,  // any sequence of 0..255 but str -> byte string
   ByteSequenceList,
-  TextList,      // sequence of str but str -> texts
-  CommitContext, // PyCommitCompileContext -> its context, shared
-  DataLabNode,   // DataLabNode -> its integer value
+  TextList,       // sequence of str but str -> texts
+  CommitContext,  // PyCommitCompileContext -> its context, shared
+  DataLabNode,    // DataLabNode -> its integer value
 };
 
 // How the operation's value is handed back to Python.
@@ -61,8 +61,9 @@ class Args {
   std::vector<Arg> values_;
 };
 
-using Value = std::variant<std::string, bool, std::vector<std::string>, std::shared_ptr<data_science::DataRoomCompileOutput>,
-                           std::shared_ptr<data_science::CommitCompileOutput>>;
+using Value =
+    std::variant<std::string, bool, std::vector<std::string>, std::shared_ptr<data_science::DataRoomCompileOutput>,
+                 std::shared_ptr<data_science::CommitCompileOutput>>;
 
 using Operation = Value (*)(Args&);
 
@@ -91,8 +92,7 @@ decltype(auto) stage(std::string_view prefix, Body&& body) {
 
 // The whole call frame: bind, convert, run, convert the result; every failure becomes
 // the Python exception it stands for. Returns a new reference or null with an exception set.
-PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs,
-                        PyObject* kwnames) noexcept;
+PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
 // The function's `__text_signature__` doc: "name(a, b)\n--\n\n".
 std::string signature_doc(const FunctionSpec& spec);

@@ -68,16 +68,17 @@ TEST(LookalikeCompatibility, BothRequiredListsMustBeHeldByTheOtherSide) {
       {"required flag the DCR can use", with_required(email_unhashed_data_lab(), dataset("DEMOGRAPHICS_DATA")),
        email_unhashed, true},
       {"required flag the DCR names nowhere",
-       with_required(email_unhashed_data_lab(), new_supported_requirement_flag("MULTIPLE_MATCHING_ID")),
-       email_unhashed, false},
+       with_required(email_unhashed_data_lab(), new_supported_requirement_flag("MULTIPLE_MATCHING_ID")), email_unhashed,
+       false},
       {"optional flag the DCR names nowhere",
-       with_optional(email_unhashed_data_lab(), new_supported_requirement_flag("MULTIPLE_MATCHING_ID")),
-       email_unhashed, true},
+       with_optional(email_unhashed_data_lab(), new_supported_requirement_flag("MULTIPLE_MATCHING_ID")), email_unhashed,
+       true},
       {"DCR requirement only optional in the data lab",
        {.optional = {dataset("SEGMENTS_DATA")},
         .required = {dataset("MATCHING_DATA"), matching_id_format_requirement_flag(FormatType::Email),
                      matching_id_hashing_requirement_flag(std::nullopt)}},
-       email_unhashed, true},
+       email_unhashed,
+       true},
       {"DCR requirement missing", {.optional = {}, .required = {dataset("MATCHING_DATA")}}, email_unhashed, false},
       {"unknown details in the data lab's required list", with_required(email_unhashed_data_lab(), unknown_flag),
        with_optional(email_unhashed, unknown_flag), false},
@@ -179,10 +180,14 @@ TEST(ConsumerCompatibility, AgreesWithTheFlagByFlagDefinitionOnRandomRequirement
   const auto flag = [&] {
     const std::string name(1, static_cast<char>('A' + pick(4)));
     switch (pick(4)) {
-      case 0: return RequirementFlag{name, {}};
-      case 1: return new_supported_requirement_flag(name);
-      case 2: return new_property_requirement_flag(name, pick(2) ? "x" : "y");
-      default: return dataset(name);
+      case 0:
+        return RequirementFlag{name, {}};
+      case 1:
+        return new_supported_requirement_flag(name);
+      case 2:
+        return new_property_requirement_flag(name, pick(2) ? "x" : "y");
+      default:
+        return dataset(name);
     }
   };
   const auto flags = [&](int most) {
@@ -195,9 +200,12 @@ TEST(ConsumerCompatibility, AgreesWithTheFlagByFlagDefinitionOnRandomRequirement
     std::vector<RequirementExpression> operands;
     for (int i = pick(4); i > 0; --i) operands.push_back(expression(depth - 1));
     switch (pick(3)) {
-      case 0: return requirement_or(std::move(operands));
-      case 1: return requirement_and(std::move(operands));
-      default: return requirement_exclusive_or(std::move(operands));
+      case 0:
+        return requirement_or(std::move(operands));
+      case 1:
+        return requirement_and(std::move(operands));
+      default:
+        return requirement_exclusive_or(std::move(operands));
     }
   };
   int compatible = 0;

@@ -23,7 +23,8 @@ TEST(FeatureList, AFeatureIsOnWhenAnEntryEqualsItsNameExactly) {
       {{"ENABLE_DEBUG_MODE_X"}, false},
       {{}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(has_feature(c.features, "ENABLE_DEBUG_MODE"), c.on) << ::testing::PrintToString(c.features);
+  for (const Case& c : cases)
+    EXPECT_EQ(has_feature(c.features, "ENABLE_DEBUG_MODE"), c.on) << ::testing::PrintToString(c.features);
 }
 
 }  // namespace

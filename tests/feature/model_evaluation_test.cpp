@@ -38,11 +38,14 @@ TEST(ModelEvaluationConfig, ReadsByTheRecordRulesAndWritesBothListsInOrder) {
       {R"({"preScopeMerge":[]})", "missing field `postScopeMerge` at line 1 column 20"},
       {"{}", "missing field `preScopeMerge` at line 1 column 2"},
       {R"({"preScopeMerge":[],"preScopeMerge":[]})", "duplicate field `preScopeMerge` at line 1 column 35"},
-      {R"([["ROC_CURVE"]])", "invalid length 1, expected struct ModelEvaluationConfig with 2 elements at line 1 column 15"},
+      {R"([["ROC_CURVE"]])",
+       "invalid length 1, expected struct ModelEvaluationConfig with 2 elements at line 1 column 15"},
       {R"([[],[],[]])", "trailing characters at line 1 column 8"},
-      {R"("ROC_CURVE")", "invalid type: string \"ROC_CURVE\", expected struct ModelEvaluationConfig at line 1 column 11"},
+      {R"("ROC_CURVE")",
+       "invalid type: string \"ROC_CURVE\", expected struct ModelEvaluationConfig at line 1 column 11"},
       {R"({"preScopeMerge":["roc_curve"],"postScopeMerge":[]})",
-       "unknown variant `roc_curve`, expected one of `ROC_CURVE`, `DISTANCE_TO_EMBEDDING`, `JACCARD` at line 1 column 29"},
+       "unknown variant `roc_curve`, expected one of `ROC_CURVE`, `DISTANCE_TO_EMBEDDING`, `JACCARD` at line 1 column "
+       "29"},
   };
   for (const Case& c : cases) EXPECT_EQ(round_trip<ModelEvaluationConfig>(c.text), c.expected) << c.text;
   EXPECT_EQ(buffered_read_failure<ModelEvaluationConfig>(R"([["ROC_CURVE"]])"),

@@ -23,16 +23,17 @@ std::string refusal_of(auto&& check) {
 }
 
 TEST(NameCheck, AcceptsNamesThatStayInTheirFolder) {
-  for (std::string_view name : {"table", "my table (2024)!", "a/b", "a/./b", "a..b", "...", "x/..y", "x-", "./x",
-                                "x/.", "a//b", "\xc3\xa9t\xc3\xa9"}) {
+  for (std::string_view name : {"table", "my table (2024)!", "a/b", "a/./b", "a..b", "...", "x/..y", "x-", "./x", "x/.",
+                                "a//b", "\xc3\xa9t\xc3\xa9"}) {
     EXPECT_NO_THROW(check_argument_name(name)) << name;
   }
 }
 
 TEST(NameCheck, NormalisesPathsByDroppingEmptyAndDotSegments) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"x", "x"}, {"./x", "x"}, {"x/.", "x"}, {"a//b/", "a/b"}, {"./a/./b/.", "a/b"}, {"", ""}, {"./", ""},
-      {"a..b/...", "a..b/..."}, {"/a", "a"},
+      {"x", "x"},           {"./x", "x"}, {"x/.", "x"}, {"a//b/", "a/b"},
+      {"./a/./b/.", "a/b"}, {"", ""},     {"./", ""},   {"a..b/...", "a..b/..."},
+      {"/a", "a"},
   };
   for (const auto& [path, normalised] : cases) EXPECT_EQ(normalised_path(path), normalised) << path;
 }

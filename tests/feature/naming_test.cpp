@@ -43,9 +43,9 @@ TEST(NodeNaming, AppendsTheSuffixToTheBaseUnchanged) {
 
 TEST(NodeNaming, LogAndTimerReportEntriesComeInPairsLogFirst) {
   const auto entries = build_log_and_timer_report_entries("compute_insights");
-  const std::vector<Permission> expected = {
-      execute("compute_insights_log"), retrieve("compute_insights_log"),
-      execute("compute_insights_timer_report"), retrieve("compute_insights_timer_report")};
+  const std::vector<Permission> expected = {execute("compute_insights_log"), retrieve("compute_insights_log"),
+                                            execute("compute_insights_timer_report"),
+                                            retrieve("compute_insights_timer_report")};
   EXPECT_EQ(entries, expected) << tessel::proto::debug_text(entries);
   // A base that already ends in a suffix gets it once more.
   const std::vector<Permission> step_log = {execute("step_log_log"), retrieve("step_log_log"),

@@ -68,8 +68,11 @@ TEST(PythonEnvironmentNodes, FourNodesAfterWhatTheListHeld) {
   EXPECT_EQ(elements[0].id, "existing");
   expect_node(elements[1], {"env_env_creation_script", {}, ComputeNodeOutputFormat::Raw, "static_spec", 3});
   expect_node(elements[2], {"env_env_requirements", {}, ComputeNodeOutputFormat::Raw, "static_spec", 3});
-  expect_node(elements[3], {"env_env_create", {"env_env_creation_script", "env_env_requirements"},
-                            ComputeNodeOutputFormat::Zip, "python_spec", 7});
+  expect_node(elements[3], {"env_env_create",
+                            {"env_env_creation_script", "env_env_requirements"},
+                            ComputeNodeOutputFormat::Zip,
+                            "python_spec",
+                            7});
   expect_node(elements[4], {"env_env_report", {"env_env_create"}, ComputeNodeOutputFormat::Zip, "python_spec", 7});
 
   EXPECT_EQ(static_content_of(branch_of(elements[1])), tessel::resources::get("feature/env/env_creation.py"));

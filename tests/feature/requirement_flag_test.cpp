@@ -21,7 +21,8 @@ std::string flag_with_details(const std::string& details) { return R"({"name":"X
 
 TEST(RequirementFlagJson, KnownDetailsReadInEveryFormAndWriteTagThenValue) {
   const FlagCase cases[] = {
-      {flag_with_details(R"({"value":"v","type":"PROPERTY"})"), flag_with_details(R"({"type":"PROPERTY","value":"v"})")},
+      {flag_with_details(R"({"value":"v","type":"PROPERTY"})"),
+       flag_with_details(R"({"type":"PROPERTY","value":"v"})")},
       {flag_with_details(R"({"type":"DATASET","value":null})"), flag_with_details(R"({"type":"DATASET"})")},
       {flag_with_details(R"({"type":"SUPPORTED","extra":{"a":[1]}})"), flag_with_details(R"({"type":"SUPPORTED"})")},
       {flag_with_details(R"({"type":2,"value":"x"})"), flag_with_details(R"({"type":"PROPERTY","value":"x"})")},
@@ -38,10 +39,21 @@ TEST(RequirementFlagJson, KnownDetailsReadInEveryFormAndWriteTagThenValue) {
 TEST(RequirementFlagJson, UnreadableDetailsBecomeUnknownAndWriteAsNull) {
   const std::string unknown = flag_with_details("null");
   for (const char* details : {
-           R"(null)", R"({"type":"DATASET","value":1})", R"({"type":"dataset"})", R"({"type":"PROPERTY"})",
-           R"({"type":"PROPERTY","value":7})", R"("DATASET")", R"({})", R"(["DATASET"])", R"(["DATASET",null,1])",
-           R"({"type":"PROPERTY","value":"a","value":"b"})", R"({"type":"DATASET","type":"DATASET"})",
-           R"({"type":3})", R"({"type":"OTHER_KIND","value":{"nested":[true]}})", R"(5)", R"([])",
+           R"(null)",
+           R"({"type":"DATASET","value":1})",
+           R"({"type":"dataset"})",
+           R"({"type":"PROPERTY"})",
+           R"({"type":"PROPERTY","value":7})",
+           R"("DATASET")",
+           R"({})",
+           R"(["DATASET"])",
+           R"(["DATASET",null,1])",
+           R"({"type":"PROPERTY","value":"a","value":"b"})",
+           R"({"type":"DATASET","type":"DATASET"})",
+           R"({"type":3})",
+           R"({"type":"OTHER_KIND","value":{"nested":[true]}})",
+           R"(5)",
+           R"([])",
        }) {
     EXPECT_EQ(round_trip<RequirementFlag>(flag_with_details(details)), unknown) << details;
   }

@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   may_fail([&] { ds::verify_data_room_versioned(low_level, {std::string(low_level)}, room_json); });
 
   std::optional<ds::DataRoomCompileOutput> room;
-  may_fail([&] { room = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json)); });
+  may_fail(
+      [&] { room = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json)); });
   if (!room) return 0;
   must_verify([&] { ds::verify_data_room_versioned(room->data_room, room->commits, room->high_level); });
 

@@ -28,7 +28,8 @@ void check_room(std::string_view text) {
   const ds::DataScienceDataRoom latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
   if (latest.version() != ds::latest_version) std::abort();
   const std::string upgraded = ds::serialize_data_science_data_room(latest);
-  const auto again = ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(upgraded));
+  const auto again =
+      ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(upgraded));
   if (ds::serialize_data_science_data_room(again) != upgraded) std::abort();
 }
 

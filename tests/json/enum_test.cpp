@@ -37,15 +37,18 @@ TEST(JsonEnum, UnitVariantsAreBareNamesOrObjectsWithNull) {
       {"null", "expected value at line 1 column 1"},
       {"[]", "expected value at line 1 column 1"},
   });
-  expect_round_trips<fixture::Side>({{R"("up")", "unknown variant `up`, expected `left` or `right` at line 1 column 4"}});
+  expect_round_trips<fixture::Side>(
+      {{R"("up")", "unknown variant `up`, expected `left` or `right` at line 1 column 4"}});
 }
 
 TEST(JsonEnum, ExternallyTaggedVariantsHoldTheirContentUnderTheirKey) {
   expect_round_trips<fixture::Request>({
       {R"({"v0":{"count":1,"name":"a"}})", R"({"v0":{"name":"a","count":1}})"},
-      {R"({"publish":["a"]})", "invalid length 1, expected struct variant Request::Publish with 2 elements at line 1 column 16"},
+      {R"({"publish":["a"]})",
+       "invalid length 1, expected struct variant Request::Publish with 2 elements at line 1 column 16"},
       {R"({"publish":["a",null]})", R"({"publish":{"name":"a","count":null}})"},
-      {R"({"publish":"x"})", "invalid type: string \"x\", expected struct variant Request::Publish at line 1 column 14"},
+      {R"({"publish":"x"})",
+       "invalid type: string \"x\", expected struct variant Request::Publish at line 1 column 14"},
       {R"("ping")", R"("ping")"},
       {R"({"ping":null})", R"("ping")"},
       {R"({"raw":[]})", R"({"raw":[]})"},
@@ -65,7 +68,8 @@ TEST(JsonEnum, ExternallyTaggedVariantsHoldTheirContentUnderTheirKey) {
 
 TEST(JsonEnum, RecursiveEnumerationsNestUpToTheLimit) {
   expect_round_trips<fixture::Expression>({
-      {R"({"and":[{"has":"A"},{"or":[]},{"and":[{"has":"B"}]}]})", R"({"and":[{"has":"A"},{"or":[]},{"and":[{"has":"B"}]}]})"},
+      {R"({"and":[{"has":"A"},{"or":[]},{"and":[{"has":"B"}]}]})",
+       R"({"and":[{"has":"A"},{"or":[]},{"and":[{"has":"B"}]}]})"},
       {R"({"and":[],"or":[]})", "expected value at line 1 column 9"},
       {R"({"nor":[]})", "unknown variant `nor`, expected one of `or`, `and`, `has` at line 1 column 6"},
       {R"("and")", "invalid type: unit variant, expected newtype variant"},
@@ -84,9 +88,11 @@ TEST(JsonEnum, InternallyTaggedVariantsReadTheirRecordFromTheOtherEntries) {
       {R"({"id":"a"})", "missing field `kind` at line 1 column 10"},
       {"[]", "missing field `kind` at line 1 column 2"},
       {R"({"kind":"advertiser","kind":"advertiser","id":"a"})", "duplicate field `kind` at line 1 column 27"},
-      {R"({"kind":"rulebased"})", "unknown variant `rulebased`, expected `advertiser` or `lookalike` at line 1 column 19"},
+      {R"({"kind":"rulebased"})",
+       "unknown variant `rulebased`, expected `advertiser` or `lookalike` at line 1 column 19"},
       {R"({"kind":1,"id":"a"})", "invalid type: integer `1`, expected variant identifier at line 1 column 9"},
-      {R"("advertiser")", "invalid type: string \"advertiser\", expected internally tagged enum Audience at line 1 column 12"},
+      {R"("advertiser")",
+       "invalid type: string \"advertiser\", expected internally tagged enum Audience at line 1 column 12"},
       // The record is read from the buffered entries: its failures carry no position
       // of their own and name values as buffered values do.
       {R"({"kind":"lookalike","id":"a"})", "missing field `reach`"},
@@ -126,10 +132,12 @@ TEST(JsonEnum, StrictWrapperReadsOnlyNullAsUnknown) {
   expect_round_trips<fixture::Dcr>({
       {R"({"id":"a","compute":null})", R"({"id":"a","compute":null})"},
       {R"({"id":"a","compute":{"v1":["b",1]}})", R"({"id":"a","compute":{"v1":{"id":"b","reach":1}}})"},
-      {R"({"id":"a","compute":{"v9":{}}})", "data did not match any variant of untagged enum ComputeOrUnknown at line 1 column 30"},
+      {R"({"id":"a","compute":{"v9":{}}})",
+       "data did not match any variant of untagged enum ComputeOrUnknown at line 1 column 30"},
       {R"({"id":"a","compute":{"v1":{"id":"b"}}})",
        "data did not match any variant of untagged enum ComputeOrUnknown at line 1 column 38"},
-      {R"({"compute":"v0","id":"a"})", "data did not match any variant of untagged enum ComputeOrUnknown at line 1 column 15"},
+      {R"({"compute":"v0","id":"a"})",
+       "data did not match any variant of untagged enum ComputeOrUnknown at line 1 column 15"},
       {R"({"id":"a"})", "missing field `compute` at line 1 column 10"},
       {R"({"id":"a","compute":{"v1":[1,]}})", "trailing comma at line 1 column 30"},
   });

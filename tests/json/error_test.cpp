@@ -18,9 +18,11 @@ TEST(JsonReadError, HasAShortAndALongForm) {
       {{"EOF while parsing a value", 1, 0},
        "EOF while parsing a value at line 1 column 0",
        R"(Error("EOF while parsing a value", line: 1, column: 0))"},
-      {{"trailing characters", 3, 12}, "trailing characters at line 3 column 12",
+      {{"trailing characters", 3, 12},
+       "trailing characters at line 3 column 12",
        R"(Error("trailing characters", line: 3, column: 12))"},
-      {{"unknown variant `a\"b\n\\c`, expected `x`", 1, 9}, "unknown variant `a\"b\n\\c`, expected `x` at line 1 column 9",
+      {{"unknown variant `a\"b\n\\c`, expected `x`", 1, 9},
+       "unknown variant `a\"b\n\\c`, expected `x` at line 1 column 9",
        R"(Error("unknown variant `a\"b\n\\c`, expected `x`", line: 1, column: 9))"},
       {{"invalid type: string \"caf\xc3\xa9\x01\", expected u32", 1, 4},
        "invalid type: string \"caf\xc3\xa9\x01\", expected u32 at line 1 column 4",
@@ -52,7 +54,8 @@ TEST(JsonReadError, TakesAContextPrefixAsACompileError) {
     tessel::with_context("Failed to decode compute: ", [] { return json::read<std::uint32_t>("-1"); });
     FAIL();
   } catch (const tessel::CompileError& error) {
-    EXPECT_EQ(error.message(), "Failed to decode compute: invalid value: integer `-1`, expected u32 at line 1 column 2");
+    EXPECT_EQ(error.message(),
+              "Failed to decode compute: invalid value: integer `-1`, expected u32 at line 1 column 2");
   }
 }
 

@@ -43,8 +43,8 @@ struct IntegerProbe {
 };
 constexpr auto describe(json::Type<IntegerProbe>) {
   using T = IntegerProbe;
-  return json::record("IntegerProbe", json::field("signed", &T::signed_value), json::field("unsigned", &T::unsigned_value),
-                      json::field("decimals", &T::decimals));
+  return json::record("IntegerProbe", json::field("signed", &T::signed_value),
+                      json::field("unsigned", &T::unsigned_value), json::field("decimals", &T::decimals));
 }
 
 constexpr const char* check_script = R"PY(
@@ -93,8 +93,21 @@ std::vector<std::string> corpus() {
   for (int c = 0; c < 0x80; ++c) texts.push_back(std::string(1, static_cast<char>(c)) + "x");
   for (const std::string& text : texts) lines.push_back(json::write(StringProbe{text, hex(text)}));
 
-  std::vector<double> floats = {0.0, -0.0, 1.0, 0.1, -2.5, 1e-7, 0.00001, 1.5e-5, 1e15, 1e16, 1e20, 1.25e16,
-                                5e-324, std::numeric_limits<double>::max(), std::numeric_limits<double>::min()};
+  std::vector<double> floats = {0.0,
+                                -0.0,
+                                1.0,
+                                0.1,
+                                -2.5,
+                                1e-7,
+                                0.00001,
+                                1.5e-5,
+                                1e15,
+                                1e16,
+                                1e20,
+                                1.25e16,
+                                5e-324,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::min()};
   std::uint64_t state = 0x243f6a8885a308d3ULL;
   for (int i = 0; i < 2000; ++i) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -108,7 +121,8 @@ std::vector<std::string> corpus() {
     lines.push_back(json::write(FloatProbe{value, fmt::format("{:016x}", bits)}));
   }
 
-  for (const auto& [s, u] : {std::pair<std::int64_t, std::uint64_t>{0, 0}, {-1, 1},
+  for (const auto& [s, u] : {std::pair<std::int64_t, std::uint64_t>{0, 0},
+                             {-1, 1},
                              {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::uint64_t>::max()}}) {
     lines.push_back(json::write(IntegerProbe{s, u, fmt::format("{} {}", s, u)}));
   }

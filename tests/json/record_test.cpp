@@ -50,7 +50,8 @@ TEST(JsonRecord, ReadsEitherFormAndWritesEveryDeclaredFieldInOrder) {
        R"({"id":"b","port":2,"label":null,"items":[{"name":"x","count":null}],"enabled":true})"},
       // An optional field null or left out: absent, written as null. A defaulted field
       // left out keeps its default; an omit-if-absent field stays out.
-      {R"({"id":"a","port":1,"label":null,"items":[]})", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+      {R"({"id":"a","port":1,"label":null,"items":[]})",
+       R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
       {R"({"id":"a","port":1,"items":[]})", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
       // A key differing only in case is undeclared.
       {R"({"id":"a","port":1,"items":[],"Label":"x","NOTE":"y"})",
@@ -58,7 +59,8 @@ TEST(JsonRecord, ReadsEitherFormAndWritesEveryDeclaredFieldInOrder) {
       // The array form, nested records included.
       {R"(["a",1,null,[["x",5]],false,"n"])",
        R"({"id":"a","port":1,"label":null,"items":[{"name":"x","count":5}],"enabled":false,"note":"n"})"},
-      {" \t\r\n{\"id\":\"a\",\"port\":1,\"items\":[]} \t\r\n", R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
+      {" \t\r\n{\"id\":\"a\",\"port\":1,\"items\":[]} \t\r\n",
+       R"({"id":"a","port":1,"label":null,"items":[],"enabled":true})"},
   };
   for (const Case& c : cases) EXPECT_EQ(round_trip<fixture::Record>(c.text), c.expected) << c.text;
 }
@@ -78,14 +80,16 @@ TEST(JsonRecord, RefusesWithTheRecordTextsAtTheirPositions) {
       {"null", "invalid type: null, expected struct Record at line 1 column 4"},
       {"7", "invalid type: integer `7`, expected struct Record at line 1 column 1"},
       {R"({"id":"a","port":1,"items":{}})", "invalid type: map, expected a sequence at line 1 column 27"},
-      {R"({"id":"a","port":1,"items":[],"label":1})", "invalid type: integer `1`, expected a string at line 1 column 39"},
+      {R"({"id":"a","port":1,"items":[],"label":1})",
+       "invalid type: integer `1`, expected a string at line 1 column 39"},
       {R"({"id":"a","port":1,"items":[],"enabled":"true"})",
        "invalid type: string \"true\", expected a boolean at line 1 column 46"},
       {R"({"id":"a","port":1,"items":[{"count":1}]})", "missing field `name` at line 1 column 39"},
       {R"({"id":"a","port":1,"items":[]} x)", "trailing characters at line 1 column 32"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_failure<fixture::Record>(c.text), c.expected) << c.text;
-  EXPECT_EQ(read_failure<fixture::Single>("[]"), "invalid length 0, expected struct Single with 1 element at line 1 column 2");
+  EXPECT_EQ(read_failure<fixture::Single>("[]"),
+            "invalid length 0, expected struct Single with 1 element at line 1 column 2");
 }
 
 template <class T>
@@ -113,15 +117,18 @@ TEST(JsonRecord, IntegersTakeOnlyWholeNumbersOfTheirWidth) {
   expect_reads<std::int64_t>({
       {"-9223372036854775808", "ok"},
       {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
-      {"-9223372036854775809", "invalid type: floating point `-9.223372036854776e18`, expected i64 at line 1 column 20"},
+      {"-9223372036854775809",
+       "invalid type: floating point `-9.223372036854776e18`, expected i64 at line 1 column 20"},
   });
   expect_reads<std::uint64_t>({
       {"18446744073709551615", "ok"},
-      {"18446744073709551616", "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
+      {"18446744073709551616",
+       "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
   });
   expect_reads<json::Usize>({{"-1", "invalid value: integer `-1`, expected usize at line 1 column 2"},
                              {"1.5", "invalid type: floating point `1.5`, expected usize at line 1 column 3"}});
-  expect_reads<double>({{"-5", "ok"}, {"1e308", "ok"}, {"\"1\"", "invalid type: string \"1\", expected f64 at line 1 column 3"}});
+  expect_reads<double>(
+      {{"-5", "ok"}, {"1e308", "ok"}, {"\"1\"", "invalid type: string \"1\", expected f64 at line 1 column 3"}});
   expect_reads<bool>({{"1", "invalid type: integer `1`, expected a boolean at line 1 column 1"}});
   EXPECT_EQ(round_trip<fixture::Numbers>(
                 R"({"u8":255,"i32":-5,"i64":-9223372036854775808,"u64":18446744073709551615,"size":3,"f64":0.1})"),
@@ -144,7 +151,8 @@ TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
   EXPECT_EQ(round_trip<Tree>(tree), tree);
   EXPECT_EQ(read_failure<std::vector<std::vector<int>>>("[[1,2],[3,\"x\"]]"),
             "invalid type: string \"x\", expected i32 at line 1 column 13");
-  EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"), (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
+  EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"),
+            (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
 }
 
 TEST(JsonRecord, AKeyDifferingInAnyByteFromADeclaredOneIsSkipped) {

@@ -26,7 +26,8 @@ TEST(StringScan, PlainRunMatchesBytewiseReading) {
             if (byte < 0x20 || byte == '"' || byte == '\\') break;
             expected_non_ascii = expected_non_ascii || byte >= 0x80;
           }
-          SCOPED_TRACE(::testing::Message() << "length " << length << ", stop at " << stop_at << ", high at " << high_at);
+          SCOPED_TRACE(::testing::Message()
+                       << "length " << length << ", stop at " << stop_at << ", high at " << high_at);
           bool non_ascii = false;
           EXPECT_EQ(json::plain_run(text.data(), text.data() + length, non_ascii), expected);
           EXPECT_EQ(non_ascii, expected_non_ascii);

@@ -117,8 +117,8 @@ TEST(JsonSyntax, DecimalsReadAsTheNearestDouble) {
     for (std::size_t d = 0; d < length; ++d) digits.push_back(static_cast<char>('0' + next() % 10));
     if (length > 1 && digits[0] == '0') digits[0] = '1';
     const std::size_t point = 1 + next() % length;
-    std::string text = (next() % 2 ? "-" : "") + digits.substr(0, point) + "." +
-                       (point == length ? "0" : digits.substr(point));
+    std::string text =
+        (next() % 2 ? "-" : "") + digits.substr(0, point) + "." + (point == length ? "0" : digits.substr(point));
     if (i % 5 == 0) text += "e-" + std::to_string(next() % 30);
     double expected = 0;
     std::from_chars(text.data(), text.data() + text.size(), expected);

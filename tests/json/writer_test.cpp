@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -49,24 +49,15 @@ TEST(JsonWriter, WritesFloatsInTheirShortestExactText) {
     double value;
     std::string expected;
   } cases[] = {
-      {1.0, "1.0"},
-      {0.1, "0.1"},
-      {-2.5, "-2.5"},
-      {0.0, "0.0"},
-      {-0.0, "-0.0"},
-      {123.456, "123.456"},
-      {1e-7, "1e-7"},
-      {0.00001, "0.00001"},
-      {1.5e-5, "0.000015"},
-      {1e20, "1e20"},
-      {1e16, "1e16"},
-      {1e15, "1000000000000000.0"},
-      {1.25e16, "1.25e16"},
-      {12345678901234567e1, "1.2345678901234566e17"},
-      {5e-324, "5e-324"},
-      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
-      {std::nan(""), "null"},
-      {std::numeric_limits<double>::infinity(), "null"},
+      {1.0, "1.0"},           {0.1, "0.1"},
+      {-2.5, "-2.5"},         {0.0, "0.0"},
+      {-0.0, "-0.0"},         {123.456, "123.456"},
+      {1e-7, "1e-7"},         {0.00001, "0.00001"},
+      {1.5e-5, "0.000015"},   {1e20, "1e20"},
+      {1e16, "1e16"},         {1e15, "1000000000000000.0"},
+      {1.25e16, "1.25e16"},   {12345678901234567e1, "1.2345678901234566e17"},
+      {5e-324, "5e-324"},     {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {std::nan(""), "null"}, {std::numeric_limits<double>::infinity(), "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(json::write(c.value), c.expected) << c.expected;
 }

@@ -130,9 +130,8 @@ TEST(AudienceDocument, FiltersAndCombinators) {
       {rule_based(R"("filters":{"boolean_op":{"and":null},"filters":[{"attribute":"gender","operator":"empty"}]})"),
        written_rule_based(empty_gender, "null")},
       {rule_based(R"("filters":["and",[["empty","gender",null]]])"), written_rule_based(empty_gender, "null")},
-      {rule_based(
-           R"("filters":{"boolean_op":{"or":{}},)"
-           R"("filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})"),
+      {rule_based(R"("filters":{"boolean_op":{"or":{}},)"
+                  R"("filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})"),
        written_rule_based(
            R"({"boolean_op":"or","filters":[{"operator":"contains_any_of","attribute":"","values":[]}]})", "null")},
       {rule_based(

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/v2/node_graph.hpp"
 #include "tessel/kd_media/data_room/version_table.hpp"
+#include "tessel/kd_media/v2/node_graph.hpp"
 #include "tessel/media/room_context.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/compute_node.hpp"
@@ -90,8 +90,8 @@ std::vector<std::string> fixed_ids() {
   for (const auto& name : {"ingest_embeddings"}) {
     for (auto& id : computation(name, "ingest_embeddings_script")) ids.push_back(id);
   }
-  for (const auto& name : {"compute_relevant_users", "compute_overlap", "compute_overlap_statistics",
-                           "get_data_attributes"}) {
+  for (const auto& name :
+       {"compute_relevant_users", "compute_overlap", "compute_overlap_statistics", "get_data_attributes"}) {
     for (auto& id : computation(name)) ids.push_back(id);
   }
   return ids;
@@ -119,15 +119,24 @@ TEST(KdMediaSecondGenerationRoom, ComputationsByFeature) {
     Features features;
     std::vector<std::string> computations;  // after the fixed ones, in order
   };
-  const std::vector<std::string> audience_block = {
-      "generate_audience.json", "lal_audience.json", "get_audiences_for_advertiser", "get_audiences_for_publisher",
-      "get_audience_user_list_for_publisher", "create_audience_user_list", "run_create_audience_user_list",
-      "estimate_audience_size_for_advertiser", "estimate_audience_size_for_publisher"};
-  const std::vector<std::string> lookalike_block = {
-      "prepare_user_data", "score_users", "score_users_for_model_evaluation",
-      "estimate_audience_size_for_advertiser_lal", "estimate_audience_size_for_publisher_lal",
-      "get_lookalike_audience_statistics_id", "get_audience_user_list_for_publisher_lal",
-      "create_audience_user_list_lal", "run_create_audience_user_list_lal"};
+  const std::vector<std::string> audience_block = {"generate_audience.json",
+                                                   "lal_audience.json",
+                                                   "get_audiences_for_advertiser",
+                                                   "get_audiences_for_publisher",
+                                                   "get_audience_user_list_for_publisher",
+                                                   "create_audience_user_list",
+                                                   "run_create_audience_user_list",
+                                                   "estimate_audience_size_for_advertiser",
+                                                   "estimate_audience_size_for_publisher"};
+  const std::vector<std::string> lookalike_block = {"prepare_user_data",
+                                                    "score_users",
+                                                    "score_users_for_model_evaluation",
+                                                    "estimate_audience_size_for_advertiser_lal",
+                                                    "estimate_audience_size_for_publisher_lal",
+                                                    "get_lookalike_audience_statistics_id",
+                                                    "get_audience_user_list_for_publisher_lal",
+                                                    "create_audience_user_list_lal",
+                                                    "run_create_audience_user_list_lal"};
   auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -176,8 +185,8 @@ TEST(KdMediaSecondGenerationRoom, ComputationsRunInTheRoomEnvironmentAndDebugMod
 
 TEST(KdMediaSecondGenerationRoom, ConfigurationFileAndRequirements) {
   const Room room(3, {"ENABLE_REMARKETING"});
-  EXPECT_NE(room.branch("config.json").config.find(
-                "{\"modelEvaluation\":null,\"enableDebugMode\":false,\"enableRemarketing\":true,"),
+  EXPECT_NE(room.branch("config.json")
+                .config.find("{\"modelEvaluation\":null,\"enableDebugMode\":false,\"enableRemarketing\":true,"),
             std::string::npos);
   EXPECT_NE(room.branch("lumq_media_dcr_python_env_requirements")
                 .config.find("# which does not exist in v4.7.1\nhowso-engine==30.0.8"),
@@ -187,7 +196,7 @@ TEST(KdMediaSecondGenerationRoom, ConfigurationFileAndRequirements) {
 
 std::vector<std::size_t> permission_counts(const Room& room) {
   const media::RolePermissions& lists = room.context.permissions;
-  return {lists.advertiser.size(), lists.publisher.size(), lists.observer.size(),
+  return {lists.advertiser.size(), lists.publisher.size(),    lists.observer.size(),
           lists.agency.size(),     lists.data_partner.size(), lists.model_quality.size()};
 }
 

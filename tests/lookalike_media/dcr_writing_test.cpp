@@ -19,9 +19,8 @@ const std::string enclave = R"({"id":"e","attestationProtoBase64":"AA==","worker
 const std::string participants =
     R"("id":"r","name":"R","mainPublisherEmail":"p","mainAdvertiserEmail":"a","publisherEmails":["p"],)"
     R"("advertiserEmails":["a"],"observerEmails":[],"agencyEmails":[])";
-const std::string enclaves =
-    R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" + enclave +
-    R"(,"pythonEnclaveSpecification":)" + enclave;
+const std::string enclaves = R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" + enclave +
+                             R"(,"pythonEnclaveSpecification":)" + enclave;
 const std::string consumes = R"({"optional":[],"required":[]})";
 
 std::string wrapper(const std::string& compute) {
@@ -42,10 +41,10 @@ TEST(LookalikeMediaDcrWriting, AnUnknownComputeComesBackAsGiven) {
 
 TEST(LookalikeMediaDcrWriting, ComputesInDeclarationOrderWithTheirDefaults) {
   const std::string rates = R"("rateLimitPublishDataWindowSeconds":604800,"rateLimitPublishDataNumPerWindow":10)";
-  const std::string v0 = "{" + participants + R"(,"matchingIdFormat":"EMAIL","hashMatchingIdWith":null,)" + enclaves +
-                         "," + rates + "}";
-  const std::string v0_shuffled = "{" + enclaves + R"(,"matchingIdFormat":{"EMAIL":null},"later":1,)" + participants +
-                                  "}";
+  const std::string v0 =
+      "{" + participants + R"(,"matchingIdFormat":"EMAIL","hashMatchingIdWith":null,)" + enclaves + "," + rates + "}";
+  const std::string v0_shuffled =
+      "{" + enclaves + R"(,"matchingIdFormat":{"EMAIL":null},"later":1,)" + participants + "}";
   EXPECT_EQ(rewritten(wrapper(R"({"v0":)" + v0_shuffled + "}")), wrapper(R"({"v0":)" + v0 + "}"));
 
   const std::string later = "{" + participants +
@@ -56,11 +55,12 @@ TEST(LookalikeMediaDcrWriting, ComputesInDeclarationOrderWithTheirDefaults) {
     const std::string compute = std::string(R"({")") + version + R"(":)" + later + "}";
     EXPECT_EQ(rewritten(wrapper(compute)), wrapper(compute)) << version;
   }
-  const std::string no_evaluation = "{" + participants +
-                                    R"(,"enableDebugMode":false,"matchingIdFormat":"STRING",)" + enclaves + "}";
+  const std::string no_evaluation =
+      "{" + participants + R"(,"enableDebugMode":false,"matchingIdFormat":"STRING",)" + enclaves + "}";
   const std::string written = "{" + participants +
                               R"(,"enableDebugMode":false,"matchingIdFormat":"STRING","hashMatchingIdWith":null,)"
-                              R"("modelEvaluation":null,)" + enclaves + "," + rates + "}";
+                              R"("modelEvaluation":null,)" +
+                              enclaves + "," + rates + "}";
   EXPECT_EQ(rewritten(wrapper(R"({"v2":)" + no_evaluation + "}")), wrapper(R"({"v2":)" + written + "}"));
 }
 
@@ -73,7 +73,8 @@ LookalikeMediaDcr read_dcr(std::string_view text) { return deserialize_lookalike
 TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
   const messages::RetrieveDataRoomResponse response{
       .data_room = messages::DataRoom{.id = "id", .name = "F"},
-      .high_level_representation = std::string(R"( {"v3":{"consumes":)") + consumes + R"(,"features":["F"],"compute":null}})"};
+      .high_level_representation =
+          std::string(R"( {"v3":{"consumes":)") + consumes + R"(,"features":["F"],"compute":null}})"};
   const LookalikeMediaDcr dcr =
       media::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature, "Media");
   EXPECT_EQ(serialize_lookalike_media_dcr_json(dcr), wrapper("null"));
@@ -95,11 +96,16 @@ TEST(LookalikeMediaPublication, TheWrittenDefinitionAndTheSettingsOfALookalikeRo
     const char* flags;
     const char* settings_hex;
   };
-  for (const Case& c : {Case{"true,false", "04100120" "03"}, Case{"false,false", "022003"},
-                        Case{"true,true", "061001180120" "03"}}) {
-    const auto request = deserialize_lookalike_media_request(
-        R"({"publishDataRoom":[ {"v3":{"consumes":)" + consumes + R"(,"features":["F"],"compute":null}} ,)" +
-        c.flags + "]}");
+  for (const Case& c : {Case{"true,false",
+                             "04100120"
+                             "03"},
+                        Case{"false,false", "022003"},
+                        Case{"true,true",
+                             "061001180120"
+                             "03"}}) {
+    const auto request =
+        deserialize_lookalike_media_request(R"({"publishDataRoom":[ {"v3":{"consumes":)" + consumes +
+                                            R"(,"features":["F"],"compute":null}} ,)" + c.flags + "]}");
     const messages::GcgRequest built = media::build_media_gcg_request<StandInFamily>(
         static_cast<const LookalikeMediaRequestBodies&>(request), request.kind());
     const auto& create = std::get<messages::CreateDataRoomRequest>(built.gcg_request);

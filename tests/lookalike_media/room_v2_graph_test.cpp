@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tessel/error.hpp"
-#include "tessel/lookalike_media/v0/room_compiler.hpp"
-#include "tessel/lookalike_media/compiler/version_table.hpp"
 #include "graph_support.hpp"
+#include "tessel/error.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
+#include "tessel/lookalike_media/v0/room_compiler.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
-
 
 // Room v2 asking for an edition that no build packs.
 constexpr LookalikeMediaRoomVersion unpacked = [] {
@@ -40,21 +39,55 @@ TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
     if (e.id.find("validation") != std::string::npos) continue;
     ids.push_back(e.id);
   }
-  const std::vector<std::string> expected{
-      "attestation_specification-driver", "attestation_specification-python", "audiences", "matching", "segments",
-      "demographics", "embeddings", "activated_audiences.json", "ingest_demographics_script", "ingest_demographics",
-      "ingest_segments_script", "ingest_segments", "ingest_embeddings_script", "ingest_embeddings",
-      "ingest_audiences_script", "ingest_audiences", "ingest_matching_script", "ingest_matching",
-      "ingest_audiences_report", "lumq_media_dcr", "media_data_room_config.json", "compute_relevant_users_script.py",
-      "compute_relevant_users", "overlap_basic_script.py", "overlap_basic", "consentless_overlap_insights_script.py",
-      "consentless_overlap_insights", "score_users_script.py", "score_users", "create_activated_audiences_script.py",
-      "create_activated_audiences", "get_lookalike_audience_script.py", "requested_audience.json",
-      "get_lookalike_audience", "modelled_audience_insights_script.py", "modelled_audience_insights",
-      "modelled_audience_insights_view_script.py", "modelled_audience_insights_view",
-      "view_activated_audiences_script.py", "view_activated_audiences", "view_published_activated_audiences_script.py",
-      "view_published_activated_audiences", "compute_audience_sizes_script.py", "compute_audience_sizes",
-      "authentication_method", "permission_advertiser_a", "permission_publisher_p", "permission_observer_o",
-      "permission_agency_g"};
+  const std::vector<std::string> expected{"attestation_specification-driver",
+                                          "attestation_specification-python",
+                                          "audiences",
+                                          "matching",
+                                          "segments",
+                                          "demographics",
+                                          "embeddings",
+                                          "activated_audiences.json",
+                                          "ingest_demographics_script",
+                                          "ingest_demographics",
+                                          "ingest_segments_script",
+                                          "ingest_segments",
+                                          "ingest_embeddings_script",
+                                          "ingest_embeddings",
+                                          "ingest_audiences_script",
+                                          "ingest_audiences",
+                                          "ingest_matching_script",
+                                          "ingest_matching",
+                                          "ingest_audiences_report",
+                                          "lumq_media_dcr",
+                                          "media_data_room_config.json",
+                                          "compute_relevant_users_script.py",
+                                          "compute_relevant_users",
+                                          "overlap_basic_script.py",
+                                          "overlap_basic",
+                                          "consentless_overlap_insights_script.py",
+                                          "consentless_overlap_insights",
+                                          "score_users_script.py",
+                                          "score_users",
+                                          "create_activated_audiences_script.py",
+                                          "create_activated_audiences",
+                                          "get_lookalike_audience_script.py",
+                                          "requested_audience.json",
+                                          "get_lookalike_audience",
+                                          "modelled_audience_insights_script.py",
+                                          "modelled_audience_insights",
+                                          "modelled_audience_insights_view_script.py",
+                                          "modelled_audience_insights_view",
+                                          "view_activated_audiences_script.py",
+                                          "view_activated_audiences",
+                                          "view_published_activated_audiences_script.py",
+                                          "view_published_activated_audiences",
+                                          "compute_audience_sizes_script.py",
+                                          "compute_audience_sizes",
+                                          "authentication_method",
+                                          "permission_advertiser_a",
+                                          "permission_publisher_p",
+                                          "permission_observer_o",
+                                          "permission_agency_g"};
   EXPECT_EQ(ids, expected);
 }
 
@@ -68,9 +101,9 @@ TEST(LookalikeMediaV2Graph, IngestionReportAndTheStepsThatReadTheMatchingIds) {
   EXPECT_EQ(branch(elements, "ingest_matching").dependencies,
             (Names{"ingest_matching_script", "ingest_audiences", "matching", archive}));
   EXPECT_EQ(container(elements, "ingest_matching").mounts.back().path, "lumq_media_dcr-0.3.0.tar.gz");
-  EXPECT_EQ(branch(elements, "overlap_basic").dependencies,
-            (Names{"overlap_basic_script.py", "ingest_matching", "ingest_audiences", "compute_relevant_users",
-                   archive}));
+  EXPECT_EQ(
+      branch(elements, "overlap_basic").dependencies,
+      (Names{"overlap_basic_script.py", "ingest_matching", "ingest_audiences", "compute_relevant_users", archive}));
   EXPECT_EQ(branch(elements, "consentless_overlap_insights").dependencies,
             (Names{"consentless_overlap_insights_script.py", "compute_relevant_users", "ingest_audiences",
                    "ingest_matching", "ingest_demographics", "ingest_segments", archive}));
@@ -112,9 +145,9 @@ TEST(LookalikeMediaV2Graph, GrantsByRoleWithTheOptionalOnesLast) {
 
 TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
   Room room;
-  room.settings.dataset_rate_limit = messages::WindowRateLimitingConfig{.time_window_seconds = 3600,
-                                                                         .num_max_executions = 5};
-  const std::vector<std::string> limited{"audiences", "matching",   "segments",
+  room.settings.dataset_rate_limit =
+      messages::WindowRateLimitingConfig{.time_window_seconds = 3600, .num_max_executions = 5};
+  const std::vector<std::string> limited{"audiences",    "matching",   "segments",
                                          "demographics", "embeddings", "activated_audiences.json"};
   for (const ConfigurationElement& e : room.compile()) {
     const auto* compute = std::get_if<ComputeNode>(&e.element);

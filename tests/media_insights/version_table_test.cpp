@@ -55,10 +55,10 @@ tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
 TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
   for (const mi::MediaInsightsRoomVersion& row : mi::version_table) rows.push_back(cells(row));
-  const std::string table =
-      tessel::test::table_text({"version", "package", "scripts", "grants", "hide abs", "partners", "adv download",
-                                "exclusion", "model quality", "evaluation scoring", "generator", "parquet", "resources"},
-                               rows);
+  const std::string table = tessel::test::table_text(
+      {"version", "package", "scripts", "grants", "hide abs", "partners", "adv download", "exclusion", "model quality",
+       "evaluation scoring", "generator", "parquet", "resources"},
+      rows);
   std::cout << table;
   EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or grants are not a named set";
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(mi::version_count) + 1);

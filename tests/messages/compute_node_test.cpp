@@ -28,11 +28,13 @@ TEST(ComputeNode, Encodings) {
       {"required leaf", node("n", ComputeNodeLeaf{true}), "0A 01 6E 12 02 08 01"},
       {"leaf not required", node("n", ComputeNodeLeaf{false}), "0A 01 6E 12 00"},
       {"parameter not required", node("", ComputeNodeParameter{}), "22 00"},
-      {"airlock before a rate limit without method", with_rate_limit(node("", ComputeNodeAirlock{}), {}), "32 00 2A 00"},
+      {"airlock before a rate limit without method", with_rate_limit(node("", ComputeNodeAirlock{}), {}),
+       "32 00 2A 00"},
       {"airlock, then rate limit, after the name",
        with_rate_limit(node("n", ComputeNodeAirlock{.quota_bytes = 5, .airlocked_dependency = "d"}), window(60, 10)),
        "0A 01 6E 32 05 08 05 12 01 64 2A 06 0A 04 08 3C 10 0A"},
-      {"airlock quota of 64 bits", node("", ComputeNodeAirlock{.quota_bytes = 1ull << 40}), "32 07 08 80 80 80 80 80 20"},
+      {"airlock quota of 64 bits", node("", ComputeNodeAirlock{.quota_bytes = 1ull << 40}),
+       "32 07 08 80 80 80 80 80 20"},
       {"branch at its defaults", node("", ComputeNodeBranch{}), "1A 00"},
       {"branch with Zip", node("", ComputeNodeBranch{.output_format = ComputeNodeOutputFormat::Zip}), "1A 02 18 01"},
       {"branch with protocol version 0", node("", ComputeNodeBranch{.protocol = ComputeNodeProtocol{}}), "1A 02 22 00"},
@@ -46,7 +48,8 @@ TEST(ComputeNode, Encodings) {
                                   .protocol = ComputeNodeProtocol{1},
                                   .attestation_specification_id = "x"}),
        "1A 12 0A 02 01 02 12 01 61 12 00 18 01 22 02 08 01 2A 01 78"},
-      {"window of 60 seconds and 10 executions", with_rate_limit(ComputeNode{}, window(60, 10)), "2A 06 0A 04 08 3C 10 0A"},
+      {"window of 60 seconds and 10 executions", with_rate_limit(ComputeNode{}, window(60, 10)),
+       "2A 06 0A 04 08 3C 10 0A"},
       {"window with both fields 0", with_rate_limit(ComputeNode{}, window(0, 0)), "2A 02 0A 00"},
       {"no kind", ComputeNode{.node_name = "n"}, "0A 01 6E"},
   };
@@ -60,7 +63,8 @@ TEST(ComputeNode, Decodings) {
       {"a leaf then a branch ends as the branch", "12 00 1A 00", node("", ComputeNodeBranch{})},
       {"two branch occurrences merge", "1A 03 12 01 61 1A 03 12 01 62",
        node("", ComputeNodeBranch{.dependencies = {"a", "b"}})},
-      {"fields 5 and 6 in either order", "2A 00 32 00", with_rate_limit(node("", ComputeNodeAirlock{}), {}), "32 00 2A 00"},
+      {"fields 5 and 6 in either order", "2A 00 32 00", with_rate_limit(node("", ComputeNodeAirlock{}), {}),
+       "32 00 2A 00"},
       {"numbers above 6 are skipped", "38 01 42 00", ComputeNode{}},
       {"config bytes need not be UTF-8", "1A 03 0A 01 FF", node("", ComputeNodeBranch{.config = "\xff"})},
   };
@@ -73,7 +77,8 @@ TEST(ComputeNode, DecodeErrors) {
        "failed to decode Protobuf message: ComputeNodeLeaf.is_required: ComputeNode.node: invalid wire type: "
        "LengthDelimited (expected Varint)"},
       {"dependency not UTF-8", "05 1A 03 12 01 FF",
-       "failed to decode Protobuf message: ComputeNodeBranch.dependencies: ComputeNode.node: invalid string value: data "
+       "failed to decode Protobuf message: ComputeNodeBranch.dependencies: ComputeNode.node: invalid string value: "
+       "data "
        "is not UTF-8 encoded"},
       {"window field as length-delimited", "06 2A 04 0A 02 12 00",
        "failed to decode Protobuf message: WindowRateLimitingConfig.num_max_executions: RateLimitingConfig.method: "

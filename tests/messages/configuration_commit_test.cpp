@@ -56,17 +56,21 @@ TEST(ConfigurationCommit, DecodeErrors) {
       {"element of a change as a varint", "06 2A 04 12 02 08 01",
        "failed to decode Protobuf message: ChangeModification.element: ConfigurationModification.modification: "
        "ConfigurationCommit.modifications: invalid wire type: Varint (expected LengthDelimited)"},
-      {"data room id cut", "03 1A 05 01", "failed to decode Protobuf message: ConfigurationCommit.data_room_id: buffer underflow"},
+      {"data room id cut", "03 1A 05 01",
+       "failed to decode Protobuf message: ConfigurationCommit.data_room_id: buffer underflow"},
   };
   expect_decode_errors<ConfigurationCommit>(cases);
 }
 
 TEST(ConfigurationCommit, DecodingWrittenBytesAndEncodingAgainGivesTheSameBytes) {
-  ConfigurationCommit commit{.id = "c", .name = "n\xc3\xa9", .data_room_id = std::string("\0\xff", 2),
+  ConfigurationCommit commit{.id = "c",
+                             .name = "n\xc3\xa9",
+                             .data_room_id = std::string("\0\xff", 2),
                              .data_room_history_pin = std::string(32, '\x07')};
-  commit.modifications = {modification(AddModification{element("leaf", node("leaf", ComputeNodeLeaf{true}))}),
-                          modification(ChangeModification{element("m", AuthenticationMethod{.lumq_pki = PkiPolicy{"P"}})}),
-                          modification(DeleteModification{"old"}), ConfigurationModification{}};
+  commit.modifications = {
+      modification(AddModification{element("leaf", node("leaf", ComputeNodeLeaf{true}))}),
+      modification(ChangeModification{element("m", AuthenticationMethod{.lumq_pki = PkiPolicy{"P"}})}),
+      modification(DeleteModification{"old"}), ConfigurationModification{}};
   const std::string plain = proto::encode(commit);
   const std::string framed = proto::encode_length_delimited(commit);
   const ConfigurationCommit decoded = proto::decode_length_delimited<ConfigurationCommit>(framed);

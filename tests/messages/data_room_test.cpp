@@ -19,8 +19,8 @@ TEST(DataRoom, Encodings) {
       {"name and description", DataRoom{.name = "n", .description = "d"}, "12 01 6E 1A 01 64"},
       {"governance protocol without a policy", DataRoom{.governance_protocol = GovernanceProtocol{}}, "22 00"},
       {"static policy", DataRoom{.governance_protocol = governance(StaticDataRoomPolicy{})}, "22 02 0A 00"},
-      {"affected data owners approve policy", DataRoom{.governance_protocol = governance(AffectedDataOwnersApprovePolicy{})},
-       "22 02 12 00"},
+      {"affected data owners approve policy",
+       DataRoom{.governance_protocol = governance(AffectedDataOwnersApprovePolicy{})}, "22 02 12 00"},
       {"configuration without elements", with_configuration({}), "2A 00"},
       {"element with an id and no kind", with_configuration({ConfigurationElement{.id = "a"}}), "2A 05 0A 03 0A 01 61"},
   };
@@ -60,7 +60,8 @@ TEST(DataRoom, DecodeErrors) {
       {"field past the declared length", "02 0A 05 61 62 63 64 65",
        "failed to decode Protobuf message: delimited length exceeded"},
       {"empty input", "", "failed to decode Protobuf message: invalid varint"},
-      {"name not UTF-8", "03 12 01 C0", "failed to decode Protobuf message: DataRoom.name: invalid string value: data is not UTF-8 encoded"},
+      {"name not UTF-8", "03 12 01 C0",
+       "failed to decode Protobuf message: DataRoom.name: invalid string value: data is not UTF-8 encoded"},
       {"error deep inside the configuration", "09 2A 07 0A 05 12 03 0A 01 FF",
        "failed to decode Protobuf message: ComputeNode.node_name: ConfigurationElement.element: "
        "DataRoomConfiguration.elements: DataRoom.initial_configuration: invalid string value: data is not UTF-8 "

@@ -48,7 +48,8 @@ TEST(MessageDebugText, ValueForms) {
        "AuthenticationMethod { personal_pki: Some(PkiPolicy { root_certificate_pem: [] }), lumq_pki: None, dcr_secret: "
        "None }"},
       {debug_text(DataRoom{.governance_protocol = GovernanceProtocol{}}),
-       "DataRoom { id: \"\", name: \"\", description: \"\", governance_protocol: Some(GovernanceProtocol { policy: None "
+       "DataRoom { id: \"\", name: \"\", description: \"\", governance_protocol: Some(GovernanceProtocol { policy: "
+       "None "
        "}), initial_configuration: None }"},
       {debug_text(DataRoom{}),
        "DataRoom { id: \"\", name: \"\", description: \"\", governance_protocol: None, initial_configuration: None }"},
@@ -76,11 +77,11 @@ TEST(MessageDebugText, EveryMessageOfTheRoom) {
   RateLimitingConfig limit;
   limit.method = WindowRateLimitingConfig{60, 10};
   airlock.rate_limiting = limit;
-  UserPermission user{.email = "u@x",
-                      .permissions = {permission(ExecuteComputePermission{"b"}), permission(LeafCrudPermission{"l"}),
-                                      permission(RetrieveComputeResultPermission{"b"}), permission(DryRunPermission{}),
-                                      Permission{}},
-                      .authentication_method_id = "authentication_method"};
+  UserPermission user{
+      .email = "u@x",
+      .permissions = {permission(ExecuteComputePermission{"b"}), permission(LeafCrudPermission{"l"}),
+                      permission(RetrieveComputeResultPermission{"b"}), permission(DryRunPermission{}), Permission{}},
+      .authentication_method_id = "authentication_method"};
   const DataRoom room{
       .id = "r",
       .name = "Room",
@@ -108,9 +109,11 @@ TEST(MessageDebugText, EveryMessageOfTheRoom) {
       "DataRoom { id: \"r\", name: \"Room\", description: \"\", governance_protocol: Some(GovernanceProtocol { policy: "
       "Some(AffectedDataOwnersApprovePolicy(AffectedDataOwnersApprovePolicy)) }), initial_configuration: "
       "Some(DataRoomConfiguration { elements: ["
-      "ConfigurationElement { id: \"p\", element: Some(ComputeNode(ComputeNode { node_name: \"p\", rate_limiting: None, "
+      "ConfigurationElement { id: \"p\", element: Some(ComputeNode(ComputeNode { node_name: \"p\", rate_limiting: "
+      "None, "
       "node: Some(Parameter(ComputeNodeParameter { is_required: false })) })) }, "
-      "ConfigurationElement { id: \"b\", element: Some(ComputeNode(ComputeNode { node_name: \"b\", rate_limiting: None, "
+      "ConfigurationElement { id: \"b\", element: Some(ComputeNode(ComputeNode { node_name: \"b\", rate_limiting: "
+      "None, "
       "node: Some(Branch(ComputeNodeBranch { config: [1], dependencies: [\"p\"], output_format: Raw, protocol: "
       "Some(ComputeNodeProtocol { version: 1 }), attestation_specification_id: \"e\" })) })) }, "
       "ConfigurationElement { id: \"air\", element: Some(ComputeNode(ComputeNode { node_name: \"air\", rate_limiting: "
@@ -158,7 +161,8 @@ TEST(MessageDebugText, EveryMessageOfTheRoom) {
   // The pair a data room verifier prints.
   const std::vector<ConfigurationCommit> no_commits;
   EXPECT_EQ(debug_text(std::tie(room, no_commits)), "(" + debug_text(room) + ", [])");
-  EXPECT_EQ(debug_text(std::pair{room, std::vector{commit}}), "(" + debug_text(room) + ", [" + debug_text(commit) + "])");
+  EXPECT_EQ(debug_text(std::pair{room, std::vector{commit}}),
+            "(" + debug_text(room) + ", [" + debug_text(commit) + "])");
 }
 
 TEST(MessageEquality, FieldWise) {
@@ -182,7 +186,8 @@ TEST(MessageEquality, FieldWise) {
   EXPECT_FALSE(Permission{} == permission(DryRunPermission{}));
   // No normalisation of texts; unlisted enumeration numbers compare as numbers.
   EXPECT_FALSE(configuration_element_equal(ConfigurationElement{.id = "a"}, ConfigurationElement{.id = "A"}));
-  EXPECT_FALSE(configuration_commit_equal(ConfigurationCommit{.name = "e\xcc\x81"}, ConfigurationCommit{.name = "\xc3\xa9"}));
+  EXPECT_FALSE(
+      configuration_commit_equal(ConfigurationCommit{.name = "e\xcc\x81"}, ConfigurationCommit{.name = "\xc3\xa9"}));
   EXPECT_FALSE(ComputeNodeBranch{.output_format = static_cast<ComputeNodeOutputFormat>(7)} ==
                ComputeNodeBranch{.output_format = static_cast<ComputeNodeOutputFormat>(8)});
 }

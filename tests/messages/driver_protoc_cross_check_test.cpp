@@ -10,25 +10,25 @@ namespace member = gcg_response_member;
 
 UserAuth every_user_auth_field() {
   return UserAuth{.pki = Pki{"-----BEGIN\xff", "s", "m"},
-                  .enclave_endorsements =
-                      EnclaveEndorsements{EnclaveEndorsement{}, EnclaveEndorsement{"\x01"}, EnclaveEndorsement{"\x02"}}};
+                  .enclave_endorsements = EnclaveEndorsements{EnclaveEndorsement{}, EnclaveEndorsement{"\x01"},
+                                                              EnclaveEndorsement{"\x02"}}};
 }
 
 TEST(DriverProtocCrossCheck, UserAuth) {
   ProtocBatch batch("proto");
   batch.add("gcg.UserAuth", "", UserAuth{});
   batch.add("gcg.UserAuth",
-                R"(pki { cert_chain_pem: "-----BEGIN\377" signature: "s" id_mac: "m" }
+            R"(pki { cert_chain_pem: "-----BEGIN\377" signature: "s" id_mac: "m" }
                    enclave_endorsements { personal_pki {} lumq_pki { endorsement_certificate_der: "\001" }
                    dcr_secret { endorsement_certificate_der: "\002" } })",
-                every_user_auth_field());
+            every_user_auth_field());
   batch.check();
 }
 
 TEST(DriverProtocCrossCheck, EveryRequestKind) {
   ProtocBatch batch("proto");
   batch.add("gcg.DataRoomSettings", "code: -1 show_organization_logo: true require_password: true dcr_kind: 5",
-                DataRoomSettings{-1, true, true, kd_media_dcr_kind});
+            DataRoomSettings{-1, true, true, kd_media_dcr_kind});
 
   const ExecuteComputeRequest compute{
       .data_room_id = "\x01",
@@ -48,7 +48,8 @@ TEST(DriverProtocCrossCheck, EveryRequestKind) {
       {"user_auth {}", GcgRequest{.user_auth = UserAuth{}}},
       {R"(user_auth { pki { signature: "s" } }
           create_data_room_request { data_room { id: "r" } high_level_representation: "{}" metadata: "\002\020\001" })",
-       request(CreateDataRoomRequest{DataRoom{.id = "r"}, "{}", std::string("\x02\x10\x01")}, UserAuth{.pki = Pki{.signature = "s"}})},
+       request(CreateDataRoomRequest{DataRoom{.id = "r"}, "{}", std::string("\x02\x10\x01")},
+               UserAuth{.pki = Pki{.signature = "s"}})},
       {"create_data_room_request { metadata: \"\" }", request(CreateDataRoomRequest{.metadata = ""})},
       {R"(retrieve_data_room_request { data_room_id: "\252\273" })", request(RetrieveDataRoomRequest{"\xaa\xbb"})},
       {R"(retrieve_current_data_room_configuration_request { data_room_id: "r" })",
@@ -115,7 +116,8 @@ TEST(DriverProtocCrossCheck, EveryResponseKind) {
       {"retrieve_data_room_status_response { status: 7 }",
        response<member::retrieve_data_room_status>(RetrieveDataRoomStatusResponse{7})},
       {"update_data_room_status_response {}", response<member::update_data_room_status>()},
-      {R"(retrieve_audit_log_response { log: "l" })", response<member::retrieve_audit_log>(RetrieveAuditLogResponse{"l"})},
+      {R"(retrieve_audit_log_response { log: "l" })",
+       response<member::retrieve_audit_log>(RetrieveAuditLogResponse{"l"})},
       {"publish_dataset_response {}", response<member::publish_dataset>()},
       {R"(retrieve_published_datasets_response { published_datasets { leaf_id: "l" user: "u" timestamp: 5
           dataset_hash: "\001" } published_datasets {} })",
@@ -138,7 +140,8 @@ TEST(DriverProtocCrossCheck, EveryResponseKind) {
        response<member::generate_merge_approval_signature>(GenerateMergeApprovalSignatureResponse{"s"})},
       {"merge_configuration_commit_response {}", response<member::merge_configuration_commit>()},
       {R"(retrieve_configuration_commit_approvers_response { approvers: "a@b" })",
-       response<member::retrieve_configuration_commit_approvers>(RetrieveConfigurationCommitApproversResponse{{"a@b"}})},
+       response<member::retrieve_configuration_commit_approvers>(
+           RetrieveConfigurationCommitApproversResponse{{"a@b"}})},
       {R"(cas_auxiliary_state_response { success: true index: 3 value: "" })",
        response<member::cas_auxiliary_state>(CasAuxiliaryStateResponse{true, 3, ""})},
       {R"(read_auxiliary_state_response { values { user: "u" index: 1 value: "v" } values {} })",

@@ -24,11 +24,10 @@ TEST(GcgRequest, Encodings) {
       {"no request: the authentication alone", GcgRequest{.user_auth = UserAuth{}}, "0A 00"},
       {"create request with metadata but no high-level representation",
        request(CreateDataRoomRequest{.metadata = std::string("\x02\x20\x04")}), "12 05 1A 03 02 20 04"},
-      {"create request with every field, metadata empty",
-       request(CreateDataRoomRequest{DataRoom{.id = "r"}, "{}", ""}), "12 0B 0A 03 0A 01 72 12 02 7B 7D 1A 00"},
+      {"create request with every field, metadata empty", request(CreateDataRoomRequest{DataRoom{.id = "r"}, "{}", ""}),
+       "12 0B 0A 03 0A 01 72 12 02 7B 7D 1A 00"},
       {"create request without fields", request(CreateDataRoomRequest{}), "12 00"},
-      {"publish dataset: hash first, then room id",
-       request(PublishDatasetRequest{"\x01", "\x02", "l", "\x03", "\x04"}),
+      {"publish dataset: hash first, then room id", request(PublishDatasetRequest{"\x01", "\x02", "l", "\x03", "\x04"}),
        "42 0F 0A 01 01 12 01 02 1A 01 6C 22 01 03 2A 01 04"},
       {"unpublish dataset", request(UnpublishDatasetRequest{"\x02", "l"}), "52 06 0A 01 02 12 01 6C"},
       {"retrieve published datasets", request(RetrievePublishedDatasetsRequest{"\x02"}), "4A 03 0A 01 02"},
@@ -51,8 +50,8 @@ TEST(GcgRequest, Encodings) {
        request(EndorsementRequest{.endorsement_request = PkiEndorsementRequest{"\x01"}}), "AA 06 05 12 03 0A 01 01"},
       {"status update with -1 takes ten bytes", request(UpdateDataRoomStatusRequest{.status = -1}),
        "32 0B 10 FF FF FF FF FF FF FF FF FF 01"},
-      {"commit request with an empty commit", request(CreateConfigurationCommitRequest{.commit = ConfigurationCommit{}}),
-       "72 02 0A 00"},
+      {"commit request with an empty commit",
+       request(CreateConfigurationCommitRequest{.commit = ConfigurationCommit{}}), "72 02 0A 00"},
       {"merge request with one approval", request(MergeConfigurationCommitRequest{"c", {{"u", "s"}}, std::nullopt}),
        "92 01 0B 0A 01 63 12 06 0A 01 75 12 01 73"},
       {"compare-and-swap with an empty present value",
@@ -65,7 +64,8 @@ TEST(GcgRequest, Encodings) {
 }
 
 TEST(GcgRequest, ParameterFilesGoOutInKeyOrder) {
-  const ExecuteComputeRequest compute = with_parameters({{"lal_audience.json", "{}"}, {"generate_audience.json", "{}"}});
+  const ExecuteComputeRequest compute =
+      with_parameters({{"lal_audience.json", "{}"}, {"generate_audience.json", "{}"}});
   const std::string generate = std::string("\x2a\x1c\x0a\x16") + "generate_audience.json" + "\x12\x02{}";
   const std::string lal = std::string("\x2a\x17\x0a\x11") + "lal_audience.json" + "\x12\x02{}";
   EXPECT_EQ(to_hex(proto::encode(compute)), to_hex(generate + lal));
@@ -73,8 +73,8 @@ TEST(GcgRequest, ParameterFilesGoOutInKeyOrder) {
 
 TEST(DataRoomSettings, Encodings) {
   const EncodeCase<DataRoomSettings> cases[] = {
-      {"KD media room showing the logo", DataRoomSettings{.show_organization_logo = true, .dcr_kind = kd_media_dcr_kind},
-       "10 01 20 05"},
+      {"KD media room showing the logo",
+       DataRoomSettings{.show_organization_logo = true, .dcr_kind = kd_media_dcr_kind}, "10 01 20 05"},
       {"media insights room with both flags false", DataRoomSettings{.dcr_kind = media_insights_dcr_kind}, "20 04"},
       {"lookalike media room requiring a password",
        DataRoomSettings{.require_password = true, .dcr_kind = lookalike_media_dcr_kind}, "18 01 20 03"},

@@ -12,7 +12,8 @@ namespace member = gcg_response_member;
 
 RetrievePublishedDatasetsResponse published(std::vector<std::string> leaf_ids) {
   RetrievePublishedDatasetsResponse datasets;
-  for (std::string& leaf_id : leaf_ids) datasets.published_datasets.push_back(PublishedDataset{.leaf_id = std::move(leaf_id)});
+  for (std::string& leaf_id : leaf_ids)
+    datasets.published_datasets.push_back(PublishedDataset{.leaf_id = std::move(leaf_id)});
   return datasets;
 }
 
@@ -47,7 +48,8 @@ TEST(GcgResponse, Decodings) {
       {"published dataset with every field", "0F 4A 0D 0A 0B 0A 01 6C 12 01 75 18 05 22 01 01",
        response<member::retrieve_published_datasets>(
            RetrievePublishedDatasetsResponse{{PublishedDataset{"l", "u", 5, "\x01"}}})},
-      {"status 7 is kept", "04 2A 02 08 07", response<member::retrieve_data_room_status>(RetrieveDataRoomStatusResponse{7})},
+      {"status 7 is kept", "04 2A 02 08 07",
+       response<member::retrieve_data_room_status>(RetrieveDataRoomStatusResponse{7})},
       {"created room id", "05 12 03 0A 01 01", response<member::create_data_room>(CreateDataRoomResponse{"\x01"})},
       {"permission index 0 is present", "09 12 07 12 05 0A 01 6D 10 00",
        response<member::create_data_room>(refused(DataRoomValidationError{.message = "m", .permission_index = 0}))},
@@ -61,8 +63,7 @@ TEST(GcgResponse, Decodings) {
        response<member::retrieve_data_room>(RetrieveDataRoomResponse{
            .commits = {ConfigurationCommit{}, ConfigurationCommit{}}, .high_level_representation = ""})},
       {"pki endorsement at the fourth level", "0A AA 06 07 12 05 0A 03 0A 01 61",
-       response<member::endorsement>(
-           EndorsementResponse{PkiEndorsementResponse{EnclaveEndorsement{"a"}}})},
+       response<member::endorsement>(EndorsementResponse{PkiEndorsementResponse{EnclaveEndorsement{"a"}}})},
       {"compare-and-swap answer with an empty present value", "07 A2 01 04 08 01 1A 00",
        response<member::cas_auxiliary_state>(CasAuxiliaryStateResponse{true, 0, ""})},
       {"auxiliary state values", "0A AA 01 07 0A 05 0A 01 75 10 01",
@@ -102,7 +103,8 @@ TEST(GcgResponse, DecodeErrors) {
        "CreateDataRoomResponse.create_data_room_response: GcgResponse.gcg_response: invalid string value: data is not "
        "UTF-8 encoded"},
       {"retrieved room name not UTF-8", "07 1A 05 0A 03 12 01 FF",
-       "failed to decode Protobuf message: DataRoom.name: RetrieveDataRoomResponse.data_room: GcgResponse.gcg_response: "
+       "failed to decode Protobuf message: DataRoom.name: RetrieveDataRoomResponse.data_room: "
+       "GcgResponse.gcg_response: "
        "invalid string value: data is not UTF-8 encoded"},
       {"endorsement certificate past the end", "09 AA 06 06 12 04 0A 02 0A 05",
        "failed to decode Protobuf message: EnclaveEndorsement.endorsement_certificate_der: "

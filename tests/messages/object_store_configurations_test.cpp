@@ -45,8 +45,8 @@ UploadEntry zip_upload(std::string source, ZipUpload zip) {
 
 ObjectUploadConfiguration upload_configuration(std::string endpoint, std::string region, UploadEntry upload,
                                                ObjectStoreProvider provider, UploadCredentials credentials) {
-  return ObjectUploadConfiguration{std::move(endpoint), std::move(region), {std::move(upload)}, provider,
-                                   std::move(credentials)};
+  return ObjectUploadConfiguration{
+      std::move(endpoint), std::move(region), {std::move(upload)}, provider, std::move(credentials)};
 }
 
 const ExportSelection raw{ExportKind::raw};
@@ -73,8 +73,9 @@ TEST(ObjectStoreConfigurations, RefusalsOfTheNodeCompilers) {
 }
 
 TEST(ObjectStoreConfigurations, Builders) {
-  EXPECT_EQ(object_store_import_configuration(ObjectStoreProvider::GoogleCloudStorage, "b", "", "", "c"),
-            (ObjectStoreImportConfiguration{ObjectLocation{"b", "", ""}, "c", ObjectStoreProvider::GoogleCloudStorage}));
+  EXPECT_EQ(
+      object_store_import_configuration(ObjectStoreProvider::GoogleCloudStorage, "b", "", "", "c"),
+      (ObjectStoreImportConfiguration{ObjectLocation{"b", "", ""}, "c", ObjectStoreProvider::GoogleCloudStorage}));
   EXPECT_EQ(s3_sink_configuration("", "", ObjectStoreProvider::GoogleCloudStorage, "s", "c"),
             upload_configuration("", "", zip_upload("s", ZipUpload{AllFilesUpload{}}),
                                  ObjectStoreProvider::GoogleCloudStorage, CredentialsDependency{"c"}));
@@ -96,7 +97,8 @@ TEST(ObjectStoreConfigurations, BucketAddresses) {
   EXPECT_EQ(aws_s3_bucket_endpoint("My-bucket.v2_x", "eu-west-1"), "https://My-bucket.v2_x.s3.eu-west-1.amazonaws.com");
   EXPECT_EQ(aws_s3_bucket_endpoint("b", ""), "https://b.s3..amazonaws.com");
   EXPECT_EQ(aws_s3_bucket_endpoint("b", "us-gov-east-1"), "https://b.s3.us-gov-east-1.amazonaws.com");
-  EXPECT_EQ(google_cloud_storage_bucket_endpoint("my_bucket.example"), "https://my_bucket.example.storage.googleapis.com");
+  EXPECT_EQ(google_cloud_storage_bucket_endpoint("my_bucket.example"),
+            "https://my_bucket.example.storage.googleapis.com");
   EXPECT_NE(aws_s3_bucket_endpoint("b", "eu-west-1"), aws_s3_bucket_endpoint("b", "eu-west-2"));
 }
 
@@ -110,9 +112,15 @@ TEST(ObjectStoreConfigurations, NamesThatWouldRedirectTheUploadAreRefused) {
   const char* const bucket_rule = R"(: only letters, digits, ".", "-" and "_" are allowed)";
   const char* const region_rule = R"(: only lower-case letters, digits and "-" are allowed)";
   const NameCase buckets[] = {
-      {"evil.com/x", R"("evil.com/x")"}, {"user@evil.com", R"("user@evil.com")"}, {"b#", R"("b#")"},
-      {"b?x=1", R"("b?x=1")"},           {"evil.com:443", R"("evil.com:443")"},   {"a b", R"("a b")"},
-      {"a\tb", R"("a\tb")"},             {"\xc3\xa9", "\"\xc3\xa9\""},             {"b\\c", R"("b\\c")"},
+      {"evil.com/x", R"("evil.com/x")"},
+      {"user@evil.com", R"("user@evil.com")"},
+      {"b#", R"("b#")"},
+      {"b?x=1", R"("b?x=1")"},
+      {"evil.com:443", R"("evil.com:443")"},
+      {"a b", R"("a b")"},
+      {"a\tb", R"("a\tb")"},
+      {"\xc3\xa9", "\"\xc3\xa9\""},
+      {"b\\c", R"("b\\c")"},
   };
   for (const NameCase& c : buckets) {
     const std::string& bucket = c.name;
@@ -122,14 +130,16 @@ TEST(ObjectStoreConfigurations, NamesThatWouldRedirectTheUploadAreRefused) {
         {"AWS S3 address", [&] { aws_s3_bucket_endpoint(bucket, "r"); }, text.c_str()},
         {"Google Cloud Storage address", [&] { google_cloud_storage_bucket_endpoint(bucket); }, text.c_str()},
         {"AWS S3 export", [&] { aws_s3_export_configuration(bucket, "r", {}, {}); }, text.c_str()},
-        {"Google Cloud Storage export", [&] { google_cloud_storage_export_configuration(bucket, {}, {}); }, text.c_str()},
+        {"Google Cloud Storage export", [&] { google_cloud_storage_export_configuration(bucket, {}, {}); },
+         text.c_str()},
     };
     expect_refusals(cases);
   }
 
   const NameCase regions[] = {
-      {"EU-west-1", R"("EU-west-1")"}, {"eu.evil.com", R"("eu.evil.com")"}, {"eu/x", R"("eu/x")"},
-      {"eu@x", R"("eu@x")"},           {"eu 1", R"("eu 1")"},               {"eu\n", R"("eu\n")"},
+      {"EU-west-1", R"("EU-west-1")"}, {"eu.evil.com", R"("eu.evil.com")"},
+      {"eu/x", R"("eu/x")"},           {"eu@x", R"("eu@x")"},
+      {"eu 1", R"("eu 1")"},           {"eu\n", R"("eu\n")"},
   };
   for (const NameCase& c : regions) {
     const std::string& region = c.name;

@@ -65,13 +65,13 @@ TEST(ProtocCrossCheck, PermissionsAndAuthenticationMethods) {
   user.permissions = {permission(ExecuteComputePermission{"b"})};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((user.permissions.emplace_back().permission.emplace<I + 2>()), ...);
-  }(std::make_index_sequence<13>{});
+  }
+  (std::make_index_sequence<13>{});
   std::get<2>(user.permissions[1].permission).leaf_node_id = "leaf";
   std::get<12>(user.permissions[11].permission).compute_node_id = "r";
   user.permissions.emplace_back();
-  batch.add(
-      "data_room.DataRoom",
-      R"(governance_protocol { affected_data_owners_approve_policy {} }
+  batch.add("data_room.DataRoom",
+            R"(governance_protocol { affected_data_owners_approve_policy {} }
          initial_configuration {
            elements { id: "user" user_permission { email: "ü@x"
              permissions { execute_compute_permission { compute_node_id: "b" } }
@@ -94,13 +94,13 @@ TEST(ProtocCrossCheck, PermissionsAndAuthenticationMethods) {
              personal_pki {} lumq_pki { root_certificate_pem: "-----BEGIN\377" } dcr_secret { dcr_secret_id: "\001" } } }
            elements { id: "none" authentication_method {} }
          })",
-      DataRoom{.governance_protocol = governance(AffectedDataOwnersApprovePolicy{}),
-               .initial_configuration = DataRoomConfiguration{{
-                   element("user", user),
-                   element("authentication_method",
-                           AuthenticationMethod{PkiPolicy{}, PkiPolicy{"-----BEGIN\xff"}, DcrSecretPolicy{"\x01"}}),
-                   element("none", AuthenticationMethod{}),
-               }}});
+            DataRoom{.governance_protocol = governance(AffectedDataOwnersApprovePolicy{}),
+                     .initial_configuration = DataRoomConfiguration{{
+                         element("user", user),
+                         element("authentication_method", AuthenticationMethod{PkiPolicy{}, PkiPolicy{"-----BEGIN\xff"},
+                                                                               DcrSecretPolicy{"\x01"}}),
+                         element("none", AuthenticationMethod{}),
+                     }}});
   batch.check();
 }
 
@@ -121,7 +121,8 @@ TEST(ProtocCrossCheck, AttestationSpecifications) {
        attestation(AttestationSpecificationAmdSnp{"\x01", "\x02", "\x03", {"", "\x04"}, "\x05"})},
       {R"(intel_dcap_mrsigner { mrsigner: "\001" dcap_root_ca_der: "\002" accept_debug: true accept_out_of_date: true
           accept_configuration_needed: true accept_revoked: true isvprodid: 4294967295 sigstore_root_olpc_json: "{}" })",
-       attestation(AttestationSpecificationIntelDcapMrsigner{"\x01", "\x02", true, true, true, true, 4294967295u, "{}"})},
+       attestation(
+           AttestationSpecificationIntelDcapMrsigner{"\x01", "\x02", true, true, true, true, 4294967295u, "{}"})},
       {"intel_dcap_mrsigner {}", attestation(AttestationSpecificationIntelDcapMrsigner{})},
   };
   for (const auto& [text, value] : kinds) batch.add("attestation.AttestationSpecification", text, value);
@@ -133,7 +134,9 @@ TEST(ProtocCrossCheck, AttestationSpecifications) {
 TEST(ProtocCrossCheck, ConfigurationCommits) {
   ProtocBatch batch("proto");
   batch.add("data_room.ConfigurationCommit", "", ConfigurationCommit{});
-  ConfigurationCommit commit{.id = "c", .name = "Ändern", .data_room_id = std::string("\xff\0", 2),
+  ConfigurationCommit commit{.id = "c",
+                             .name = "Ändern",
+                             .data_room_id = std::string("\xff\0", 2),
                              .data_room_history_pin = std::string(32, '\x07')};
   commit.modifications = {
       modification(AddModification{element("leaf", node("leaf", ComputeNodeLeaf{true}))}),

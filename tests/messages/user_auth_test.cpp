@@ -36,10 +36,10 @@ TEST(UserAuth, IsCarriedIntoTheDriverRequestAsDecoded) {
        UserAuth{.enclave_endorsements = EnclaveEndorsements{.personal_pki = endorsement("")}}, "0A 04 12 02 0A 00"},
       {"fields read in descending order are written in ascending order", "04 12 00 0A 00",
        UserAuth{.pki = Pki{}, .enclave_endorsements = EnclaveEndorsements{}}, "0A 04 0A 00 12 00"},
-      {"every field",
-       "1C 0A 09 0A 01 50 12 01 53 1A 01 4D 12 0F 0A 03 0A 01 01 12 03 0A 01 02 1A 03 0A 01 03",
-       UserAuth{.pki = Pki{"P", "S", "M"},
-                .enclave_endorsements = EnclaveEndorsements{endorsement("\x01"), endorsement("\x02"), endorsement("\x03")}},
+      {"every field", "1C 0A 09 0A 01 50 12 01 53 1A 01 4D 12 0F 0A 03 0A 01 01 12 03 0A 01 02 1A 03 0A 01 03",
+       UserAuth{
+           .pki = Pki{"P", "S", "M"},
+           .enclave_endorsements = EnclaveEndorsements{endorsement("\x01"), endorsement("\x02"), endorsement("\x03")}},
        "0A 1C 0A 09 0A 01 50 12 01 53 1A 01 4D 12 0F 0A 03 0A 01 01 12 03 0A 01 02 1A 03 0A 01 03"},
   };
   for (const CarriedCase& c : cases) {
@@ -64,7 +64,8 @@ TEST(UserAuth, DecodeErrors) {
        "failed to decode Protobuf message: EnclaveEndorsements.dcr_secret: UserAuth.enclave_endorsements: invalid wire "
        "type: Varint (expected LengthDelimited)"},
       {"endorsement certificate at the third level past the end", "06 12 04 12 02 0A 05",
-       "failed to decode Protobuf message: EnclaveEndorsement.endorsement_certificate_der: EnclaveEndorsements.lumq_pki: "
+       "failed to decode Protobuf message: EnclaveEndorsement.endorsement_certificate_der: "
+       "EnclaveEndorsements.lumq_pki: "
        "UserAuth.enclave_endorsements: buffer underflow"},
   };
   expect_decode_errors<UserAuth>(cases);

@@ -18,7 +18,8 @@ TEST(UserPermission, PermissionKindsAreLengthDelimitedUnderTheirNumbers) {
           EXPECT_EQ(proto::encode(p), (std::string{static_cast<char>((I + 1) * 8 + 2), 0})) << I + 1;
         }(),
         ...);
-  }(std::make_index_sequence<14>{});
+  }
+  (std::make_index_sequence<14>{});
 }
 
 TEST(UserPermission, Encodings) {
@@ -57,12 +58,14 @@ TEST(UserPermission, Decodings) {
   const DecodeCase<Permission> permissions[] = {
       {"the later kind wins", "62 00 0A 00", permission(ExecuteComputePermission{})},
       {"number 15 is skipped", "7A 00", Permission{}},
-      {"the same kind merges: the later id", "0A 03 0A 01 61 0A 03 0A 01 62", permission(ExecuteComputePermission{"b"})},
+      {"the same kind merges: the later id", "0A 03 0A 01 61 0A 03 0A 01 62",
+       permission(ExecuteComputePermission{"b"})},
   };
   expect_decodings<Permission>(permissions);
 
   const DecodeCase<AuthenticationMethod> methods[] = {
-      {"certificate bytes need not be UTF-8", "0A 03 0A 01 FF", AuthenticationMethod{.personal_pki = PkiPolicy{"\xff"}}},
+      {"certificate bytes need not be UTF-8", "0A 03 0A 01 FF",
+       AuthenticationMethod{.personal_pki = PkiPolicy{"\xff"}}},
   };
   expect_decodings<AuthenticationMethod>(methods);
 }
@@ -82,7 +85,8 @@ TEST(UserPermission, DecodeErrors) {
 
   const ErrorCase methods[] = {
       {"dcr secret id as a varint", "04 1A 02 08 01",
-       "failed to decode Protobuf message: DcrSecretPolicy.dcr_secret_id: AuthenticationMethod.dcr_secret: invalid wire "
+       "failed to decode Protobuf message: DcrSecretPolicy.dcr_secret_id: AuthenticationMethod.dcr_secret: invalid "
+       "wire "
        "type: Varint (expected LengthDelimited)"},
       {"certificate cut", "04 12 02 0A 05",
        "failed to decode Protobuf message: PkiPolicy.root_certificate_pem: AuthenticationMethod.lumq_pki: buffer "

@@ -247,7 +247,8 @@ class Walk {
                 const proto::OneofField<M, V, Members...>& oneof) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       (add_member<I, V>(rows, message, oneof.name, std::get<I>(oneof.members)), ...);
-    }(std::index_sequence_for<Members...>{});
+    }
+    (std::index_sequence_for<Members...>{});
   }
 
   template <std::size_t I, class V, class Kind>

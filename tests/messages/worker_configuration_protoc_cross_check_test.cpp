@@ -38,9 +38,9 @@ TEST(WorkerConfigurationProtocCrossCheck, ContainerAndStaticContent) {
                                                            0.25f,
                                                            ContainerExtraSettings{EnvironmentCreationSettings{}}}}},
       {R"(container { minimum_container_memory_size: 18446744073709551615 extra_settings { list { entries: "a" } } })",
-       ContainerWorkerConfiguration{ContainerConfiguration{
-           .minimum_container_memory_size = 18446744073709551615u,
-           .extra_settings = ContainerExtraSettings{ExtraSettingsList{{"a"}}}}}},
+       ContainerWorkerConfiguration{
+           ContainerConfiguration{.minimum_container_memory_size = 18446744073709551615u,
+                                  .extra_settings = ContainerExtraSettings{ExtraSettingsList{{"a"}}}}}},
       {"container { extra_settings {} }",
        ContainerWorkerConfiguration{ContainerConfiguration{.extra_settings = ContainerExtraSettings{}}}},
   };
@@ -49,7 +49,8 @@ TEST(WorkerConfigurationProtocCrossCheck, ContainerAndStaticContent) {
   const std::pair<std::string, StaticContentConfiguration> statics[] = {
       {"", StaticContentConfiguration{}},
       {"empty {}", StaticContentConfiguration{EmptyStaticContent{}}},
-      {R"(static_content { content: "\000\377" })", StaticContentConfiguration{StaticContent{std::string("\0\xff", 2)}}},
+      {R"(static_content { content: "\000\377" })",
+       StaticContentConfiguration{StaticContent{std::string("\0\xff", 2)}}},
   };
   add_cases<StaticContentConfiguration>(batch, "worker_configurations.StaticContentConfiguration", statics);
   batch.check();
@@ -61,12 +62,13 @@ TEST(WorkerConfigurationProtocCrossCheck, SqlAndSyntheticData) {
       {"", SqlWorkerConfiguration{}},
       {R"(validation { tableSchema { namedColumns { name: "a" columnType { primitiveType: FLOAT64 nullable: true } }
           namedColumns { name: "" columnType {} } namedColumns {} } })",
-       SqlWorkerConfiguration{ValidationConfiguration{TableSchema{{NamedColumn{"a", ColumnType{PrimitiveType::FLOAT64, true}},
-                                                                   NamedColumn{"", ColumnType{}}, NamedColumn{}}}}}},
+       SqlWorkerConfiguration{
+           ValidationConfiguration{TableSchema{{NamedColumn{"a", ColumnType{PrimitiveType::FLOAT64, true}},
+                                                NamedColumn{"", ColumnType{}}, NamedColumn{}}}}}},
       {R"(computation { sqlStatement: "SELECT 1" privacySettings { minAggregationGroupSize: -5 }
           constraints { description: "d" } tableDependencyMappings { table: "t" dependency: "n" } })",
-       SqlWorkerConfiguration{
-           ComputationConfiguration{"SELECT 1", PrivacySettings{-5}, {Constraint{"d"}}, {TableDependencyMapping{"t", "n"}}}}},
+       SqlWorkerConfiguration{ComputationConfiguration{
+           "SELECT 1", PrivacySettings{-5}, {Constraint{"d"}}, {TableDependencyMapping{"t", "n"}}}}},
       {"computation { privacySettings {} }",
        SqlWorkerConfiguration{ComputationConfiguration{.privacySettings = PrivacySettings{}}}},
   };
@@ -95,18 +97,19 @@ TEST(WorkerConfigurationProtocCrossCheck, ObjectStores) {
   };
   add_cases<ObjectStoreImportConfiguration>(batch, "worker_configurations.ObjectStoreImportConfiguration", imports);
 
-  ObjectUploadConfiguration every_kind{.uploads = {export_upload_entry("a", {ExportKind::raw}, "k"),
-                                                   export_upload_entry("b", {ExportKind::zip_single_file, "f"}, "k"),
-                                                   export_upload_entry("c", {ExportKind::zip_all_files}, std::nullopt),
-                                                   UploadEntry{}},
-                                       .extra_text = ""};
+  ObjectUploadConfiguration every_kind{
+      .uploads = {export_upload_entry("a", {ExportKind::raw}, "k"),
+                  export_upload_entry("b", {ExportKind::zip_single_file, "f"}, "k"),
+                  export_upload_entry("c", {ExportKind::zip_all_files}, std::nullopt), UploadEntry{}},
+      .extra_text = ""};
   every_kind.credentials = NamedCredentials{3};
   const std::pair<std::string, ObjectUploadConfiguration> uploads[] = {
       {R"(endpoint: "e" region: "r" uploads { source: "s" zip { all_files {} } } credentials_dependency { dependency: "c" })",
        s3_sink_configuration("e", "r", ObjectStoreProvider::AwsS3, "s", "c")},
       {R"(endpoint: "https://b.storage.googleapis.com" uploads { source: "s" raw { object_key: "k" } }
           provider: GOOGLE_CLOUD_STORAGE named_credentials {})",
-       google_cloud_storage_export_configuration("b", export_upload_entry("s", {ExportKind::raw}, "k"), NamedCredentials{})},
+       google_cloud_storage_export_configuration("b", export_upload_entry("s", {ExportKind::raw}, "k"),
+                                                 NamedCredentials{})},
       {R"(uploads { source: "a" raw { object_key: "k" } }
           uploads { source: "b" zip { single_file { object_key: "k" file_name: "f" } } }
           uploads { source: "c" zip { all_files {} } } uploads {}
@@ -143,7 +146,8 @@ TEST(WorkerConfigurationProtocCrossCheck, AzureAndDatasetSink) {
           inputs { dependency: "d" zip { file_list { files { path: "a.csv" } files { target_name: "" }
           files { path: "b" target_name: "t" } } } } inputs { zip {} } inputs {}
           encryption_key_dependency: "k" dataset_import_id: "" is_key_hex_encoded: true)",
-       DatasetSinkConfiguration{{raw, all, files, SinkInput{.input_data_type = ZipInput{}}, SinkInput{}}, "k", "", true}},
+       DatasetSinkConfiguration{
+           {raw, all, files, SinkInput{.input_data_type = ZipInput{}}, SinkInput{}}, "k", "", true}},
   };
   add_cases<DatasetSinkConfiguration>(batch, "worker_configurations.DatasetSinkConfiguration", sinks);
   batch.check();

@@ -119,8 +119,8 @@ TEST(WorkerConfiguration, Sql) {
   const TableSchema present_defaults{{NamedColumn{"", ColumnType{}}}};
   const ConfigCase cases[] = {
       {"statement x", computation({.sqlStatement = "x"}), "05 12 03 0A 01 78"},
-      {"statement x with a privacy filter of 0", computation({.sqlStatement = "x", .privacySettings = PrivacySettings{}}),
-       "07 12 05 0A 01 78 12 00"},
+      {"statement x with a privacy filter of 0",
+       computation({.sqlStatement = "x", .privacySettings = PrivacySettings{}}), "07 12 05 0A 01 78 12 00"},
       {"every computation field",
        computation({"s", PrivacySettings{5}, {Constraint{"d"}}, {TableDependencyMapping{"t", "d"}}}),
        "16 12 14 0A 01 73 12 02 08 05 1A 03 0A 01 64 22 06 0A 01 74 12 01 64"},
@@ -141,8 +141,8 @@ TEST(WorkerConfiguration, SyntheticData) {
   const ConfigCase cases[] = {
       {"nothing masked, epsilon 0.0", config(SyntheticDataConfiguration{}), "00"},
       {"epsilon 1.0: key 1D and four bytes", config(SyntheticDataConfiguration{.epsilon = 1.0f}), "05 1D 00 00 80 3F"},
-      {"epsilon NaN is written",
-       config(SyntheticDataConfiguration{.epsilon = std::numeric_limits<float>::quiet_NaN()}), "05 1D 00 00 C0 7F"},
+      {"epsilon NaN is written", config(SyntheticDataConfiguration{.epsilon = std::numeric_limits<float>::quiet_NaN()}),
+       "05 1D 00 00 C0 7F"},
       {"epsilon -0.0 is not written", config(SyntheticDataConfiguration{.epsilon = -0.0f}), "00"},
       {"one masked column and statistics",
        config(SyntheticDataConfiguration{.columns = {masked}, .output_original_data_statistics = true}),
@@ -163,7 +163,8 @@ TEST(WorkerConfiguration, ObjectStore) {
        config(ObjectStoreImportConfiguration{ObjectLocation{"b", "r", "k"}, "c", ObjectStoreProvider::AwsS3}),
        "0E 0A 09 0A 01 62 12 01 72 1A 01 6B 12 01 63"},
       {"import from Google Cloud Storage",
-       config(ObjectStoreImportConfiguration{ObjectLocation{"b", "", "k"}, "c", ObjectStoreProvider::GoogleCloudStorage}),
+       config(
+           ObjectStoreImportConfiguration{ObjectLocation{"b", "", "k"}, "c", ObjectStoreProvider::GoogleCloudStorage}),
        "0D 0A 06 0A 01 62 1A 01 6B 12 01 63 18 01"},
       {"S3 sink: endpoint, region, all files, credentials node; no field 3",
        config(s3_sink_configuration("e", "r", ObjectStoreProvider::AwsS3, "s", "c")),
@@ -198,9 +199,7 @@ TEST(WorkerConfiguration, AzureConnector) {
 }
 
 TEST(WorkerConfiguration, DatasetSink) {
-  const auto sink = [](SinkInput input) {
-    return config(DatasetSinkConfiguration{.inputs = {std::move(input)}});
-  };
+  const auto sink = [](SinkInput input) { return config(DatasetSinkConfiguration{.inputs = {std::move(input)}}); };
   const auto zip = [](std::string dependency, ZipInput zip_input) {
     SinkInput input{.dependency = std::move(dependency)};
     input.input_data_type = std::move(zip_input);

@@ -39,12 +39,13 @@ TEST(DebugText, CompactShowsEveryFieldInTableOrderWithTheOneofLast) {
   s.maybe_ratio = 2.0f;
   s.blobs = {"", "\x07"};
   s.choice.emplace<1>("t");
-  EXPECT_EQ(debug_text(s),
-            "Sample { text: \"a\\\"b\\nc\", blob: [0, 1, 255], flag: true, u32: 0, u64: 18446744073709551615, i32: -1, "
-            "i64: 0, ratio: 0.5, colour: Green, maybe_count: Some(0), maybe_text: Some(\"\"), "
-            "inner: Some(Inner { text: \"x\", number: -3 }), names: [\"p\", \"\"], items: [Inner { text: \"\", number: 0 }], "
-            "files: {\"a\": [], \"b\": [2]}, entries: {\"k\": Inner { text: \"\", number: 0 }}, maybe_ratio: Some(2.0), "
-            "blobs: [[], [7]], choice: Some(Text(\"t\")) }");
+  EXPECT_EQ(
+      debug_text(s),
+      "Sample { text: \"a\\\"b\\nc\", blob: [0, 1, 255], flag: true, u32: 0, u64: 18446744073709551615, i32: -1, "
+      "i64: 0, ratio: 0.5, colour: Green, maybe_count: Some(0), maybe_text: Some(\"\"), "
+      "inner: Some(Inner { text: \"x\", number: -3 }), names: [\"p\", \"\"], items: [Inner { text: \"\", number: 0 }], "
+      "files: {\"a\": [], \"b\": [2]}, entries: {\"k\": Inner { text: \"\", number: 0 }}, maybe_ratio: Some(2.0), "
+      "blobs: [[], [7]], choice: Some(Text(\"t\")) }");
 }
 
 TEST(DebugText, ScalarForms) {

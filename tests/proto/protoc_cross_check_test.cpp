@@ -32,15 +32,14 @@ TEST(ProtocCrossCheck, EveryFieldKind) {
   full.maybe_ratio = 0.0f;
   full.blobs = {"", std::string("\0", 1)};
   full.choice.emplace<1>("");
-  batch.add(
-      "sample.Sample",
-      R"(text: "café 名" blob: "\000\001\377" flag: true u32: 4000000000 u64: 18446744073709551615 i32: -5
+  batch.add("sample.Sample",
+            R"(text: "café 名" blob: "\000\001\377" flag: true u32: 4000000000 u64: 18446744073709551615 i32: -5
          i64: -9223372036854775808 ratio: 0.25 colour: GREEN maybe_count: 0 maybe_text: ""
          inner { text: "i" number: -1 } names: "" names: "n" items {} items { text: "x" number: 2 }
          files { key: "b.json" value: "{}" } files { key: "a.json" } files { value: "v" }
          entries { key: "k" value {} } entries { key: "l" value { text: "y" } }
          maybe_ratio: 0 blobs: "" blobs: "\000" choice_text: "")",
-      full);
+            full);
 
   Sample item;
   item.choice.emplace<2>(Inner{});

@@ -55,28 +55,16 @@ struct Sample {
 
 constexpr auto describe(proto::Of<Sample>) {
   using M = Sample;
-  return proto::message("Sample",
-                        proto::string(1, "text", &M::text),
-                        proto::bytes(2, "blob", &M::blob),
-                        proto::field(3, "flag", &M::flag),
-                        proto::field(4, "u32", &M::u32),
-                        proto::field(5, "u64", &M::u64),
-                        proto::field(6, "i32", &M::i32),
-                        proto::field(7, "i64", &M::i64),
-                        proto::field(8, "ratio", &M::ratio),
-                        proto::field(9, "colour", &M::colour),
-                        proto::field(10, "maybe_count", &M::maybe_count),
-                        proto::string(11, "maybe_text", &M::maybe_text),
-                        proto::field(12, "inner", &M::inner),
-                        proto::string(13, "names", &M::names),
-                        proto::field(14, "items", &M::items),
-                        proto::map<proto::Bytes>(15, "files", &M::files),
-                        proto::map(16, "entries", &M::entries),
-                        proto::field(19, "maybe_ratio", &M::maybe_ratio),
-                        proto::bytes(21, "blobs", &M::blobs),
-                        proto::oneof("choice", &M::choice,
-                                     proto::member<proto::String>(17, "Text"),
-                                     proto::member(20, "Item")));
+  return proto::message(
+      "Sample", proto::string(1, "text", &M::text), proto::bytes(2, "blob", &M::blob),
+      proto::field(3, "flag", &M::flag), proto::field(4, "u32", &M::u32), proto::field(5, "u64", &M::u64),
+      proto::field(6, "i32", &M::i32), proto::field(7, "i64", &M::i64), proto::field(8, "ratio", &M::ratio),
+      proto::field(9, "colour", &M::colour), proto::field(10, "maybe_count", &M::maybe_count),
+      proto::string(11, "maybe_text", &M::maybe_text), proto::field(12, "inner", &M::inner),
+      proto::string(13, "names", &M::names), proto::field(14, "items", &M::items),
+      proto::map<proto::Bytes>(15, "files", &M::files), proto::map(16, "entries", &M::entries),
+      proto::field(19, "maybe_ratio", &M::maybe_ratio), proto::bytes(21, "blobs", &M::blobs),
+      proto::oneof("choice", &M::choice, proto::member<proto::String>(17, "Text"), proto::member(20, "Item")));
 }
 
 struct Nested {

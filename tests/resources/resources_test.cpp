@@ -1,8 +1,8 @@
 #include "tessel/resources/resources.hpp"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 
@@ -29,8 +29,8 @@ TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
 
 // A template NAME.in is embedded as NAME, assembled by the build; its fragments are not embedded.
 TEST(Resources, TemplatesAreEmbeddedAssembled) {
-  for (const std::string name : {"validation/v2/run_validation.py", "feature/env/env_creation.py",
-                                 "feature/env/env_activation.sh"}) {
+  for (const std::string name :
+       {"validation/v2/run_validation.py", "feature/env/env_creation.py", "feature/env/env_activation.sh"}) {
     const std::string assembled = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
     ASSERT_FALSE(assembled.empty()) << name;
     EXPECT_EQ(tessel::resources::get(name), assembled) << name;
@@ -68,7 +68,8 @@ TEST(Resources, UnknownPathIsAProgrammingError) {
 
 TEST(Resources, FindAnswersNothingForAnUnknownPath) {
   EXPECT_EQ(tessel::resources::find("feature/env/missing.py"), std::nullopt);
-  EXPECT_EQ(tessel::resources::find("validation/v2/check_validation.py"), tessel::resources::get("validation/v2/check_validation.py"));
+  EXPECT_EQ(tessel::resources::find("validation/v2/check_validation.py"),
+            tessel::resources::get("validation/v2/check_validation.py"));
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ inline const messages::ConfigurationElement& modified_element(const messages::Co
 }
 
 // "<add> <id>" or "<change> <id>" per modification, in order.
-inline std::vector<std::string> modifications(const messages::ConfigurationCommit& commit,
-                                              std::string_view add = "Add", std::string_view change = "Change") {
+inline std::vector<std::string> modifications(const messages::ConfigurationCommit& commit, std::string_view add = "Add",
+                                              std::string_view change = "Change") {
   std::vector<std::string> texts;
   for (const auto& modification : commit.modifications) {
     const bool added = std::holds_alternative<messages::AddModification>(modification.modification);

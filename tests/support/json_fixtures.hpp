@@ -68,9 +68,10 @@ struct Numbers {
 };
 constexpr auto describe(json::Type<Numbers>) {
   using T = Numbers;
-  return json::record("Numbers", json::field("u8", &T::u8, json::defaulted), json::field("i32", &T::i32, json::defaulted),
-                      json::field("i64", &T::i64, json::defaulted), json::field("u64", &T::u64, json::defaulted),
-                      json::field("size", &T::size, json::defaulted), json::field("f64", &T::f64, json::defaulted));
+  return json::record("Numbers", json::field("u8", &T::u8, json::defaulted),
+                      json::field("i32", &T::i32, json::defaulted), json::field("i64", &T::i64, json::defaulted),
+                      json::field("u64", &T::u64, json::defaulted), json::field("size", &T::size, json::defaulted),
+                      json::field("f64", &T::f64, json::defaulted));
 }
 
 enum class Color { Red, Green, Blue };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,16 +148,16 @@ class ProtocBatch {
       if (entry.path().extension() == ".proto") out << "import \"" << entry.path().filename().string() << "\";\n";
     }
     out << "message Cases {\n";
-    for (std::size_t i = 0; i < cases_.size(); ++i) out << "  ." << cases_[i].type << " c" << i + 1 << " = " << i + 1 << ";\n";
+    for (std::size_t i = 0; i < cases_.size(); ++i)
+      out << "  ." << cases_[i].type << " c" << i + 1 << " = " << i + 1 << ";\n";
     out << "}\nmessage Both {\n  Cases theirs = 1;\n  Cases ours = 2;\n}\n";
   }
 
   std::string run(const std::string& batch_dir, const std::string& mode, const std::string& input) const {
     TempFile in, out, err;
     std::ofstream(in.path(), std::ios::binary) << input;
-    const std::string command = "protoc --" + mode + " -I '" + batch_dir + "' -I '" + include_dir_ + "' '" +
-                                batch_dir + "/batch.proto' < '" + in.path() + "' > '" + out.path() + "' 2> '" +
-                                err.path() + "'";
+    const std::string command = "protoc --" + mode + " -I '" + batch_dir + "' -I '" + include_dir_ + "' '" + batch_dir +
+                                "/batch.proto' < '" + in.path() + "' > '" + out.path() + "' 2> '" + err.path() + "'";
     const int status = std::system(command.c_str());
     std::stringstream output, errors;
     output << std::ifstream(out.path(), std::ios::binary).rdbuf();

@@ -84,7 +84,8 @@ constexpr auto describe(proto::Of<EnumValue>) {
 
 constexpr auto describe(proto::Of<Enum>) {
   using M = Enum;
-  return proto::message("EnumDescriptorProto", proto::string(1, "name", &M::name), proto::field(2, "value", &M::values));
+  return proto::message("EnumDescriptorProto", proto::string(1, "name", &M::name),
+                        proto::field(2, "value", &M::values));
 }
 
 constexpr auto describe(proto::Of<Field>) {

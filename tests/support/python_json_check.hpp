@@ -22,7 +22,8 @@ inline std::string run_python_on_lines(const std::string& script, const std::vec
     std::ofstream corpus(dir / "corpus.jsonl", std::ios::binary);
     for (const std::string& line : lines) corpus << line << '\n';
   }
-  const std::string command = "python3 " + (dir / "check.py").string() + " " + (dir / "corpus.jsonl").string() + " 2>&1";
+  const std::string command =
+      "python3 " + (dir / "check.py").string() + " " + (dir / "corpus.jsonl").string() + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];

@@ -19,11 +19,11 @@ TEST(BoundedText, CutsAfterTheLimitOnACharacterBoundaryAndCountsTheRest) {
       {"", 4, "", 0},
       {"abcd", 4, "abcd", 0},
       {"abcde", 4, "abcd", 1},
-      {"abc\xc3\xa9", 4, "abc", 2},          // the limit falls inside a two-byte character
-      {"ab\xe2\x82\xac", 4, "ab", 3},        // inside a three-byte character
-      {"a\xf0\x9f\x98\x80x", 4, "a", 5},     // inside a four-byte character
-      {"abc\xc3\xa9z", 5, "abc\xc3\xa9", 1},  // right after a character
-      {"\x80\x80\x80\x80\x80\x80", 4, "", 6},   // continuation bytes only: backs up three at most
+      {"abc\xc3\xa9", 4, "abc", 2},            // the limit falls inside a two-byte character
+      {"ab\xe2\x82\xac", 4, "ab", 3},          // inside a three-byte character
+      {"a\xf0\x9f\x98\x80x", 4, "a", 5},       // inside a four-byte character
+      {"abc\xc3\xa9z", 5, "abc\xc3\xa9", 1},   // right after a character
+      {"\x80\x80\x80\x80\x80\x80", 4, "", 6},  // continuation bytes only: backs up three at most
   };
   for (const Case& c : cases) {
     const CutText cut = cut_text(c.text, c.limit);

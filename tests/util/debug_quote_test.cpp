@@ -29,15 +29,8 @@ TEST(DebugQuotedChar, WritesACharacterLiteral) {
     char32_t c;
     std::string expected;
   } cases[] = {
-      {U'z', "'z'"},
-      {U'\'', R"('\'')"},
-      {U'"', R"('"')"},
-      {U'\\', R"('\\')"},
-      {U'\n', R"('\n')"},
-      {U'\0', R"('\0')"},
-      {0x7f, R"('\u{7f}')"},
-      {0xc3, "'\xc3\x83'"},
-      {0x301, R"('\u{301}')"},
+      {U'z', "'z'"},      {U'\'', R"('\'')"},    {U'"', R"('"')"},     {U'\\', R"('\\')"},      {U'\n', R"('\n')"},
+      {U'\0', R"('\0')"}, {0x7f, R"('\u{7f}')"}, {0xc3, "'\xc3\x83'"}, {0x301, R"('\u{301}')"},
   };
   for (const auto& c : cases) EXPECT_EQ(tessel::util::debug_quoted_char(c.c), c.expected) << c.expected;
 }

@@ -27,7 +27,8 @@ TEST(Sha256, KnownDigests) {
 // A stream's digest at each step is the one-shot digest of everything appended so far; a
 // copy, an assigned and a moved stream each go on from the point they were taken at.
 TEST(Sha256Stream, DigestsOfAGrowingInput) {
-  const std::string pieces[] = {"", "abc", "dbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", std::string(200, 'x')};
+  const std::string pieces[] = {"", "abc", "dbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                                std::string(200, 'x')};
   tessel::util::Sha256Stream stream;
   std::string so_far;
   std::vector<tessel::util::Sha256Stream> taken;

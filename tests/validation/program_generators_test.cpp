@@ -59,7 +59,10 @@ const VersionCase version_cases[] = {
     {5, {.write_parquet = true, .force_spark = true}, true, "dataset.parquet", " --force-spark"},
     {6, {.write_parquet = true}, true, "dataset.parquet", ""},
     {6, {.force_spark = true}, true, "dataset.csv", " --force-spark"},
-    {7, {.write_parquet = true, .force_spark = true, .drop_invalid_rows = true}, true, "dataset.parquet",
+    {7,
+     {.write_parquet = true, .force_spark = true, .drop_invalid_rows = true},
+     true,
+     "dataset.parquet",
      " --force-spark"},
     {7, {}, true, "dataset.csv", ""},
 };

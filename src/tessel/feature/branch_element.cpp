@@ -21,8 +21,8 @@ void append_branch_element(std::vector<messages::ConfigurationElement>& elements
   node.node.emplace<messages::ComputeNodeBranch>(std::move(branch));
 }
 
-void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                           std::string node_name, std::string config, std::vector<std::string> dependencies,
+void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           std::string config, std::vector<std::string> dependencies,
                            messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave) {
   append_branch_element(elements, std::move(id), std::move(node_name),
                         {.config = std::move(config),

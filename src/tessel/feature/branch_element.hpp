@@ -29,8 +29,8 @@ void append_branch_element(std::vector<messages::ConfigurationElement>& elements
                            messages::ComputeNodeBranch branch);
 
 // A branch run by `enclave` whose `config` is one length-delimited worker configuration.
-void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                           std::string node_name, std::string config, std::vector<std::string> dependencies,
+void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           std::string config, std::vector<std::string> dependencies,
                            messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave);
 
 // A branch whose output is the one file `content`: no dependencies, output Raw.

@@ -31,9 +31,12 @@ SingleFlagAnswers has_answers(const RequirementFlag& flag) {
 SingleFlagAnswers combined_answers(RequirementExpression::Kind kind, const std::vector<SingleFlagAnswers>& operands) {
   const auto holds = [&](std::size_t count) {
     switch (kind) {
-      case RequirementExpression::Or: return count > 0;
-      case RequirementExpression::And: return count == operands.size();
-      default: return count == 1;
+      case RequirementExpression::Or:
+        return count > 0;
+      case RequirementExpression::And:
+        return count == operands.size();
+      default:
+        return count == 1;
     }
   };
   std::size_t otherwise_count = 0;
@@ -102,15 +105,14 @@ Requirements legacy_lookalike_media_requirements(FormatType matching_id_format,
   };
 }
 
-bool is_data_lab_compatible_with_lookalike_requirements(const Requirements& provides,
-                                                        const Requirements& consumes) {
+bool is_data_lab_compatible_with_lookalike_requirements(const Requirements& provides, const Requirements& consumes) {
   return all_held_by(provides.required, RequirementFlagSet({consumes.optional, consumes.required})) &&
          all_held_by(consumes.required, RequirementFlagSet({provides.optional, provides.required}));
 }
 
 bool consumer_requirements_accept_provider(const ConsumerRequirements& consumer, const Requirements& provider) {
-  if (consumer.required &&
-      !evaluate_requirement_expression(*consumer.required, RequirementFlagSet({provider.optional, provider.required}))) {
+  if (consumer.required && !evaluate_requirement_expression(
+                               *consumer.required, RequirementFlagSet({provider.optional, provider.required}))) {
     return false;
   }
   if (provider.required.empty()) return true;

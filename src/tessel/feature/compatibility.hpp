@@ -17,8 +17,7 @@ Requirements legacy_lookalike_media_requirements(FormatType matching_id_format,
 
 // Every flag the data lab requires is held by the DCR, and every flag the DCR requires is
 // held by the data lab.
-bool is_data_lab_compatible_with_lookalike_requirements(const Requirements& provides,
-                                                        const Requirements& consumes);
+bool is_data_lab_compatible_with_lookalike_requirements(const Requirements& provides, const Requirements& consumes);
 
 // The consumer's required expression holds for all of the provider's flags, and each flag
 // the provider requires is accepted on its own by one of the consumer's optional flags or

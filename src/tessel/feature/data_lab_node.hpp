@@ -11,9 +11,8 @@ namespace tessel::feature {
 // The five kinds of dataset node of a compiled data lab. The values start at 1.
 enum class DataLabNode { Users = 1, Segments = 2, Demographics = 3, Embeddings = 4, Statistics = 5 };
 
-inline constexpr std::array all_data_lab_nodes{DataLabNode::Users, DataLabNode::Segments,
-                                               DataLabNode::Demographics, DataLabNode::Embeddings,
-                                               DataLabNode::Statistics};
+inline constexpr std::array all_data_lab_nodes{DataLabNode::Users, DataLabNode::Segments, DataLabNode::Demographics,
+                                               DataLabNode::Embeddings, DataLabNode::Statistics};
 
 std::optional<DataLabNode> data_lab_node_from_value(long value);
 

@@ -42,7 +42,8 @@ void add_python_environment_nodes(std::vector<messages::ConfigurationElement>& e
 
   ContainerConfiguration creation{
       .command = {"python", "/input/env_creation.py"},
-      .mounts = {{.path = "env_creation.py", .dependency = script}, {.path = "requirements.txt", .dependency = requirements}},
+      .mounts = {{.path = "env_creation.py", .dependency = script},
+                 {.path = "requirements.txt", .dependency = requirements}},
       .output_path = "/output",
       .include_logs_on_error = true,
       .include_logs_on_success = true,
@@ -73,10 +74,10 @@ void add_env_activation_script_node(std::string_view environment_name,
 }
 
 std::vector<std::string> python_environment_run_command(std::string_view environment_name,
-                                                        std::string_view activation_name,
-                                                        std::string_view script_file,
+                                                        std::string_view activation_name, std::string_view script_file,
                                                         std::vector<messages::MountPoint>& mounts) {
-  mounts.push_back({.path = "custom_environment", .dependency = suffixed_node_name(environment_name, env_create_suffix)});
+  mounts.push_back(
+      {.path = "custom_environment", .dependency = suffixed_node_name(environment_name, env_create_suffix)});
   mounts.push_back(
       {.path = "env_activation.sh", .dependency = suffixed_node_name(activation_name, env_activation_script_suffix)});
   return {"bash", "/input/env_activation.sh", "/input/" + std::string(script_file)};

@@ -37,8 +37,7 @@ void add_env_activation_script_node(std::string_view environment_name,
 // `environment_name`, activated by the script node of `activation_name`. Appends the two
 // mounts it needs to `mounts`: the built environment, then the activation script.
 std::vector<std::string> python_environment_run_command(std::string_view environment_name,
-                                                        std::string_view activation_name,
-                                                        std::string_view script_file,
+                                                        std::string_view activation_name, std::string_view script_file,
                                                         std::vector<messages::MountPoint>& mounts);
 
 }  // namespace tessel::feature

@@ -33,10 +33,14 @@ RequirementExpression requirement_has(RequirementFlag flag) {
 
 std::span<const RequirementExpression> requirement_operands(const RequirementExpression& expression) {
   switch (expression.index()) {
-    case RequirementExpression::Or: return std::get<RequirementExpression::Or>(expression);
-    case RequirementExpression::And: return std::get<RequirementExpression::And>(expression);
-    case RequirementExpression::ExclusiveOr: return std::get<RequirementExpression::ExclusiveOr>(expression);
-    default: return {};
+    case RequirementExpression::Or:
+      return std::get<RequirementExpression::Or>(expression);
+    case RequirementExpression::And:
+      return std::get<RequirementExpression::And>(expression);
+    case RequirementExpression::ExclusiveOr:
+      return std::get<RequirementExpression::ExclusiveOr>(expression);
+    default:
+      return {};
   }
 }
 
@@ -54,9 +58,12 @@ bool evaluate_requirement_expression(const RequirementExpression& expression, co
     return evaluate_requirement_expression(operand, provided);
   };
   switch (expression.index()) {
-    case RequirementExpression::Or: return std::any_of(operands.begin(), operands.end(), holds);
-    case RequirementExpression::And: return std::all_of(operands.begin(), operands.end(), holds);
-    default: return std::count_if(operands.begin(), operands.end(), holds) == 1;
+    case RequirementExpression::Or:
+      return std::any_of(operands.begin(), operands.end(), holds);
+    case RequirementExpression::And:
+      return std::all_of(operands.begin(), operands.end(), holds);
+    default:
+      return std::count_if(operands.begin(), operands.end(), holds) == 1;
   }
 }
 

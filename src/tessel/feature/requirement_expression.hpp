@@ -15,9 +15,8 @@ namespace tessel::feature {
 
 // "or", "and" and "exclusiveOr" over operand expressions, or "has" of one flag. The
 // alternatives are addressed by the indices of `Kind`.
-struct RequirementExpression
-    : std::variant<std::vector<RequirementExpression>, std::vector<RequirementExpression>,
-                   std::vector<RequirementExpression>, RequirementFlag> {
+struct RequirementExpression : std::variant<std::vector<RequirementExpression>, std::vector<RequirementExpression>,
+                                            std::vector<RequirementExpression>, RequirementFlag> {
   using variant::variant;
   enum Kind : std::size_t { Or, And, ExclusiveOr, Has };
 };

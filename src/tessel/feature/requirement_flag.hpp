@@ -30,8 +30,7 @@ struct RequirementFlagValue : std::variant<RequirementSupported, RequirementData
 };
 
 constexpr auto describe(json::Type<RequirementFlagValue>) {
-  return json::adjacently_tagged("RequirementFlagValue", "type", "value",
-                                 json::unit_variant("SUPPORTED", "Supported"),
+  return json::adjacently_tagged("RequirementFlagValue", "type", "value", json::unit_variant("SUPPORTED", "Supported"),
                                  json::unit_variant("DATASET", "Dataset"), json::newtype_variant("PROPERTY"));
 }
 

@@ -11,9 +11,10 @@ messages::ConfigurationElement authentication_method_element(const std::string& 
                                                              const std::optional<std::string>& dcr_secret_id_base64) {
   messages::AuthenticationMethod method{.lumq_pki = messages::PkiPolicy{.root_certificate_pem = root_certificate_pem}};
   if (dcr_secret_id_base64) {
-    method.dcr_secret = messages::DcrSecretPolicy{.dcr_secret_id = with_context(
-                                                      "Failed to decode dcr secret id: ",
-                                                      [&] { return util::base64_decode(*dcr_secret_id_base64); })};
+    method.dcr_secret =
+        messages::DcrSecretPolicy{.dcr_secret_id = with_context("Failed to decode dcr secret id: ", [&] {
+                                    return util::base64_decode(*dcr_secret_id_base64);
+                                  })};
   }
   return {.id = std::string(authentication_method_id), .element = std::move(method)};
 }

@@ -61,7 +61,9 @@ void write_value(Writer& writer, const T& value) {
 }
 
 template <class T>
-concept Described = requires { describe(Type<T>{}); };
+concept Described = requires {
+  describe(Type<T>{});
+};
 
 template <class T>
 inline constexpr auto description = describe(Type<T>{});
@@ -85,12 +87,12 @@ inline constexpr std::string_view integer_name = [] {
 }();
 
 template <class T>
-  requires std::integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char>)
-struct Codec<T> {
+requires std::integral<T> &&(!std::same_as<T, bool>)&&(!std::same_as<T, char>)struct Codec<T> {
   template <class R>
   static void read(R& reader, T& out) {
     if constexpr (std::is_signed_v<T>) {
-      out = static_cast<T>(reader.read_signed(integer_name<T>, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+      out = static_cast<T>(
+          reader.read_signed(integer_name<T>, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else {
       out = static_cast<T>(reader.read_unsigned(integer_name<T>, std::numeric_limits<T>::max()));
     }
@@ -286,7 +288,8 @@ struct RecordCodec {
 
   static constexpr std::array<FieldEntry, size> fields = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<FieldEntry, size>{entry<I>()...};
-  }(std::make_index_sequence<size>{});
+  }
+  (std::make_index_sequence<size>{});
 
   static constexpr Expected expected{"struct ", desc.name, {}, static_cast<int>(size)};
 
@@ -331,7 +334,8 @@ struct RecordCodec {
     while (reader.next_key(first, key)) {
       const bool known = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (read_text_entry<I>(reader, out, key, seen, matched) || ...);
-      }(std::make_index_sequence<size>{});
+      }
+      (std::make_index_sequence<size>{});
       if (!known) reader.skip_entry();
     }
     if (matched == size) return;
@@ -358,9 +362,8 @@ struct RecordCodec {
   // field without default.
   static void read_text_elements(TextReader& reader, T& out, const Expected& as) {
     bool first = true;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (read_text_element<I>(reader, out, as, first), ...);
-    }(std::make_index_sequence<size>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (read_text_element<I>(reader, out, as, first), ...); }
+    (std::make_index_sequence<size>{});
   }
 
   template <std::size_t I>
@@ -380,9 +383,8 @@ struct RecordCodec {
 
   // The fields without braces; `first` false when entries stand before them.
   static void write_fields(Writer& writer, const T& value, bool first) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (write_field<I>(writer, value, first), ...);
-    }(std::make_index_sequence<size>{});
+    [&]<std::size_t... I>(std::index_sequence<I...>) { (write_field<I>(writer, value, first), ...); }
+    (std::make_index_sequence<size>{});
   }
 
   template <std::size_t I>
@@ -412,10 +414,8 @@ struct UnitEnumCodec {
 
 // The JSON name of a unit enumerator.
 template <class E>
-  requires std::is_enum_v<E>
-constexpr std::string_view unit_key(E value) {
-  return description<E>.keys[static_cast<std::size_t>(value)];
-}
+requires std::is_enum_v<E>
+constexpr std::string_view unit_key(E value) { return description<E>.keys[static_cast<std::size_t>(value)]; }
 
 // ---- enumerations over std::variant
 
@@ -531,26 +531,27 @@ struct VariantCodec {
     }
   }
 
-  static void read_text(TextReader& reader, T& out)
-    requires(desc.tagging == Tagging::external)
-  {
+  static void read_text(TextReader& reader, T& out) requires(desc.tagging == Tagging::external) {
     bool bare = false;
     const std::size_t index = reader.open_variant(keys, bare);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       static_cast<void>(((index == I ? (read_external_text<I>(out, reader, bare), true) : false) || ...));
-    }(std::make_index_sequence<size>{});
+    }
+    (std::make_index_sequence<size>{});
     if (!bare) reader.close_variant();
   }
 
   static constexpr std::array<void (*)(T&, VariantAccess&), size> external_readers =
       []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<void (*)(T&, VariantAccess&), size>{&read_external<I>...};
-      }(std::make_index_sequence<size>{});
+    return std::array<void (*)(T&, VariantAccess&), size>{&read_external<I>...};
+  }
+  (std::make_index_sequence<size>{});
 
   static constexpr std::array<void (*)(T&, Reader&), size> whole_readers =
       []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<void (*)(T&, Reader&), size>{&read_whole<I>...};
-      }(std::make_index_sequence<size>{});
+    return std::array<void (*)(T&, Reader&), size>{&read_whole<I>...};
+  }
+  (std::make_index_sequence<size>{});
 
   class External final : public EnumVisitor {
    public:
@@ -628,8 +629,9 @@ struct VariantCodec {
   static void write(Writer& writer, const T& value) {
     static constexpr std::array<void (*)(Writer&, const T&), size> writers =
         []<std::size_t... I>(std::index_sequence<I...>) {
-          return std::array<void (*)(Writer&, const T&), size>{&write_alternative<I>...};
-        }(std::make_index_sequence<size>{});
+      return std::array<void (*)(Writer&, const T&), size>{&write_alternative<I>...};
+    }
+    (std::make_index_sequence<size>{});
     writers[value.index()](writer, value);
   }
 };

@@ -14,7 +14,9 @@ Unexpected unexpected(const Content& content) {
   struct Describe {
     Unexpected operator()(Content::Null) const { return {.kind = Kind::null}; }
     Unexpected operator()(bool value) const { return {.kind = Kind::boolean, .boolean = value}; }
-    Unexpected operator()(std::uint64_t value) const { return {.kind = Kind::unsigned_integer, .unsigned_value = value}; }
+    Unexpected operator()(std::uint64_t value) const {
+      return {.kind = Kind::unsigned_integer, .unsigned_value = value};
+    }
     Unexpected operator()(std::int64_t value) const { return {.kind = Kind::signed_integer, .signed_value = value}; }
     Unexpected operator()(double value) const { return {.kind = Kind::floating, .float_value = value}; }
     Unexpected operator()(const std::string& value) const { return {.kind = Kind::string, .string = value}; }

@@ -10,19 +10,27 @@ namespace tessel::json {
 std::string found_text(const Unexpected& found, Wording wording) {
   using Kind = Unexpected::Kind;
   switch (found.kind) {
-    case Kind::null: return wording == Wording::text ? "null" : "unit value";
-    case Kind::boolean: return found.boolean ? "boolean `true`" : "boolean `false`";
-    case Kind::unsigned_integer: return fmt::format("integer `{}`", found.unsigned_value);
-    case Kind::signed_integer: return fmt::format("integer `{}`", found.signed_value);
+    case Kind::null:
+      return wording == Wording::text ? "null" : "unit value";
+    case Kind::boolean:
+      return found.boolean ? "boolean `true`" : "boolean `false`";
+    case Kind::unsigned_integer:
+      return fmt::format("integer `{}`", found.unsigned_value);
+    case Kind::signed_integer:
+      return fmt::format("integer `{}`", found.signed_value);
     case Kind::floating: {
       if (wording == Wording::buffered) return "floating point `" + plain_float_text(found.float_value) + "`";
       char text[max_float_text];
       return "floating point `" + std::string(text, write_float(text, found.float_value)) + "`";
     }
-    case Kind::string: return "string " + util::bounded_debug_quoted(found.string);
-    case Kind::sequence: return "sequence";
-    case Kind::map: return "map";
-    case Kind::unit_variant: return "unit variant";
+    case Kind::string:
+      return "string " + util::bounded_debug_quoted(found.string);
+    case Kind::sequence:
+      return "sequence";
+    case Kind::map:
+      return "map";
+    case Kind::unit_variant:
+      return "unit variant";
   }
   return {};
 }

@@ -41,10 +41,10 @@ std::string found_text(const Unexpected& found, Wording wording);
 // How a type names itself in failure texts: "a string", "u32", "struct Foo",
 // "struct variant E::V", "tuple variant E::V", "internally tagged enum Audience", ...
 struct Expected {
-  std::string_view prefix{};  // "struct ", "struct variant ", or the whole text ("a string")
-  std::string_view name{};    // the type or enumeration name
+  std::string_view prefix{};   // "struct ", "struct variant ", or the whole text ("a string")
+  std::string_view name{};     // the type or enumeration name
   std::string_view variant{};  // a variant name, joined to `name` by "::"
-  int fields = -1;           // a record's field count, named by its array form
+  int fields = -1;             // a record's field count, named by its array form
 
   std::string text() const;
   // The array form's text: "struct Foo with 2 elements" ("1 element"); `text()` without a count.

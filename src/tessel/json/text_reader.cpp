@@ -106,7 +106,8 @@ Failure unit_variant_found(std::string_view expected) {
 // Inlined: the readers call it between every two tokens. Compact text has no whitespace
 // there, and no byte above the space is whitespace.
 [[gnu::always_inline]] inline int TextReader::peek_token() {
-  if (cur_ < end_ && static_cast<unsigned char>(*cur_) > ' ') [[likely]] return static_cast<unsigned char>(*cur_);
+  if (cur_<end_&& static_cast<unsigned char>(*cur_)> ' ') [[likely]]
+    return static_cast<unsigned char>(*cur_);
   while (cur_ < end_ && is_space(*cur_)) ++cur_;
   return cur_ < end_ ? static_cast<unsigned char>(*cur_) : -1;
 }
@@ -299,12 +300,30 @@ void TextReader::fail_invalid_type(std::string_view expected) {
   const int c = cur_ < end_ ? static_cast<unsigned char>(*cur_) : 0;
   Unexpected found{.kind = Unexpected::Kind::null};
   switch (c) {
-    case 'n': ++cur_; expect_ident("ull"); break;
-    case 't': ++cur_; expect_ident("rue"); found = {.kind = Unexpected::Kind::boolean, .boolean = true}; break;
-    case 'f': ++cur_; expect_ident("alse"); found = {.kind = Unexpected::Kind::boolean, .boolean = false}; break;
-    case '"': ++cur_; found = {.kind = Unexpected::Kind::string, .string = parse_string_view()}; break;
-    case '[': found = {.kind = Unexpected::Kind::sequence}; break;
-    case '{': found = {.kind = Unexpected::Kind::map}; break;
+    case 'n':
+      ++cur_;
+      expect_ident("ull");
+      break;
+    case 't':
+      ++cur_;
+      expect_ident("rue");
+      found = {.kind = Unexpected::Kind::boolean, .boolean = true};
+      break;
+    case 'f':
+      ++cur_;
+      expect_ident("alse");
+      found = {.kind = Unexpected::Kind::boolean, .boolean = false};
+      break;
+    case '"':
+      ++cur_;
+      found = {.kind = Unexpected::Kind::string, .string = parse_string_view()};
+      break;
+    case '[':
+      found = {.kind = Unexpected::Kind::sequence};
+      break;
+    case '{':
+      found = {.kind = Unexpected::Kind::map};
+      break;
     default:
       if (c != '-' && !is_digit(c)) fail_peek("expected value");
       found = unexpected(parse_number());
@@ -456,9 +475,20 @@ void TextReader::skip_string() {
     ++cur_;
     if (cur_ == end_) fail_here(eof_string);
     switch (*cur_++) {
-      case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
-      case 'u': parse_hex_escape(); break;
-      default: fail_here("invalid escape");
+      case '"':
+      case '\\':
+      case '/':
+      case 'b':
+      case 'f':
+      case 'n':
+      case 'r':
+      case 't':
+        break;
+      case 'u':
+        parse_hex_escape();
+        break;
+      default:
+        fail_here("invalid escape");
     }
   }
 }
@@ -483,16 +513,34 @@ char32_t TextReader::parse_hex_escape() {
 void TextReader::parse_escape(std::string& out) {
   if (cur_ == end_) fail_here(eof_string);
   switch (*cur_++) {
-    case '"': out.push_back('"'); return;
-    case '\\': out.push_back('\\'); return;
-    case '/': out.push_back('/'); return;
-    case 'b': out.push_back('\b'); return;
-    case 'f': out.push_back('\f'); return;
-    case 'n': out.push_back('\n'); return;
-    case 'r': out.push_back('\r'); return;
-    case 't': out.push_back('\t'); return;
-    case 'u': break;
-    default: fail_here("invalid escape");
+    case '"':
+      out.push_back('"');
+      return;
+    case '\\':
+      out.push_back('\\');
+      return;
+    case '/':
+      out.push_back('/');
+      return;
+    case 'b':
+      out.push_back('\b');
+      return;
+    case 'f':
+      out.push_back('\f');
+      return;
+    case 'n':
+      out.push_back('\n');
+      return;
+    case 'r':
+      out.push_back('\r');
+      return;
+    case 't':
+      out.push_back('\t');
+      return;
+    case 'u':
+      break;
+    default:
+      fail_here("invalid escape");
   }
   const char32_t lead = parse_hex_escape();
   if (lead >= 0xdc00 && lead <= 0xdfff) fail_here("lone leading surrogate in hex escape");
@@ -731,10 +779,24 @@ Content TextReader::read_content() {
   const int c = peek_value();
   Content content;
   switch (c) {
-    case 'n': ++cur_; expect_ident("ull"); break;
-    case 't': ++cur_; expect_ident("rue"); content.value = true; break;
-    case 'f': ++cur_; expect_ident("alse"); content.value = false; break;
-    case '"': ++cur_; content.value = std::string(parse_string_view()); break;
+    case 'n':
+      ++cur_;
+      expect_ident("ull");
+      break;
+    case 't':
+      ++cur_;
+      expect_ident("rue");
+      content.value = true;
+      break;
+    case 'f':
+      ++cur_;
+      expect_ident("alse");
+      content.value = false;
+      break;
+    case '"':
+      ++cur_;
+      content.value = std::string(parse_string_view());
+      break;
     case '[': {
       enter();
       ++cur_;
@@ -766,9 +828,15 @@ Content TextReader::read_content() {
       if (c != '-' && !is_digit(c)) fail_peek("expected value");
       const Number number = parse_number();
       switch (number.kind) {
-        case Number::Kind::unsigned_integer: content.value = number.unsigned_value; break;
-        case Number::Kind::signed_integer: content.value = number.signed_value; break;
-        case Number::Kind::floating: content.value = number.float_value; break;
+        case Number::Kind::unsigned_integer:
+          content.value = number.unsigned_value;
+          break;
+        case Number::Kind::signed_integer:
+          content.value = number.signed_value;
+          break;
+        case Number::Kind::floating:
+          content.value = number.float_value;
+          break;
       }
     }
   }
@@ -783,12 +851,25 @@ void TextReader::skip() {
     char frame;
     bool accept_comma;
     switch (c) {
-      case 'n': ++cur_; expect_ident("ull"); break;
-      case 't': ++cur_; expect_ident("rue"); break;
-      case 'f': ++cur_; expect_ident("alse"); break;
-      case '"': ++cur_; skip_string(); break;
+      case 'n':
+        ++cur_;
+        expect_ident("ull");
+        break;
+      case 't':
+        ++cur_;
+        expect_ident("rue");
+        break;
+      case 'f':
+        ++cur_;
+        expect_ident("alse");
+        break;
+      case '"':
+        ++cur_;
+        skip_string();
+        break;
       case '[':
-      case '{': break;
+      case '{':
+        break;
       default:
         if (c != '-' && !is_digit(c)) fail_peek("expected value");
         skip_number();

@@ -56,9 +56,12 @@ AdjacentKey next_relevant_key(MapAccess& map, const AdjacentForm& form) {
 
 void refuse_repeats(MapAccess& map, const AdjacentForm& form) {
   switch (next_relevant_key(map, form)) {
-    case AdjacentKey::tag: throw duplicate_field(form.tag);
-    case AdjacentKey::content: throw duplicate_field(form.content);
-    case AdjacentKey::none: return;
+    case AdjacentKey::tag:
+      throw duplicate_field(form.tag);
+    case AdjacentKey::content:
+      throw duplicate_field(form.content);
+    case AdjacentKey::none:
+      return;
   }
 }
 
@@ -117,7 +120,8 @@ void AdjacentVisitor::visit_map(MapAccess& map) {
     case AdjacentKey::tag: {
       const std::size_t index = map.value().read_variant_identifier(form_.keys);
       switch (next_relevant_key(map, form_)) {
-        case AdjacentKey::tag: throw duplicate_field(form_.tag);
+        case AdjacentKey::tag:
+          throw duplicate_field(form_.tag);
         case AdjacentKey::content:
           read_(out_, index, map.value());
           refuse_repeats(map, form_);
@@ -142,12 +146,15 @@ void AdjacentVisitor::visit_map(MapAccess& map) {
           refuse_repeats(map, form_);
           return;
         }
-        case AdjacentKey::content: throw duplicate_field(form_.content);
-        case AdjacentKey::none: throw missing_field(form_.tag);
+        case AdjacentKey::content:
+          throw duplicate_field(form_.content);
+        case AdjacentKey::none:
+          throw missing_field(form_.tag);
       }
       return;
     }
-    case AdjacentKey::none: throw missing_field(form_.tag);
+    case AdjacentKey::none:
+      throw missing_field(form_.tag);
   }
 }
 

@@ -48,8 +48,7 @@ constexpr bool debug_mode(const Input& input) {
 
 // The features of the slots that a create step of `version` writes, in the slots' order.
 template <class Input, std::size_t N>
-std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input,
-                                       int version) {
+std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input, int version) {
   std::vector<std::string> features;
   for (const CreationFeatureSlot<Input>& slot : slots) {
     if (slot.first_version <= version && slot.holds(input)) features.emplace_back(slot.feature);

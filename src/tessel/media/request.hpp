@@ -132,19 +132,16 @@ inline constexpr std::array<MediaRequestKind, 10> room_and_datasets{{
     {"publishDataRoom", "PublishDataRoom", data_room_publication, create_data_room, ""},
     {"retrieveDataRoom", "RetrieveDataRoom", room, retrieve_data_room, ""},
     {"publishAdvertiserDataset", "PublishAdvertiserDataset", dataset_publication, publish_dataset, "audiences"},
-    {"publishPublisherUsersDataset", "PublishPublisherUsersDataset", dataset_publication, publish_dataset,
-     "matching"},
+    {"publishPublisherUsersDataset", "PublishPublisherUsersDataset", dataset_publication, publish_dataset, "matching"},
     {"unpublishPublisherUsersDataset", "UnpublishPublisherUsersDataset", room, remove_published_dataset, "matching"},
     {"unpublishAdvertiserDataset", "UnpublishAdvertiserDataset", room, remove_published_dataset, "audiences"},
-    {"unpublishDemographicsDataset", "UnpublishDemographicsDataset", room, remove_published_dataset,
-     "demographics"},
+    {"unpublishDemographicsDataset", "UnpublishDemographicsDataset", room, remove_published_dataset, "demographics"},
     {"unpublishEmbeddingsDataset", "UnpublishEmbeddingsDataset", room, remove_published_dataset, "embeddings"},
     {"unpublishSegmentsDataset", "UnpublishSegmentsDataset", room, remove_published_dataset, "segments"},
     {"retrievePublishedDatasets", "RetrievePublishedDatasets", room, retrieve_published_datasets, ""},
 }};
 inline constexpr std::array<MediaRequestKind, 5> further_datasets{{
-    {"publishDemographicsDataset", "PublishDemographicsDataset", dataset_publication, publish_dataset,
-     "demographics"},
+    {"publishDemographicsDataset", "PublishDemographicsDataset", dataset_publication, publish_dataset, "demographics"},
     {"publishSegmentsDataset", "PublishSegmentsDataset", dataset_publication, publish_dataset, "segments"},
     {"publishEmbeddingsDataset", "PublishEmbeddingsDataset", dataset_publication, publish_dataset, "embeddings"},
     {"publishActivatedAudiencesConfig", "PublishActivatedAudiencesConfig", dataset_publication, publish_dataset,
@@ -187,15 +184,15 @@ std::variant<std::tuple_element_t<static_cast<std::size_t>(kinds[I].shape), Body
 
 // One alternative per kind of a family's kind table, in the table's order: `index()` is the kind.
 template <const auto& kinds, class BodyTypes>
-using MediaRequestBodies =
-    decltype(media_request_bodies<kinds, BodyTypes>(std::make_index_sequence<kinds.size()>{}));
+using MediaRequestBodies = decltype(media_request_bodies<kinds, BodyTypes>(std::make_index_sequence<kinds.size()>{}));
 
 // The request of a family: {"<key>": body}, each kind a struct variant of `name`.
 template <const auto& kinds>
 constexpr auto describe_media_request(std::string_view name) {
   return [name]<std::size_t... I>(std::index_sequence<I...>) {
     return json::externally_tagged(name, json::struct_variant(kinds[I].key, kinds[I].type_name)...);
-  }(std::make_index_sequence<kinds.size()>{});
+  }
+  (std::make_index_sequence<kinds.size()>{});
 }
 
 }  // namespace tessel::media

@@ -3,8 +3,8 @@
 #include "tessel/error.hpp"
 #include "tessel/messages/data_room_validation_error_text.hpp"
 #include "tessel/proto/codec.hpp"
-#include "tessel/util/hex.hpp"
 #include "tessel/util/bounded_text.hpp"
+#include "tessel/util/hex.hpp"
 
 namespace tessel::media {
 
@@ -44,10 +44,9 @@ const std::string& stored_high_level_representation(const messages::RetrieveData
 void check_recompiled_data_room(const messages::DataRoom& returned, const messages::DataRoom& recompiled,
                                 std::string_view dcr_name) {
   if (messages::data_room_equal(returned, recompiled)) return;
-  throw CompileError("The recompiled " + std::string(dcr_name) +
-                     " DCR representation did not reproduce, verification failed\nGot:\n" +
-                     proto::bounded_pretty_debug_text(returned) + "\nRecompiled:\n" +
-                     proto::bounded_pretty_debug_text(recompiled));
+  throw CompileError(
+      "The recompiled " + std::string(dcr_name) + " DCR representation did not reproduce, verification failed\nGot:\n" +
+      proto::bounded_pretty_debug_text(returned) + "\nRecompiled:\n" + proto::bounded_pretty_debug_text(recompiled));
 }
 
 }  // namespace tessel::media

@@ -169,8 +169,8 @@ MediaResponseOfFamily<Family> build_media_response(const MediaRequestKind& kind,
           Family::verify(std::get<members::retrieve_data_room>(member))};
       break;
     case DriverOperation::retrieve_published_datasets:
-      answer.answer = published_datasets_answer(std::get<members::retrieve_published_datasets>(member),
-                                                Family::published_slots);
+      answer.answer =
+          published_datasets_answer(std::get<members::retrieve_published_datasets>(member), Family::published_slots);
       break;
     case DriverOperation::execute_compute:
       answer.answer = compute_answer(std::get<members::execute_compute>(member), kind);

@@ -29,14 +29,14 @@ std::string quoted_list(const std::vector<std::string>& list) {
 
 void check_main_member(const std::string& main, const std::vector<std::string>& list, std::string_view role) {
   if (contains(list, main)) return;
-  throw CompileError("User " + util::bounded(main) + " is set as the main " + std::string(role) + ", however is not listed in the " +
-                     std::string(role) + " list " + util::bounded(quoted_list(list)));
+  throw CompileError("User " + util::bounded(main) + " is set as the main " + std::string(role) +
+                     ", however is not listed in the " + std::string(role) + " list " +
+                     util::bounded(quoted_list(list)));
 }
 
 }  // namespace
 
-std::vector<ParticipantRole> participant_roles(const Participants& participants,
-                                               const RolePermissions& permissions) {
+std::vector<ParticipantRole> participant_roles(const Participants& participants, const RolePermissions& permissions) {
   return {{"permission_advertiser_", participants.advertiser_emails, permissions.advertiser},
           {"permission_publisher_", participants.publisher_emails, permissions.publisher},
           {"permission_observer_", participants.observer_emails, permissions.observer},
@@ -60,8 +60,8 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
                              const std::vector<ParticipantRole>& roles) {
   for (const ParticipantRole& role : roles) {
     for (const std::string& email : role.emails) {
-      elements.push_back(feature::user_permission_element(std::string(role.element_prefix) + email, email,
-                                                          role.permissions));
+      elements.push_back(
+          feature::user_permission_element(std::string(role.element_prefix) + email, email, role.permissions));
     }
   }
 }

@@ -25,8 +25,7 @@ struct ParticipantRole {
 };
 
 // Advertisers, publishers, observers and agencies, in the order of the room's elements.
-std::vector<ParticipantRole> participant_roles(const Participants& participants,
-                                               const RolePermissions& permissions);
+std::vector<ParticipantRole> participant_roles(const Participants& participants, const RolePermissions& permissions);
 
 // Throws CompileError when the main advertiser or the main publisher is not in its list, or
 // when an address has two roles (the roles compared pairwise in order).
@@ -38,11 +37,11 @@ void append_user_permissions(std::vector<messages::ConfigurationElement>& elemen
 
 // What the frame of a room takes from its family and version.
 struct MediaRoomFrame {
-  bool data_partners = false;  // the room has data partners: their user permissions follow the four roles'
+  bool data_partners = false;              // the room has data partners: their user permissions follow the four roles'
   std::string_view model_quality_email{};  // the fixed model-quality participant, when the room has one
   bool container_resource_settings = true;
   std::string_view config_node = "lm_dcr_config.json";  // the static node of the room's configuration file
-  std::string_view python_environment{};  // the custom environment the room's containers run in
+  std::string_view python_environment{};                // the custom environment the room's containers run in
 };
 
 // The context of a room of `compute` with `features` as the frame starts it: the attestation

@@ -49,12 +49,9 @@ struct AzureExport {
 
 constexpr auto describe(proto::Of<AzureExport>) {
   using M = AzureExport;
-  return proto::message("AzureExport",
-                        proto::string(1, "source", &M::source),
+  return proto::message("AzureExport", proto::string(1, "source", &M::source),
                         proto::string(2, "extra_text", &M::extra_text),
-                        proto::oneof("format", &M::format,
-                                     proto::member(3, "Raw"),
-                                     proto::member(4, "ZipSingleFile")));
+                        proto::oneof("format", &M::format, proto::member(3, "Raw"), proto::member(4, "ZipSingleFile")));
 }
 
 // The export member of the connector: the Azure export in its field 1.
@@ -76,11 +73,9 @@ struct AzureConnectorConfiguration {
 
 constexpr auto describe(proto::Of<AzureConnectorConfiguration>) {
   using M = AzureConnectorConfiguration;
-  return proto::message("AzureConnectorConfiguration",
-                        proto::string(1, "credentials_dependency", &M::credentials_dependency),
-                        proto::oneof("connector", &M::connector,
-                                     proto::member(2, "Import"),
-                                     proto::member(3, "Export")));
+  return proto::message(
+      "AzureConnectorConfiguration", proto::string(1, "credentials_dependency", &M::credentials_dependency),
+      proto::oneof("connector", &M::connector, proto::member(2, "Import"), proto::member(3, "Export")));
 }
 
 AzureConnectorConfiguration azure_import_configuration(std::string credentials_dependency);

@@ -60,11 +60,9 @@ struct ComputeNodeBranch {
 
 constexpr auto describe(proto::Of<ComputeNodeBranch>) {
   using M = ComputeNodeBranch;
-  return proto::message("ComputeNodeBranch",
-                        proto::bytes(1, "config", &M::config),
+  return proto::message("ComputeNodeBranch", proto::bytes(1, "config", &M::config),
                         proto::string(2, "dependencies", &M::dependencies),
-                        proto::field(3, "output_format", &M::output_format),
-                        proto::field(4, "protocol", &M::protocol),
+                        proto::field(3, "output_format", &M::output_format), proto::field(4, "protocol", &M::protocol),
                         proto::string(5, "attestation_specification_id", &M::attestation_specification_id));
 }
 
@@ -76,8 +74,7 @@ struct ComputeNodeAirlock {
 
 constexpr auto describe(proto::Of<ComputeNodeAirlock>) {
   using M = ComputeNodeAirlock;
-  return proto::message("ComputeNodeAirlock",
-                        proto::field(1, "quota_bytes", &M::quota_bytes),
+  return proto::message("ComputeNodeAirlock", proto::field(1, "quota_bytes", &M::quota_bytes),
                         proto::string(2, "airlocked_dependency", &M::airlocked_dependency));
 }
 
@@ -89,8 +86,7 @@ struct WindowRateLimitingConfig {
 
 constexpr auto describe(proto::Of<WindowRateLimitingConfig>) {
   using M = WindowRateLimitingConfig;
-  return proto::message("WindowRateLimitingConfig",
-                        proto::field(1, "time_window_seconds", &M::time_window_seconds),
+  return proto::message("WindowRateLimitingConfig", proto::field(1, "time_window_seconds", &M::time_window_seconds),
                         proto::field(2, "num_max_executions", &M::num_max_executions));
 }
 
@@ -113,14 +109,10 @@ struct ComputeNode {
 
 constexpr auto describe(proto::Of<ComputeNode>) {
   using M = ComputeNode;
-  return proto::message("ComputeNode",
-                        proto::string(1, "node_name", &M::node_name),
+  return proto::message("ComputeNode", proto::string(1, "node_name", &M::node_name),
                         proto::field(5, "rate_limiting", &M::rate_limiting),
-                        proto::oneof("node", &M::node,
-                                     proto::member(2, "Leaf"),
-                                     proto::member(4, "Parameter"),
-                                     proto::member(3, "Branch"),
-                                     proto::member(6, "Airlock")));
+                        proto::oneof("node", &M::node, proto::member(2, "Leaf"), proto::member(4, "Parameter"),
+                                     proto::member(3, "Branch"), proto::member(6, "Airlock")));
 }
 
 }  // namespace tessel::messages

@@ -49,10 +49,8 @@ struct ConfigurationModification {
 constexpr auto describe(proto::Of<ConfigurationModification>) {
   using M = ConfigurationModification;
   return proto::message("ConfigurationModification",
-                        proto::oneof("modification", &M::modification,
-                                     proto::member(1, "Add"),
-                                     proto::member(2, "Change"),
-                                     proto::member(3, "Delete")));
+                        proto::oneof("modification", &M::modification, proto::member(1, "Add"),
+                                     proto::member(2, "Change"), proto::member(3, "Delete")));
 }
 
 struct ConfigurationCommit {
@@ -66,9 +64,7 @@ struct ConfigurationCommit {
 
 constexpr auto describe(proto::Of<ConfigurationCommit>) {
   using M = ConfigurationCommit;
-  return proto::message("ConfigurationCommit",
-                        proto::string(1, "id", &M::id),
-                        proto::string(2, "name", &M::name),
+  return proto::message("ConfigurationCommit", proto::string(1, "id", &M::id), proto::string(2, "name", &M::name),
                         proto::bytes(3, "data_room_id", &M::data_room_id),
                         proto::bytes(4, "data_room_history_pin", &M::data_room_history_pin),
                         proto::field(5, "modifications", &M::modifications));

@@ -19,12 +19,9 @@ struct ConfigurationElement {
 
 constexpr auto describe(proto::Of<ConfigurationElement>) {
   using M = ConfigurationElement;
-  return proto::message("ConfigurationElement",
-                        proto::string(1, "id", &M::id),
-                        proto::oneof("element", &M::element,
-                                     proto::member(2, "ComputeNode"),
-                                     proto::member(3, "AttestationSpecification"),
-                                     proto::member(4, "UserPermission"),
+  return proto::message("ConfigurationElement", proto::string(1, "id", &M::id),
+                        proto::oneof("element", &M::element, proto::member(2, "ComputeNode"),
+                                     proto::member(3, "AttestationSpecification"), proto::member(4, "UserPermission"),
                                      proto::member(5, "AuthenticationMethod")));
 }
 

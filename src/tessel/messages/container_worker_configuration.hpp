@@ -21,14 +21,17 @@ struct MountPoint {
 
 constexpr auto describe(proto::Of<MountPoint>) {
   using M = MountPoint;
-  return proto::message("MountPoint", proto::string(1, "path", &M::path), proto::string(2, "dependency", &M::dependency));
+  return proto::message("MountPoint", proto::string(1, "path", &M::path),
+                        proto::string(2, "dependency", &M::dependency));
 }
 
 // Member 1 of ContainerExtraSettings, set by environment-creation nodes.
 struct EnvironmentCreationSettings {
   bool operator==(const EnvironmentCreationSettings&) const = default;
 };
-constexpr auto describe(proto::Of<EnvironmentCreationSettings>) { return proto::message("EnvironmentCreationSettings"); }
+constexpr auto describe(proto::Of<EnvironmentCreationSettings>) {
+  return proto::message("EnvironmentCreationSettings");
+}
 
 // Member 2 of ContainerExtraSettings; no node writes it.
 struct ExtraSettingsList {
@@ -48,10 +51,9 @@ struct ContainerExtraSettings {
 
 constexpr auto describe(proto::Of<ContainerExtraSettings>) {
   using M = ContainerExtraSettings;
-  return proto::message("ContainerExtraSettings",
-                        proto::oneof("settings", &M::settings,
-                                     proto::member(1, "EnvironmentCreation"),
-                                     proto::member(2, "List")));
+  return proto::message(
+      "ContainerExtraSettings",
+      proto::oneof("settings", &M::settings, proto::member(1, "EnvironmentCreation"), proto::member(2, "List")));
 }
 
 struct ContainerConfiguration {
@@ -68,16 +70,14 @@ struct ContainerConfiguration {
 
 constexpr auto describe(proto::Of<ContainerConfiguration>) {
   using M = ContainerConfiguration;
-  return proto::message(
-      "ContainerConfiguration",
-      proto::string(1, "command", &M::command),
-      proto::field(2, "mounts", &M::mounts),
-      proto::string(3, "output_path", &M::output_path),
-      proto::field(4, "include_logs_on_error", &M::include_logs_on_error),
-      proto::field(5, "include_logs_on_success", &M::include_logs_on_success),
-      proto::field(6, "minimum_container_memory_size", &M::minimum_container_memory_size),
-      proto::field(7, "extra_chunk_cache_size_to_available_memory_ratio", &M::extra_chunk_cache_size_to_available_memory_ratio),
-      proto::field(8, "extra_settings", &M::extra_settings));
+  return proto::message("ContainerConfiguration", proto::string(1, "command", &M::command),
+                        proto::field(2, "mounts", &M::mounts), proto::string(3, "output_path", &M::output_path),
+                        proto::field(4, "include_logs_on_error", &M::include_logs_on_error),
+                        proto::field(5, "include_logs_on_success", &M::include_logs_on_success),
+                        proto::field(6, "minimum_container_memory_size", &M::minimum_container_memory_size),
+                        proto::field(7, "extra_chunk_cache_size_to_available_memory_ratio",
+                                     &M::extra_chunk_cache_size_to_available_memory_ratio),
+                        proto::field(8, "extra_settings", &M::extra_settings));
 }
 
 struct ContainerWorkerConfiguration {

@@ -31,8 +31,7 @@ struct GovernanceProtocol {
 constexpr auto describe(proto::Of<GovernanceProtocol>) {
   using M = GovernanceProtocol;
   return proto::message("GovernanceProtocol",
-                        proto::oneof("policy", &M::policy,
-                                     proto::member(1, "StaticDataRoomPolicy"),
+                        proto::oneof("policy", &M::policy, proto::member(1, "StaticDataRoomPolicy"),
                                      proto::member(2, "AffectedDataOwnersApprovePolicy")));
 }
 
@@ -57,9 +56,7 @@ struct DataRoom {
 
 constexpr auto describe(proto::Of<DataRoom>) {
   using M = DataRoom;
-  return proto::message("DataRoom",
-                        proto::string(1, "id", &M::id),
-                        proto::string(2, "name", &M::name),
+  return proto::message("DataRoom", proto::string(1, "id", &M::id), proto::string(2, "name", &M::name),
                         proto::string(3, "description", &M::description),
                         proto::field(4, "governance_protocol", &M::governance_protocol),
                         proto::field(5, "initial_configuration", &M::initial_configuration));

@@ -18,7 +18,8 @@ struct ZipFile {
 
 constexpr auto describe(proto::Of<ZipFile>) {
   using M = ZipFile;
-  return proto::message("ZipFile", proto::string(1, "path", &M::path), proto::string(2, "target_name", &M::target_name));
+  return proto::message("ZipFile", proto::string(1, "path", &M::path),
+                        proto::string(2, "target_name", &M::target_name));
 }
 
 struct ZipFileList {
@@ -43,7 +44,8 @@ struct ZipInput {
 
 constexpr auto describe(proto::Of<ZipInput>) {
   using M = ZipInput;
-  return proto::message("ZipInput", proto::oneof("files", &M::files, proto::member(1, "All"), proto::member(2, "FileList")));
+  return proto::message("ZipInput",
+                        proto::oneof("files", &M::files, proto::member(1, "All"), proto::member(2, "FileList")));
 }
 
 struct RawInput {
@@ -60,12 +62,9 @@ struct SinkInput {
 
 constexpr auto describe(proto::Of<SinkInput>) {
   using M = SinkInput;
-  return proto::message("SinkInput",
-                        proto::string(1, "dependency", &M::dependency),
-                        proto::string(2, "dataset_name", &M::dataset_name),
-                        proto::oneof("input_data_type", &M::input_data_type,
-                                     proto::member(3, "Raw"),
-                                     proto::member(4, "Zip")));
+  return proto::message(
+      "SinkInput", proto::string(1, "dependency", &M::dependency), proto::string(2, "dataset_name", &M::dataset_name),
+      proto::oneof("input_data_type", &M::input_data_type, proto::member(3, "Raw"), proto::member(4, "Zip")));
 }
 
 struct DatasetSinkConfiguration {
@@ -78,8 +77,7 @@ struct DatasetSinkConfiguration {
 
 constexpr auto describe(proto::Of<DatasetSinkConfiguration>) {
   using M = DatasetSinkConfiguration;
-  return proto::message("DatasetSinkConfiguration",
-                        proto::field(1, "inputs", &M::inputs),
+  return proto::message("DatasetSinkConfiguration", proto::field(1, "inputs", &M::inputs),
                         proto::string(2, "encryption_key_dependency", &M::encryption_key_dependency),
                         proto::string(3, "dataset_import_id", &M::dataset_import_id),
                         proto::field(4, "is_key_hex_encoded", &M::is_key_hex_encoded));

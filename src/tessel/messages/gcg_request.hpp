@@ -31,8 +31,7 @@ struct DataRoomSettings {
 
 constexpr auto describe(proto::Of<DataRoomSettings>) {
   using M = DataRoomSettings;
-  return proto::message("DataRoomSettings",
-                        proto::field(1, "code", &M::code),
+  return proto::message("DataRoomSettings", proto::field(1, "code", &M::code),
                         proto::field(2, "show_organization_logo", &M::show_organization_logo),
                         proto::field(3, "require_password", &M::require_password),
                         proto::field(4, "dcr_kind", &M::dcr_kind));
@@ -53,8 +52,7 @@ struct CreateDataRoomRequest {
 
 constexpr auto describe(proto::Of<CreateDataRoomRequest>) {
   using M = CreateDataRoomRequest;
-  return proto::message("CreateDataRoomRequest",
-                        proto::field(1, "data_room", &M::data_room),
+  return proto::message("CreateDataRoomRequest", proto::field(1, "data_room", &M::data_room),
                         proto::bytes(2, "high_level_representation", &M::high_level_representation),
                         proto::bytes(3, "metadata", &M::metadata));
 }
@@ -99,8 +97,7 @@ struct UpdateDataRoomStatusRequest {
 
 constexpr auto describe(proto::Of<UpdateDataRoomStatusRequest>) {
   using M = UpdateDataRoomStatusRequest;
-  return proto::message("UpdateDataRoomStatusRequest",
-                        proto::bytes(1, "data_room_id", &M::data_room_id),
+  return proto::message("UpdateDataRoomStatusRequest", proto::bytes(1, "data_room_id", &M::data_room_id),
                         proto::field(2, "status", &M::status));
 }
 
@@ -126,10 +123,8 @@ struct PublishDatasetRequest {
 
 constexpr auto describe(proto::Of<PublishDatasetRequest>) {
   using M = PublishDatasetRequest;
-  return proto::message("PublishDatasetRequest",
-                        proto::bytes(1, "dataset_hash", &M::dataset_hash),
-                        proto::bytes(2, "data_room_id", &M::data_room_id),
-                        proto::string(3, "leaf_id", &M::leaf_id),
+  return proto::message("PublishDatasetRequest", proto::bytes(1, "dataset_hash", &M::dataset_hash),
+                        proto::bytes(2, "data_room_id", &M::data_room_id), proto::string(3, "leaf_id", &M::leaf_id),
                         proto::bytes(4, "encryption_key", &M::encryption_key),
                         proto::bytes(5, "scope_id", &M::scope_id));
 }
@@ -154,8 +149,7 @@ struct UnpublishDatasetRequest {
 
 constexpr auto describe(proto::Of<UnpublishDatasetRequest>) {
   using M = UnpublishDatasetRequest;
-  return proto::message("UnpublishDatasetRequest",
-                        proto::bytes(1, "data_room_id", &M::data_room_id),
+  return proto::message("UnpublishDatasetRequest", proto::bytes(1, "data_room_id", &M::data_room_id),
                         proto::string(2, "leaf_id", &M::leaf_id));
 }
 
@@ -187,10 +181,8 @@ struct ComputeRequestLayout {
 template <class Name>
 constexpr auto describe(proto::Of<ComputeRequestLayout<Name>>) {
   using M = ComputeRequestLayout<Name>;
-  return proto::message(Name::value,
-                        proto::bytes(1, "data_room_id", &M::data_room_id),
-                        proto::string(2, "compute_node_ids", &M::compute_node_ids),
-                        proto::field(3, "flag", &M::flag),
+  return proto::message(Name::value, proto::bytes(1, "data_room_id", &M::data_room_id),
+                        proto::string(2, "compute_node_ids", &M::compute_node_ids), proto::field(3, "flag", &M::flag),
                         proto::bytes(4, "scope_id", &M::scope_id),
                         proto::map<proto::Bytes>(5, "parameters", &M::parameters),
                         proto::map(6, "extra_entries", &M::extra_entries));
@@ -225,8 +217,7 @@ struct GetResultsRequest {
 
 constexpr auto describe(proto::Of<GetResultsRequest>) {
   using M = GetResultsRequest;
-  return proto::message("GetResultsRequest",
-                        proto::bytes(1, "job_id", &M::job_id),
+  return proto::message("GetResultsRequest", proto::bytes(1, "job_id", &M::job_id),
                         proto::bytes(2, "compute_node_id", &M::compute_node_id));
 }
 
@@ -238,8 +229,7 @@ struct CreateConfigurationCommitRequest {
 
 constexpr auto describe(proto::Of<CreateConfigurationCommitRequest>) {
   using M = CreateConfigurationCommitRequest;
-  return proto::message("CreateConfigurationCommitRequest",
-                        proto::field(1, "commit", &M::commit),
+  return proto::message("CreateConfigurationCommitRequest", proto::field(1, "commit", &M::commit),
                         proto::bytes(2, "high_level_representation", &M::high_level_representation));
 }
 
@@ -272,8 +262,7 @@ struct MergeConfigurationCommitRequest {
 
 constexpr auto describe(proto::Of<MergeConfigurationCommitRequest>) {
   using M = MergeConfigurationCommitRequest;
-  return proto::message("MergeConfigurationCommitRequest",
-                        proto::bytes(1, "commit_id", &M::commit_id),
+  return proto::message("MergeConfigurationCommitRequest", proto::bytes(1, "commit_id", &M::commit_id),
                         proto::map<proto::Bytes>(2, "approval_signatures", &M::approval_signatures),
                         proto::bytes(3, "high_level_representation", &M::high_level_representation));
 }
@@ -297,10 +286,8 @@ struct CasAuxiliaryStateRequest {
 
 constexpr auto describe(proto::Of<CasAuxiliaryStateRequest>) {
   using M = CasAuxiliaryStateRequest;
-  return proto::message("CasAuxiliaryStateRequest",
-                        proto::bytes(1, "data_room_id", &M::data_room_id),
-                        proto::field(2, "index", &M::index),
-                        proto::bytes(3, "value", &M::value));
+  return proto::message("CasAuxiliaryStateRequest", proto::bytes(1, "data_room_id", &M::data_room_id),
+                        proto::field(2, "index", &M::index), proto::bytes(3, "value", &M::value));
 }
 
 struct ReadAuxiliaryStateRequest {
@@ -331,8 +318,7 @@ struct GetResultsSizeRequest {
 
 constexpr auto describe(proto::Of<GetResultsSizeRequest>) {
   using M = GetResultsSizeRequest;
-  return proto::message("GetResultsSizeRequest",
-                        proto::bytes(1, "job_id", &M::job_id),
+  return proto::message("GetResultsSizeRequest", proto::bytes(1, "job_id", &M::job_id),
                         proto::bytes(2, "compute_node_id", &M::compute_node_id));
 }
 
@@ -342,8 +328,8 @@ struct GcgRequest {
   std::optional<UserAuth> user_auth{};
   proto::Oneof<CreateDataRoomRequest, RetrieveDataRoomRequest, RetrieveCurrentDataRoomConfigurationRequest,
                RetrieveDataRoomStatusRequest, UpdateDataRoomStatusRequest, RetrieveAuditLogRequest,
-               PublishDatasetRequest, RetrievePublishedDatasetsRequest, UnpublishDatasetRequest,
-               ExecuteComputeRequest, JobStatusRequest, GetResultsRequest, CreateConfigurationCommitRequest,
+               PublishDatasetRequest, RetrievePublishedDatasetsRequest, UnpublishDatasetRequest, ExecuteComputeRequest,
+               JobStatusRequest, GetResultsRequest, CreateConfigurationCommitRequest,
                RetrieveConfigurationCommitRequest, ExecuteDevelopmentComputeRequest,
                GenerateMergeApprovalSignatureRequest, MergeConfigurationCommitRequest,
                RetrieveConfigurationCommitApproversRequest, CasAuxiliaryStateRequest, ReadAuxiliaryStateRequest,
@@ -354,32 +340,24 @@ struct GcgRequest {
 
 constexpr auto describe(proto::Of<GcgRequest>) {
   using M = GcgRequest;
-  return proto::message("GcgRequest",
-                        proto::field(1, "user_auth", &M::user_auth),
-                        proto::oneof("gcg_request", &M::gcg_request,
-                                     proto::member(2, "CreateDataRoomRequest"),
-                                     proto::member(3, "RetrieveDataRoomRequest"),
-                                     proto::member(4, "RetrieveCurrentDataRoomConfigurationRequest"),
-                                     proto::member(5, "RetrieveDataRoomStatusRequest"),
-                                     proto::member(6, "UpdateDataRoomStatusRequest"),
-                                     proto::member(7, "RetrieveAuditLogRequest"),
-                                     proto::member(8, "PublishDatasetRequest"),
-                                     proto::member(9, "RetrievePublishedDatasetsRequest"),
-                                     proto::member(10, "UnpublishDatasetRequest"),
-                                     proto::member(11, "ExecuteComputeRequest"),
-                                     proto::member(12, "JobStatusRequest"),
-                                     proto::member(13, "GetResultsRequest"),
-                                     proto::member(14, "CreateConfigurationCommitRequest"),
-                                     proto::member(15, "RetrieveConfigurationCommitRequest"),
-                                     proto::member(16, "ExecuteDevelopmentComputeRequest"),
-                                     proto::member(17, "GenerateMergeApprovalSignatureRequest"),
-                                     proto::member(18, "MergeConfigurationCommitRequest"),
-                                     proto::member(19, "RetrieveConfigurationCommitApproversRequest"),
-                                     proto::member(20, "CasAuxiliaryStateRequest"),
-                                     proto::member(21, "ReadAuxiliaryStateRequest"),
-                                     proto::member(22, "RetrieveUsedAirlockQuotaRequest"),
-                                     proto::member(23, "GetResultsSizeRequest"),
-                                     proto::member(101, "EndorsementRequest")));
+  return proto::message(
+      "GcgRequest", proto::field(1, "user_auth", &M::user_auth),
+      proto::oneof("gcg_request", &M::gcg_request, proto::member(2, "CreateDataRoomRequest"),
+                   proto::member(3, "RetrieveDataRoomRequest"),
+                   proto::member(4, "RetrieveCurrentDataRoomConfigurationRequest"),
+                   proto::member(5, "RetrieveDataRoomStatusRequest"), proto::member(6, "UpdateDataRoomStatusRequest"),
+                   proto::member(7, "RetrieveAuditLogRequest"), proto::member(8, "PublishDatasetRequest"),
+                   proto::member(9, "RetrievePublishedDatasetsRequest"), proto::member(10, "UnpublishDatasetRequest"),
+                   proto::member(11, "ExecuteComputeRequest"), proto::member(12, "JobStatusRequest"),
+                   proto::member(13, "GetResultsRequest"), proto::member(14, "CreateConfigurationCommitRequest"),
+                   proto::member(15, "RetrieveConfigurationCommitRequest"),
+                   proto::member(16, "ExecuteDevelopmentComputeRequest"),
+                   proto::member(17, "GenerateMergeApprovalSignatureRequest"),
+                   proto::member(18, "MergeConfigurationCommitRequest"),
+                   proto::member(19, "RetrieveConfigurationCommitApproversRequest"),
+                   proto::member(20, "CasAuxiliaryStateRequest"), proto::member(21, "ReadAuxiliaryStateRequest"),
+                   proto::member(22, "RetrieveUsedAirlockQuotaRequest"), proto::member(23, "GetResultsSizeRequest"),
+                   proto::member(101, "EndorsementRequest")));
 }
 
 }  // namespace tessel::messages

@@ -29,8 +29,7 @@ struct DataRoomValidationError {
 
 constexpr auto describe(proto::Of<DataRoomValidationError>) {
   using M = DataRoomValidationError;
-  return proto::message("DataRoomValidationError",
-                        proto::string(1, "message", &M::message),
+  return proto::message("DataRoomValidationError", proto::string(1, "message", &M::message),
                         proto::field(2, "permission_index", &M::permission_index),
                         proto::string(3, "compute_node_id", &M::compute_node_id),
                         proto::string(4, "user_permission_id", &M::user_permission_id),
@@ -45,10 +44,10 @@ struct CreateDataRoomResponse {
 
 constexpr auto describe(proto::Of<CreateDataRoomResponse>) {
   using M = CreateDataRoomResponse;
-  return proto::message("CreateDataRoomResponse",
-                        proto::oneof("create_data_room_response", &M::create_data_room_response,
-                                     proto::member<proto::Bytes>(1, "DataRoomId"),
-                                     proto::member(2, "DataRoomValidationError")));
+  return proto::message(
+      "CreateDataRoomResponse",
+      proto::oneof("create_data_room_response", &M::create_data_room_response,
+                   proto::member<proto::Bytes>(1, "DataRoomId"), proto::member(2, "DataRoomValidationError")));
 }
 
 struct RetrieveDataRoomResponse {
@@ -60,8 +59,7 @@ struct RetrieveDataRoomResponse {
 
 constexpr auto describe(proto::Of<RetrieveDataRoomResponse>) {
   using M = RetrieveDataRoomResponse;
-  return proto::message("RetrieveDataRoomResponse",
-                        proto::field(1, "data_room", &M::data_room),
+  return proto::message("RetrieveDataRoomResponse", proto::field(1, "data_room", &M::data_room),
                         proto::field(2, "commits", &M::commits),
                         proto::bytes(3, "high_level_representation", &M::high_level_representation));
 }
@@ -75,8 +73,7 @@ struct RetrieveCurrentDataRoomConfigurationResponse {
 constexpr auto describe(proto::Of<RetrieveCurrentDataRoomConfigurationResponse>) {
   using M = RetrieveCurrentDataRoomConfigurationResponse;
   return proto::message("RetrieveCurrentDataRoomConfigurationResponse",
-                        proto::field(1, "configuration", &M::configuration),
-                        proto::bytes(2, "pin", &M::pin));
+                        proto::field(1, "configuration", &M::configuration), proto::bytes(2, "pin", &M::pin));
 }
 
 struct RetrieveDataRoomStatusResponse {
@@ -115,10 +112,8 @@ struct PublishedDataset {
 
 constexpr auto describe(proto::Of<PublishedDataset>) {
   using M = PublishedDataset;
-  return proto::message("PublishedDataset",
-                        proto::string(1, "leaf_id", &M::leaf_id),
-                        proto::string(2, "user", &M::user),
-                        proto::field(3, "timestamp", &M::timestamp),
+  return proto::message("PublishedDataset", proto::string(1, "leaf_id", &M::leaf_id),
+                        proto::string(2, "user", &M::user), proto::field(3, "timestamp", &M::timestamp),
                         proto::bytes(4, "dataset_hash", &M::dataset_hash));
 }
 
@@ -182,8 +177,7 @@ struct RetrieveConfigurationCommitResponse {
 
 constexpr auto describe(proto::Of<RetrieveConfigurationCommitResponse>) {
   using M = RetrieveConfigurationCommitResponse;
-  return proto::message("RetrieveConfigurationCommitResponse",
-                        proto::field(1, "commit", &M::commit),
+  return proto::message("RetrieveConfigurationCommitResponse", proto::field(1, "commit", &M::commit),
                         proto::bytes(2, "high_level_representation", &M::high_level_representation));
 }
 
@@ -216,10 +210,8 @@ struct CasAuxiliaryStateResponse {
 
 constexpr auto describe(proto::Of<CasAuxiliaryStateResponse>) {
   using M = CasAuxiliaryStateResponse;
-  return proto::message("CasAuxiliaryStateResponse",
-                        proto::field(1, "success", &M::success),
-                        proto::field(2, "index", &M::index),
-                        proto::bytes(3, "value", &M::value));
+  return proto::message("CasAuxiliaryStateResponse", proto::field(1, "success", &M::success),
+                        proto::field(2, "index", &M::index), proto::bytes(3, "value", &M::value));
 }
 
 struct AuxiliaryStateValue {
@@ -231,9 +223,7 @@ struct AuxiliaryStateValue {
 
 constexpr auto describe(proto::Of<AuxiliaryStateValue>) {
   using M = AuxiliaryStateValue;
-  return proto::message("AuxiliaryStateValue",
-                        proto::string(1, "user", &M::user),
-                        proto::field(2, "index", &M::index),
+  return proto::message("AuxiliaryStateValue", proto::string(1, "user", &M::user), proto::field(2, "index", &M::index),
                         proto::bytes(3, "value", &M::value));
 }
 
@@ -256,8 +246,7 @@ struct AirlockQuotaInfo {
 
 constexpr auto describe(proto::Of<AirlockQuotaInfo>) {
   using M = AirlockQuotaInfo;
-  return proto::message("AirlockQuotaInfo",
-                        proto::string(1, "airlock_node_id", &M::airlock_node_id),
+  return proto::message("AirlockQuotaInfo", proto::string(1, "airlock_node_id", &M::airlock_node_id),
                         proto::field(2, "quota_bytes", &M::quota_bytes),
                         proto::field(3, "used_quota_bytes", &M::used_quota_bytes));
 }
@@ -327,32 +316,24 @@ inline constexpr std::size_t endorsement = 24;  // field number 101
 
 constexpr auto describe(proto::Of<GcgResponse>) {
   using M = GcgResponse;
-  return proto::message("GcgResponse",
-                        proto::oneof("gcg_response", &M::gcg_response,
-                                     proto::member<proto::String>(1, "Failure"),
-                                     proto::member(2, "CreateDataRoomResponse"),
-                                     proto::member(3, "RetrieveDataRoomResponse"),
-                                     proto::member(4, "RetrieveCurrentDataRoomConfigurationResponse"),
-                                     proto::member(5, "RetrieveDataRoomStatusResponse"),
-                                     proto::member(6, "UpdateDataRoomStatusResponse"),
-                                     proto::member(7, "RetrieveAuditLogResponse"),
-                                     proto::member(8, "PublishDatasetResponse"),
-                                     proto::member(9, "RetrievePublishedDatasetsResponse"),
-                                     proto::member(10, "UnpublishDatasetResponse"),
-                                     proto::member(11, "ExecuteComputeResponse"),
-                                     proto::member(12, "JobStatusResponse"),
-                                     proto::member(13, "GetResultsResponseChunk"),
-                                     proto::member(14, "EmptyResponse14"),
-                                     proto::member(15, "CreateConfigurationCommitResponse"),
-                                     proto::member(16, "RetrieveConfigurationCommitResponse"),
-                                     proto::member(17, "GenerateMergeApprovalSignatureResponse"),
-                                     proto::member(18, "MergeConfigurationCommitResponse"),
-                                     proto::member(19, "RetrieveConfigurationCommitApproversResponse"),
-                                     proto::member(20, "CasAuxiliaryStateResponse"),
-                                     proto::member(21, "ReadAuxiliaryStateResponse"),
-                                     proto::member(22, "RetrieveUsedAirlockQuotaResponse"),
-                                     proto::member(23, "GetResultsSizeResponse"),
-                                     proto::member(101, "EndorsementResponse")));
+  return proto::message(
+      "GcgResponse",
+      proto::oneof("gcg_response", &M::gcg_response, proto::member<proto::String>(1, "Failure"),
+                   proto::member(2, "CreateDataRoomResponse"), proto::member(3, "RetrieveDataRoomResponse"),
+                   proto::member(4, "RetrieveCurrentDataRoomConfigurationResponse"),
+                   proto::member(5, "RetrieveDataRoomStatusResponse"), proto::member(6, "UpdateDataRoomStatusResponse"),
+                   proto::member(7, "RetrieveAuditLogResponse"), proto::member(8, "PublishDatasetResponse"),
+                   proto::member(9, "RetrievePublishedDatasetsResponse"), proto::member(10, "UnpublishDatasetResponse"),
+                   proto::member(11, "ExecuteComputeResponse"), proto::member(12, "JobStatusResponse"),
+                   proto::member(13, "GetResultsResponseChunk"), proto::member(14, "EmptyResponse14"),
+                   proto::member(15, "CreateConfigurationCommitResponse"),
+                   proto::member(16, "RetrieveConfigurationCommitResponse"),
+                   proto::member(17, "GenerateMergeApprovalSignatureResponse"),
+                   proto::member(18, "MergeConfigurationCommitResponse"),
+                   proto::member(19, "RetrieveConfigurationCommitApproversResponse"),
+                   proto::member(20, "CasAuxiliaryStateResponse"), proto::member(21, "ReadAuxiliaryStateResponse"),
+                   proto::member(22, "RetrieveUsedAirlockQuotaResponse"), proto::member(23, "GetResultsSizeResponse"),
+                   proto::member(101, "EndorsementResponse")));
 }
 
 }  // namespace tessel::messages

@@ -30,10 +30,8 @@ struct EnclaveEndorsements {
 
 constexpr auto describe(proto::Of<EnclaveEndorsements>) {
   using M = EnclaveEndorsements;
-  return proto::message("EnclaveEndorsements",
-                        proto::field(1, "personal_pki", &M::personal_pki),
-                        proto::field(2, "lumq_pki", &M::lumq_pki),
-                        proto::field(3, "dcr_secret", &M::dcr_secret));
+  return proto::message("EnclaveEndorsements", proto::field(1, "personal_pki", &M::personal_pki),
+                        proto::field(2, "lumq_pki", &M::lumq_pki), proto::field(3, "dcr_secret", &M::dcr_secret));
 }
 
 struct PkiEndorsementResponse {
@@ -67,10 +65,9 @@ struct EndorsementResponse {
 
 constexpr auto describe(proto::Of<EndorsementResponse>) {
   using M = EndorsementResponse;
-  return proto::message("EndorsementResponse",
-                        proto::oneof("endorsement_response", &M::endorsement_response,
-                                     proto::member(2, "PkiEndorsementResponse"),
-                                     proto::member(3, "DcrSecretEndorsementResponse")));
+  return proto::message("EndorsementResponse", proto::oneof("endorsement_response", &M::endorsement_response,
+                                                            proto::member(2, "PkiEndorsementResponse"),
+                                                            proto::member(3, "DcrSecretEndorsementResponse")));
 }
 
 struct PkiEndorsementRequest {
@@ -102,10 +99,9 @@ struct EndorsementRequest {
 
 constexpr auto describe(proto::Of<EndorsementRequest>) {
   using M = EndorsementRequest;
-  return proto::message("EndorsementRequest",
-                        proto::oneof("endorsement_request", &M::endorsement_request,
-                                     proto::member(2, "PkiEndorsementRequest"),
-                                     proto::member(3, "DcrSecretEndorsementRequest")));
+  return proto::message("EndorsementRequest", proto::oneof("endorsement_request", &M::endorsement_request,
+                                                           proto::member(2, "PkiEndorsementRequest"),
+                                                           proto::member(3, "DcrSecretEndorsementRequest")));
 }
 
 }  // namespace tessel::messages

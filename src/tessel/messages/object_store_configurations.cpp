@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "tessel/error.hpp"
-#include "tessel/util/debug_quote.hpp"
 #include "tessel/util/bounded_text.hpp"
+#include "tessel/util/debug_quote.hpp"
 
 namespace tessel::messages {
 namespace {
@@ -23,7 +23,8 @@ bool is_region_char(char c) { return is_lower(c) || is_digit(c) || c == '-'; }
 // move the host or start a path, user part, query or fragment.
 void check_address_part(std::string_view what, std::string_view value, bool (*allowed)(char), std::string_view rule) {
   if (!std::all_of(value.begin(), value.end(), allowed)) {
-    throw CompileError(fmt::format("Invalid {} {}: only {} are allowed", what, util::bounded_debug_quoted(value), rule));
+    throw CompileError(
+        fmt::format("Invalid {} {}: only {} are allowed", what, util::bounded_debug_quoted(value), rule));
   }
 }
 
@@ -62,9 +63,8 @@ ObjectStoreImportConfiguration object_store_import_configuration(ObjectStoreProv
   };
 }
 
-ObjectUploadConfiguration s3_sink_configuration(std::string endpoint, std::string region,
-                                                ObjectStoreProvider provider, std::string source,
-                                                std::string credentials_dependency) {
+ObjectUploadConfiguration s3_sink_configuration(std::string endpoint, std::string region, ObjectStoreProvider provider,
+                                                std::string source, std::string credentials_dependency) {
   if (provider == ObjectStoreProvider::AwsS3 && region.empty()) {
     throw CompileError("AWS S3Sink Computation requires region to be set");
   }

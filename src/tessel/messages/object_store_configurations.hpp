@@ -30,10 +30,8 @@ struct ObjectLocation {
 
 constexpr auto describe(proto::Of<ObjectLocation>) {
   using M = ObjectLocation;
-  return proto::message("ObjectLocation",
-                        proto::string(1, "bucket", &M::bucket),
-                        proto::string(2, "region", &M::region),
-                        proto::string(3, "object_key", &M::object_key));
+  return proto::message("ObjectLocation", proto::string(1, "bucket", &M::bucket),
+                        proto::string(2, "region", &M::region), proto::string(3, "object_key", &M::object_key));
 }
 
 struct ObjectStoreImportConfiguration {
@@ -45,8 +43,7 @@ struct ObjectStoreImportConfiguration {
 
 constexpr auto describe(proto::Of<ObjectStoreImportConfiguration>) {
   using M = ObjectStoreImportConfiguration;
-  return proto::message("ObjectStoreImportConfiguration",
-                        proto::field(1, "location", &M::location),
+  return proto::message("ObjectStoreImportConfiguration", proto::field(1, "location", &M::location),
                         proto::string(2, "credentials_dependency", &M::credentials_dependency),
                         proto::field(3, "provider", &M::provider));
 }
@@ -59,8 +56,7 @@ struct SingleFileUpload {
 
 constexpr auto describe(proto::Of<SingleFileUpload>) {
   using M = SingleFileUpload;
-  return proto::message("SingleFileUpload",
-                        proto::string(1, "object_key", &M::object_key),
+  return proto::message("SingleFileUpload", proto::string(1, "object_key", &M::object_key),
                         proto::string(2, "file_name", &M::file_name));
 }
 
@@ -77,9 +73,7 @@ struct ZipUpload {
 constexpr auto describe(proto::Of<ZipUpload>) {
   using M = ZipUpload;
   return proto::message("ZipUpload",
-                        proto::oneof("files", &M::files,
-                                     proto::member(1, "SingleFile"),
-                                     proto::member(2, "AllFiles")));
+                        proto::oneof("files", &M::files, proto::member(1, "SingleFile"), proto::member(2, "AllFiles")));
 }
 
 struct RawUpload {
@@ -100,8 +94,7 @@ struct UploadEntry {
 
 constexpr auto describe(proto::Of<UploadEntry>) {
   using M = UploadEntry;
-  return proto::message("UploadEntry",
-                        proto::string(1, "source", &M::source),
+  return proto::message("UploadEntry", proto::string(1, "source", &M::source),
                         proto::oneof("format", &M::format, proto::member(2, "Zip"), proto::member(3, "Raw")));
 }
 
@@ -141,13 +134,10 @@ struct ObjectUploadConfiguration {
 
 constexpr auto describe(proto::Of<ObjectUploadConfiguration>) {
   using M = ObjectUploadConfiguration;
-  return proto::message("ObjectUploadConfiguration",
-                        proto::string(1, "endpoint", &M::endpoint),
-                        proto::string(2, "region", &M::region),
-                        proto::field(4, "uploads", &M::uploads),
+  return proto::message("ObjectUploadConfiguration", proto::string(1, "endpoint", &M::endpoint),
+                        proto::string(2, "region", &M::region), proto::field(4, "uploads", &M::uploads),
                         proto::field(5, "provider", &M::provider),
-                        proto::oneof("credentials", &M::credentials,
-                                     proto::member(6, "CredentialsDependency"),
+                        proto::oneof("credentials", &M::credentials, proto::member(6, "CredentialsDependency"),
                                      proto::member(7, "NamedCredentials")),
                         proto::string(8, "extra_text", &M::extra_text));
 }
@@ -166,9 +156,8 @@ ObjectStoreImportConfiguration object_store_import_configuration(ObjectStoreProv
 // An S3 sink: all files of the output of `source`, zipped, to `endpoint` as given, with
 // the credentials of the node `credentials_dependency`. An AWS S3 sink without region
 // fails with CompileError "AWS S3Sink Computation requires region to be set".
-ObjectUploadConfiguration s3_sink_configuration(std::string endpoint, std::string region,
-                                                ObjectStoreProvider provider, std::string source,
-                                                std::string credentials_dependency);
+ObjectUploadConfiguration s3_sink_configuration(std::string endpoint, std::string region, ObjectStoreProvider provider,
+                                                std::string source, std::string credentials_dependency);
 
 // The upload entry of an export of the output of `source`. Raw and single-file exports
 // need the object key (require_object_key); an all-files export ignores it.

@@ -26,8 +26,7 @@ struct ColumnType {
 
 constexpr auto describe(proto::Of<ColumnType>) {
   using M = ColumnType;
-  return proto::message("ColumnType",
-                        proto::field(1, "primitiveType", &M::primitiveType),
+  return proto::message("ColumnType", proto::field(1, "primitiveType", &M::primitiveType),
                         proto::field(2, "nullable", &M::nullable));
 }
 
@@ -39,7 +38,8 @@ struct NamedColumn {
 
 constexpr auto describe(proto::Of<NamedColumn>) {
   using M = NamedColumn;
-  return proto::message("NamedColumn", proto::string(1, "name", &M::name), proto::field(2, "columnType", &M::columnType));
+  return proto::message("NamedColumn", proto::string(1, "name", &M::name),
+                        proto::field(2, "columnType", &M::columnType));
 }
 
 struct TableSchema {
@@ -90,8 +90,7 @@ struct TableDependencyMapping {
 
 constexpr auto describe(proto::Of<TableDependencyMapping>) {
   using M = TableDependencyMapping;
-  return proto::message("TableDependencyMapping",
-                        proto::string(1, "table", &M::table),
+  return proto::message("TableDependencyMapping", proto::string(1, "table", &M::table),
                         proto::string(2, "dependency", &M::dependency));
 }
 
@@ -105,8 +104,7 @@ struct ComputationConfiguration {
 
 constexpr auto describe(proto::Of<ComputationConfiguration>) {
   using M = ComputationConfiguration;
-  return proto::message("ComputationConfiguration",
-                        proto::string(1, "sqlStatement", &M::sqlStatement),
+  return proto::message("ComputationConfiguration", proto::string(1, "sqlStatement", &M::sqlStatement),
                         proto::field(2, "privacySettings", &M::privacySettings),
                         proto::field(3, "constraints", &M::constraints),
                         proto::field(4, "tableDependencyMappings", &M::tableDependencyMappings));
@@ -120,8 +118,7 @@ struct SqlWorkerConfiguration {
 constexpr auto describe(proto::Of<SqlWorkerConfiguration>) {
   using M = SqlWorkerConfiguration;
   return proto::message("SqlWorkerConfiguration",
-                        proto::oneof("configuration", &M::configuration,
-                                     proto::member(1, "Validation"),
+                        proto::oneof("configuration", &M::configuration, proto::member(1, "Validation"),
                                      proto::member(2, "Computation")));
 }
 

@@ -30,10 +30,9 @@ struct StaticContentConfiguration {
 
 constexpr auto describe(proto::Of<StaticContentConfiguration>) {
   using M = StaticContentConfiguration;
-  return proto::message("StaticContentConfiguration",
-                        proto::oneof("configuration", &M::configuration,
-                                     proto::member(1, "Empty"),
-                                     proto::member(2, "StaticContent")));
+  return proto::message(
+      "StaticContentConfiguration",
+      proto::oneof("configuration", &M::configuration, proto::member(1, "Empty"), proto::member(2, "StaticContent")));
 }
 
 // The `config` bytes of a static node whose output is `content`: the configuration holding

@@ -29,10 +29,8 @@ struct SyntheticColumn {
 
 constexpr auto describe(proto::Of<SyntheticColumn>) {
   using M = SyntheticColumn;
-  return proto::message("SyntheticColumn",
-                        proto::field(1, "index", &M::index),
-                        proto::field(2, "column_type", &M::column_type),
-                        proto::field(3, "mask", &M::mask));
+  return proto::message("SyntheticColumn", proto::field(1, "index", &M::index),
+                        proto::field(2, "column_type", &M::column_type), proto::field(3, "mask", &M::mask));
 }
 
 struct SyntheticDataConfiguration {
@@ -44,8 +42,7 @@ struct SyntheticDataConfiguration {
 
 constexpr auto describe(proto::Of<SyntheticDataConfiguration>) {
   using M = SyntheticDataConfiguration;
-  return proto::message("SyntheticDataConfiguration",
-                        proto::field(1, "columns", &M::columns),
+  return proto::message("SyntheticDataConfiguration", proto::field(1, "columns", &M::columns),
                         proto::field(2, "output_original_data_statistics", &M::output_original_data_statistics),
                         proto::field(3, "epsilon", &M::epsilon));
 }

@@ -20,10 +20,8 @@ struct Pki {
 
 constexpr auto describe(proto::Of<Pki>) {
   using M = Pki;
-  return proto::message("Pki",
-                        proto::bytes(1, "cert_chain_pem", &M::cert_chain_pem),
-                        proto::bytes(2, "signature", &M::signature),
-                        proto::bytes(3, "id_mac", &M::id_mac));
+  return proto::message("Pki", proto::bytes(1, "cert_chain_pem", &M::cert_chain_pem),
+                        proto::bytes(2, "signature", &M::signature), proto::bytes(3, "id_mac", &M::id_mac));
 }
 
 struct UserAuth {
@@ -34,8 +32,7 @@ struct UserAuth {
 
 constexpr auto describe(proto::Of<UserAuth>) {
   using M = UserAuth;
-  return proto::message("UserAuth",
-                        proto::field(1, "pki", &M::pki),
+  return proto::message("UserAuth", proto::field(1, "pki", &M::pki),
                         proto::field(2, "enclave_endorsements", &M::enclave_endorsements));
 }
 

@@ -54,17 +54,23 @@ constexpr auto describe(proto::Of<RetrieveAuditLogPermission>) { return proto::m
 struct RetrieveDataRoomStatusPermission {
   bool operator==(const RetrieveDataRoomStatusPermission&) const = default;
 };
-constexpr auto describe(proto::Of<RetrieveDataRoomStatusPermission>) { return proto::message("RetrieveDataRoomStatusPermission"); }
+constexpr auto describe(proto::Of<RetrieveDataRoomStatusPermission>) {
+  return proto::message("RetrieveDataRoomStatusPermission");
+}
 
 struct UpdateDataRoomStatusPermission {
   bool operator==(const UpdateDataRoomStatusPermission&) const = default;
 };
-constexpr auto describe(proto::Of<UpdateDataRoomStatusPermission>) { return proto::message("UpdateDataRoomStatusPermission"); }
+constexpr auto describe(proto::Of<UpdateDataRoomStatusPermission>) {
+  return proto::message("UpdateDataRoomStatusPermission");
+}
 
 struct RetrievePublishedDatasetsPermission {
   bool operator==(const RetrievePublishedDatasetsPermission&) const = default;
 };
-constexpr auto describe(proto::Of<RetrievePublishedDatasetsPermission>) { return proto::message("RetrievePublishedDatasetsPermission"); }
+constexpr auto describe(proto::Of<RetrievePublishedDatasetsPermission>) {
+  return proto::message("RetrievePublishedDatasetsPermission");
+}
 
 struct DryRunPermission {
   bool operator==(const DryRunPermission&) const = default;
@@ -74,27 +80,37 @@ constexpr auto describe(proto::Of<DryRunPermission>) { return proto::message("Dr
 struct GenerateMergeSignaturePermission {
   bool operator==(const GenerateMergeSignaturePermission&) const = default;
 };
-constexpr auto describe(proto::Of<GenerateMergeSignaturePermission>) { return proto::message("GenerateMergeSignaturePermission"); }
+constexpr auto describe(proto::Of<GenerateMergeSignaturePermission>) {
+  return proto::message("GenerateMergeSignaturePermission");
+}
 
 struct ExecuteDevelopmentComputePermission {
   bool operator==(const ExecuteDevelopmentComputePermission&) const = default;
 };
-constexpr auto describe(proto::Of<ExecuteDevelopmentComputePermission>) { return proto::message("ExecuteDevelopmentComputePermission"); }
+constexpr auto describe(proto::Of<ExecuteDevelopmentComputePermission>) {
+  return proto::message("ExecuteDevelopmentComputePermission");
+}
 
 struct MergeConfigurationCommitPermission {
   bool operator==(const MergeConfigurationCommitPermission&) const = default;
 };
-constexpr auto describe(proto::Of<MergeConfigurationCommitPermission>) { return proto::message("MergeConfigurationCommitPermission"); }
+constexpr auto describe(proto::Of<MergeConfigurationCommitPermission>) {
+  return proto::message("MergeConfigurationCommitPermission");
+}
 
 struct CasAuxiliaryStatePermission {
   bool operator==(const CasAuxiliaryStatePermission&) const = default;
 };
-constexpr auto describe(proto::Of<CasAuxiliaryStatePermission>) { return proto::message("CasAuxiliaryStatePermission"); }
+constexpr auto describe(proto::Of<CasAuxiliaryStatePermission>) {
+  return proto::message("CasAuxiliaryStatePermission");
+}
 
 struct ReadAuxiliaryStatePermission {
   bool operator==(const ReadAuxiliaryStatePermission&) const = default;
 };
-constexpr auto describe(proto::Of<ReadAuxiliaryStatePermission>) { return proto::message("ReadAuxiliaryStatePermission"); }
+constexpr auto describe(proto::Of<ReadAuxiliaryStatePermission>) {
+  return proto::message("ReadAuxiliaryStatePermission");
+}
 
 struct Permission {
   proto::Oneof<ExecuteComputePermission, LeafCrudPermission, RetrieveDataRoomPermission, RetrieveAuditLogPermission,
@@ -108,22 +124,17 @@ struct Permission {
 
 constexpr auto describe(proto::Of<Permission>) {
   using M = Permission;
-  return proto::message("Permission",
-                        proto::oneof("permission", &M::permission,
-                                     proto::member(1, "ExecuteComputePermission"),
-                                     proto::member(2, "LeafCrudPermission"),
-                                     proto::member(3, "RetrieveDataRoomPermission"),
-                                     proto::member(4, "RetrieveAuditLogPermission"),
-                                     proto::member(5, "RetrieveDataRoomStatusPermission"),
-                                     proto::member(6, "UpdateDataRoomStatusPermission"),
-                                     proto::member(7, "RetrievePublishedDatasetsPermission"),
-                                     proto::member(8, "DryRunPermission"),
-                                     proto::member(9, "GenerateMergeSignaturePermission"),
-                                     proto::member(10, "ExecuteDevelopmentComputePermission"),
-                                     proto::member(11, "MergeConfigurationCommitPermission"),
-                                     proto::member(12, "RetrieveComputeResultPermission"),
-                                     proto::member(13, "CasAuxiliaryStatePermission"),
-                                     proto::member(14, "ReadAuxiliaryStatePermission")));
+  return proto::message(
+      "Permission",
+      proto::oneof(
+          "permission", &M::permission, proto::member(1, "ExecuteComputePermission"),
+          proto::member(2, "LeafCrudPermission"), proto::member(3, "RetrieveDataRoomPermission"),
+          proto::member(4, "RetrieveAuditLogPermission"), proto::member(5, "RetrieveDataRoomStatusPermission"),
+          proto::member(6, "UpdateDataRoomStatusPermission"), proto::member(7, "RetrievePublishedDatasetsPermission"),
+          proto::member(8, "DryRunPermission"), proto::member(9, "GenerateMergeSignaturePermission"),
+          proto::member(10, "ExecuteDevelopmentComputePermission"),
+          proto::member(11, "MergeConfigurationCommitPermission"), proto::member(12, "RetrieveComputeResultPermission"),
+          proto::member(13, "CasAuxiliaryStatePermission"), proto::member(14, "ReadAuxiliaryStatePermission")));
 }
 
 struct UserPermission {
@@ -135,8 +146,7 @@ struct UserPermission {
 
 constexpr auto describe(proto::Of<UserPermission>) {
   using M = UserPermission;
-  return proto::message("UserPermission",
-                        proto::string(1, "email", &M::email),
+  return proto::message("UserPermission", proto::string(1, "email", &M::email),
                         proto::field(2, "permissions", &M::permissions),
                         proto::string(3, "authentication_method_id", &M::authentication_method_id));
 }
@@ -171,10 +181,8 @@ struct AuthenticationMethod {
 
 constexpr auto describe(proto::Of<AuthenticationMethod>) {
   using M = AuthenticationMethod;
-  return proto::message("AuthenticationMethod",
-                        proto::field(1, "personal_pki", &M::personal_pki),
-                        proto::field(2, "lumq_pki", &M::lumq_pki),
-                        proto::field(3, "dcr_secret", &M::dcr_secret));
+  return proto::message("AuthenticationMethod", proto::field(1, "personal_pki", &M::personal_pki),
+                        proto::field(2, "lumq_pki", &M::lumq_pki), proto::field(3, "dcr_secret", &M::dcr_secret));
 }
 
 }  // namespace tessel::messages

@@ -207,27 +207,31 @@ template <class M, class V, class... Members, class Visit>
 void visit_set_member(const OneofField<M, V, Members...>& field, std::size_t held, Visit&& visit) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((held == I + 1 ? (visit(std::get<I>(field.members), std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
-  }(std::index_sequence_for<Members...>{});
+  }
+  (std::index_sequence_for<Members...>{});
 }
 
 template <class M, class V, class... Members>
 std::size_t field_length(const OneofField<M, V, Members...>& field, const M& message) {
   const V& held = message.*field.member;
   std::size_t length = 0;
-  visit_set_member(field, held.index(), [&]<class Kind, std::size_t I>(const Member<Kind>& member, std::integral_constant<std::size_t, I>) {
-    using C = Codec<MemberKind<Kind, V, I>>;
-    length = key_size(member.number, C::wire) + C::size(std::get<I + 1>(held));
-  });
+  visit_set_member(field, held.index(),
+                   [&]<class Kind, std::size_t I>(const Member<Kind>& member, std::integral_constant<std::size_t, I>) {
+                     using C = Codec<MemberKind<Kind, V, I>>;
+                     length = key_size(member.number, C::wire) + C::size(std::get<I + 1>(held));
+                   });
   return length;
 }
 
 template <class M, class V, class... Members>
 char* write_field_before(char* end, const OneofField<M, V, Members...>& field, const M& message) {
   const V& held = message.*field.member;
-  visit_set_member(field, held.index(), [&]<class Kind, std::size_t I>(const Member<Kind>& member, std::integral_constant<std::size_t, I>) {
-    using C = Codec<MemberKind<Kind, V, I>>;
-    end = write_varint_before(C::write_before(end, std::get<I + 1>(held)), key_of(member.number, C::wire));
-  });
+  visit_set_member(field, held.index(),
+                   [&]<class Kind, std::size_t I>(const Member<Kind>& member, std::integral_constant<std::size_t, I>) {
+                     using C = Codec<MemberKind<Kind, V, I>>;
+                     end = write_varint_before(C::write_before(end, std::get<I + 1>(held)),
+                                               key_of(member.number, C::wire));
+                   });
   return end;
 }
 
@@ -248,7 +252,8 @@ bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key,
       return true;
     };
     return (merge_member(std::integral_constant<std::size_t, I>{}) || ...);
-  }(std::index_sequence_for<Members...>{});
+  }
+  (std::index_sequence_for<Members...>{});
 }
 
 // Messages.
@@ -257,8 +262,9 @@ bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key,
 // oneof at its lowest member number.
 template <class... Fields>
 constexpr std::array<std::size_t, sizeof...(Fields)> write_order(const std::tuple<Fields...>& fields) {
-  const std::array<std::uint32_t, sizeof...(Fields)> positions =
-      std::apply([](const auto&... field) { return std::array<std::uint32_t, sizeof...(Fields)>{write_position(field)...}; }, fields);
+  const std::array<std::uint32_t, sizeof...(Fields)> positions = std::apply(
+      [](const auto&... field) { return std::array<std::uint32_t, sizeof...(Fields)>{write_position(field)...}; },
+      fields);
   std::array<std::size_t, sizeof...(Fields)> order{};
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return positions[a] < positions[b]; });
@@ -275,7 +281,8 @@ char* write_body_before(char* end, const M& message) {
   constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     ((end = write_field_before(end, std::get<field_order<M>[count - 1 - I]>(fields), message)), ...);
-  }(std::make_index_sequence<count>{});
+  }
+  (std::make_index_sequence<count>{});
   return end;
 }
 

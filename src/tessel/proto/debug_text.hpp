@@ -12,9 +12,9 @@
 #include <fmt/format.h>
 
 #include "tessel/proto/debug_writer.hpp"
-#include "tessel/util/bounded_text.hpp"
 #include "tessel/proto/field_traits.hpp"
 #include "tessel/proto/schema.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 // The debug text of messages: each message as its name and its fields in table order,
 // strings quoted, bytes as lists of decimal numbers, enumerations by name, absent
@@ -43,7 +43,7 @@ struct DebugValue<Bytes> {
 };
 
 template <class T>
-  requires std::is_integral_v<T>
+requires std::is_integral_v<T>
 struct DebugValue<T> {
   static void write(DebugWriter& out, T value) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -135,11 +135,13 @@ void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, co
       const auto& member = std::get<J>(field.members);
       auto named = out.open_tuple(member.name);
       out.entry(named);
-      DebugValue<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>::write(out, std::get<J + 1>(held));
+      DebugValue<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>::write(out,
+                                                                                                std::get<J + 1>(held));
       out.close(named);
     };
     ((held.index() == I + 1 ? (write_member(std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
-  }(std::index_sequence_for<Members...>{});
+  }
+  (std::index_sequence_for<Members...>{});
   out.close(some);
 }
 
@@ -148,9 +150,7 @@ void write_message(DebugWriter& out, const M& message) {
   constexpr auto& table = schema<M>;
   auto record = out.open_struct(table.name);
   std::apply(
-      [&](const auto&... field) {
-        ((out.field(record, field.name), detail::write_field(out, field, message)), ...);
-      },
+      [&](const auto&... field) { ((out.field(record, field.name), detail::write_field(out, field, message)), ...); },
       table.fields);
   out.close(record);
 }
@@ -174,12 +174,15 @@ struct Debug<std::vector<T, A>> {
 };
 
 template <template <class...> class Tuple, class... T>
-  requires std::is_same_v<Tuple<T...>, std::tuple<T...>> || std::is_same_v<Tuple<T...>, std::pair<T...>>
+requires std::is_same_v<Tuple<T...>, std::tuple<T...>> || std::is_same_v<Tuple<T...>, std::pair<T...>>
 struct Debug<Tuple<T...>> {
   static void write(DebugWriter& out, const Tuple<T...>& values) {
     auto tuple = out.open_tuple("");
-    std::apply([&](const auto&... value) { ((out.entry(tuple), Debug<std::remove_cvref_t<decltype(value)>>::write(out, value)), ...); },
-               values);
+    std::apply(
+        [&](const auto&... value) {
+          ((out.entry(tuple), Debug<std::remove_cvref_t<decltype(value)>>::write(out, value)), ...);
+        },
+        values);
     out.close(tuple);
   }
 };

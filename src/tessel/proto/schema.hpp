@@ -128,10 +128,14 @@ constexpr EnumSchema<E, N> enumeration(const std::pair<E, std::string_view> (&va
 // Message and enumeration traits.
 
 template <class T>
-concept Message = std::is_class_v<T> && requires { describe(Of<T>{}).fields; };
+concept Message = std::is_class_v<T> && requires {
+  describe(Of<T>{}).fields;
+};
 
 template <class T>
-concept Enumeration = std::is_enum_v<T> && requires { describe(Of<T>{}).values; };
+concept Enumeration = std::is_enum_v<T> && requires {
+  describe(Of<T>{}).values;
+};
 
 template <Message M>
 inline constexpr auto schema = describe(Of<M>{});

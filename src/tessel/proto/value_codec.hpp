@@ -115,7 +115,9 @@ struct Codec<float> {
   static constexpr WireType wire = WireType::ThirtyTwoBit;
   static bool is_default(float value) { return value == 0.0f; }
   static std::size_t size(float) { return 4; }
-  static char* write_before(char* end, float value) { return write_fixed32_before(end, std::bit_cast<std::uint32_t>(value)); }
+  static char* write_before(char* end, float value) {
+    return write_fixed32_before(end, std::bit_cast<std::uint32_t>(value));
+  }
   static void merge(Reader& in, float& value, int) { value = std::bit_cast<float>(in.fixed32()); }
 };
 

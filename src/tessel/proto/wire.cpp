@@ -10,12 +10,18 @@ using detail::fail;
 
 std::string_view wire_type_name(WireType type) {
   switch (type) {
-    case WireType::Varint: return "Varint";
-    case WireType::SixtyFourBit: return "SixtyFourBit";
-    case WireType::LengthDelimited: return "LengthDelimited";
-    case WireType::StartGroup: return "StartGroup";
-    case WireType::EndGroup: return "EndGroup";
-    case WireType::ThirtyTwoBit: return "ThirtyTwoBit";
+    case WireType::Varint:
+      return "Varint";
+    case WireType::SixtyFourBit:
+      return "SixtyFourBit";
+    case WireType::LengthDelimited:
+      return "LengthDelimited";
+    case WireType::StartGroup:
+      return "StartGroup";
+    case WireType::EndGroup:
+      return "EndGroup";
+    case WireType::ThirtyTwoBit:
+      return "ThirtyTwoBit";
   }
   return "";
 }
@@ -67,11 +73,20 @@ std::uint32_t Reader::fixed32() {
 void Reader::skip(Key key, int budget) {
   if (budget == 0) fail("recursion limit reached");
   switch (key.type) {
-    case WireType::Varint: varint(); return;
-    case WireType::SixtyFourBit: advance(8); return;
-    case WireType::LengthDelimited: advance(varint()); return;
-    case WireType::ThirtyTwoBit: advance(4); return;
-    case WireType::EndGroup: fail("unexpected end group tag");
+    case WireType::Varint:
+      varint();
+      return;
+    case WireType::SixtyFourBit:
+      advance(8);
+      return;
+    case WireType::LengthDelimited:
+      advance(varint());
+      return;
+    case WireType::ThirtyTwoBit:
+      advance(4);
+      return;
+    case WireType::EndGroup:
+      fail("unexpected end group tag");
     case WireType::StartGroup:
       for (;;) {
         const Key inner = this->key();
@@ -106,13 +121,19 @@ namespace {
   std::uint64_t value = 0;
   std::uint64_t size = 0;
   switch (type) {
-    case WireType::Varint: return step_varint(pos, end, value);
-    case WireType::SixtyFourBit: size = 8; break;
-    case WireType::ThirtyTwoBit: size = 4; break;
+    case WireType::Varint:
+      return step_varint(pos, end, value);
+    case WireType::SixtyFourBit:
+      size = 8;
+      break;
+    case WireType::ThirtyTwoBit:
+      size = 4;
+      break;
     case WireType::LengthDelimited:
       if (!step_varint(pos, end, size)) return false;
       break;
-    default: return false;
+    default:
+      return false;
   }
   if (size > static_cast<std::uint64_t>(end - pos)) return false;
   pos += size;

@@ -10,8 +10,9 @@ namespace tessel::resources {
 
 std::optional<std::string_view> find(std::string_view path) {
   const auto files = embedded_files();
-  const auto found = std::lower_bound(files.begin(), files.end(), path,
-                                      [](const EmbeddedFile& file, std::string_view key) { return std::string_view(file.path) < key; });
+  const auto found = std::lower_bound(
+      files.begin(), files.end(), path,
+      [](const EmbeddedFile& file, std::string_view key) { return std::string_view(file.path) < key; });
   if (found == files.end() || found->path != path) return std::nullopt;
   return std::string_view{found->begin, static_cast<std::size_t>(found->end - found->begin)};
 }

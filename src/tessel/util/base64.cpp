@@ -2,9 +2,9 @@
 
 #include "tessel/error.hpp"
 
+#include <fmt/format.h>
 #include <array>
 #include <cstdint>
-#include <fmt/format.h>
 
 namespace tessel::util {
 namespace {
@@ -72,11 +72,15 @@ std::string base64_decode(std::string_view text) {
     case 1:
       throw Error("Encoded text cannot have a 6-bit remainder.");
     case 2:
-      if (group & 0xf) throw Error(fmt::format("Invalid last symbol {}, offset {}.", static_cast<std::uint8_t>(text[symbols - 1]), symbols - 1));
+      if (group & 0xf)
+        throw Error(fmt::format("Invalid last symbol {}, offset {}.", static_cast<std::uint8_t>(text[symbols - 1]),
+                                symbols - 1));
       bytes.push_back(static_cast<char>(group >> 4));
       break;
     case 3:
-      if (group & 0x3) throw Error(fmt::format("Invalid last symbol {}, offset {}.", static_cast<std::uint8_t>(text[symbols - 1]), symbols - 1));
+      if (group & 0x3)
+        throw Error(fmt::format("Invalid last symbol {}, offset {}.", static_cast<std::uint8_t>(text[symbols - 1]),
+                                symbols - 1));
       bytes.push_back(static_cast<char>(group >> 10));
       bytes.push_back(static_cast<char>(group >> 2));
       break;

@@ -1,7 +1,7 @@
 #include "tessel/util/debug_quote.hpp"
 
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 
 namespace tessel::util {
 namespace {
@@ -14,12 +14,11 @@ struct Range {
 // Combining marks (grapheme extenders) and format or separator characters that are
 // written escaped. A fixed, conservative classification.
 constexpr Range escaped_ranges[] = {
-    {0x0000, 0x001f}, {0x007f, 0x009f}, {0x00ad, 0x00ad}, {0x0300, 0x036f}, {0x0483, 0x0489},
-    {0x0591, 0x05bd}, {0x0610, 0x061a}, {0x061c, 0x061c}, {0x064b, 0x065f}, {0x0670, 0x0670},
-    {0x06d6, 0x06dc}, {0x06df, 0x06e4}, {0x0900, 0x0903}, {0x093a, 0x094f}, {0x1ab0, 0x1aff},
-    {0x1dc0, 0x1dff}, {0x180e, 0x180e}, {0x2000, 0x200f}, {0x2028, 0x202f}, {0x205f, 0x206f},
-    {0x20d0, 0x20ff}, {0x3000, 0x3000}, {0xd800, 0xdfff}, {0xfe00, 0xfe0f}, {0xfe20, 0xfe2f},
-    {0xfeff, 0xfeff}, {0xfff0, 0xfffb}, {0xe0000, 0xe0fff}, {0xf0000, 0x10ffff},
+    {0x0000, 0x001f}, {0x007f, 0x009f}, {0x00ad, 0x00ad}, {0x0300, 0x036f},   {0x0483, 0x0489},    {0x0591, 0x05bd},
+    {0x0610, 0x061a}, {0x061c, 0x061c}, {0x064b, 0x065f}, {0x0670, 0x0670},   {0x06d6, 0x06dc},    {0x06df, 0x06e4},
+    {0x0900, 0x0903}, {0x093a, 0x094f}, {0x1ab0, 0x1aff}, {0x1dc0, 0x1dff},   {0x180e, 0x180e},    {0x2000, 0x200f},
+    {0x2028, 0x202f}, {0x205f, 0x206f}, {0x20d0, 0x20ff}, {0x3000, 0x3000},   {0xd800, 0xdfff},    {0xfe00, 0xfe0f},
+    {0xfe20, 0xfe2f}, {0xfeff, 0xfeff}, {0xfff0, 0xfffb}, {0xe0000, 0xe0fff}, {0xf0000, 0x10ffff},
 };
 
 bool escaped(char32_t c) {
@@ -71,12 +70,23 @@ void append_quoted(std::string& out, std::string_view text, char quote) {
       continue;
     }
     switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\0': out += "\\0"; continue;
-      default: break;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\0':
+        out += "\\0";
+        continue;
+      default:
+        break;
     }
     if (c == 0xfffd && text.substr(start, i - start) != "\xef\xbf\xbd") {
       out += "\\u{fffd}";

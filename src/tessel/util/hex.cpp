@@ -3,8 +3,8 @@
 #include "tessel/error.hpp"
 #include "tessel/util/debug_quote.hpp"
 
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 
 namespace tessel::util {
 namespace {

@@ -60,7 +60,9 @@ Sha256Stream& Sha256Stream::operator=(Sha256Stream&& other) noexcept {
 
 Sha256Stream::~Sha256Stream() { delete context_; }
 
-void Sha256Stream::append(std::string_view bytes) { check(EVP_DigestUpdate(context_->evp, bytes.data(), bytes.size())); }
+void Sha256Stream::append(std::string_view bytes) {
+  check(EVP_DigestUpdate(context_->evp, bytes.data(), bytes.size()));
+}
 
 std::string Sha256Stream::digest() const {
   Sha256Stream rest(*this);

@@ -23,7 +23,8 @@ void build_audiences_validation_nodes(int generator_version, const ValidationFla
                                       ConfigurationElements& elements) {
   build_validation_nodes(
       generator_version,
-      {.table_name = "audiences", .input = "audiences", .rules = rules, .enclaves = enclaves, .flags = flags}, elements);
+      {.table_name = "audiences", .input = "audiences", .rules = rules, .enclaves = enclaves, .flags = flags},
+      elements);
 }
 
 }  // namespace tessel::validation

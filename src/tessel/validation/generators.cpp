@@ -61,11 +61,11 @@ void build_validation_nodes(int version, const ValidationRequest& request, Confi
                 .force_spark = request.flags.force_spark && generator.takes.force_spark,
                 .drop_invalid_rows = request.flags.drop_invalid_rows && generator.takes.drop_invalid_rows};
   if (generator.procedure == Procedure::program) {
-    build_program_validation_nodes(elements, read,
-                                   {.run_script = resources::get(generator.text), .with_log_node = generator.with_log_node});
+    build_program_validation_nodes(
+        elements, read, {.run_script = resources::get(generator.text), .with_log_node = generator.with_log_node});
   } else {
-    build_package_validation_nodes(elements, read,
-                                   {.environment = generator.environment, .requirements = resources::get(generator.text)});
+    build_package_validation_nodes(
+        elements, read, {.environment = generator.environment, .requirements = resources::get(generator.text)});
   }
 }
 

@@ -114,21 +114,20 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
                           enclaves);
   }
   const messages::MountView report_mounts[] = {{"validation", validation}};
-  append_container_node(
-      nodes,
-      {.id = format_validation_report_node_id(name),
-       .command = report_command,
-       .mounts = report_mounts,
-       .dependencies = id_list({validation})},
-      enclaves);
-  const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id}, {"validation", validation}};
-  append_container_node(
-      nodes,
-      {.id = table_node_id(name, check_suffix),
-       .command = check_command,
-       .mounts = check_mounts,
-       .dependencies = id_list({validation, check_script_node_id})},
-      enclaves);
+  append_container_node(nodes,
+                        {.id = format_validation_report_node_id(name),
+                         .command = report_command,
+                         .mounts = report_mounts,
+                         .dependencies = id_list({validation})},
+                        enclaves);
+  const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id},
+                                              {"validation", validation}};
+  append_container_node(nodes,
+                        {.id = table_node_id(name, check_suffix),
+                         .command = check_command,
+                         .mounts = check_mounts,
+                         .dependencies = id_list({validation, check_script_node_id})},
+                        enclaves);
 }
 
 }  // namespace tessel::validation

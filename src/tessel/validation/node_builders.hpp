@@ -40,7 +40,7 @@ std::string container_command(std::vector<std::string> words);
 
 struct ContainerNode {
   std::string id;
-  std::string_view command;  // container_command() of the words
+  std::string_view command;                     // container_command() of the words
   std::span<const messages::MountView> mounts;  // viewed until the node is appended
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included

@@ -11,14 +11,13 @@ namespace tessel::validation {
 namespace {
 
 std::string run_command(bool write_parquet, bool force_spark) {
-  std::vector<std::string> command = {
-      "python",   "/input/run_validation.py",
-      "--input",  "/input/input_data",
-      "--config", "/input/validation_config",
-      "--bin",    "/bin/validate",
-      "--output", write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
-      "--report", "/output/validation-report.json",
-      "--types",  "/output/types"};
+  std::vector<std::string> command = {"python",   "/input/run_validation.py",
+                                      "--input",  "/input/input_data",
+                                      "--config", "/input/validation_config",
+                                      "--bin",    "/bin/validate",
+                                      "--output", write_parquet ? "/output/dataset.parquet" : "/output/dataset.csv",
+                                      "--report", "/output/validation-report.json",
+                                      "--types",  "/output/types"};
   if (force_spark) command.emplace_back("--force-spark");
   return container_command(std::move(command));
 }

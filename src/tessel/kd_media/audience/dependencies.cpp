@@ -20,7 +20,8 @@ CompileError audience_not_found(std::string_view id) {
 AudienceGraph::AudienceGraph(std::span<const Audience> audiences) {
   index_.reserve(audiences.size());
   for (const Audience& audience : audiences) {
-    const auto [entry, added] = index_.try_emplace(audience_id(audience), static_cast<std::uint32_t>(audiences_.size()));
+    const auto [entry, added] =
+        index_.try_emplace(audience_id(audience), static_cast<std::uint32_t>(audiences_.size()));
     if (added) {
       audiences_.push_back(&audience);
     } else {
@@ -58,7 +59,8 @@ AudienceGraph::AudienceGraph(std::span<const Audience> audiences) {
   for (const Audience& audience : audiences) {
     const std::string& id = audience_id(audience);
     const std::uint32_t node = index_.find(id)->second;
-    if (!referenced[node]) walk({id, id == all_publisher_users ? publisher_users : node}, visits, path, enter, on_cycle);
+    if (!referenced[node])
+      walk({id, id == all_publisher_users ? publisher_users : node}, visits, path, enter, on_cycle);
   }
 }
 

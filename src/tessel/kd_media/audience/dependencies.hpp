@@ -40,7 +40,7 @@ class AudienceGraph {
   AudienceIds dependencies(std::string_view target, const AudienceIds& stop_ids) const;
 
  private:
-  static constexpr std::uint32_t missing = UINT32_MAX;          // a reference to no audience
+  static constexpr std::uint32_t missing = UINT32_MAX;              // a reference to no audience
   static constexpr std::uint32_t publisher_users = UINT32_MAX - 1;  // "ALL_PUBLISHER_USERS"
   struct Reference {
     std::string_view id;
@@ -63,7 +63,7 @@ class AudienceGraph {
             OnCycle on_cycle) const;
 
   std::unordered_map<std::string_view, std::uint32_t> index_;
-  std::vector<const Audience*> audiences_;    // by node
+  std::vector<const Audience*> audiences_;      // by node
   std::vector<std::uint32_t> first_reference_;  // by node, and one past the last
   std::vector<Reference> references_;
   std::optional<std::string_view> cycle_;  // where the first cycle the list check met closes

@@ -77,9 +77,9 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window),
                  field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
       media::enclave_fields(),
-      std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with,
-                       array_default<creation_array_defaults_hashing(V)>)));
+      std::tuple(
+          field("matchingIdFormat", &F::matching_id_format),
+          field("hashMatchingIdWith", &F::hash_matching_id_with, array_default<creation_array_defaults_hashing(V)>)));
 }
 
 // The creation input of any version: {"v0": ...} to {"v7": ...}.

@@ -23,10 +23,9 @@ void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version
   const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   media::add_leaf(context, "audiences", true, rate_limited);
-  validation::build_audiences_validation_nodes(version.validation_version, {.write_parquet = true}, audiences_rules,
-                                               {.static_content = context.driver_enclave(),
-                                                .python = context.python_enclave()},
-                                               context.elements);
+  validation::build_audiences_validation_nodes(
+      version.validation_version, {.write_parquet = true}, audiences_rules,
+      {.static_content = context.driver_enclave(), .python = context.python_enclave()}, context.elements);
   media::add_leaf(context, "matching", true, rate_limited);
   media::add_leaf(context, "segments", false, rate_limited);
   media::add_leaf(context, "demographics", false, rate_limited);

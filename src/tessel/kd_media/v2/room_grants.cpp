@@ -41,8 +41,7 @@ RolePermissionGrant grant(Permission permission, Roles roles) {
 }
 
 // Running `node` and fetching its result, both to `roles`.
-void add_run(std::vector<RolePermissionGrant>& grants, const std::string& node, Roles roles,
-             Roles retrieve_roles) {
+void add_run(std::vector<RolePermissionGrant>& grants, const std::string& node, Roles roles, Roles retrieve_roles) {
   grants.push_back(grant(feature::new_execute_compute_permission(node), roles));
   grants.push_back(grant(feature::new_retrieve_compute_result_permission(node), retrieve_roles));
 }
@@ -99,7 +98,8 @@ std::vector<RolePermissionGrant> audience_grants(bool advertiser_download) {
   add_run(grants, "get_audiences_for_publisher", publisher_only);
   add_run(grants, "get_audience_user_list_for_publisher", publisher_only);
   add_run(grants, "estimate_audience_size_for_publisher", publisher_only);
-  add_run(grants, "get_audiences_for_advertiser", {.advertiser = true, .observer = true, .agency = true, .data_partner = true},
+  add_run(grants, "get_audiences_for_advertiser",
+          {.advertiser = true, .observer = true, .agency = true, .data_partner = true},
           {.advertiser = true, .observer = true, .agency = true});
   grants.push_back(grant(feature::new_leaf_crud_permission("audiences.json"), advertiser_and_agency));
   add_run(grants, "run_create_audience_user_list", advertiser_and_agency);
@@ -143,8 +143,8 @@ void grant_room_permissions(media::RoomContext& context, const KdMediaRoomVersio
   const bool advertiser_download = feature::has_enable_advertiser_audience_download_feature(features);
   const bool lookalike = feature::has_enable_lookalike_audiences_feature(features);
   media::grant_role_permissions(context, frame_grants(version));
-  const Roles developers = advertiser_download ? Roles{.advertiser = true, .publisher = true, .agency = true}
-                                              : publisher_only;
+  const Roles developers =
+      advertiser_download ? Roles{.advertiser = true, .publisher = true, .agency = true} : publisher_only;
   media::grant_role_permissions(context, {grant({messages::ExecuteDevelopmentComputePermission{}}, developers)});
   media::grant_role_permissions(context, audiences_dataset_grants(context, version));
   if (feature::has_enable_insights_feature(features)) {

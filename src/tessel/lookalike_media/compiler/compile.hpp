@@ -5,8 +5,8 @@
 
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/lookalike_media/compiler/dcr.hpp"
-#include "tessel/messages/data_room.hpp"
 #include "tessel/lookalike_media/compiler/version_table.hpp"
+#include "tessel/messages/data_room.hpp"
 
 // The compile dispatch of lookalike media DCRs, shared by the compile function and the
 // request and response compilers, and the compile entries of the versions. The entries are

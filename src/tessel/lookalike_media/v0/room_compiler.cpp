@@ -17,10 +17,9 @@ messages::DataRoom compile_lookalike_media_room(const media::Participants& parti
   static_cast<media::Enclaves&>(fields) = settings.enclaves;
   // The room's switches are the settings': its graph reads no features.
   const std::vector<std::string> no_features;
-  return media::compile_media_room(fields, std::nullopt, no_features, media::MediaRoomFrame{},
-                                   [&](media::RoomContext& context) {
-                                     compile_lookalike_media_nodes(context, settings, version);
-                                   });
+  return media::compile_media_room(
+      fields, std::nullopt, no_features, media::MediaRoomFrame{},
+      [&](media::RoomContext& context) { compile_lookalike_media_nodes(context, settings, version); });
 }
 
 messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,

@@ -27,8 +27,7 @@ struct NodeBuilder {
   InputMount package() const { return {std::string(version.archive_mount), "lumq_media_dcr"}; }
 
   void leaf(const std::string& name, bool is_required, bool rate_limited = true) const {
-    media::add_leaf_with_rate_limit(context, name, is_required,
-                                    rate_limited ? room.dataset_rate_limit : std::nullopt);
+    media::add_leaf_with_rate_limit(context, name, is_required, rate_limited ? room.dataset_rate_limit : std::nullopt);
   }
 
   // The static node `name` + "_script" and the container `name` that ingests the `datasets`

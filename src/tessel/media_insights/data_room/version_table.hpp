@@ -14,21 +14,21 @@
 namespace tessel::media_insights {
 
 inline constexpr MediaInsightsRoomVersion version_table[] = {
-#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, hide_absolute_values, data_partners_,       \
-                               advertiser_download_, exclusion_targeting_, model_quality, evaluation_scoring_,   \
-                               generator, parquet, container_resources)                                          \
-  {.version = version_,                                                                                          \
-   .package_edition = edition,                                                                                   \
-   .scripts = media_insights_scripts_##scripts_,                                                                 \
-   .grants = media_insights_grants_##grants_,                                                                    \
-   .writes_hide_absolute_values = hide_absolute_values,                                                          \
-   .data_partners = data_partners_,                                                                              \
-   .advertiser_download = advertiser_download_,                                                                  \
-   .exclusion_targeting = exclusion_targeting_,                                                                  \
-   .model_quality_email = (model_quality) ? media::model_quality_email : std::string_view{},                     \
-   .evaluation_scoring = evaluation_scoring_,                                                                    \
-   .audiences_validation_version = generator,                                                                    \
-   .audiences_validation_flags = {.write_parquet = parquet},                                                     \
+#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, hide_absolute_values, data_partners_,     \
+                               advertiser_download_, exclusion_targeting_, model_quality, evaluation_scoring_, \
+                               generator, parquet, container_resources)                                        \
+  {.version = version_,                                                                                        \
+   .package_edition = edition,                                                                                 \
+   .scripts = media_insights_scripts_##scripts_,                                                               \
+   .grants = media_insights_grants_##grants_,                                                                  \
+   .writes_hide_absolute_values = hide_absolute_values,                                                        \
+   .data_partners = data_partners_,                                                                            \
+   .advertiser_download = advertiser_download_,                                                                \
+   .exclusion_targeting = exclusion_targeting_,                                                                \
+   .model_quality_email = (model_quality) ? media::model_quality_email : std::string_view{},                   \
+   .evaluation_scoring = evaluation_scoring_,                                                                  \
+   .audiences_validation_version = generator,                                                                  \
+   .audiences_validation_flags = {.write_parquet = parquet},                                                   \
    .container_resource_settings = container_resources},
 #include "tessel/media_insights/versions.def"
 #undef MEDIA_INSIGHTS_VERSION

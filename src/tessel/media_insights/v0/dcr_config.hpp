@@ -28,13 +28,12 @@ struct MediaInsightsDcrConfig {
 constexpr auto describe(json::Type<MediaInsightsDcrConfig>) {
   using T = MediaInsightsDcrConfig;
   using json::field;
-  return json::record("MediaInsightsDcrConfig", field("modelEvaluation", &T::model_evaluation),
-                      field("enableDebugMode", &T::enable_debug_mode),
-                      field("enableRetargeting", &T::enable_retargeting),
-                      field("enableInsights", &T::enable_insights), field("enableLookalike", &T::enable_lookalike),
-                      field("hideAbsoluteValuesFromInsights", &T::hide_absolute_values_from_insights,
-                            json::omit_if_absent),
-                      field("enableExclusionTargeting", &T::enable_exclusion_targeting, json::omit_if_absent));
+  return json::record(
+      "MediaInsightsDcrConfig", field("modelEvaluation", &T::model_evaluation),
+      field("enableDebugMode", &T::enable_debug_mode), field("enableRetargeting", &T::enable_retargeting),
+      field("enableInsights", &T::enable_insights), field("enableLookalike", &T::enable_lookalike),
+      field("hideAbsoluteValuesFromInsights", &T::hide_absolute_values_from_insights, json::omit_if_absent),
+      field("enableExclusionTargeting", &T::enable_exclusion_targeting, json::omit_if_absent));
 }
 
 // The file of a room with `features`, with the keys `version` writes.

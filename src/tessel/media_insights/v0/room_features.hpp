@@ -17,9 +17,9 @@ struct MediaInsightsRoomFeatures {
   bool rate_limited = false;
   bool model_quality = false;
   bool hide_absolute_values = false;
-  bool data_partner = false;           // from v2
-  bool advertiser_download = false;    // from v2
-  bool exclusion_targeting = false;    // from v3
+  bool data_partner = false;         // from v2
+  bool advertiser_download = false;  // from v2
+  bool exclusion_targeting = false;  // from v3
 
   // The activation nodes: the audiences the advertiser can activate and their user lists.
   bool activation() const { return lookalike || retargeting || exclusion_targeting; }

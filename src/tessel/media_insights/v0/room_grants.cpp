@@ -6,11 +6,11 @@
 
 namespace tessel::media_insights {
 
-using media::RolePermissionGrant;
 using media::execute_permission;
 using media::grant;
 using media::leaf_permission;
 using media::result_permission;
+using media::RolePermissionGrant;
 
 std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features) {
   const std::string report = validation::format_validation_report_node_id("audiences");
@@ -36,14 +36,14 @@ std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoo
   }
   if (features.activation()) {
     grants.insert(grants.end(), {grant(execute_permission("get_audiences_for_publisher"), "p"),
-                                            grant(result_permission("get_audiences_for_publisher"), "p"),
-                                            grant(leaf_permission("activated_audiences.json"), "ag"),
-                                            grant(execute_permission("compute_available_audiences"), "apog"),
-                                            grant(result_permission("compute_available_audiences"), "ag"),
-                                            grant(execute_permission("get_audiences_for_advertiser"), "ag"),
-                                            grant(result_permission("get_audiences_for_advertiser"), "ag"),
-                                            grant(execute_permission("get_audience_user_list"), "p"),
-                                            grant(result_permission("get_audience_user_list"), "p")});
+                                 grant(result_permission("get_audiences_for_publisher"), "p"),
+                                 grant(leaf_permission("activated_audiences.json"), "ag"),
+                                 grant(execute_permission("compute_available_audiences"), "apog"),
+                                 grant(result_permission("compute_available_audiences"), "ag"),
+                                 grant(execute_permission("get_audiences_for_advertiser"), "ag"),
+                                 grant(result_permission("get_audiences_for_advertiser"), "ag"),
+                                 grant(execute_permission("get_audience_user_list"), "p"),
+                                 grant(result_permission("get_audience_user_list"), "p")});
   }
   if (features.model_quality) {
     grants.insert(grants.end(), {grant(execute_permission("retrieve_model_quality_report"), "apog"),

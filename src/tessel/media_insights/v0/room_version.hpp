@@ -18,7 +18,7 @@ using MediaInsightsRoomGrants = std::vector<media::RolePermissionGrant> (*)(cons
 
 struct MediaInsightsRoomVersion {
   int version;
-  std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
+  std::string_view package_edition;           // the archive of the node "lumq_media_dcr"
   std::span<const std::string_view> scripts;  // the script folders, newest first (v0/room_scripts.hpp)
   MediaInsightsRoomGrants grants;
   bool writes_hide_absolute_values;  // the configuration file's "hideAbsoluteValuesFromInsights"

@@ -16,18 +16,18 @@ using media::RolePermissionGrant;
 
 std::vector<RolePermissionGrant> media_insights_grants_from_v2(const MediaInsightsRoomFeatures& features,
                                                                std::vector<RolePermissionGrant> model_quality) {
-  std::vector<RolePermissionGrant> grants{grant({messages::RetrieveDataRoomPermission{}}, "apogd"),
-                                          grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
-                                          grant({messages::RetrievePublishedDatasetsPermission{}}, "apogd"),
-                                          grant(execute_permission("compute_overlap_statistics"), "apogd"),
-                                          grant(result_permission("compute_overlap_statistics"), "apogd"),
-                                          grant(leaf_permission("matching"), "p"),
-                                          grant(leaf_permission("segments"), "p"),
-                                          grant(leaf_permission("demographics"), "p"),
-                                          grant(leaf_permission("embeddings"), "p"),
-                                          grant({messages::RetrieveAuditLogPermission{}}, "apogd"),
-                                          grant({messages::ExecuteDevelopmentComputePermission{}},
-                                                features.advertiser_download ? "apg" : "p")};
+  std::vector<RolePermissionGrant> grants{
+      grant({messages::RetrieveDataRoomPermission{}}, "apogd"),
+      grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
+      grant({messages::RetrievePublishedDatasetsPermission{}}, "apogd"),
+      grant(execute_permission("compute_overlap_statistics"), "apogd"),
+      grant(result_permission("compute_overlap_statistics"), "apogd"),
+      grant(leaf_permission("matching"), "p"),
+      grant(leaf_permission("segments"), "p"),
+      grant(leaf_permission("demographics"), "p"),
+      grant(leaf_permission("embeddings"), "p"),
+      grant({messages::RetrieveAuditLogPermission{}}, "apogd"),
+      grant({messages::ExecuteDevelopmentComputePermission{}}, features.advertiser_download ? "apg" : "p")};
   // The advertiser's audiences are managed by the data partners where the room has them.
   const char* audiences_manager = features.data_partner ? "d" : "a";
   const std::string report = validation::format_validation_report_node_id("audiences");
