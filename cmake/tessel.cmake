@@ -95,6 +95,9 @@ function(tessel_unittest_classes prefix script python env)
   if(NOT targets)
     set(targets ${stem})
   endif()
+  # One thread per numeric library: CTest runs many classes side by side, and a BLAS or OpenMP
+  # pool per process sized to the machine makes a model fit over 900 users take 40 times the CPU.
+  list(APPEND env "OMP_NUM_THREADS=1" "OPENBLAS_NUM_THREADS=1")
   foreach(target IN LISTS targets)
     set(name ${prefix}.${target})
     add_test(NAME ${name} COMMAND ${python} -m unittest -v ${target} WORKING_DIRECTORY ${folder})

@@ -29,6 +29,8 @@ HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 FOLDERS = ("input", "output", "scratch", "tmp")
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
+# The test run's limits on numeric libraries' thread pools, handed on to the scripts it runs.
+THREAD_LIMITS = ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS")
 
 
 def namespace_available():
@@ -83,7 +85,8 @@ class Sandbox:
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
                    os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
         environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": HARNESS_MOUNT,
-                       "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH, **(env or {})}
+                       "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH,
+                       **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}, **(env or {})}
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
                                 cwd="/")
         return Run(result.returncode, result.stdout, result.stderr)
