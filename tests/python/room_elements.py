@@ -34,3 +34,21 @@ def difference(previous, current):
     dropped = {key for key in previous if key not in current}
     changed = {key for key in current if key in previous and current[key] != previous[key]}
     return added, dropped, changed
+
+
+def check_each_version_against_the_one_before(test, rooms, matrix, first_elements, unwritten_edition=None):
+    """Asserts that the first of `rooms` ({version: elements or failure}, in version order) has
+    `first_elements` elements and that each later one differs from the one before exactly as its
+    row of `matrix` says. A version refused for its package edition (`unwritten_edition(version)`
+    names it) has no row until the edition is written."""
+    versions = list(rooms)
+    test.assertEqual(len(rooms[versions[0]]), first_elements)
+    for before, version in zip(versions, versions[1:]):
+        with test.subTest(version=version):
+            current = rooms[version]
+            if unwritten_edition and isinstance(current, str):
+                test.assertNotIn(version, matrix, current)
+                test.assertIn(f"The package edition `{unwritten_edition(version)}` is not in this build", current)
+                continue
+            test.assertIn(version, matrix, "a built version needs its row")
+            test.assertEqual(difference(rooms[before], current), matrix[version])

@@ -10,7 +10,7 @@ import unittest
 
 import _tessel_py as m
 from lookalike_compute_rooms import compute_room
-from room_elements import difference, elements_or_failure
+from room_elements import check_each_version_against_the_one_before, elements_or_failure
 from versions import listed_versions, lookalike_media_compute_versions
 
 
@@ -75,29 +75,13 @@ def room(version):
 
 class VersionMatrix(unittest.TestCase):
     def test_each_version_against_the_one_before(self):
-        versions = room_versions()
-        rooms = {version: room(version) for version in versions}
-        self.assertEqual(len(rooms[versions[0]]), FIRST_ELEMENTS)
-        for before, version in zip(versions, versions[1:]):
-            with self.subTest(version=version):
-                current = rooms[version]
-                if isinstance(current, str):
-                    self.assertNotIn(version, MATRIX, current)
-                    self.assertIn(f"The package edition `lookalike_media_v{version}` is not in this build", current)
-                    continue
-                self.assertIn(version, MATRIX, "a built version needs its row")
-                previous = rooms[before]
-                self.assertEqual(difference(previous, current), MATRIX[version])
-
+        check_each_version_against_the_one_before(self, {version: room(version) for version in room_versions()},
+                                                  MATRIX, FIRST_ELEMENTS, lambda version: f"lookalike_media_v{version}")
 
     def test_each_compute_version_against_the_one_before(self):
         versions = [v for v in lookalike_media_compute_versions() if v >= 1]
-        rooms = {version: compute_room(version) for version in versions}
-        self.assertEqual(len(rooms[versions[0]]), FIRST_COMPUTE_ELEMENTS)
-        for before, version in zip(versions, versions[1:]):
-            with self.subTest(version=version):
-                self.assertIn(version, COMPUTE_MATRIX, "a compute version needs its row")
-                self.assertEqual(difference(rooms[before], rooms[version]), COMPUTE_MATRIX[version])
+        check_each_version_against_the_one_before(self, {version: compute_room(version) for version in versions},
+                                                  COMPUTE_MATRIX, FIRST_COMPUTE_ELEMENTS)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ answers only its refusal; it gets its row with its edition."""
 import unittest
 
 import _tessel_py as m
-from room_elements import difference, elements_or_failure
+from room_elements import check_each_version_against_the_one_before, elements_or_failure
 from media_documents import compute_payload, dcr
 from versions import media_insights_compute_versions
 
@@ -56,19 +56,9 @@ def room(version):
 
 class VersionMatrix(unittest.TestCase):
     def test_each_version_against_the_one_before(self):
-        versions = media_insights_compute_versions()
-        rooms = {version: room(version) for version in versions}
-        self.assertEqual(len(rooms[versions[0]]), FIRST_ELEMENTS)
-        for before, version in zip(versions, versions[1:]):
-            with self.subTest(version=version):
-                current = rooms[version]
-                if isinstance(current, str):
-                    self.assertNotIn(version, MATRIX, current)
-                    self.assertIn(f"The package edition `media_insights_v{version}` is not in this build", current)
-                    continue
-                self.assertIn(version, MATRIX, "a built version needs its row")
-                previous = rooms[before]
-                self.assertEqual(difference(previous, current), MATRIX[version])
+        rooms = {version: room(version) for version in media_insights_compute_versions()}
+        check_each_version_against_the_one_before(self, rooms, MATRIX, FIRST_ELEMENTS,
+                                                  lambda version: f"media_insights_v{version}")
 
 
 if __name__ == "__main__":

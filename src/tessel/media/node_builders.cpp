@@ -49,26 +49,26 @@ RolePermissionGrant to_every_role(messages::Permission permission) {
           .data_partner = true};
 }
 
-// The container of `spec` running `command`.
-void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec spec,
+// The container of `python_node` running `command`.
+void append_python_container(std::vector<messages::ConfigurationElement>& elements, PythonComputeNodeSpec python_node,
                              std::vector<std::string> command, bool keep_logs, const feature::WorkerEnclave& enclave) {
   std::vector<std::string> dependencies;
-  for (const InputMount& mount : spec.mounts) dependencies.push_back(mount.source_node);
-  for (std::string& dependency : spec.extra_dependencies) dependencies.push_back(std::move(dependency));
+  for (const InputMount& mount : python_node.mounts) dependencies.push_back(mount.source_node);
+  for (std::string& dependency : python_node.extra_dependencies) dependencies.push_back(std::move(dependency));
   messages::ContainerConfiguration container{.command = std::move(command),
-                                             .mounts = mount_points(spec.mounts),
+                                             .mounts = mount_points(python_node.mounts),
                                              .output_path = "/output",
                                              .include_logs_on_error = keep_logs,
                                              .include_logs_on_success = keep_logs};
-  if (!spec.no_resource_settings) {
+  if (!python_node.no_resource_settings) {
     container.minimum_container_memory_size = container_memory_size;
     container.extra_chunk_cache_size_to_available_memory_ratio = chunk_cache_size_to_available_memory_ratio;
   }
-  std::string name = spec.name;
+  std::string name = python_node.name;
   feature::append_container_element(elements, name, name, std::move(container), std::move(dependencies), enclave);
-  if (spec.rate_limiting) {
+  if (python_node.rate_limiting) {
     auto& node = std::get<messages::ComputeNode>(elements.back().element);
-    node.rate_limiting = messages::RateLimitingConfig{.method = *spec.rate_limiting};
+    node.rate_limiting = messages::RateLimitingConfig{.method = *python_node.rate_limiting};
   }
 }
 
@@ -96,20 +96,20 @@ std::string script_file_name(std::string_view path) {
   return std::string(last);
 }
 
-void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec) {
-  if (!context.container_resource_settings) spec.no_resource_settings = true;
-  std::vector<std::string> command{"python3", spec.script_path};
+void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec python_node) {
+  if (!context.container_resource_settings) python_node.no_resource_settings = true;
+  std::vector<std::string> command{"python3", python_node.script_path};
   if (!context.python_environment.empty()) {
-    feature::add_env_activation_script_node(spec.name, context.elements, context.driver_enclave());
+    feature::add_env_activation_script_node(python_node.name, context.elements, context.driver_enclave());
     std::vector<messages::MountPoint> environment_mounts;
-    command = feature::python_environment_run_command(context.python_environment, spec.name,
-                                                      script_file_name(spec.script_path), environment_mounts);
+    command = feature::python_environment_run_command(context.python_environment, python_node.name,
+                                                      script_file_name(python_node.script_path), environment_mounts);
     for (messages::MountPoint& mount : environment_mounts) {
-      spec.mounts.push_back({std::move(mount.path), std::move(mount.dependency)});
+      python_node.mounts.push_back({std::move(mount.path), std::move(mount.dependency)});
     }
   }
-  context.python_node_names.push_back(spec.name);
-  append_python_container(context.elements, std::move(spec), std::move(command),
+  context.python_node_names.push_back(python_node.name);
+  append_python_container(context.elements, std::move(python_node), std::move(command),
                           feature::has_enable_debug_mode_feature(context.features), context.python_enclave());
 }
 

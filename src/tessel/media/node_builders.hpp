@@ -17,14 +17,14 @@ std::string script_text(std::string_view resource_path);
 // A static file, run in the driver enclave, output Raw.
 void add_static_content_node(RoomContext& context, std::string name, std::string content);
 
-// A Python container over `spec`, output Zip, run in the Python enclave: the node of every room
+// A Python container over `python_node`, output Zip, run in the Python enclave: the node of every room
 // family that runs a generated script. Its name joins `python_node_names`, and the container
 // keeps its logs exactly in debug mode. In a room with a Python environment the node
-// `spec.name` + "_env_activation_script" comes first, and the container runs the file that
-// `spec.script_path` names in the environment, which it mounts after the spec's mounts (so
+// `python_node.name` + "_env_activation_script" comes first, and the container runs the file that
+// `python_node.script_path` names in the environment, which it mounts after the node's own mounts (so
 // they are dependencies too, before the extra ones). Throws CompileError "Unable to get file
 // name" for a script path without a file name.
-void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec spec);
+void add_python_compute_node(RoomContext& context, PythonComputeNodeSpec python_node);
 
 // The last component of `path` ("run.py" of "/input/run.py"), empty and "." components left
 // out; CompileError "Unable to get file name" when there is none or it is "..".
