@@ -5,7 +5,7 @@
 
 // The JSON reading and writing of the data science documents, each compiled in one unit so
 // that no other unit compiles it again: a version's room and commit in the version's unit
-// (per_version/documents.cpp.in), the nodes and commit kinds of a node family in the family's
+// (per_version/version.cpp.in), the nodes and commit kinds of a node family in the family's
 // (per_family/documents.cpp.in), participants and enclave specifications in documents.cpp.
 // This file declares them all with `extern` for every row of versions.def; each of those
 // units defines its own with an empty first argument.

@@ -5,7 +5,7 @@
 #include "tessel/data_science/shared/version_table.hpp"
 
 // The operations of one document version that the dispatchers call. The build defines them
-// for every row of versions.def in a unit of the version's own (per_version/compiler.cpp.in),
+// for every row of versions.def in a unit of the version's own (per_version/version.cpp.in),
 // which runs the engine of the version's node family (family_engine.hpp) with its row:
 //
 //   #include "tessel/data_science/shared/engine/version_compiler.hpp"

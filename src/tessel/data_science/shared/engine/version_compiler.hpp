@@ -6,7 +6,7 @@
 #include "tessel/data_science/shared/version_compiler.hpp"
 
 // The definitions of VersionCompiler<V> over the engine of its node family: included by the
-// one unit of each version that instantiates it (per_version/compiler.cpp.in). The engine
+// one unit of each version that instantiates it (per_version/version.cpp.in). The engine
 // itself is compiled in the family's unit (per_family/compiler.cpp.in).
 namespace tessel::data_science {
 
