@@ -5,24 +5,16 @@
 #include <utility>
 #include <vector>
 
-#include "tessel/data_science/shared/compiled.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/configuration.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/shared/family_traits.hpp"
 #include "tessel/data_science/shared/room_parts.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
-#include "tessel/data_science/shared/version_traits.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/messages/data_room.hpp"
 
 namespace tessel::data_science::engine {
-
-// The switches of `configuration` that its nodes compile with: each one the configuration
-// has, the default where it has none (enableForceSparkValidation is v8 on).
-template <int V>
-NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuration) {
-  NodeCompileOptions options;
-  if constexpr (requires { configuration.enable_force_spark_validation; }) {
-    options.force_spark_validation = configuration.enable_force_spark_validation;
-  }
-  return options;
-}
 
 // The DataRoom of a configuration and the context its commits start from. Its elements
 // come in four runs: one attestation specification per enclave specification, the
@@ -30,13 +22,13 @@ NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuratio
 // participant. The first failure (in that order, the DCR secret id after the nodes) ends
 // the compile. A configuration given to move from gives its nodes and participants to the
 // context; any other is copied from.
-template <DocumentVersionTraits Traits, class Configuration>
-requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<Traits::version>>
-    CompiledConfiguration<Traits::version> compile_configuration(Configuration&& configuration, bool interactive) {
-  CompileContext<Traits::version> context;
+template <EngineTraits Traits, class Configuration>
+requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>> messages::DataRoom
+compile_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
+                      const VersionRow& row, FamilyContext<Traits::family>& context) {
   // Complete before any node compiles, so a node may name one listed after it.
-  const auto nodes = NodeMap<node_family(Traits::version)>::make_entries(
-      std::forward<Configuration>(configuration).nodes, [](const auto& node) { return node.id; });
+  const auto nodes = NodeMap<Traits::family>::make_entries(std::forward<Configuration>(configuration).nodes,
+                                                           [](const auto& node) { return node.id; });
   context.nodes.insert_or_assign_all(nodes);
   // Nodes given to move from live on in the context: their emptied list is let go now, not after the compile.
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
@@ -49,31 +41,29 @@ requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<Trai
   for (const auto& specification : configuration.enclave_specifications) {
     decode_enclave_specification(specification, elements, context.enclave_specifications);
   }
-  const NodeCompileOptions options = node_compile_options(configuration);
   for (const auto& node : nodes) {
     Traits::compile_node(node->second,
-                         version_node_scope<Traits>(elements, context.enclave_specifications, context.nodes, options));
+                         version_node_scope(row, elements, context.enclave_specifications, context.nodes, options));
   }
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
   for (const Participant& participant : configuration.participants) {
     Traits::build_user_permission_element(participant,
                                           build_base_user_permissions(configuration.enable_development, interactive),
-                                          elements, context.nodes);
+                                          elements, context.nodes, row.validation_permission_place);
   }
 
   context.participants = context_participants(std::forward<Configuration>(configuration).participants);
   context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
-  messages::DataRoom data_room{
+  return {
       .id = configuration.id,
       .name = configuration.title,
       .description = configuration.description,
       .governance_protocol = governance_protocol(interactive),
       .initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)},
   };
-  return {std::move(data_room), std::move(context)};
 }
 
 }  // namespace tessel::data_science::engine
