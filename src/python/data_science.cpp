@@ -48,9 +48,9 @@ Value verify_configuration_commit(Args& args) {
                [&] { return data_science::serialize_data_science_commit_versioned(commit); });
 }
 
+// The room is written back inside the verification (writing JSON cannot fail).
 Value verify_data_room(Args& args) {
-  const auto room = data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
-  return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(room); });
+  return data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
 }
 
 }  // namespace tessel::python::ops

@@ -155,6 +155,8 @@ Arg convert(PyObject* object, ArgKind kind) {
     case ArgKind::Bytes:
       return bytes_of(object);
     case ArgKind::ByteSequence:
+      // Bytes never change, so they are read in place; any other sequence is copied out.
+      if (PyBytes_Check(object)) return bytes_of(object);
       return to_byte_sequence(object);
     case ArgKind::ByteSequenceList:
       return to_list(object, to_byte_sequence);

@@ -24,20 +24,24 @@ auto read_high_level(const char* prefix, Read&& read) {
   return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
-// The room of `high_level` when its recompiled bytes are exactly the given ones: then they are also what decoding
-// them would compare equal to, and need no decoding. Nothing on any failure or difference, which the full
+// The definition of `high_level` as a compile writes it back, when the recompiled bytes are exactly the given ones:
+// then decoding them gives the recompiled messages (the encoder writes every value so that it reads back equal,
+// its strings are the UTF-8 of JSON text), so they need no decoding and comparing. The room is written back
+// first and then compiled by move, as a compile does. Nothing on any failure or difference, which the full
 // verification then reports as it does.
-std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_data_room,
-                                                     const std::vector<std::string>& low_level_commits,
-                                                     std::string_view high_level) {
+std::optional<std::string> verified_as_given(std::string_view low_level_data_room,
+                                             const std::vector<std::string>& low_level_commits,
+                                             std::string_view high_level) {
   try {
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
-    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
-      const auto compiled = VersionCompiler<V>::compile_data_room(document);
-      if (proto::encode_length_delimited(compiled.data_room) != low_level_data_room) return false;
+    std::string written = serialize_data_science_data_room(room);
+    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
+      proto::StringStorage data_room;
+      const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+      if (data_room.bytes != low_level_data_room) return false;
       return std::ranges::equal(compiled.encoded_commits, low_level_commits);
     });
-    if (same) return room;
+    if (same) return written;
   } catch (const Error&) {
   }
   return std::nullopt;
@@ -82,10 +86,9 @@ DataScienceCommit verify_configuration_commit_versioned(std::string_view low_lev
   return commit;
 }
 
-DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
-                                               const std::vector<std::string>& low_level_commits,
-                                               std::string_view high_level) {
-  if (auto room = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*room);
+std::string verify_data_room_versioned(std::string_view low_level_data_room,
+                                       const std::vector<std::string>& low_level_commits, std::string_view high_level) {
+  if (auto written = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*written);
   LowLevelDataRoom given{.data_room =
                              decode_low_level<messages::DataRoom>(low_level_data_room, "failed to decode DataRoom: ")};
   given.commits.reserve(low_level_commits.size());
@@ -97,7 +100,7 @@ DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_r
       read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(
       room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
-  return room;
+  return serialize_data_science_data_room(room);
 }
 
 }  // namespace tessel::data_science

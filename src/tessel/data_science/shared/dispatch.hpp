@@ -29,10 +29,9 @@ DataScienceCommit verify_configuration_commit_versioned(std::string_view low_lev
                                                         CommitCompileContext context);
 
 // Decodes the length-delimited room and commits (the first failure is reported), reads
-// the `high_level` JSON and recompiles. Returns the high-level room. Throws
-// VerificationError.
-DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
-                                               const std::vector<std::string>& low_level_commits,
-                                               std::string_view high_level);
+// the `high_level` JSON and recompiles. Returns the high-level room written back as JSON
+// (serialize_data_science_data_room). Throws VerificationError.
+std::string verify_data_room_versioned(std::string_view low_level_data_room,
+                                       const std::vector<std::string>& low_level_commits, std::string_view high_level);
 
 }  // namespace tessel::data_science

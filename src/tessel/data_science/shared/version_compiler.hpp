@@ -7,7 +7,7 @@
 
 // The operations of one document version that the dispatchers call. The build defines them
 // for every row of versions.def in a unit of the version's own (per_version/compiler.cpp.in),
-// which instantiates the engine over the version's traits (version_traits.hpp):
+// which runs the engine of the version's node family (family_engine.hpp) with its row:
 //
 //   #include "tessel/data_science/shared/engine/version_compiler.hpp"
 //   template struct tessel::data_science::VersionCompiler<16>;
