@@ -33,8 +33,6 @@ std::vector<std::string> executes(const msg::ConfigurationElement& element) {
   return out;
 }
 
-const std::string start_pin = util::sha256(room_id_bytes());
-
 TEST(EngineConfiguration, ElementsComeInFourRunsAndTheContextStartsTheHistory) {
   Configuration configuration = small_configuration();
   configuration.nodes.push_back(sql_node("query", "spec"));

@@ -14,6 +14,7 @@
 #include "tessel/data_science/shared/verification.hpp"
 #include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
+#include "tessel/util/sha256.hpp"
 
 namespace tessel::test {
 
@@ -73,6 +74,8 @@ inline Configuration small_configuration() {
 
 inline const std::string room_id_hex = "0a0b0c";
 inline std::string room_id_bytes() { return util::hex_decode(room_id_hex); }
+// The pin of the room's initial configuration.
+inline const std::string start_pin = util::sha256(room_id_bytes());
 
 // A commit of room "0a0b0c" written against the point named by `pin` (raw bytes).
 inline Commit commit_at(const std::string& pin, Node node, std::vector<std::string> analysts = {},

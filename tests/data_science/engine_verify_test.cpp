@@ -14,8 +14,6 @@ namespace {
 
 using ::testing::StartsWith;
 
-const std::string start_pin = util::sha256(room_id_bytes());
-
 TEST(EngineVerifyCommit, TheCompiledCommitVerifiesAndVerifyingLeavesTheContext) {
   const Context context = static_context();
   const Commit commit = commit_at(start_pin, raw_leaf("a"), {"owner@x"});
