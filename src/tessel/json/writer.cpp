@@ -113,6 +113,15 @@ std::size_t copy_plain_run(char* out, const char* p, const char* end) {
     if (stops != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(stops));
     p += 16;
   }
+  if (p != end && end - start >= 16) {
+    // The last bytes: the block ending at `end`, whose bytes before `p` are plain and copied.
+    const char* last = end - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (last - start)), bytes);
+    const unsigned stops = scan::block_stops(bytes) >> (p - last);
+    if (stops != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(stops));
+    return static_cast<std::size_t>(end - start);
+  }
 #endif
   bool non_ascii = false;
   const std::size_t run = plain_run_by_words(p, end, non_ascii);
