@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -25,6 +24,7 @@
 #include "tessel/json/usize.hpp"
 #include "tessel/json/visitors.hpp"
 #include "tessel/json/writer.hpp"
+#include "tessel/util/value_list.hpp"
 
 // The generic reader and writer of every JSON document type. Codec<T> reads a T into a
 // default-constructed value and writes it; the built-in types have their codecs here, and
@@ -265,11 +265,11 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 template <class T>
 struct RecordCodec {
   static constexpr const auto& desc = description<T>;
-  static constexpr std::size_t size = std::tuple_size_v<std::remove_cvref_t<decltype(desc.fields)>>;
+  static constexpr std::size_t size = desc.fields.size;
   static_assert(size <= 256, "a record has at most 256 fields");
 
   template <std::size_t I>
-  static constexpr auto field_at = std::get<I>(desc.fields);
+  static constexpr auto field_at = util::get<I>(desc.fields);
 
   template <std::size_t I>
   using Member = std::remove_cvref_t<decltype(std::declval<T&>().*field_at<I>.member)>;
