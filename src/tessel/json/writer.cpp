@@ -31,8 +31,9 @@ constexpr std::array<char, 256> escapes = [] {
 }  // namespace
 
 // The text is written straight into the caller's string, which is kept longer than the text while
-// writing: growing it four times over at a time touches fewer fresh pages and copies less than
-// doubling, and the room never written costs no memory.
+// writing: growing it eight times over at a time touches fewer fresh pages, copies less and asks
+// the allocator for large blocks less often than smaller steps (the growth of a 5 MB document
+// copies 2.4 MB, four times over would copy 5.6 MB), and the room never written costs no memory.
 Writer::Writer(std::string& out) : out_(out) {
   const std::size_t used = out_.size();
   out_.resize_and_overwrite(std::max<std::size_t>(out_.capacity(), used + 64),
@@ -45,7 +46,7 @@ Writer::~Writer() { out_.resize(static_cast<std::size_t>(cur_ - out_.data())); }
 
 void Writer::grow(std::size_t count) {
   const auto used = static_cast<std::size_t>(cur_ - out_.data());
-  out_.resize_and_overwrite(std::max(4 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
+  out_.resize_and_overwrite(std::max(8 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
   cur_ = out_.data() + used;
   end_ = out_.data() + out_.size();
 }
