@@ -31,9 +31,10 @@ inline void expect_wire_type(WireType found, WireType expected) {
   }
 }
 
-// Runs `merge`; a failure coming out of it gets the entry (message, field) on its path.
+// Runs `merge`; a failure coming out of it gets the entry (message, field) on its path. Inlined into the field's
+// merge, so that a field costs no call of its own: the handler costs nothing until a failure passes through it.
 template <class Merge>
-void within_field(std::string_view message, std::string_view field, Merge&& merge) {
+[[gnu::always_inline]] inline void within_field(std::string_view message, std::string_view field, Merge&& merge) {
   try {
     merge();
   } catch (DecodeFailure& failure) {
@@ -117,7 +118,7 @@ bool merge_field(const Field<Kind, M, T>& field, M& message, Key key, Reader& in
       C::merge(in, *held, budget);
     } else {
       // The elements of a run are counted once, so that the vector is allocated once.
-      if (held.empty()) held.reserve(in.count_ahead(key));
+      if (held.empty()) held.reserve(in.count_run(key));
       C::merge(in, held.emplace_back(), budget);
     }
   });

@@ -36,9 +36,26 @@ std::optional<std::string> verified_as_given(std::string_view low_level_data_roo
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
     std::string written = serialize_data_science_data_room(room);
     const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-      const auto compiled = VersionCompiler<V>::compile_data_room(std::move(document));
-      if (proto::encode_length_delimited(compiled.data_room) != low_level_data_room) return false;
+      proto::StringStorage data_room;
+      const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+      if (data_room.bytes != low_level_data_room) return false;
       return std::ranges::equal(compiled.encoded_commits, low_level_commits);
+    });
+    if (same) return written;
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+// The same for a commit compiled against `context`.
+std::optional<std::string> commit_verified_as_given(std::string_view low_level, std::string_view high_level,
+                                                    const CommitCompileContext& context) {
+  try {
+    const DataScienceCommit commit = deserialize_data_science_commit_versioned(high_level);
+    if (commit.version() != context.version()) return std::nullopt;
+    std::string written = serialize_data_science_commit_versioned(commit);
+    const bool same = versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
+      return VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(context)).encoded == low_level;
     });
     if (same) return written;
   } catch (const Error&) {
@@ -48,18 +65,15 @@ std::optional<std::string> verified_as_given(std::string_view low_level_data_roo
 
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room) {
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room) {
   std::string high_level = serialize_data_science_data_room(room);
   return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-    auto compiled = VersionCompiler<V>::compile_data_room(std::move(document));
-    // Each input is let go as soon as it is done with, so that a compile holds its document, its messages and
-    // their bytes never all at once.
+    auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+    // What the compile left of the document is let go now, not with the whole room.
     document = Room<V>{};
-    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(std::exchange(compiled.data_room, {})),
-                                 .commits = std::move(compiled.encoded_commits),
+    return DataRoomCompileOutput{.commits = std::move(compiled.encoded_commits),
                                  .high_level = std::move(high_level),
                                  .context = std::move(compiled.context)};
-    return output;
   });
 }
 
@@ -75,17 +89,18 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
   });
 }
 
-DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
-                                                        CommitCompileContext context) {
+std::string verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                  const CommitCompileContext& context) {
+  if (auto written = commit_verified_as_given(low_level, high_level, context)) return std::move(*written);
   const auto given =
       decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
   DataScienceCommit commit = read_high_level("Failed to decode input header: ",
                                              [&] { return deserialize_data_science_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
   versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
-    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(std::move(context)));
+    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(context));
   });
-  return commit;
+  return serialize_data_science_commit_versioned(commit);
 }
 
 std::string verify_data_room_versioned(std::string_view low_level_data_room,

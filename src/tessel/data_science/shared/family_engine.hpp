@@ -9,6 +9,7 @@
 #include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tessel/proto/storage.hpp"
 
 // The data science engine of one node family: the configuration and commit compilers and the
 // commit verifier, which every version of the family runs with its row of versions.def. The
@@ -38,6 +39,9 @@ struct FamilyEngine {
   static messages::DataRoom compile_configuration(Configuration&& configuration, NodeCompileOptions options,
                                                   bool interactive, const VersionRow& row,
                                                   FamilyContext<family>& context);
+  // The same, moving, writing the length-delimited DataRoom into `data_room` as its elements are made.
+  static void encode_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
+                                   const VersionRow& row, FamilyContext<family>& context, proto::Storage& data_room);
   // Compiles `commit` against `context`, which then holds the state after it.
   static CompiledCommitMessage compile_commit(const FamilyCommit<family>& commit, FamilyContext<family>& context,
                                               const VersionRow& row);

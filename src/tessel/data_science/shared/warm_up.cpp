@@ -23,7 +23,8 @@ const std::string_view warm_up_room =
 
 void warm_up() noexcept {
   try {
-    compile_data_science_data_room_versioned(deserialize_data_science_data_room(warm_up_room));
+    proto::StringStorage data_room;
+    compile_data_science_data_room_versioned(deserialize_data_science_data_room(warm_up_room), data_room);
   } catch (...) {
   }
 }

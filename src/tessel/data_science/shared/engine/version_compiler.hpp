@@ -21,6 +21,11 @@ CompiledDataRoom<V> VersionCompiler<V>::compile_data_room(Room<V>&& room) {
 }
 
 template <int V>
+EncodedDataRoom<V> VersionCompiler<V>::encode_data_room(Room<V>&& room, proto::Storage& data_room) {
+  return engine::encode_data_room<FamilyCompiler<node_family(V)>, V>(std::move(room), data_room);
+}
+
+template <int V>
 CompiledCommit<V> VersionCompiler<V>::compile_commit(const Commit<V>& commit, CompileContext<V> context) {
   return engine::compile_commit<FamilyCompiler<node_family(V)>, V>(commit, std::move(context));
 }

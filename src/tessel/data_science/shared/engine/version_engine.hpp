@@ -56,6 +56,13 @@ void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& 
   Engine::verify_commit(given, commit, context, version_row(V));
 }
 
+// Compiles the commits of an interactive room in order, each against the context the one before left, which
+// `context` then holds; hands each compiled commit to `keep`.
+template <class Engine, int V, class Keep>
+void compile_commits(const InteractiveRoom<V>& interactive, CompileContext<V>& context, Keep&& keep) {
+  for (const auto& commit : interactive.commits) keep(Engine::compile_commit(commit, context, version_row(V)));
+}
+
 // A static room compiles its configuration as not interactive and has no commits; an
 // interactive room compiles its initial configuration as interactive, then every commit
 // in order against the context the one before left. The first failure ends the compile.
@@ -74,12 +81,31 @@ requires std::same_as<std::remove_cvref_t<Document>, Room<V>> CompiledDataRoom<V
   std::vector<std::string> encoded_commits;
   commits.reserve(interactive.commits.size());
   encoded_commits.reserve(interactive.commits.size());
-  for (const auto& commit : interactive.commits) {
-    auto compiled = Engine::compile_commit(commit, context, version_row(V));
+  compile_commits<Engine, V>(interactive, context, [&](CompiledCommitMessage compiled) {
     commits.push_back(std::move(compiled.configuration_commit));
     encoded_commits.push_back(std::move(compiled.encoded));
-  }
+  });
   return {std::move(data_room), std::move(commits), std::move(encoded_commits), std::move(context)};
+}
+
+// The same for a room given to move from, writing its length-delimited DataRoom into `data_room` as its elements
+// are made (engine/configuration_compiler.hpp) and keeping only the encodings of its commits.
+template <class Engine, int V>
+EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
+  EncodedDataRoom<V> encoded;
+  const bool interactive = std::holds_alternative<InteractiveRoom<V>>(room);
+  RoomConfiguration<V>& configuration =
+      interactive ? std::get<InteractiveRoom<V>>(room).initial_configuration : std::get<RoomConfiguration<V>>(room);
+  const NodeCompileOptions options = node_compile_options(configuration);
+  Engine::encode_configuration(std::move(configuration), options, interactive, version_row(V), encoded.context,
+                               data_room);
+  if (!interactive) return encoded;
+  const auto& commits = std::get<InteractiveRoom<V>>(room);
+  encoded.encoded_commits.reserve(commits.commits.size());
+  compile_commits<Engine, V>(commits, encoded.context, [&](CompiledCommitMessage compiled) {
+    encoded.encoded_commits.push_back(std::move(compiled.encoded));
+  });
+  return encoded;
 }
 
 // Recompiles `room` and requires its DataRoom and commits to equal `given`. Throws
