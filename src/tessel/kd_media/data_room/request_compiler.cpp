@@ -2,6 +2,7 @@
 
 #include "tessel/kd_media/data_room/compile.hpp"
 #include "tessel/media/request_compiler.hpp"
+#include "tessel/messages/gcg_request.hpp"
 
 namespace tessel::kd_media {
 namespace {

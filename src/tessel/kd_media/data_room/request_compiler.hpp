@@ -5,7 +5,10 @@
 #include <string_view>
 
 #include "tessel/kd_media/data_room/request.hpp"
-#include "tessel/messages/gcg_request.hpp"
+
+namespace tessel::messages {
+struct GcgRequest;
+}  // namespace tessel::messages
 
 // The request compiler: a KD media request and the caller's authentication become one
 // length-delimited driver request.

@@ -3,6 +3,7 @@
 #include "tessel/kd_media/data_room/compile.hpp"
 #include "tessel/kd_media/data_room/request.hpp"
 #include "tessel/kd_media/data_room/response.hpp"
+#include "tessel/messages/gcg_response.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::kd_media {

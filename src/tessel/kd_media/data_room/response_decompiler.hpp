@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/messages/gcg_response.hpp"
+
+namespace tessel::messages {
+struct RetrieveDataRoomResponse;
+}  // namespace tessel::messages
 
 // The response decompiler: the driver's answer to a KD media request becomes the JSON answer
 // of the request's kind.

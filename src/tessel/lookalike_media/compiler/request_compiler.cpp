@@ -2,6 +2,7 @@
 
 #include "tessel/lookalike_media/compiler/compile.hpp"
 #include "tessel/media/request_compiler.hpp"
+#include "tessel/messages/gcg_request.hpp"
 
 namespace tessel::lookalike_media {
 namespace {

@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "tessel/lookalike_media/compiler/request.hpp"
-#include "tessel/messages/gcg_request.hpp"
+
+namespace tessel::messages {
+struct GcgRequest;
+}  // namespace tessel::messages
 
 // The request compiler: a lookalike media request and the caller's authentication become one
 // length-delimited driver request.

@@ -3,6 +3,7 @@
 #include "tessel/lookalike_media/compiler/compile.hpp"
 #include "tessel/lookalike_media/compiler/request.hpp"
 #include "tessel/media/response.hpp"
+#include "tessel/messages/gcg_response.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::lookalike_media {

@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "tessel/lookalike_media/compiler/dcr.hpp"
-#include "tessel/messages/gcg_response.hpp"
+
+namespace tessel::messages {
+struct RetrieveDataRoomResponse;
+}  // namespace tessel::messages
 
 // The response decompiler: the driver's answer to a lookalike media request becomes the JSON
 // answer {"<kind>": {...}}, the kind's key of the request table.

@@ -2,6 +2,7 @@
 
 #include "tessel/media/request_compiler.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
+#include "tessel/messages/gcg_request.hpp"
 
 namespace tessel::media_insights {
 

@@ -4,7 +4,10 @@
 #include <string_view>
 
 #include "tessel/media_insights/data_room/request.hpp"
-#include "tessel/messages/gcg_request.hpp"
+
+namespace tessel::messages {
+struct GcgRequest;
+}  // namespace tessel::messages
 
 // The request compiler: a media insights request and the caller's authentication become one
 // length-delimited driver request.

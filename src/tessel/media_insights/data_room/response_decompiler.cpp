@@ -1,7 +1,9 @@
 #include "tessel/media_insights/data_room/response_decompiler.hpp"
 
+#include "tessel/media/response.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
 #include "tessel/media_insights/data_room/request.hpp"
+#include "tessel/messages/gcg_response.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::media_insights {

@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/media/response.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
-#include "tessel/messages/data_room.hpp"
-#include "tessel/messages/gcg_response.hpp"
+
+namespace tessel::messages {
+struct DataRoom;
+struct RetrieveDataRoomResponse;
+}  // namespace tessel::messages
 
 // The response decompiler: the driver's answer to a media insights request becomes the JSON
 // answer {"<kind>": {...}}, the kind's key of the request table.
 namespace tessel::media_insights {
-
-using RetrievedDataRoomAnswer = media::RetrievedDataRoomAnswerOf<MediaInsightsDcr>;
 
 // The compile step that the retrieval check recompiles the stored definition with.
 using MediaInsightsDcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);
