@@ -6,36 +6,15 @@
 
 namespace tessel::feature {
 
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
-                           messages::ComputeNodeBranch branch) {
-  std::string node_name = name;
-  append_branch_element(elements, std::move(name), std::move(node_name), std::move(branch));
-}
-
-namespace {
-
-// The branch of a new element `id` named `node_name`, for the caller to fill in.
-messages::ComputeNodeBranch& emplace_branch_element(std::vector<messages::ConfigurationElement>& elements,
-                                                    std::string id, std::string node_name) {
-  messages::ConfigurationElement& element = elements.emplace_back();
-  element.id = std::move(id);
-  auto& node = element.element.emplace<messages::ComputeNode>();
-  node.node_name = std::move(node_name);
-  return node.node.emplace<messages::ComputeNodeBranch>();
-}
-
-}  // namespace
-
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
-                           messages::ComputeNodeBranch branch) {
-  emplace_branch_element(elements, std::move(id), std::move(node_name)) = std::move(branch);
-}
-
 void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
                            std::string config, std::vector<std::string> dependencies,
                            messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave) {
   // Built in place: the strings move once, into the element.
-  messages::ComputeNodeBranch& branch = emplace_branch_element(elements, std::move(id), std::move(node_name));
+  messages::ConfigurationElement& element = elements.emplace_back();
+  element.id = std::move(id);
+  auto& node = element.element.emplace<messages::ComputeNode>();
+  node.node_name = std::move(node_name);
+  auto& branch = node.node.emplace<messages::ComputeNodeBranch>();
   branch.config = std::move(config);
   branch.dependencies = std::move(dependencies);
   branch.output_format = output_format;
