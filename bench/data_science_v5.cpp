@@ -79,8 +79,9 @@ void BM_CompileV5Room(benchmark::State& state) {
   const std::string& text = definition(tables);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text));
-    bytes = output.data_room.size();
+    tessel::proto::StringStorage data_room;
+    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room);
+    bytes = data_room.bytes.size();
     benchmark::DoNotOptimize(output);
   }
   const int nodes = 2 * tables;
@@ -91,8 +92,9 @@ void BM_CompileV5Room(benchmark::State& state) {
   state.counters["definition_bytes"] = static_cast<double>(text.size());
   state.counters["data_room_bytes"] = static_cast<double>(bytes);
   const std::size_t allocations = bench::allocations_of([&] {
+    tessel::proto::StringStorage data_room;
     benchmark::DoNotOptimize(
-        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text)));
+        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room));
   });
   state.counters["allocations_per_node"] = static_cast<double>(allocations) / nodes;
 }
@@ -109,8 +111,11 @@ BENCHMARK(BM_CompileV5Room)
 
 // The length-delimited DataRoom of the 1,000-table room.
 const std::string& compiled_room() {
-  static const std::string bytes =
-      ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(definition(1000))).data_room;
+  static const std::string bytes = [] {
+    tessel::proto::StringStorage data_room;
+    ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(definition(1000)), data_room);
+    return std::move(data_room.bytes);
+  }();
   return bytes;
 }
 

@@ -8,6 +8,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import data_science_cpython  # noqa: E402
@@ -33,6 +34,25 @@ def codec_goals(label, runs, encode, decode, memcpy, decode_goal):
     print(f"  {label}: {runs[decode]['allocations']:.0f} allocations per decode")
 
 
+def libprotobuf_goal(build):
+    """libprotobuf's arena decode of the compiled 1,000-table room against tessel's, when the build has
+    the comparison (configured with -DTESSEL_BENCH_LIBPROTOBUF=ON)."""
+    if not os.path.exists(os.path.join(build, "bench", "bench_libprotobuf_decode")):
+        print("  decode time against libprotobuf's generated C++ on an arena: not built (goal: 2x faster; "
+              "configure with -DTESSEL_BENCH_LIBPROTOBUF=ON)")
+        return
+    text = data_science_cpython.definitions(build, (1000,))[1000]
+    room = data_science_cpython.import_module(build).compile_data_science_data_room(text).data_room
+    with tempfile.NamedTemporaryFile(suffix=".bin") as file:
+        file.write(room)
+        file.flush()
+        os.environ["TESSEL_BENCH_ROOM"] = file.name
+        runs = run(build, "bench_libprotobuf_decode")
+    times = {name: runs[f"{name}/repeats:5_median"]["real_time"] for name in ("BM_TesselDecode", "BM_LibprotobufArenaDecode")}
+    goal("1,000-table room: libprotobuf arena decode time / decode time",
+         times["BM_LibprotobufArenaDecode"] / times["BM_TesselDecode"], 2, True)
+
+
 def main(build):
     rooms = data_science_cpython.rows(build)
     data_science_cpython.report(rooms)
@@ -56,8 +76,7 @@ def main(build):
 
     codec_goals("1,000-table room", run(build, "bench_data_science_v5", "--benchmark_filter=V5Room$"),
                 "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room", 10)
-    print("  decode time against libprotobuf's generated C++ on an arena: not measured here (goal: 2x faster; "
-          "the machine has no libprotobuf headers)")
+    libprotobuf_goal(build)
     codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy", 5)
 
     documents = run(build, "bench_json_document", "--benchmark_filter=BM_Read")

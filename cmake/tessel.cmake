@@ -60,11 +60,7 @@ function(tessel_unit_tests name)
   # messages, whose copies, comparisons and destructors each unit would otherwise instantiate
   # and emit again (most of a test unit's time). So names at namespace scope in a test file,
   # anonymous namespace included, must differ from those of the other files of its folder.
-  # The media families' test files still define helpers under the names their neighbours use
-  # for others: each of them compiles alone.
-  if(NOT name MATCHES "^(media|media_insights|lookalike_media|kd_media)$")
-    set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
-  endif()
+  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   # In a batch a test file is an included file, for which GCC takes a template over a type of the
   # file's anonymous namespace as a header's type that other units could not share: the warning
   # is about headers, not about test files.

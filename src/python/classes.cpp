@@ -45,13 +45,14 @@ SharedContext share(data_science::CommitCompileContext context) {
 }
 
 struct HeldRoomOutput {
-  HeldBytes data_room;
+  PyRef data_room;  // made by the compile, handed out as it is
   std::vector<HeldBytes> commits;
   HeldBytes high_level;
   SharedContext context;
 
-  explicit HeldRoomOutput(data_science::DataRoomCompileOutput output)
-      : data_room(std::move(output.data_room)),
+  explicit HeldRoomOutput(CompiledRoom room) : HeldRoomOutput(std::move(room.data_room), std::move(room.output)) {}
+  HeldRoomOutput(PyRef data_room_bytes, data_science::DataRoomCompileOutput output)
+      : data_room(std::move(data_room_bytes)),
         commits(std::make_move_iterator(output.commits.begin()), std::make_move_iterator(output.commits.end())),
         high_level(std::move(output.high_level)),
         context(share(std::move(output.context))) {}
@@ -117,7 +118,7 @@ PyObject* getter(Body&& body) noexcept {
 }
 
 PyObject* room_data_room(PyObject* self, void*) {
-  return getter([&] { return value_of<DataRoomOutputObject>(self).data_room.read(); });
+  return getter([&] { return PyRef::borrow(value_of<DataRoomOutputObject>(self).data_room.get()); });
 }
 PyObject* room_commits(PyObject* self, void*) {
   return getter([&] {
@@ -274,8 +275,8 @@ PyRef make_context(SharedContext context) {
   return make_instance<ContextObject, SharedContext>(ClassId::CommitContext, std::move(context));
 }
 
-PyRef make_data_room_output(data_science::DataRoomCompileOutput output) {
-  return make_instance<DataRoomOutputObject, HeldRoomOutput>(ClassId::DataRoomOutput, std::move(output));
+PyRef make_data_room_output(CompiledRoom room) {
+  return make_instance<DataRoomOutputObject, HeldRoomOutput>(ClassId::DataRoomOutput, std::move(room));
 }
 
 PyRef make_commit_output(data_science::CommitCompileOutput output) {

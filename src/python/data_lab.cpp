@@ -1,5 +1,6 @@
 #include <variant>
 
+#include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "tessel/data_lab/compiler/compatibility.hpp"
 #include "tessel/data_lab/compiler/compile.hpp"
@@ -12,7 +13,9 @@
 
 namespace tessel::python::ops {
 
-Value compile_data_lab(Args& args) { return data_lab::compile_data_lab(args.text(0)); }
+Value compile_data_lab(Args& args) {
+  return written_bytes([&](proto::Storage& out) { data_lab::compile_data_lab(args.text(0), out); });
+}
 
 Value create_data_lab(Args& args) { return data_lab::create_data_lab(args.text(0)); }
 

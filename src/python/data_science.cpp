@@ -2,6 +2,8 @@
 #include <string_view>
 #include <utility>
 
+#include "python/bytes_storage.hpp"
+#include "python/classes.hpp"
 #include "python/operations.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
@@ -28,8 +30,9 @@ Value compile_data_science_commit(Args& args) {
 
 Value compile_data_science_data_room(Args& args) {
   auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
-  return std::make_shared<data_science::DataRoomCompileOutput>(
-      data_science::compile_data_science_data_room_versioned(std::move(room)));
+  BytesStorage data_room;
+  auto output = data_science::compile_data_science_data_room_versioned(std::move(room), data_room);
+  return std::make_shared<CompiledRoom>(data_room.take(), std::move(output));
 }
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {
@@ -38,16 +41,13 @@ Value upgrade_data_science_data_room_to_latest(Args& args) {
   return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(latest); });
 }
 
+// The verifications write the definition back themselves (writing JSON cannot fail).
 Value verify_configuration_commit(Args& args) {
-  const auto commit =
-      data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), args.context(2));
-  return stage("Failed to encode result: ",
-               [&] { return data_science::serialize_data_science_commit_versioned(commit); });
+  return data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), args.context(2));
 }
 
 Value verify_data_room(Args& args) {
-  const auto room = data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
-  return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(room); });
+  return data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
 }
 
 }  // namespace tessel::python::ops

@@ -8,3 +8,7 @@ struct CommitCompileContext;
 struct DataRoomCompileOutput;
 struct CommitCompileOutput;
 }  // namespace tessel::data_science
+
+namespace tessel::python {
+struct CompiledRoom;  // classes.hpp
+}  // namespace tessel::python

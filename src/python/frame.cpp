@@ -155,6 +155,8 @@ Arg convert(PyObject* object, ArgKind kind) {
     case ArgKind::Bytes:
       return bytes_of(object);
     case ArgKind::ByteSequence:
+      // Bytes never change, so they are read in place; any other sequence is copied out.
+      if (PyBytes_Check(object)) return bytes_of(object);
       return to_byte_sequence(object);
     case ArgKind::ByteSequenceList:
       return to_list(object, to_byte_sequence);
@@ -228,6 +230,7 @@ PyRef text_list(const std::vector<std::string>& texts) {
 PyRef to_python(ResultKind kind, Value value) {
   switch (kind) {
     case ResultKind::Bytes:
+      if (auto* written = std::get_if<PyRef>(&value)) return std::move(*written);
       return make_bytes(std::get<std::string>(value));
     case ResultKind::Text:
       return make_str(std::get<std::string>(value));
@@ -236,7 +239,7 @@ PyRef to_python(ResultKind kind, Value value) {
     case ResultKind::TextList:
       return text_list(std::get<std::vector<std::string>>(value));
     case ResultKind::DataRoomOutput:
-      return make_data_room_output(std::move(*std::get<std::shared_ptr<data_science::DataRoomCompileOutput>>(value)));
+      return make_data_room_output(std::move(*std::get<std::shared_ptr<CompiledRoom>>(value)));
     case ResultKind::CommitOutput:
       return make_commit_output(std::move(*std::get<std::shared_ptr<data_science::CommitCompileOutput>>(value)));
   }

@@ -61,9 +61,9 @@ class Args {
   std::vector<Arg> values_;
 };
 
-using Value =
-    std::variant<std::string, bool, std::vector<std::string>, std::shared_ptr<data_science::DataRoomCompileOutput>,
-                 std::shared_ptr<data_science::CommitCompileOutput>>;
+// Bytes are a string, or the bytes object itself where the operation wrote them straight into one.
+using Value = std::variant<std::string, bool, std::vector<std::string>, std::shared_ptr<CompiledRoom>,
+                           std::shared_ptr<data_science::CommitCompileOutput>, PyRef>;
 
 using Operation = Value (*)(Args&);
 

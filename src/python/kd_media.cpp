@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "python/staged_upgrade.hpp"
 #include "tessel/json/error.hpp"
@@ -29,7 +30,9 @@ std::vector<kd_media::Audience> convert_audiences(const std::vector<std::string>
 
 }  // namespace
 
-Value compile_kd_media_dcr(Args& args) { return kd_media::compile_kd_media_dcr(args.text(0)); }
+Value compile_kd_media_dcr(Args& args) {
+  return written_bytes([&](proto::Storage& out) { kd_media::compile_kd_media_dcr(args.text(0), out); });
+}
 
 Value create_kd_media_dcr(Args& args) { return kd_media::create_kd_media_dcr(args.text(0)); }
 

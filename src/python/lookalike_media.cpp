@@ -1,3 +1,4 @@
+#include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "tessel/lookalike_media/compiler/operations.hpp"
 #include "tessel/lookalike_media/compiler/request_compiler.hpp"
@@ -7,7 +8,9 @@ namespace tessel::python::ops {
 
 namespace lm = lookalike_media;
 
-Value compile_lookalike_media_data_room(Args& args) { return lm::compile_lookalike_media_data_room(args.text(0)); }
+Value compile_lookalike_media_data_room(Args& args) {
+  return written_bytes([&](proto::Storage& out) { lm::compile_lookalike_media_data_room(args.text(0), out); });
+}
 
 Value create_lookalike_media_data_room(Args& args) { return lm::create_lookalike_media_data_room(args.text(0)); }
 

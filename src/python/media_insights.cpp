@@ -1,3 +1,4 @@
+#include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "python/staged_upgrade.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
@@ -10,7 +11,9 @@ namespace tessel::python::ops {
 
 namespace mi = media_insights;
 
-Value compile_media_insights_dcr(Args& args) { return mi::compile_media_insights_dcr(args.text(0)); }
+Value compile_media_insights_dcr(Args& args) {
+  return written_bytes([&](proto::Storage& out) { mi::compile_media_insights_dcr(args.text(0), out); });
+}
 
 Value create_media_insights_dcr(Args& args) { return mi::create_media_insights_dcr(args.text(0)); }
 

@@ -2,6 +2,7 @@
 
 #include "python/classes.hpp"
 #include "python/functions.hpp"
+#include "tessel/data_science/shared/warm_up.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -72,6 +73,7 @@ PyObject* initialise() {
   if (module_cell != nullptr) return Py_NewRef(module_cell);
   PyRef module = PyRef::steal(PyModule_Create(&module_def));
   if (!module || !run_module_body(module.get())) return nullptr;
+  data_science::warm_up();
   module_cell = Py_NewRef(module.get());
   return module.release();
 }

@@ -1,7 +1,8 @@
 #include "engine_fake_version.hpp"
 
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
-#include "tessel/data_science/shared/engine/verifiers.hpp"
+#include "tessel/data_science/shared/engine/family_engine.hpp"
+#include "tessel/data_science/shared/engine/version_engine.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 
@@ -12,15 +13,7 @@ namespace {
 // enclave specification with the protocol found for it. The force-Spark switch shows in
 // the element's name.
 struct FakeVersion {
-  static constexpr int version = 9;
-
-  static constexpr ds::ValidationGenerator validation_generator = 0;
-  static constexpr ds::ValidationDriverProtocol validation_driver_protocol =
-      ds::ValidationDriverProtocol::python_specification;
-  static constexpr bool refuse_dropping_invalid_rows = false;
-  static constexpr std::string_view snowflake_import_refusal = "";
-  static constexpr bool s3_sink_selects_all_files = true;
-  static constexpr ds::SingleZipFileName dataset_sink_single_file = ds::SingleZipFileName::Unnamed;
+  static constexpr int family = 9;
 
   static void compile_node(const ds::Node<9>& node, const ds::NodeScope<9>& scope) {
     if (!scope.nodes.contains(node.id)) throw CompileError("node compiled before it was known");
@@ -39,7 +32,7 @@ struct FakeVersion {
   // Base list, then ExecuteCompute on every analysed node and LeafCrud on every owned one.
   static void build_user_permission_element(ds::Participant participant, std::vector<msg::Permission> base,
                                             std::vector<msg::ConfigurationElement>& elements,
-                                            const ds::NodeMap<9>& nodes) {
+                                            const ds::NodeMap<9>& nodes, ds::ValidationPermissionPlace) {
     for (const auto& role : participant.permissions) {
       if (const auto* analyst = std::get_if<ds::AnalystPermission>(&role)) {
         if (!nodes.contains(analyst->node_id)) throw CompileError(ds::format_no_node_found_error(analyst->node_id));
@@ -52,26 +45,28 @@ struct FakeVersion {
   }
 };
 
-static_assert(ds::DocumentVersionTraits<FakeVersion>);
+static_assert(ds::EngineTraits<FakeVersion>);
+
+using Engine = ds::FamilyEngine<FakeVersion>;
 
 }  // namespace
 
 ds::CompiledConfiguration<9> compile_configuration(const Configuration& configuration, bool interactive) {
-  return ds::engine::compile_configuration<FakeVersion>(configuration, interactive);
+  return ds::engine::compile_configuration<Engine, 9>(configuration, interactive);
 }
 
 ds::CompiledCommit<9> compile(const Commit& commit, Context context) {
-  return ds::engine::compile_commit<FakeVersion>(commit, std::move(context));
+  return ds::engine::compile_commit<Engine, 9>(commit, std::move(context));
 }
 
-ds::CompiledDataRoom<9> compile_data_room(const Room& room) { return ds::engine::compile_data_room<FakeVersion>(room); }
+ds::CompiledDataRoom<9> compile_data_room(const Room& room) { return ds::engine::compile_data_room<Engine, 9>(room); }
 
 void verify_commit(const msg::ConfigurationCommit& given, const Commit& commit, Context context) {
-  ds::engine::verify_commit<FakeVersion>(given, commit, std::move(context));
+  ds::engine::verify_commit<Engine, 9>(given, commit, std::move(context));
 }
 
 void verify_data_room(const ds::LowLevelDataRoom& given, const Room& room) {
-  ds::engine::verify_data_room<FakeVersion>(given, room);
+  ds::engine::verify_data_room<Engine, 9>(given, room);
 }
 
 Context static_context() { return compile_configuration(small_configuration(), false).context; }

@@ -21,8 +21,8 @@ namespace ds = tessel::data_science;
 namespace msg = tessel::messages;
 
 // The engine (room, configuration and commit compilers, verifiers) instantiated for a stand-in
-// document version (engine_fake_version.cpp): the v9 documents with the smallest node compiler
-// and permission builder that still show what the engine hands them. A leaf becomes one leaf
+// node family (engine_fake_version.cpp): the v9 documents and row with the smallest node
+// compiler and permission builder that still show what the engine hands them. A leaf becomes one leaf
 // element; an SQL computation one branch element that names its enclave specification with the
 // protocol found for it. The force-Spark switch shows in the element's name.
 
@@ -77,13 +77,13 @@ inline std::string room_id_bytes() { return util::hex_decode(room_id_hex); }
 // A commit of room "0a0b0c" written against the point named by `pin` (raw bytes).
 inline Commit commit_at(const std::string& pin, Node node, std::vector<std::string> analysts = {},
                         std::vector<ds::EnclaveSpecification> specifications = {}) {
-  return {.id = "commit " + node.id,
-          .name = "adds " + node.id,
-          .enclave_data_room_id = room_id_hex,
-          .history_pin = util::hex_encode(pin),
-          .kind = ds::AddComputationCommit<9>{.node = std::move(node),
-                                              .analysts = std::move(analysts),
-                                              .enclave_specifications = std::move(specifications)}};
+  return {{.id = "commit " + node.id,
+           .name = "adds " + node.id,
+           .enclave_data_room_id = room_id_hex,
+           .history_pin = util::hex_encode(pin),
+           .kind = ds::AddComputationCommit<9>{.node = std::move(node),
+                                               .analysts = std::move(analysts),
+                                               .enclave_specifications = std::move(specifications)}}};
 }
 
 inline ds::InteractiveRoom<9> interactive_room(std::vector<Commit> commits) {

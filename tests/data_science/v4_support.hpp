@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/compiled_documents.hpp"
+#include "tessel/data_science/shared/family_traits.hpp"
 #include "tessel/data_science/shared/node.hpp"
-#include "tessel/data_science/shared/version_traits.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
@@ -36,8 +37,8 @@ inline ds::NodeV2 read_node(std::string_view json) { return tessel::json::read<d
 template <int V>
 void compile_node(const ds::NodeV2& node, Elements& elements, const ds::EnclaveSpecificationMap& protocols,
                   const ds::NodeMap<2>& nodes) {
-  using Traits = ds::VersionTraits<V>;
-  Traits::compile_node(node, {elements, protocols, nodes, {}, Traits::validation_generator});
+  ds::FamilyTraits<ds::node_family(V)>::compile_node(
+      node, {elements, protocols, nodes, {}, ds::version_row(V).validation_generator});
 }
 
 // The enclave specifications of the fixture room, each with its own worker protocol.

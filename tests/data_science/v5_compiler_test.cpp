@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tessel/data_science/shared/version_compiler.hpp"
 #include "tessel/error.hpp"
+#include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 #include "v4_support.hpp"
 
@@ -87,6 +89,26 @@ TEST(V5Configuration, CompilesAsV4AndIgnoresTheEmptyFilesSwitch) {
   EXPECT_EQ(v5.data_room, v4.data_room);
   EXPECT_EQ(v5_allowing.data_room, v5.data_room);
   EXPECT_EQ(v5_allowing.context, v5.context);
+}
+
+// A room written into storage as its elements are made has the bytes of its whole DataRoom message, the
+// once-per-room validation scripts written once, before the first table's validation.
+TEST(V5Configuration, EncodesAsItCompiles) {
+  const std::string configuration = configuration_json(
+      5, {{"nodes", json_list({table_leaf("a"), sql_node("q", "x:a"), table_leaf("b")})},
+          {"participants", json_list({participant("u", {"dataOwner a", "dataOwner b", "analyst q"})})}});
+  for (const std::string& room :
+       {R"({"static":)" + configuration + "}", R"({"interactive":{"initialConfiguration":)" + configuration +
+                                                   R"(,"commits":[],"enableAutomergeFeature":true}})"}) {
+    const auto compiled = ds::VersionCompiler<5>::compile_data_room(tessel::json::read<ds::Room<5>>(room));
+    tessel::proto::StringStorage storage;
+    const auto encoded = ds::VersionCompiler<5>::encode_data_room(tessel::json::read<ds::Room<5>>(room), storage);
+    EXPECT_EQ(storage.bytes, tessel::proto::encode_length_delimited(compiled.data_room));
+    EXPECT_EQ(encoded.context, compiled.context);
+    EXPECT_EQ(std::ranges::count(compiled.data_room.initial_configuration->elements, std::string("__validation_script"),
+                                 &tessel::messages::ConfigurationElement::id),
+              1);
+  }
 }
 
 }  // namespace

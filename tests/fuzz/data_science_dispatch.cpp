@@ -55,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   may_fail([&] { ds::verify_data_room_versioned(low_level, {std::string(low_level)}, room_json); });
 
   std::optional<ds::DataRoomCompileOutput> room;
-  may_fail(
-      [&] { room = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json)); });
+  tessel::proto::StringStorage data_room;
+  may_fail([&] {
+    room = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json), data_room);
+  });
   if (!room) return 0;
-  must_verify([&] { ds::verify_data_room_versioned(room->data_room, room->commits, room->high_level); });
+  must_verify([&] { ds::verify_data_room_versioned(data_room.bytes, room->commits, room->high_level); });
 
   may_fail([&] { ds::verify_configuration_commit_versioned(low_level, commit_json, room->context); });
   std::optional<ds::CommitCompileOutput> commit;

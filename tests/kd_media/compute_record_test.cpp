@@ -14,19 +14,19 @@ namespace {
 using tessel::kd_media::KdMediaComputeRecord;
 using tessel::testing::buffered_read_failure;
 
-const std::string enclave = R"({"id":"e","attestationProtoBase64":"","workerProtocol":1})";
+const std::string record_enclave = R"({"id":"e","attestationProtoBase64":"","workerProtocol":1})";
 const std::string required_keys =
     R"("id":"r","name":"n","mainPublisherEmail":"p","mainAdvertiserEmail":"a","publisherEmails":[],)"
     R"("advertiserEmails":[],"observerEmails":[],"agencyEmails":[],"matchingIdFormat":"EMAIL",)"
     R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" +
-    enclave + R"(,"pythonEnclaveSpecification":)" + enclave;
+    record_enclave + R"(,"pythonEnclaveSpecification":)" + record_enclave;
 // The first fifteen values of the array form; the rate limits may follow.
 const std::string first_values =
-    R"(["r","n","p","a",[],[],[],[],null,"EMAIL",null,null,"pem",)" + enclave + "," + enclave;
+    R"(["r","n","p","a",[],[],[],[],null,"EMAIL",null,null,"pem",)" + record_enclave + "," + record_enclave;
 
 std::string object_with(const std::string& more) { return "{" + required_keys + more + "}"; }
 
-struct Case {
+struct RecordCase {
   std::string text;
   std::string expected;  // "{}" stands for the version's record name
 };
@@ -39,7 +39,7 @@ std::string named(std::string text, const std::string& record) {
 
 template <int V>
 void expect_reads(const std::string& record) {
-  const Case cases[] = {
+  const RecordCase cases[] = {
       {object_with(""), "ok"},
       {object_with(R"(,"rateLimitPublishDataNumPerWindow":0,"rateLimitPublishDataWindowSeconds":4294967295)"), "ok"},
       {object_with(R"(,"ID":5,"Name":[],"dataPartnerEmails":null)"), "ok"},
@@ -55,7 +55,7 @@ void expect_reads(const std::string& record) {
       {R"({"agencyEmails":[],"name":"n"})", "missing field `id`"},
       {R"({"name":5})", "invalid type: integer `5`, expected a string"},
       {"[]", "invalid length 0, expected {} with 17 elements"},
-      {first_values.substr(0, first_values.size() - enclave.size() - 1) + "]",
+      {first_values.substr(0, first_values.size() - record_enclave.size() - 1) + "]",
        "invalid length 14, expected {} with 17 elements"},
       {first_values + "]", "ok"},
       {first_values + ",0,1]", "ok"},
@@ -63,7 +63,7 @@ void expect_reads(const std::string& record) {
       {R"("text")", "invalid type: string \"text\", expected {}"},
       {"null", "invalid type: unit value, expected {}"},
   };
-  for (const Case& c : cases) {
+  for (const RecordCase& c : cases) {
     EXPECT_EQ(buffered_read_failure<KdMediaComputeRecord<V>>(c.text), named(c.expected, record)) << c.text;
   }
 }

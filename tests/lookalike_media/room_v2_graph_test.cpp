@@ -22,7 +22,7 @@ constexpr LookalikeMediaRoomVersion unpacked = [] {
   return version;
 }();
 
-struct Room {
+struct RoomV2 {
   media::Participants participants = test_participants();
   media::Enclaves enclaves = test_enclaves();
   LookalikeMediaRoomSettings settings{.enclaves = enclaves};
@@ -34,7 +34,7 @@ struct Room {
 
 TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
   std::vector<std::string> ids;
-  for (const ConfigurationElement& e : Room{}.compile()) {
+  for (const ConfigurationElement& e : RoomV2{}.compile()) {
     // The validation generator's own nodes stand right after the audiences leaf.
     if (e.id.find("validation") != std::string::npos) continue;
     ids.push_back(e.id);
@@ -92,7 +92,7 @@ TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
 }
 
 TEST(LookalikeMediaV2Graph, IngestionReportAndTheStepsThatReadTheMatchingIds) {
-  const std::vector<ConfigurationElement> elements = Room{}.compile();
+  const std::vector<ConfigurationElement> elements = RoomV2{}.compile();
   using Names = std::vector<std::string>;
   const std::string archive = "lumq_media_dcr";
   EXPECT_EQ(branch(elements, "ingest_audiences").dependencies,
@@ -122,7 +122,7 @@ TEST(LookalikeMediaV2Graph, IngestionReportAndTheStepsThatReadTheMatchingIds) {
 }
 
 TEST(LookalikeMediaV2Graph, GrantsByRoleWithTheOptionalOnesLast) {
-  Room room;
+  RoomV2 room;
   room.settings.enable_audit_log_retrieval = true;
   room.settings.enable_dev_computations = true;
   const std::vector<ConfigurationElement> elements = room.compile();
@@ -144,7 +144,7 @@ TEST(LookalikeMediaV2Graph, GrantsByRoleWithTheOptionalOnesLast) {
 }
 
 TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
-  Room room;
+  RoomV2 room;
   room.settings.dataset_rate_limit =
       messages::WindowRateLimitingConfig{.time_window_seconds = 3600, .num_max_executions = 5};
   const std::vector<std::string> limited{"audiences",    "matching",   "segments",
@@ -159,7 +159,7 @@ TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
                 (messages::WindowRateLimitingConfig{3600, 5}));
     }
   }
-  for (const ConfigurationElement& e : Room{}.compile()) {
+  for (const ConfigurationElement& e : RoomV2{}.compile()) {
     if (const auto* compute = std::get_if<ComputeNode>(&e.element)) {
       EXPECT_FALSE(compute->rate_limiting) << e.id;
     }
@@ -167,7 +167,7 @@ TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
 }
 
 TEST(LookalikeMediaV2Graph, TheGraphFailsBeforeTheRolesAndTheArchiveAfterTheEnclaves) {
-  Room room;
+  RoomV2 room;
   room.participants.advertiser_emails = {};
   try {
     compile_lookalike_media_room(room.participants, room.settings, unpacked);

@@ -27,6 +27,7 @@
 #include "tessel/messages/synthetic_data_configuration.hpp"
 #include "tessel/messages/user_auth.hpp"
 #include "tessel/proto/field_traits.hpp"
+#include "tessel/util/value_list.hpp"
 
 namespace tessel::test {
 namespace {
@@ -183,19 +184,12 @@ class Walk {
 
   template <proto::Message M>
   void check(const std::string& name) {
-    if (!visited_.insert(name).second) return;
+    const d::Message* message = enter(name);
+    if (!message) return;
     SCOPED_TRACE(name);
-    const auto found = schema_.messages.find(name);
-    if (found == schema_.messages.end()) {
-      ADD_FAILURE() << "no message " << name << " in the schema files";
-      return;
-    }
-    const d::Message& message = *found->second;
-    EXPECT_EQ(proto::schema<M>.name, message.name);
     std::vector<std::string> rows;
-    std::apply([&](const auto&... fields) { (add_rows<M>(rows, message, fields), ...); }, proto::schema<M>.fields);
-    std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, schema_.rows(message));
+    util::apply([&](const auto&... fields) { (add_rows<M>(rows, *message, fields), ...); }, proto::schema<M>.fields);
+    compare(proto::schema<M>.name, *message, std::move(rows));
   }
 
   // Every message of the schema files not reached, map entries aside.
@@ -208,37 +202,65 @@ class Walk {
   }
 
  private:
+  // The message protoc names for `name`, once per name; nullptr when visited or unknown.
+  const d::Message* enter(const std::string& name) {
+    if (!visited_.insert(name).second) return nullptr;
+    const auto found = schema_.messages.find(name);
+    if (found == schema_.messages.end()) {
+      ADD_FAILURE() << "no message " << name << " in the schema files";
+      return nullptr;
+    }
+    return found->second;
+  }
+
+  void compare(std::string_view table_name, const d::Message& message, std::vector<std::string> rows) const {
+    EXPECT_EQ(table_name, message.name);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, schema_.rows(message));
+  }
+
+  // The messages protoc gives field `number` (a map's value message for a map entry).
+  std::vector<std::string> field_messages(const d::Message& message, std::uint32_t number) const {
+    std::vector<std::string> names;
+    for (const d::Field& field : message.fields) {
+      if (field.number == static_cast<std::int32_t>(number) && field.type == d::type_message) {
+        const std::string& type = field.type_name;
+        if (schema_.is_map_entry(type)) {
+          for (const d::Field& entry_field : schema_.messages.at(type)->fields) {
+            if (entry_field.number == 2) names.push_back(entry_field.type_name);
+          }
+        } else {
+          names.push_back(type);
+        }
+      }
+    }
+    return names;
+  }
+
   // Follows the message kinds into the message that protoc gives field `number`.
   template <class Kind>
   void follow(const d::Message& message, std::uint32_t number) {
     if constexpr (proto::Message<Kind>) {
-      for (const d::Field& field : message.fields) {
-        if (field.number == static_cast<std::int32_t>(number) && field.type == d::type_message) {
-          const std::string& type = field.type_name;
-          if (schema_.is_map_entry(type)) {
-            for (const d::Field& entry_field : schema_.messages.at(type)->fields) {
-              if (entry_field.number == 2) check<Kind>(entry_field.type_name);
-            }
-          } else {
-            check<Kind>(type);
-          }
-        }
-      }
+      for (const std::string& name : field_messages(message, number)) check<Kind>(name);
     }
+  }
+
+  static std::string row(std::uint32_t number, std::string_view name, std::string_view presence,
+                         const std::string& kind) {
+    return std::to_string(number) + " " + std::string(name) + " " + std::string(presence) + " " + kind;
   }
 
   template <class M, class Kind, class T>
   void add_rows(std::vector<std::string>& rows, const d::Message& message, const proto::Field<Kind, M, T>& field) {
     using K = proto::detail::FieldKind<Kind, M, T>;
-    rows.push_back(std::to_string(field.number) + " " + std::string(field.name) + " " +
-                   presence_text(Holder<T>::shape) + " " + kind_text<K>());
+    rows.push_back(row(field.number, field.name, presence_text(Holder<T>::shape), kind_text<K>()));
     follow<K>(message, field.number);
   }
 
   template <class M, class Kind, class Map>
   void add_rows(std::vector<std::string>& rows, const d::Message& message, const proto::MapField<Kind, M, Map>& field) {
     using K = proto::detail::KindOf<Kind, typename proto::detail::MapTraits<Map>::Value>;
-    rows.push_back(std::to_string(field.number) + " " + std::string(field.name) + " map string -> " + kind_text<K>());
+    rows.push_back(row(field.number, field.name, "map", "string -> " + kind_text<K>()));
     follow<K>(message, field.number);
   }
 
@@ -246,7 +268,7 @@ class Walk {
   void add_rows(std::vector<std::string>& rows, const d::Message& message,
                 const proto::OneofField<M, V, Members...>& oneof) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (add_member<I, V>(rows, message, oneof.name, std::get<I>(oneof.members)), ...);
+      (add_member<I, V>(rows, message, oneof.name, util::get<I>(oneof.members)), ...);
     }
     (std::index_sequence_for<Members...>{});
   }
@@ -255,8 +277,7 @@ class Walk {
   void add_member(std::vector<std::string>& rows, const d::Message& message, std::string_view oneof,
                   const proto::Member<Kind>& member) {
     using K = proto::detail::MemberKind<Kind, V, I>;
-    rows.push_back(std::to_string(member.number) + " " + std::string(member.name) + " oneof " + std::string(oneof) +
-                   " " + kind_text<K>());
+    rows.push_back(row(member.number, member.name, "oneof " + std::string(oneof), kind_text<K>()));
     follow<K>(message, member.number);
   }
 

@@ -13,6 +13,38 @@ from example_runner import run_example
 from static_checks import check_python_source
 
 
+def varint(value):
+    out = b""
+    while value >= 0x80:
+        out, value = out + bytes([value & 0x7F | 0x80]), value >> 7
+    return out + bytes([value])
+
+
+def frame(fields):
+    """The length-delimited message of the length-delimited fields (number, bytes), in the order given."""
+    body = b"".join(varint(number << 3 | 2) + varint(len(value)) + value for number, value in fields)
+    return varint(len(body)) + body
+
+
+def reframed(framed, change):
+    """A length-delimited message whose fields (all length-delimited) are `change` of the fields of `framed`."""
+    return frame(list(change(list(wire.fields(wire.unframe(framed))))))
+
+
+def numbers_descending(fields):
+    """The fields from the highest number down; a repeated field's values keep their order."""
+    return sorted(fields, key=lambda field: -field[0])
+
+
+def renamed(fields):
+    """Field 2 (the name of a room and of a commit) made "Other"."""
+    return [(number, b"Other" if number == 2 else value) for number, value in fields]
+
+
+def with_fields(framed, added):
+    return reframed(framed, lambda fields: fields + added)
+
+
 class CompileRoomTest(unittest.TestCase):
     def test_rooms_compile_to_the_element_lists(self):
         for version in (4, 5):
@@ -82,19 +114,51 @@ class VerifyTest(VerifiedRoomCases, unittest.TestCase):
                 self.assertTrue(text.startswith("Failed to verify: Expected: ("), text)
 
     def test_other_bytes_of_equal_messages_verify(self):
-        def with_unknown_field(framed):  # field 99 = 1 at the end of the message: a decoder skips it
-            body = wire.unframe(framed) + bytes([0x98, 0x06, 1])
-            length, size = b"", len(body)
-            while size >= 0x80:
-                length, size = length + bytes([size & 0x7F | 0x80]), size >> 7
-            return length + bytes([size]) + body
-
         first, second = self.output.commits
-        for data_room, commits in [(with_unknown_field(self.output.data_room), [first, second]),
-                                   (self.output.data_room, [first, with_unknown_field(second)])]:
-            with self.subTest(changed="data room" if commits[1] == second else "commit"):
-                self.assertEqual(m.verify_data_room(data_room, commits, self.output.high_level),
-                                 self.output.high_level.decode())
+        static = m.compile_data_science_data_room(room(4, self.nodes).replace('"A room"', '""'))
+        self.assertIsNone(wire.field(wire.unframe(static.data_room), 3))  # an empty description is not written
+        cases = [
+            ("unknown field", self.output, with_fields(self.output.data_room, [(99, b"")]), [first, second]),
+            ("unknown field in a commit", self.output, self.output.data_room, [first, with_fields(second, [(99, b"")])]),
+            ("fields from the last", self.output, reframed(self.output.data_room, numbers_descending), [first, second]),
+            ("commit fields from the last", self.output, self.output.data_room,
+             [first, reframed(second, numbers_descending)]),
+            ("id written twice, the last counts", self.output,
+             reframed(self.output.data_room, lambda fields: [(1, b"other")] + fields), [first, second]),
+            ("empty description written", static, with_fields(static.data_room, [(3, b"")]), []),
+        ]
+        for name, output, data_room, commits in cases:
+            with self.subTest(name):
+                self.assertNotEqual((data_room, commits), (output.data_room, output.commits))
+                self.assertEqual(m.verify_data_room(data_room, commits, output.high_level), output.high_level.decode())
+
+    def test_other_bytes_of_differing_messages_fail_as_their_plain_encoding(self):
+        plain = reframed(self.output.data_room, renamed)
+        expected = failure(self, m.verify_data_room, plain, self.output.commits, self.output.high_level)
+        self.assertTrue(expected.startswith('Failed to verify: Expected: (DataRoom { id: "room", name: "Other"'),
+                        expected)
+        for name, data_room in [("fields from the last", reframed(plain, numbers_descending)),
+                                ("unknown field", with_fields(plain, [(99, b"")])),
+                                ("name written twice", reframed(self.output.data_room,
+                                                                lambda fields: fields + [(2, b"Other")]))]:
+            with self.subTest(name):
+                self.assertEqual(failure(self, m.verify_data_room, data_room, self.output.commits,
+                                         self.output.high_level), expected)
+
+    def test_other_bytes_of_a_commit_verify_or_fail_alone_as_in_the_room(self):
+        second, high_level = self.output.commits[1], self.second_text.encode()
+        written = json.dumps(json.loads(self.second_text), separators=(",", ":"))
+        for name, changed in [("unknown field", with_fields(second, [(99, b"")])),
+                              ("fields from the last", reframed(second, numbers_descending)),
+                              ("id written twice, the last counts", reframed(second, lambda f: [(1, b"x")] + f))]:
+            with self.subTest(name):
+                self.assertEqual(m.verify_configuration_commit(changed, high_level, self.context_after_first), written)
+        plain = reframed(second, renamed)
+        expected = failure(self, m.verify_configuration_commit, plain, high_level, self.context_after_first)
+        self.assertTrue(expected.startswith('Failed to verify: Expected: ConfigurationCommit { id: "c2", name: "Other"'),
+                        expected)
+        self.assertEqual(failure(self, m.verify_configuration_commit, reframed(plain, numbers_descending), high_level,
+                                 self.context_after_first), expected)
 
     def test_outputs_make_their_bytes_once(self):
         commit = m.compile_data_science_commit(self.second_text, self.context_after_first)

@@ -70,12 +70,10 @@ constexpr auto describe(proto::Of<ConfigurationCommit>) {
                         proto::field(5, "modifications", &M::modifications));
 }
 
-inline bool configuration_modifications_equal(const std::vector<ConfigurationModification>& a,
-                                              const std::vector<ConfigurationModification>& b) {
-  return a == b;
-}
+bool configuration_modifications_equal(const std::vector<ConfigurationModification>& a,
+                                       const std::vector<ConfigurationModification>& b);
 
-inline bool configuration_commit_equal(const ConfigurationCommit& a, const ConfigurationCommit& b) { return a == b; }
+bool configuration_commit_equal(const ConfigurationCommit& a, const ConfigurationCommit& b);
 
 }  // namespace tessel::messages
 

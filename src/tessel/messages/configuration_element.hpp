@@ -25,7 +25,7 @@ constexpr auto describe(proto::Of<ConfigurationElement>) {
                                      proto::member(5, "AuthenticationMethod")));
 }
 
-inline bool configuration_element_equal(const ConfigurationElement& a, const ConfigurationElement& b) { return a == b; }
+bool configuration_element_equal(const ConfigurationElement& a, const ConfigurationElement& b);
 
 }  // namespace tessel::messages
 

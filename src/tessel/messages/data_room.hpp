@@ -64,7 +64,7 @@ constexpr auto describe(proto::Of<DataRoom>) {
 
 // Field-wise equality as the verifiers compare: no normalisation, lists in order, an
 // absent message field differs from a present empty one.
-inline bool data_room_equal(const DataRoom& a, const DataRoom& b) { return a == b; }
+bool data_room_equal(const DataRoom& a, const DataRoom& b);
 
 }  // namespace tessel::messages
 

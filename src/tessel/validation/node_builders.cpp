@@ -1,9 +1,11 @@
 #include "tessel/validation/node_builders.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
@@ -33,7 +35,13 @@ std::string container_command(std::vector<std::string> words) {
 }
 
 bool has_element(const ConfigurationElements& nodes, std::string_view id) {
+  assert(is_shared_node_id(id));
   return std::ranges::any_of(nodes, [&](const messages::ConfigurationElement& e) { return e.id == id; });
+}
+
+bool is_shared_node_id(std::string_view id) {
+  return id == run_script_node_id || id == check_script_node_id || id.ends_with(feature::env_create_suffix) ||
+         id.ends_with(feature::env_activation_script_suffix);
 }
 
 void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves) {

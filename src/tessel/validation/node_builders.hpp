@@ -25,8 +25,13 @@ struct Enclaves {
   feature::WorkerEnclave python;
 };
 
-// Whether an element of `nodes`, of any kind, has exactly the id `id`.
+// Whether an element of `nodes`, of any kind, has exactly the id `id`, which is_shared_node_id.
 bool has_element(const ConfigurationElements& nodes, std::string_view id);
+
+// Whether `id` is one that has_element is asked about: a node that several builders add once per room (the
+// validation scripts, a Python environment's creation and activation). A list that lets go of the elements it has
+// written keeps, of these ids alone, an element holding only the id.
+bool is_shared_node_id(std::string_view id);
 
 // A static node whose output is `content`, named by its id.
 void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves);

@@ -6,7 +6,7 @@
 #include "tessel/data_lab/compiler/feature_set.hpp"
 #include "tessel/data_lab/v0/room_compiler.hpp"
 #include "tessel/data_lab/v3/room_compiler.hpp"
-#include "tessel/proto/codec.hpp"
+#include "tessel/proto/encode_into.hpp"
 #include "tessel/versioned/compile_built.hpp"
 
 namespace tessel::data_lab {
@@ -37,9 +37,9 @@ messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab) {
       });
 }
 
-std::string compile_data_lab(std::string_view json) {
+void compile_data_lab(std::string_view json, proto::Storage& out) {
   const DataLab data_lab = parse_data_lab(json);
-  return proto::encode_length_delimited(compile_data_lab_compute(std::get<DataLabV0>(data_lab)));
+  proto::encode_length_delimited(compile_data_lab_compute(std::get<DataLabV0>(data_lab)), out);
 }
 
 }  // namespace tessel::data_lab

@@ -5,6 +5,7 @@
 
 #include "tessel/data_lab/compiler/document.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tessel/proto/storage.hpp"
 
 // Compiling a data lab: the dispatch to the compiler of its compute version.
 namespace tessel::data_lab {
@@ -14,7 +15,7 @@ namespace tessel::data_lab {
 // Throws CompileError.
 messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab);
 
-// Reads the document (json::ReadError), compiles it and returns the DataRoom length-delimited.
-std::string compile_data_lab(std::string_view json);
+// Reads the document (json::ReadError), compiles it and writes the DataRoom, length-delimited, into `out`.
+void compile_data_lab(std::string_view json, proto::Storage& out);
 
 }  // namespace tessel::data_lab

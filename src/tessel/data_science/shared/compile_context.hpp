@@ -31,10 +31,10 @@ using NodeMap = SharedEntryMap<Node<F>>;
 // History pin -> the point it names (1 for the first history entry).
 using HistoryPoints = SharedEntryMap<std::size_t>;
 
-// One compiled commit of document version V.
-template <int V>
+// One compiled commit of a room whose nodes are of family F.
+template <int F>
 struct CommitHistoryEntry {
-  Commit<V> commit;                                    // the commit as it was compiled
+  FamilyCommit<F> commit;                              // the commit as it was compiled
   messages::ConfigurationCommit configuration_commit;  // what it compiled to
   HistoryPin history_pin;                              // the pin of the point it creates
   util::Sha256Stream pin_stream;  // the input of history_pin, which the next entry's pin goes on from
@@ -84,19 +84,27 @@ struct ParticipantTimeline {
 
 using ParticipantTimelines = SharedEntryMap<ParticipantTimeline>;
 
-// The commit compile context of document version V (CommitCompileContextV4 ... V16);
-// commit_compile_context.hpp has the variant over all versions.
-template <int V>
-struct CompileContext {
+// The commit compile context of a room whose nodes are of family F: what the engine of the
+// family (family_engine.hpp) compiles against, for every version of the family.
+template <int F>
+struct FamilyContext {
   SharedList<ContextParticipant> participants;  // current state, in list order
-  SharedList<CommitHistoryEntry<V>> history;
+  SharedList<CommitHistoryEntry<F>> history;
   HistoryPoints points;                            // the pin of every history entry
-  NodeMap<node_family(V)> nodes;                   // every node of the configuration and of the commits
+  NodeMap<F> nodes;                                // every node of the configuration and of the commits
   EnclaveSpecificationMap enclave_specifications;  // id -> worker protocol
   ParticipantTimelines timelines;                  // by user: the later of two equal users
   bool enable_development = false;
   bool interactive = false;
 
+  bool operator==(const FamilyContext&) const = default;
+};
+
+// The commit compile context of document version V (CommitCompileContextV4 ... V16): its
+// family's, as a type of the version's own, so that a context goes only to the compilers of
+// its version; commit_compile_context.hpp has the variant over all versions.
+template <int V>
+struct CompileContext : FamilyContext<node_family(V)> {
   bool operator==(const CompileContext&) const = default;
 };
 
@@ -118,8 +126,8 @@ inline ParticipantTimelines initial_timelines(const SharedList<ContextParticipan
 // Gives the first participant of `user` `permission`, or appends a participant of `user`
 // with it when there is none, and records the change in the timelines as made at point
 // `point`. Returns the participant and whether it is new.
-template <int V>
-std::pair<const ContextParticipant&, bool> grant_permission(CompileContext<V>& context, std::size_t point,
+template <int F>
+std::pair<const ContextParticipant&, bool> grant_permission(FamilyContext<F>& context, std::size_t point,
                                                             const std::string& user, ParticipantPermission permission) {
   auto& participants = context.participants;
   const auto found = context.timelines.find(user);

@@ -7,9 +7,9 @@
 
 namespace tessel::data_science {
 
-// What compiling a data science data room yields.
+// What compiling a data science data room yields besides its length-delimited DataRoom, which the compile writes
+// into storage its caller gives.
 struct DataRoomCompileOutput {
-  std::string data_room;             // length-delimited DataRoom
   std::vector<std::string> commits;  // length-delimited ConfigurationCommits, in document order
   std::string high_level;            // the room document written back as JSON
   CommitCompileContext context;      // after the room and all its commits

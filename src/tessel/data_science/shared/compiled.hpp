@@ -31,4 +31,11 @@ struct CompiledDataRoom {
   CompileContext<V> context;                           // after the configuration and every commit
 };
 
+// What a compile that writes the DataRoom into storage of its caller's yields besides those bytes.
+template <int V>
+struct EncodedDataRoom {
+  std::vector<std::string> encoded_commits;  // the length-delimited encoding of each commit, in order
+  CompileContext<V> context;                 // after the configuration and every commit
+};
+
 }  // namespace tessel::data_science

@@ -3,10 +3,12 @@
 #include "tessel/data_science/shared/room.hpp"
 #include "tessel/json/codec.hpp"
 
-// The JSON reading and writing of version V's room and commit, compiled in the version's
-// own unit (generated from per_version/documents.cpp.in) so that the versions build in
-// parallel. The envelopes' file declares them for every version with `extern`; the
-// version's unit defines them with an empty first argument.
+// The JSON reading and writing of the data science documents, each compiled in one unit so
+// that no other unit compiles it again: a version's room and commit in the version's unit
+// (per_version/documents.cpp.in), the nodes and commit kinds of a node family in the family's
+// (per_family/documents.cpp.in), participants and enclave specifications in documents.cpp.
+// This file declares them all with `extern` for every row of versions.def; each of those
+// units defines its own with an empty first argument.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                                \
   declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(tessel::json::Reader&,           \
                                                                                     tessel::data_science::Room<V>&); \
@@ -20,3 +22,25 @@
       tessel::json::Reader&, tessel::data_science::Commit<V>&);                                                      \
   declaration template void tessel::json::write_value<tessel::data_science::Commit<V>>(                              \
       tessel::json::Writer&, const tessel::data_science::Commit<V>&);
+
+// The three entry points of one document type T.
+#define TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, T)                              \
+  declaration template void tessel::json::read_value<T>(tessel::json::Reader&, T&);    \
+  declaration template void tessel::json::read_text<T>(tessel::json::TextReader&, T&); \
+  declaration template void tessel::json::write_value<T>(tessel::json::Writer&, const T&);
+
+// What the documents of node family F share: its nodes and its commit kinds.
+#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)                    \
+  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::Node<F>) \
+  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::DataScienceCommitKind<F>)
+
+// What the documents of every version share.
+#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                           \
+  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::Participant) \
+  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::EnclaveSpecification)
+
+#define DATA_SCIENCE_VERSION(version, family, ...) \
+  TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)
+#include "tessel/data_science/versions.def"
+#undef DATA_SCIENCE_VERSION
+TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(extern)

@@ -24,20 +24,40 @@ auto read_high_level(const char* prefix, Read&& read) {
   return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
-// The room of `high_level` when its recompiled bytes are exactly the given ones: then they are also what decoding
-// them would compare equal to, and need no decoding. Nothing on any failure or difference, which the full
+// The definition of `high_level` as a compile writes it back, when the recompiled bytes are exactly the given ones:
+// then decoding them gives the recompiled messages (the encoder writes every value so that it reads back equal,
+// its strings are the UTF-8 of JSON text), so they need no decoding and comparing. The room is written back
+// first and then compiled by move, as a compile does. Nothing on any failure or difference, which the full
 // verification then reports as it does.
-std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_data_room,
-                                                     const std::vector<std::string>& low_level_commits,
-                                                     std::string_view high_level) {
+std::optional<std::string> verified_as_given(std::string_view low_level_data_room,
+                                             const std::vector<std::string>& low_level_commits,
+                                             std::string_view high_level) {
   try {
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
-    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(const Room<V>& document) {
-      const auto compiled = VersionCompiler<V>::compile_data_room(document);
-      if (proto::encode_length_delimited(compiled.data_room) != low_level_data_room) return false;
+    std::string written = serialize_data_science_data_room(room);
+    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
+      proto::StringStorage data_room;
+      const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+      if (data_room.bytes != low_level_data_room) return false;
       return std::ranges::equal(compiled.encoded_commits, low_level_commits);
     });
-    if (same) return room;
+    if (same) return written;
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
+// The same for a commit compiled against `context`.
+std::optional<std::string> commit_verified_as_given(std::string_view low_level, std::string_view high_level,
+                                                    const CommitCompileContext& context) {
+  try {
+    const DataScienceCommit commit = deserialize_data_science_commit_versioned(high_level);
+    if (commit.version() != context.version()) return std::nullopt;
+    std::string written = serialize_data_science_commit_versioned(commit);
+    const bool same = versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
+      return VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(context)).encoded == low_level;
+    });
+    if (same) return written;
   } catch (const Error&) {
   }
   return std::nullopt;
@@ -45,18 +65,15 @@ std::optional<DataScienceDataRoom> verified_as_given(std::string_view low_level_
 
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room) {
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room) {
   std::string high_level = serialize_data_science_data_room(room);
   return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-    auto compiled = VersionCompiler<V>::compile_data_room(std::move(document));
-    // Each input is let go as soon as it is done with, so that a compile holds its document, its messages and
-    // their bytes never all at once.
+    auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+    // What the compile left of the document is let go now, not with the whole room.
     document = Room<V>{};
-    DataRoomCompileOutput output{.data_room = proto::encode_length_delimited(std::exchange(compiled.data_room, {})),
-                                 .commits = std::move(compiled.encoded_commits),
+    return DataRoomCompileOutput{.commits = std::move(compiled.encoded_commits),
                                  .high_level = std::move(high_level),
                                  .context = std::move(compiled.context)};
-    return output;
   });
 }
 
@@ -72,23 +89,23 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
   });
 }
 
-DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
-                                                        CommitCompileContext context) {
+std::string verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                  const CommitCompileContext& context) {
+  if (auto written = commit_verified_as_given(low_level, high_level, context)) return std::move(*written);
   const auto given =
       decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
   DataScienceCommit commit = read_high_level("Failed to decode input header: ",
                                              [&] { return deserialize_data_science_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
   versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
-    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(std::move(context)));
+    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(context));
   });
-  return commit;
+  return serialize_data_science_commit_versioned(commit);
 }
 
-DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
-                                               const std::vector<std::string>& low_level_commits,
-                                               std::string_view high_level) {
-  if (auto room = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*room);
+std::string verify_data_room_versioned(std::string_view low_level_data_room,
+                                       const std::vector<std::string>& low_level_commits, std::string_view high_level) {
+  if (auto written = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*written);
   LowLevelDataRoom given{.data_room =
                              decode_low_level<messages::DataRoom>(low_level_data_room, "failed to decode DataRoom: ")};
   given.commits.reserve(low_level_commits.size());
@@ -100,7 +117,7 @@ DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_r
       read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(
       room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
-  return room;
+  return serialize_data_science_data_room(room);
 }
 
 }  // namespace tessel::data_science

@@ -6,14 +6,16 @@
 
 #include "tessel/data_science/shared/compile_output.hpp"
 #include "tessel/data_science/shared/documents.hpp"
+#include "tessel/proto/storage.hpp"
 
 // The data science operations behind the module functions, each handing the document to
 // the compiler of its version (upgrade.hpp has the fifth). A version whose compiler this
 // build lacks fails with "not available in this build".
 namespace tessel::data_science {
 
-// The room is let go once compiled, before its bytes are made. Throws CompileError.
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room);
+// Writes the length-delimited DataRoom into `data_room` (storage its caller keeps) as its elements are made; each
+// element, and then the room, is let go once written. Throws CompileError.
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room);
 
 // A context of another version than the commit's fails with "Incompatible compile
 // context". Throws CompileError.
@@ -22,15 +24,15 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
 
 // Decodes the length-delimited `low_level` commit, reads the `high_level` JSON, requires
 // the context's version ("Incompatible commit version") and recompiles. Returns the
-// high-level commit. Throws VerificationError, in the order of those checks.
-DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
-                                                        CommitCompileContext context);
+// high-level commit written back as JSON (serialize_data_science_commit_versioned). Throws
+// VerificationError, in the order of those checks.
+std::string verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                  const CommitCompileContext& context);
 
 // Decodes the length-delimited room and commits (the first failure is reported), reads
-// the `high_level` JSON and recompiles. Returns the high-level room. Throws
-// VerificationError.
-DataScienceDataRoom verify_data_room_versioned(std::string_view low_level_data_room,
-                                               const std::vector<std::string>& low_level_commits,
-                                               std::string_view high_level);
+// the `high_level` JSON and recompiles. Returns the high-level room written back as JSON
+// (serialize_data_science_data_room). Throws VerificationError.
+std::string verify_data_room_versioned(std::string_view low_level_data_room,
+                                       const std::vector<std::string>& low_level_commits, std::string_view high_level);
 
 }  // namespace tessel::data_science

@@ -3,9 +3,7 @@
 #include "tessel/data_science/shared/compiled_documents.hpp"
 #include "tessel/json/json.hpp"
 
-#define DATA_SCIENCE_VERSION(version, ...) TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version)
-#include "tessel/data_science/versions.def"
-#undef DATA_SCIENCE_VERSION
+TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS()
 
 namespace tessel::data_science {
 

@@ -30,9 +30,9 @@ util::Sha256Stream history_pin_stream(std::string_view id_bytes);
 
 // The pin of the point that a commit whose digest is `next_digest` creates after the
 // commits of `history`, with the stream it is the digest of.
-template <int V>
+template <int F>
 std::pair<HistoryPin, util::Sha256Stream> next_history_pin(std::string_view id_bytes,
-                                                           const SharedList<CommitHistoryEntry<V>>& history,
+                                                           const SharedList<CommitHistoryEntry<F>>& history,
                                                            std::string_view next_digest) {
   util::Sha256Stream stream = history.empty() ? history_pin_stream(id_bytes) : history.back().pin_stream;
   stream.append(next_digest);
@@ -40,8 +40,8 @@ std::pair<HistoryPin, util::Sha256Stream> next_history_pin(std::string_view id_b
 }
 
 // The pins of points 0 to n: the initial pin, then the pin of every history entry.
-template <int V>
-std::vector<HistoryPin> list_history_pins(const CompileContext<V>& context, std::string_view id_bytes) {
+template <int F>
+std::vector<HistoryPin> list_history_pins(const FamilyContext<F>& context, std::string_view id_bytes) {
   std::vector<HistoryPin> pins;
   pins.reserve(context.history.size() + 1);
   pins.push_back(initial_history_pin(id_bytes));
@@ -54,8 +54,8 @@ std::vector<HistoryPin> list_history_pins(const CompileContext<V>& context, std:
 // The point that `pin` names: the first of the pins of `context` (list_history_pins) equal
 // to it, found without listing them. A pin of any length but 32 bytes, or one that names no
 // point, throws CompileError "History pin does not refer to an existing history".
-template <int V>
-std::size_t find_history_point(const CompileContext<V>& context, std::string_view id_bytes, std::string_view pin) {
+template <int F>
+std::size_t find_history_point(const FamilyContext<F>& context, std::string_view id_bytes, std::string_view pin) {
   if (pin.size() == history_pin_size) {
     if (initial_history_pin(id_bytes) == pin) return 0;
     if (const auto found = context.points.find(pin); found != context.points.end()) return found->second;
@@ -64,16 +64,16 @@ std::size_t find_history_point(const CompileContext<V>& context, std::string_vie
 }
 
 // Adds `entry` to the history of `context` as its newest point.
-template <int V>
-void append_history_entry(CompileContext<V>& context, CommitHistoryEntry<V> entry) {
+template <int F>
+void append_history_entry(FamilyContext<F>& context, CommitHistoryEntry<F> entry) {
   context.points.try_emplace(entry.history_pin, context.history.size() + 1);
   context.history.push_back(std::move(entry));
 }
 
 // The participant `user` at point `point` (0 is the initial configuration, n the point
 // history entry n creates), or none when that point has no such participant.
-template <int V>
-std::optional<Participant> participant_at(const CompileContext<V>& context, std::size_t point, std::string_view user) {
+template <int F>
+std::optional<Participant> participant_at(const FamilyContext<F>& context, std::size_t point, std::string_view user) {
   const auto found = context.timelines.find(user);
   if (found == context.timelines.end() || point < found->second.since) return std::nullopt;
   const ParticipantTimeline& timeline = found->second;
@@ -88,8 +88,8 @@ std::optional<Participant> participant_at(const CompileContext<V>& context, std:
 
 // The participant `user` at the point that `pin` names, or null when that point has no
 // such participant. Throws as find_history_point.
-template <int V>
-std::optional<Participant> check_history_pin(const CompileContext<V>& context, std::string_view id_bytes,
+template <int F>
+std::optional<Participant> check_history_pin(const FamilyContext<F>& context, std::string_view id_bytes,
                                              std::string_view pin, std::string_view user) {
   return participant_at(context, find_history_point(context, id_bytes, pin), user);
 }

@@ -13,15 +13,22 @@
 // each with its own type name in failure texts ("struct DataScienceCommitV10").
 namespace tessel::data_science {
 
-// `DataScienceCommitV4` to `DataScienceCommitV16`: the same five fields in every version.
-template <int V>
-struct Commit {
+// The five fields of a commit, the same in every version; its node is of family F.
+template <int F>
+struct FamilyCommit {
   std::string id;
   std::string name;
   std::string enclave_data_room_id;  // hexadecimal text, decoded by the commit compilers
   std::string history_pin;           // hexadecimal text, decoded by the commit compilers
-  DataScienceCommitKind<node_family(V)> kind;
+  DataScienceCommitKind<F> kind;
 
+  bool operator==(const FamilyCommit&) const = default;
+};
+
+// `DataScienceCommitV4` to `DataScienceCommitV16`: the commit of the version's node family
+// under the version's own name.
+template <int V>
+struct Commit : FamilyCommit<node_family(V)> {
   bool operator==(const Commit&) const = default;
 };
 

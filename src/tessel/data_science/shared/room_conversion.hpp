@@ -87,8 +87,8 @@ Node<To> convert_node(Node<From> node, ConvertRecord convert_record = {}) {
 template <int To, int From>
 Commit<To> move_commit(Commit<From> from) {
   static_assert(node_family(To) == node_family(From));
-  return {std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
-          std::move(from.kind)};
+  return {{std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
+           std::move(from.kind)}};
 }
 
 // The commit of version To with the same texts, its node converted into the next family.
@@ -97,8 +97,8 @@ Commit<To> convert_commit(Commit<From> from, ConvertNode convert_node) {
   auto& added = std::get<0>(from.kind);
   AddComputationCommit<node_family(To)> converted{convert_node(std::move(added.node)), std::move(added.analysts),
                                                   std::move(added.enclave_specifications)};
-  return {std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
-          DataScienceCommitKind<node_family(To)>(std::move(converted))};
+  return {{std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
+           DataScienceCommitKind<node_family(To)>(std::move(converted))}};
 }
 
 // The room of version To with every value moved across: the step between versions whose

@@ -3,10 +3,11 @@
 #include "tessel/data_science/shared/compiled.hpp"
 #include "tessel/data_science/shared/verification.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/proto/storage.hpp"
 
 // The operations of one document version that the dispatchers call. The build defines them
 // for every row of versions.def in a unit of the version's own (per_version/compiler.cpp.in),
-// which instantiates the engine over the version's traits (version_traits.hpp):
+// which runs the engine of the version's node family (family_engine.hpp) with its row:
 //
 //   #include "tessel/data_science/shared/engine/version_compiler.hpp"
 //   template struct tessel::data_science::VersionCompiler<16>;
@@ -17,6 +18,8 @@ struct VersionCompiler {
   static CompiledDataRoom<V> compile_data_room(const Room<V>& room);
   // The same, moving the room's nodes and participants into the context instead of copying them.
   static CompiledDataRoom<V> compile_data_room(Room<V>&& room);
+  // The same, writing the length-delimited DataRoom into `data_room` as its elements are made.
+  static EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room);
   static CompiledCommit<V> compile_commit(const Commit<V>& commit, CompileContext<V> context);
   // Throw VerificationError.
   static void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& commit,

@@ -5,7 +5,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/kd_media/data_room/compile.hpp"
 #include "tessel/kd_media/data_room/create.hpp"
-#include "tessel/proto/codec.hpp"
+#include "tessel/proto/encode_into.hpp"
 
 namespace tessel::kd_media {
 
@@ -13,8 +13,8 @@ std::string create_kd_media_dcr(std::string_view json) {
   return serialize_kd_media_dcr_json(create_kd_media_dcr_for_version(deserialize_create_kd_media_json(json)));
 }
 
-std::string compile_kd_media_dcr(std::string_view json) {
-  return proto::encode_length_delimited(compile_kd_media_dcr_to_data_room(deserialize_kd_media_dcr_json(json)));
+void compile_kd_media_dcr(std::string_view json, proto::Storage& out) {
+  proto::encode_length_delimited(compile_kd_media_dcr_to_data_room(deserialize_kd_media_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_kd_media_dcr_features(std::string_view json) {

@@ -9,7 +9,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/compiler/compile.hpp"
 #include "tessel/lookalike_media/compiler/create.hpp"
-#include "tessel/proto/codec.hpp"
+#include "tessel/proto/encode_into.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
@@ -30,8 +30,8 @@ std::string create_lookalike_media_data_room(std::string_view json) {
   return serialize_lookalike_media_dcr_json(create_lookalike_media_dcr(deserialize_create_lookalike_media_dcr(json)));
 }
 
-std::string compile_lookalike_media_data_room(std::string_view json) {
-  return proto::encode_length_delimited(compile_lookalike_media_dcr(deserialize_lookalike_media_dcr_json(json)));
+void compile_lookalike_media_data_room(std::string_view json, proto::Storage& out) {
+  proto::encode_length_delimited(compile_lookalike_media_dcr(deserialize_lookalike_media_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_lookalike_media_dcr_features(const LookalikeMediaDcr& dcr) {

@@ -7,6 +7,7 @@
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/compiler/dcr.hpp"
+#include "tessel/proto/storage.hpp"
 
 // The operations on lookalike media DCR texts behind the module functions. Each throws the
 // JSON reader's error for a text that does not read, and CompileError for what follows.
@@ -15,8 +16,8 @@ namespace tessel::lookalike_media {
 // The JSON text of the DCR created from the creation input `json`.
 std::string create_lookalike_media_data_room(std::string_view json);
 
-// The compiled data room, length-delimited.
-std::string compile_lookalike_media_data_room(std::string_view json);
+// Writes the compiled data room, length-delimited, into `out`.
+void compile_lookalike_media_data_room(std::string_view json, proto::Storage& out);
 
 // The wrapper's features as stored; a whole room has the one feature of the legacy rooms.
 std::vector<std::string> get_lookalike_media_dcr_features(const LookalikeMediaDcr& dcr);

@@ -6,7 +6,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
 #include "tessel/media_insights/data_room/create.hpp"
-#include "tessel/proto/codec.hpp"
+#include "tessel/proto/encode_into.hpp"
 
 namespace tessel::media_insights {
 
@@ -23,9 +23,8 @@ std::string create_media_insights_dcr(std::string_view json) {
       create_media_insights_dcr_by_version(deserialize_create_media_insights(json)));
 }
 
-std::string compile_media_insights_dcr(std::string_view json) {
-  return proto::encode_length_delimited(
-      compile_media_insights_dcr_by_version(deserialize_media_insights_dcr_json(json)));
+void compile_media_insights_dcr(std::string_view json, proto::Storage& out) {
+  proto::encode_length_delimited(compile_media_insights_dcr_by_version(deserialize_media_insights_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_media_insights_dcr_features(std::string_view json) {

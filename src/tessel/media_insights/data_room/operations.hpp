@@ -6,6 +6,7 @@
 
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media_insights/data_room/dcr.hpp"
+#include "tessel/proto/storage.hpp"
 
 // The operations on media insights DCR texts behind the module functions. Each throws the
 // JSON reader's error for a text that does not read, and CompileError for what follows.
@@ -17,8 +18,8 @@ MediaInsightsDcr create_media_insights_dcr_by_version(CreateMediaInsights input)
 // The JSON text of the DCR created from the creation input `json`.
 std::string create_media_insights_dcr(std::string_view json);
 
-// The compiled data room, length-delimited.
-std::string compile_media_insights_dcr(std::string_view json);
+// Writes the compiled data room, length-delimited, into `out`.
+void compile_media_insights_dcr(std::string_view json, proto::Storage& out);
 
 // The features as stored; the compute is not looked at.
 std::vector<std::string> get_media_insights_dcr_features(std::string_view json);

@@ -7,11 +7,13 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/compiled.hpp"
+#include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/shared/family_engine.hpp"
+#include "tessel/data_science/shared/family_traits.hpp"
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
-#include "tessel/data_science/shared/version_traits.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/error.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/bounded_text.hpp"
@@ -20,20 +22,21 @@
 namespace tessel::data_science::engine {
 
 // Builds the element of one participant into `target` with the context's base permissions.
-template <DocumentVersionTraits Traits>
+template <EngineTraits Traits>
 void build_participant_element(const Participant& participant, std::vector<messages::ConfigurationElement>& target,
-                               const CompileContext<Traits::version>& context) {
-  Traits::build_user_permission_element(
-      participant, build_base_user_permissions(context.enable_development, context.interactive), target, context.nodes);
+                               const FamilyContext<Traits::family>& context, const VersionRow& row) {
+  Traits::build_user_permission_element(participant,
+                                        build_base_user_permissions(context.enable_development, context.interactive),
+                                        target, context.nodes, row.validation_permission_place);
 }
 
-// Compiles one commit against the room state `context` and returns the ConfigurationCommit
-// with the next context. A commit written against an older point than the newest is
+// Compiles one commit against the room state `context`, which then holds the state after it,
+// and returns the ConfigurationCommit. A commit written against an older point than the newest is
 // merged: its node must be new to the whole room, and the user permissions it changes
 // are built from the participants of that point.
-template <DocumentVersionTraits Traits>
-CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& commit,
-                                               CompileContext<Traits::version> context) {
+template <EngineTraits Traits>
+CompiledCommitMessage compile_commit(const FamilyCommit<Traits::family>& commit, FamilyContext<Traits::family>& context,
+                                     const VersionRow& row) {
   const std::string id_bytes = with_context("Failed to decode enclave_data_room_id: ",
                                             [&] { return util::hex_decode(commit.enclave_data_room_id); });
   const std::string pin =
@@ -56,21 +59,21 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
     decode_enclave_specification(specification, added, context.enclave_specifications);
   }
   Traits::compile_node(addition.node,
-                       version_node_scope<Traits>(added, context.enclave_specifications, context.nodes, {}));
+                       version_node_scope(row, added, context.enclave_specifications, context.nodes, {}));
 
   const std::size_t new_point = context.history.size() + 1;
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
     const auto [current, is_new] = grant_permission(context, new_point, analyst, permission);
     if (is_new) {
-      build_participant_element<Traits>(to_participant(current), added, context);
+      build_participant_element<Traits>(to_participant(current), added, context, row);
     } else if (!merge) {
-      build_participant_element<Traits>(to_participant(current), changed, context);
+      build_participant_element<Traits>(to_participant(current), changed, context, row);
     } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
       then->permissions.push_back(permission);
-      build_participant_element<Traits>(*then, changed, context);
+      build_participant_element<Traits>(*then, changed, context, row);
     } else {
-      build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context);
+      build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context, row);
     }
   }
 
@@ -91,7 +94,7 @@ CompiledCommit<Traits::version> compile_commit(const Commit<Traits::version>& co
                                  .configuration_commit = configuration_commit,
                                  .history_pin = std::move(next_pin),
                                  .pin_stream = std::move(pin_stream)});
-  return {std::move(configuration_commit), std::move(encoded), std::move(context)};
+  return {std::move(configuration_commit), std::move(encoded)};
 }
 
 }  // namespace tessel::data_science::engine

@@ -1,0 +1,60 @@
+#include "tessel/messages/data_room_encoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tessel/proto/codec.hpp"
+
+namespace tessel::messages {
+namespace {
+
+// The streamed encoding of `room`'s head with its elements added one by one.
+std::string streamed(const DataRoom& room) {
+  DataRoom head = room;
+  head.initial_configuration.reset();
+  proto::StringStorage storage;
+  DataRoomEncoder encoder(storage, head);
+  for (const ConfigurationElement& element : room.initial_configuration->elements) encoder.add(element);
+  encoder.finish();
+  return std::move(storage.bytes);
+}
+
+// `count` elements whose ids are `id_size` bytes long.
+std::vector<ConfigurationElement> elements(std::size_t count, std::size_t id_size) {
+  return std::vector<ConfigurationElement>(count, ConfigurationElement{.id = std::string(id_size, 'e')});
+}
+
+// The bytes are those of the whole room encoded at once, whatever the lengths in front of the elements take,
+// above all where the length of the room or of its configuration starts to take one byte more.
+TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
+  const struct {
+    const char* name;
+    std::size_t count, id_size;
+  } cases[] = {{"no elements", 0, 0},
+               {"one small element", 1, 1},
+               {"room length 127", 1, 110},
+               {"room length 128", 1, 111},
+               {"configuration length 127", 1, 122},
+               {"configuration length 128", 1, 123},
+               {"lengths of two bytes", 40, 300},
+               {"lengths of three bytes", 30, 10'000},
+               {"lengths of four bytes", 3, 1 << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DataRoom room{.id = "room",
+                        .name = "Room",
+                        .governance_protocol = GovernanceProtocol{},
+                        .initial_configuration = DataRoomConfiguration{elements(c.count, c.id_size)}};
+    EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
+  }
+}
+
+TEST(DataRoomEncoder, WritesAnEmptyHead) {
+  const DataRoom room{.initial_configuration = DataRoomConfiguration{elements(2, 3)}};
+  EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
+}
+
+}  // namespace
+}  // namespace tessel::messages
