@@ -6,30 +6,20 @@
 
 namespace tessel::feature {
 
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
-                           messages::ComputeNodeBranch branch) {
-  std::string node_name = name;
-  append_branch_element(elements, std::move(name), std::move(node_name), std::move(branch));
-}
-
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
-                           messages::ComputeNodeBranch branch) {
+void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
+                           std::string config, std::vector<std::string> dependencies,
+                           messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave) {
+  // Built in place: the strings move once, into the element.
   messages::ConfigurationElement& element = elements.emplace_back();
   element.id = std::move(id);
   auto& node = element.element.emplace<messages::ComputeNode>();
   node.node_name = std::move(node_name);
-  node.node.emplace<messages::ComputeNodeBranch>(std::move(branch));
-}
-
-void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
-                           std::string config, std::vector<std::string> dependencies,
-                           messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave) {
-  append_branch_element(elements, std::move(id), std::move(node_name),
-                        {.config = std::move(config),
-                         .dependencies = std::move(dependencies),
-                         .output_format = output_format,
-                         .protocol = messages::ComputeNodeProtocol{enclave.protocol},
-                         .attestation_specification_id = std::string(enclave.specification_id)});
+  auto& branch = node.node.emplace<messages::ComputeNodeBranch>();
+  branch.config = std::move(config);
+  branch.dependencies = std::move(dependencies);
+  branch.output_format = output_format;
+  branch.protocol = messages::ComputeNodeProtocol{enclave.protocol};
+  branch.attestation_specification_id = enclave.specification_id;
 }
 
 void append_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,

@@ -19,16 +19,8 @@ struct WorkerEnclave {
   std::uint32_t protocol = 0;
 };
 
-// Appends the element `name` holding the branch compute node of the same name, without
-// rate limiting.
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string name,
-                           messages::ComputeNodeBranch branch);
-
-// The same with a compute node name of its own.
-void append_branch_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
-                           messages::ComputeNodeBranch branch);
-
-// A branch run by `enclave` whose `config` is one length-delimited worker configuration.
+// Appends the element `id` holding the branch compute node `node_name`, without rate limiting,
+// run by `enclave`, whose `config` is one length-delimited worker configuration.
 void append_worker_element(std::vector<messages::ConfigurationElement>& elements, std::string id, std::string node_name,
                            std::string config, std::vector<std::string> dependencies,
                            messages::ComputeNodeOutputFormat output_format, const WorkerEnclave& enclave);

@@ -1,6 +1,10 @@
 #include "tessel/validation/generators.hpp"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "tessel/error.hpp"
 #include "tessel/resources/resources.hpp"
@@ -52,6 +56,17 @@ const GeneratorVersion& generator_version(int version) {
   throw CompileError("No validation generator v" + std::to_string(version));
 }
 
+// The text of the resource `generator` names, looked up once for every table a compile validates.
+std::string_view generator_text(const GeneratorVersion& generator) {
+  static const auto texts = [] {
+    std::array<std::string_view, std::size(generator_versions)> found;
+    for (std::size_t index = 0; index < found.size(); ++index)
+      found[index] = resources::get(generator_versions[index].text);
+    return found;
+  }();
+  return texts[static_cast<std::size_t>(&generator - generator_versions)];
+}
+
 }  // namespace
 
 void build_validation_nodes(int version, const ValidationRequest& request, ConfigurationElements& elements) {
@@ -61,11 +76,11 @@ void build_validation_nodes(int version, const ValidationRequest& request, Confi
                 .force_spark = request.flags.force_spark && generator.takes.force_spark,
                 .drop_invalid_rows = request.flags.drop_invalid_rows && generator.takes.drop_invalid_rows};
   if (generator.procedure == Procedure::program) {
-    build_program_validation_nodes(
-        elements, read, {.run_script = resources::get(generator.text), .with_log_node = generator.with_log_node});
+    build_program_validation_nodes(elements, read,
+                                   {.run_script = generator_text(generator), .with_log_node = generator.with_log_node});
   } else {
-    build_package_validation_nodes(
-        elements, read, {.environment = generator.environment, .requirements = resources::get(generator.text)});
+    build_package_validation_nodes(elements, read,
+                                   {.environment = generator.environment, .requirements = generator_text(generator)});
   }
 }
 
