@@ -1,7 +1,8 @@
 // The three timings a message benchmark compares, each in bytes per second of the encoding:
 // encoding a message, decoding its encoding and copying the same bytes into a fresh buffer.
-// Decoding also reports its allocations per decode. Include this header in one translation
-// unit of a benchmark binary (allocation_count.hpp replaces operator new).
+// Decoding also reports its allocations and page faults per decode (one decode and the release of what it
+// built). Include this header in one translation unit of a benchmark binary (allocation_count.hpp replaces
+// operator new).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,10 +11,20 @@
 #include <cstring>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "bench/allocation_count.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace bench {
+
+// The page faults of the process so far: freed memory that the allocator returned to the system is faulted in
+// again when it is used next, which can cost more than the work itself.
+inline long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
 
 inline void set_rate(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
@@ -37,10 +48,12 @@ void decode_rate(benchmark::State& state, const std::string& bytes) {
     benchmark::DoNotOptimize(&decoded);
   }
   set_rate(state, bytes.size());
+  const long faults_before = minor_faults();
   state.counters["allocations"] = static_cast<double>(allocations_of([&] {
     M decoded = tessel::proto::decode_length_delimited<M>(bytes);
     benchmark::DoNotOptimize(&decoded);
   }));
+  state.counters["page_faults"] = static_cast<double>(minor_faults() - faults_before);
 }
 
 // The physical limit.

@@ -31,7 +31,8 @@ def codec_goals(label, runs, encode, decode, memcpy, decode_goal):
     times = {key: runs[key]["real_time"] for key in (encode, decode, memcpy)}
     goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], decode_goal, False)
     goal(f"{label}: encode time / decode time", times[encode] / times[decode], 1, False)
-    print(f"  {label}: {runs[decode]['allocations']:.0f} allocations per decode")
+    print(f"  {label}: {runs[decode]['allocations']:.0f} allocations and {runs[decode]['page_faults']:.0f} page faults "
+          "per decode")
 
 
 def libprotobuf_goal(build):

@@ -41,14 +41,11 @@ Value upgrade_data_science_data_room_to_latest(Args& args) {
   return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(latest); });
 }
 
+// The verifications write the definition back themselves (writing JSON cannot fail).
 Value verify_configuration_commit(Args& args) {
-  const auto commit =
-      data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), args.context(2));
-  return stage("Failed to encode result: ",
-               [&] { return data_science::serialize_data_science_commit_versioned(commit); });
+  return data_science::verify_configuration_commit_versioned(args.bytes(0), args.bytes(1), args.context(2));
 }
 
-// The room is written back inside the verification (writing JSON cannot fail).
 Value verify_data_room(Args& args) {
   return data_science::verify_data_room_versioned(args.bytes(0), args.list(1), args.bytes(2));
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "node_samples.hpp"
+#include "tessel/data_science/shared/compiled_documents.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/json/json.hpp"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/compiled_documents.hpp"
 #include "tessel/data_science/shared/family_traits.hpp"
 #include "tessel/data_science/shared/node.hpp"
 #include "tessel/json/json.hpp"

@@ -21,7 +21,7 @@ struct Case {
 
 // Keys of every length class of the key comparison: bytes, two half words, two words, longer.
 struct Lengths {
-  int k1 = 0, k3 = 0, k5 = 0, k8 = 0, k12 = 0, k16 = 0, k19 = 0;
+  int k1 = 0, k3 = 0, k5 = 0, k8 = 0, k12 = 0, k16 = 0, k19 = 0, k26 = 0, k40 = 0;
   bool operator==(const Lengths&) const = default;
 };
 constexpr auto describe(json::Type<Lengths>) {
@@ -30,7 +30,9 @@ constexpr auto describe(json::Type<Lengths>) {
                       json::field("abcde", &T::k5, json::defaulted), json::field("abcdefgh", &T::k8, json::defaulted),
                       json::field("abcdefghijkl", &T::k12, json::defaulted),
                       json::field("abcdefghijklmnop", &T::k16, json::defaulted),
-                      json::field("abcdefghijklmnopqrs", &T::k19, json::defaulted));
+                      json::field("abcdefghijklmnopqrs", &T::k19, json::defaulted),
+                      json::field("abcdefghijklmnopqrstuvwxyz", &T::k26, json::defaulted),
+                      json::field("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN", &T::k40, json::defaulted));
 }
 
 struct Tree {
@@ -107,6 +109,10 @@ TEST(JsonRecord, IntegersTakeOnlyWholeNumbersOfTheirWidth) {
       {"-0", "invalid type: floating point `-0.0`, expected u32 at line 1 column 2"},
       {"\"1\"", "invalid type: string \"1\", expected u32 at line 1 column 3"},
       {"true", "invalid type: boolean `true`, expected u32 at line 1 column 4"},
+      {"01", "invalid number at line 1 column 2"},
+      {"12e", "EOF while parsing a value at line 1 column 3"},
+      {"1234567890123456789", "invalid value: integer `1234567890123456789`, expected u32 at line 1 column 19"},
+      {"99999999999999999999", "invalid type: floating point `1e20`, expected u32 at line 1 column 20"},
   });
   expect_reads<std::uint8_t>({{"255", "ok"}, {"256", "invalid value: integer `256`, expected u8 at line 1 column 3"}});
   expect_reads<std::int32_t>({
@@ -116,7 +122,12 @@ TEST(JsonRecord, IntegersTakeOnlyWholeNumbersOfTheirWidth) {
   });
   expect_reads<std::int64_t>({
       {"-9223372036854775808", "ok"},
+      {"9223372036854775807", "ok"},
       {"9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
+      {"12345678901234567890", "invalid value: integer `12345678901234567890`, expected i64 at line 1 column 20"},
+      {"-0", "invalid type: floating point `-0.0`, expected i64 at line 1 column 2"},
+      {"-01", "invalid number at line 1 column 3"},
+      {"-12.5", "invalid type: floating point `-12.5`, expected i64 at line 1 column 5"},
       {"-9223372036854775809",
        "invalid type: floating point `-9.223372036854776e18`, expected i64 at line 1 column 20"},
   });
@@ -155,17 +166,29 @@ TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
             (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
 }
 
+// Each key alone (found by its decoded bytes) and among all of them in declaration order
+// (each tried first against the text): a change in any byte makes it an undeclared key.
 TEST(JsonRecord, AKeyDifferingInAnyByteFromADeclaredOneIsSkipped) {
-  const std::string alphabet = "abcdefghijklmnopqrs";
-  for (const std::size_t size : {1, 3, 5, 8, 12, 16, 19}) {
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+  const std::size_t sizes[] = {1, 3, 5, 8, 12, 16, 19, 26, 40};
+  const auto all_keys = [&](std::size_t changed, const std::string& key) {
+    std::string text = "{";
+    for (const std::size_t size : sizes) {
+      text += (text.size() > 1 ? ",\"" : "\"") + (size == changed ? key : alphabet.substr(0, size)) + "\":7";
+    }
+    return text + "}";
+  };
+  const Lengths none;
+  const Lengths all = json::read<Lengths>(all_keys(0, ""));
+  EXPECT_EQ(all, (Lengths{7, 7, 7, 7, 7, 7, 7, 7, 7}));
+  for (const std::size_t size : sizes) {
     const std::string declared = alphabet.substr(0, size);
-    Lengths expected;
-    const Lengths matched = json::read<Lengths>("{\"" + declared + "\":7}");
-    EXPECT_NE(matched, expected) << declared;
+    EXPECT_NE(json::read<Lengths>("{\"" + declared + "\":7}"), none) << declared;
     for (std::size_t at = 0; at < size; ++at) {
       std::string key = declared;
       key[at] = 'X';
-      EXPECT_EQ(json::read<Lengths>("{\"" + key + "\":7}"), expected) << key;
+      EXPECT_EQ(json::read<Lengths>("{\"" + key + "\":7}"), none) << key;
+      EXPECT_NE(json::read<Lengths>(all_keys(size, key)), all) << key;
     }
   }
 }

@@ -59,6 +59,16 @@ TEST(JsonTextPath, ReadsRecordsAndArraysAsTheVisitorsDo) {
       "null",
       "[]",
       "{",
+      // Keys out of declaration order, escaped, near a declared key, repeated, cut short.
+      R"({"port":1,"id":"a","port":2})",
+      R"({"\u0069d":"a","port":1,"items":[]})",
+      R"({"id":"a","p\u006frt":1,"items":[]})",
+      R"({"idx":"a","i":"b","id":"c","port":1,"items":[],"enabled":true,"notes":1,"note":"n"})",
+      R"({"id":"a","id":"b"})",
+      "{\"id\" : \"a\" , \"port\"\n:1, \"items\" :[ ] }",
+      R"({"id")",
+      R"({"id":"a","po)",
+      R"({"id":"a","port)",
   });
   expect_same_paths<std::vector<std::vector<std::string>>>({R"([["a"],[],["b","c"]])", R"([["a"],"b"])", "[[", "[1]"});
 }

@@ -44,6 +44,35 @@ TEST(JsonWriter, EscapesOnlyWhatJsonRequires) {
   for (const Case& c : cases) EXPECT_EQ(json::write(c.text), c.expected) << c.text;
 }
 
+// Strings are copied a block at a time: an escape anywhere in a string of any length, one
+// or two escapes in a row, leave every other byte where it was.
+TEST(JsonWriter, EscapesAtEveryPlaceOfLongerStrings) {
+  const std::string plain = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKL";
+  for (std::size_t size = 1; size <= plain.size(); ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const std::string& escaped : {std::string("\n"), std::string("\x01\""), std::string(1, '\0')}) {
+        std::string text = plain.substr(0, size);
+        text.replace(at, 1, escaped);
+        std::string expected = "\"";
+        for (const char c : text) {
+          if (c == '\n') {
+            expected += "\\n";
+          } else if (c == '"') {
+            expected += "\\\"";
+          } else if (c == '\x01') {
+            expected += "\\u0001";
+          } else if (c == '\0') {
+            expected += "\\u0000";
+          } else {
+            expected += c;
+          }
+        }
+        ASSERT_EQ(json::write(text), expected + "\"") << size << " " << at;
+      }
+    }
+  }
+}
+
 TEST(JsonWriter, WritesFloatsInTheirShortestExactText) {
   struct Case {
     double value;

@@ -27,6 +27,7 @@
 #include "tessel/messages/synthetic_data_configuration.hpp"
 #include "tessel/messages/user_auth.hpp"
 #include "tessel/proto/field_traits.hpp"
+#include "tessel/util/value_list.hpp"
 
 namespace tessel::test {
 namespace {
@@ -187,7 +188,7 @@ class Walk {
     if (!message) return;
     SCOPED_TRACE(name);
     std::vector<std::string> rows;
-    std::apply([&](const auto&... fields) { (add_rows<M>(rows, *message, fields), ...); }, proto::schema<M>.fields);
+    util::apply([&](const auto&... fields) { (add_rows<M>(rows, *message, fields), ...); }, proto::schema<M>.fields);
     compare(proto::schema<M>.name, *message, std::move(rows));
   }
 
@@ -267,7 +268,7 @@ class Walk {
   void add_rows(std::vector<std::string>& rows, const d::Message& message,
                 const proto::OneofField<M, V, Members...>& oneof) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      (add_member<I, V>(rows, message, oneof.name, std::get<I>(oneof.members)), ...);
+      (add_member<I, V>(rows, message, oneof.name, util::get<I>(oneof.members)), ...);
     }
     (std::index_sequence_for<Members...>{});
   }

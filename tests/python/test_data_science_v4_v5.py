@@ -36,6 +36,11 @@ def numbers_descending(fields):
     return sorted(fields, key=lambda field: -field[0])
 
 
+def renamed(fields):
+    """Field 2 (the name of a room and of a commit) made "Other"."""
+    return [(number, b"Other" if number == 2 else value) for number, value in fields]
+
+
 def with_fields(framed, added):
     return reframed(framed, lambda fields: fields + added)
 
@@ -128,9 +133,6 @@ class VerifyTest(VerifiedRoomCases, unittest.TestCase):
                 self.assertEqual(m.verify_data_room(data_room, commits, output.high_level), output.high_level.decode())
 
     def test_other_bytes_of_differing_messages_fail_as_their_plain_encoding(self):
-        def renamed(fields):
-            return [(number, b"Other" if number == 2 else value) for number, value in fields]
-
         plain = reframed(self.output.data_room, renamed)
         expected = failure(self, m.verify_data_room, plain, self.output.commits, self.output.high_level)
         self.assertTrue(expected.startswith('Failed to verify: Expected: (DataRoom { id: "room", name: "Other"'),
@@ -142,6 +144,21 @@ class VerifyTest(VerifiedRoomCases, unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(failure(self, m.verify_data_room, data_room, self.output.commits,
                                          self.output.high_level), expected)
+
+    def test_other_bytes_of_a_commit_verify_or_fail_alone_as_in_the_room(self):
+        second, high_level = self.output.commits[1], self.second_text.encode()
+        written = json.dumps(json.loads(self.second_text), separators=(",", ":"))
+        for name, changed in [("unknown field", with_fields(second, [(99, b"")])),
+                              ("fields from the last", reframed(second, numbers_descending)),
+                              ("id written twice, the last counts", reframed(second, lambda f: [(1, b"x")] + f))]:
+            with self.subTest(name):
+                self.assertEqual(m.verify_configuration_commit(changed, high_level, self.context_after_first), written)
+        plain = reframed(second, renamed)
+        expected = failure(self, m.verify_configuration_commit, plain, high_level, self.context_after_first)
+        self.assertTrue(expected.startswith('Failed to verify: Expected: ConfigurationCommit { id: "c2", name: "Other"'),
+                        expected)
+        self.assertEqual(failure(self, m.verify_configuration_commit, reframed(plain, numbers_descending), high_level,
+                                 self.context_after_first), expected)
 
     def test_outputs_make_their_bytes_once(self):
         commit = m.compile_data_science_commit(self.second_text, self.context_after_first)

@@ -6,13 +6,11 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -21,10 +19,12 @@
 #include "tessel/json/content_reader.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/reader.hpp"
+#include "tessel/json/string_scan.hpp"
 #include "tessel/json/text_reader.hpp"
 #include "tessel/json/usize.hpp"
 #include "tessel/json/visitors.hpp"
 #include "tessel/json/writer.hpp"
+#include "tessel/util/value_list.hpp"
 
 // The generic reader and writer of every JSON document type. Codec<T> reads a T into a
 // default-constructed value and writes it; the built-in types have their codecs here, and
@@ -265,11 +265,11 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 template <class T>
 struct RecordCodec {
   static constexpr const auto& desc = description<T>;
-  static constexpr std::size_t size = std::tuple_size_v<std::remove_cvref_t<decltype(desc.fields)>>;
+  static constexpr std::size_t size = desc.fields.size;
   static_assert(size <= 256, "a record has at most 256 fields");
 
   template <std::size_t I>
-  static constexpr auto field_at = std::get<I>(desc.fields);
+  static constexpr auto field_at = util::get<I>(desc.fields);
 
   template <std::size_t I>
   using Member = std::remove_cvref_t<decltype(std::declval<T&>().*field_at<I>.member)>;
@@ -324,16 +324,35 @@ struct RecordCodec {
     }
   }
 
+  static constexpr bool distinct_keys = [] {
+    for (std::size_t i = 0; i < size; ++i) {
+      for (std::size_t j = i + 1; j < size; ++j) {
+        if (fields[i].key == fields[j].key) return false;
+      }
+    }
+    return true;
+  }();
+  static_assert(distinct_keys, "the fields of a record have distinct keys");
+
   // The object form: any key order, undeclared keys skipped, "duplicate field", then
-  // "missing field" for the first missing required field.
+  // "missing field" for the first missing required field. Keys mostly come in declaration
+  // order: the field after the last one read is tried first, against the text itself.
   static void read_text_entries(TextReader& reader, T& out) {
     std::bitset<size> seen;
     std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
+    std::size_t next = 0;
     bool first = true;
-    std::string_view key;
-    while (reader.next_key(first, key)) {
+    while (reader.next_entry(first)) {
+      const bool predicted = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return ((next == I && reader.take_key(field_at<I>.key) &&
+                 (read_text_field<I>(reader, out, seen, matched, next), true)) ||
+                ...);
+      }
+      (std::make_index_sequence<size>{});
+      if (predicted) continue;
+      const std::string_view key = reader.rest_of_key();
       const bool known = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return (read_text_entry<I>(reader, out, key, seen, matched) || ...);
+        return (read_text_entry<I>(reader, out, key, seen, matched, next) || ...);
       }
       (std::make_index_sequence<size>{});
       if (!known) reader.skip_entry();
@@ -347,15 +366,23 @@ struct RecordCodec {
   // Reads the value of `key` into field I when it is field I's key.
   template <std::size_t I>
   static bool read_text_entry(TextReader& reader, T& out, std::string_view key, std::bitset<size>& seen,
-                              std::size_t& matched) {
+                              std::size_t& matched, std::size_t& next) {
     static constexpr std::string_view declared = field_at<I>.key;
-    if (key.size() != declared.size() || std::memcmp(key.data(), declared.data(), declared.size()) != 0) return false;
-    if (seen[I]) throw duplicate_field(declared);
+    if (key.size() != declared.size() || !scan::same_bytes(key.data(), declared.data(), declared.size())) return false;
+    read_text_field<I>(reader, out, seen, matched, next);
+    return true;
+  }
+
+  // The value of field I, whose key was just read.
+  template <std::size_t I>
+  static void read_text_field(TextReader& reader, T& out, std::bitset<size>& seen, std::size_t& matched,
+                              std::size_t& next) {
+    if (seen[I]) throw duplicate_field(field_at<I>.key);
     seen[I] = true;
     ++matched;
+    next = I + 1 == size ? 0 : I + 1;
     reader.expect_colon();
     json::read_text(reader, out.*field_at<I>.member);
-    return true;
   }
 
   // The array form: the fields in order; "invalid length" for an array that ends before a
@@ -395,11 +422,24 @@ struct RecordCodec {
       if (!member) return;
     }
     static_assert(is_plain(f.key), "a declared key needs no escape");
-    if (!first) writer.comma();
+    constexpr std::string_view entry(entry_text<I>.data(), entry_text<I>.size());
+    writer.verbatim(first ? entry.substr(1) : entry);
     first = false;
-    writer.plain_key(f.key);
     write_value(writer, member);
   }
+
+  // `,"key":` before the value of field I; the first field written leaves out the comma.
+  template <std::size_t I>
+  static constexpr auto entry_text = [] {
+    constexpr std::string_view key = field_at<I>.key;
+    std::array<char, key.size() + 4> text{};
+    text[0] = ',';
+    text[1] = '"';
+    std::ranges::copy(key, text.begin() + 2);
+    text[key.size() + 2] = '"';
+    text[key.size() + 3] = ':';
+    return text;
+  }();
 };
 
 // ---- enumerations of unit variants over an enum class
@@ -409,6 +449,14 @@ struct UnitEnumCodec {
   static constexpr const auto& desc = description<E>;
   static_assert(std::ranges::all_of(desc.keys, is_plain), "a declared name needs no escape");
   static void read(Reader& reader, E& out) { out = static_cast<E>(read_unit_enum(reader, desc.keys)); }
+  // What read does through the visitor interfaces: a bare name, or {"NAME": null}.
+  static void read_text(TextReader& reader, E& out) {
+    bool bare = false;
+    const std::size_t index = reader.open_variant(desc.keys, bare);
+    reader.variant_unit(bare);
+    if (!bare) reader.close_variant();
+    out = static_cast<E>(index);
+  }
   static void write(Writer& writer, E value) { writer.plain_string(desc.keys[static_cast<std::size_t>(value)]); }
 };
 

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
-#include <tuple>
+
+#include "tessel/util/value_list.hpp"
 
 // The declaration syntax of JSON document types (see README.md). Next to each type, in its
 // own namespace, one function tells the generic reader and writer how the type looks:
@@ -49,14 +50,14 @@ constexpr Field<Class, Member> field(std::string_view key, Member Class::*member
 template <class... Fields>
 struct Record {
   std::string_view name;
-  std::tuple<Fields...> fields;
+  util::ValueList<Fields...> fields;
 };
 
 // A record: the type name of failure texts ("struct Name") and its fields in declaration
 // order, which is the writing order and the order of the array form.
 template <class... Fields>
 constexpr Record<Fields...> record(std::string_view name, Fields... fields) {
-  return {name, {fields...}};
+  return {name, util::ValueList<Fields...>(fields...)};
 }
 
 template <std::size_t N>

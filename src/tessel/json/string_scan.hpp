@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,22 @@ inline int plain_bytes(std::uint64_t marks) { return marks == 0 ? 8 : std::count
 
 inline std::uint64_t first_bytes(std::uint64_t word, int count) {
   return count == 8 ? word : word & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// Whether the `size` bytes at `a` and `b` are the same. Keys are short, so they are compared
+// as words that may overlap rather than by a call to memcmp.
+[[gnu::always_inline]] inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+  if (size > 32) return std::memcmp(a, b, size) == 0;
+  if (size > 16) {
+    return load(a) == load(b) && load(a + 8) == load(b + 8) && load(a + size - 16) == load(b + size - 16) &&
+           load(a + size - 8) == load(b + size - 8);
+  }
+  if (size >= 8) return load(a) == load(b) && load(a + size - 8) == load(b + size - 8);
+  if (size >= 4) return load_half(a) == load_half(b) && load_half(a + size - 4) == load_half(b + size - 4);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace scan
@@ -95,20 +112,30 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
   return done();
 }
 
+#if defined(__SSE2__)
+namespace scan {
+
+// One bit per byte of `bytes` that ends a plain run (see stops).
+[[gnu::always_inline]] inline unsigned block_stops(__m128i bytes) {
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i last_control = _mm_set1_epi8(0x1f);
+  // A byte is at most 0x1f when raising it to 0x1f leaves 0x1f.
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
+  const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(escaped, control)));
+}
+
+}  // namespace scan
+#endif
+
 // The same run (see plain_run_by_words), sixteen bytes at a time where the processor can.
 [[gnu::always_inline]] inline std::size_t plain_run(const char* p, const char* end, bool& non_ascii) {
 #if defined(__SSE2__)
   const char* start = p;
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i last_control = _mm_set1_epi8(0x1f);
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // A byte is at most 0x1f when raising it to 0x1f leaves 0x1f.
-    const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
-    const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
-    const __m128i stop = _mm_or_si128(escaped, control);
-    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    const unsigned stops = scan::block_stops(bytes);
     const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     if (stops != 0) {
       const int plain = std::countr_zero(stops);

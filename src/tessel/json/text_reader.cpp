@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "tessel/json/string_scan.hpp"
 
@@ -118,7 +119,7 @@ Failure unit_variant_found(std::string_view expected) {
   return c;
 }
 
-void TextReader::expect_colon() {
+void TextReader::expect_colon_past_space() {
   const int c = peek_token();
   if (c == ':') [[likely]] {
     ++cur_;
@@ -186,16 +187,19 @@ int TextReader::next_item(bool& first, int close, std::string_view eof, std::str
   return c;
 }
 
-bool TextReader::next_element(bool& first) { return next_item(first, ']', eof_list, "expected `,` or `]`") != ']'; }
+bool TextReader::next_element_past_space(bool& first) {
+  return next_item(first, ']', eof_list, "expected `,` or `]`") != ']';
+}
 
-bool TextReader::next_key(bool& first, std::string_view& key) {
+bool TextReader::next_entry_past_space(bool& first) {
   const int c = next_item(first, '}', eof_object, "expected `,` or `}`");
   if (c == '}') return false;
   if (c != '"') fail_peek("key must be a string");
   ++cur_;
-  key = parse_string_view();
   return true;
 }
+
+std::string_view TextReader::rest_of_key() { return parse_string_view(); }
 
 // The content after a variant key: inside an object (`bare` false) or after a bare string.
 class TextReader::Variant final : public VariantAccess {
@@ -345,15 +349,21 @@ Number TextReader::parse_number() {
     if (cur_ < end_ && is_digit(*cur_)) fail_peek(invalid_number);
   } else if (first >= '1' && first <= '9') {
     significand = static_cast<std::uint64_t>(first - '0');
-    while (cur_ < end_ && is_digit(*cur_)) {
+    // Nineteen digits always fit 64 bits, and twenty digits and one more never do.
+    const char* short_end = cur_ + std::min<std::ptrdiff_t>(end_ - cur_, 18);
+    while (cur_ < short_end && is_digit(*cur_)) {
+      significand = significand * 10 + static_cast<std::uint64_t>(*cur_++ - '0');
+    }
+    if (cur_ < end_ && is_digit(*cur_)) {
       const auto digit = static_cast<std::uint64_t>(*cur_ - '0');
-      if (significand > (UINT64_MAX - digit) / 10) {
+      if (significand <= (UINT64_MAX - digit) / 10) {
+        significand = significand * 10 + digit;
+        ++cur_;
+      }
+      if (cur_ < end_ && is_digit(*cur_)) {
         floating = true;  // too large for 64 bits: the rest of the digits make a float
         while (cur_ < end_ && is_digit(*cur_)) ++cur_;
-        break;
       }
-      significand = significand * 10 + digit;
-      ++cur_;
     }
   } else {
     fail_here(invalid_number);
@@ -572,9 +582,28 @@ bool TextReader::read_bool() {
   fail_invalid_type("a boolean");
 }
 
+bool TextReader::take_short_integer(std::uint64_t& magnitude) {
+  const char* p = cur_;
+  if (p == end_ || !is_digit(*p)) return false;
+  magnitude = static_cast<std::uint64_t>(*p++ - '0');
+  if (magnitude != 0) {
+    const char* limit = p + std::min<std::ptrdiff_t>(end_ - p, 18);
+    while (p < limit && is_digit(*p)) magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  }
+  if (p != end_ && (is_digit(*p) || *p == '.' || *p == 'e' || *p == 'E')) return false;
+  cur_ = p;
+  return true;
+}
+
 std::uint64_t TextReader::read_unsigned(std::string_view name, std::uint64_t max) {
   const int c = peek_value();
   if (c != '-' && !is_digit(c)) fail_invalid_type(name);
+  const char* start = cur_;
+  std::uint64_t value = 0;
+  if (take_short_integer(value)) {
+    if (value <= max) return value;
+    cur_ = start;
+  }
   const Number number = parse_number();
   try {
     return unsigned_from(number, name, max, Wording::text);
@@ -587,6 +616,17 @@ std::uint64_t TextReader::read_unsigned(std::string_view name, std::uint64_t max
 std::int64_t TextReader::read_signed(std::string_view name, std::int64_t min, std::int64_t max) {
   const int c = peek_value();
   if (c != '-' && !is_digit(c)) fail_invalid_type(name);
+  const char* start = cur_;
+  const bool negative = c == '-';
+  if (negative) ++cur_;
+  // -0 reads as a float; magnitudes from 2^63 on take parse_number's checks.
+  std::uint64_t magnitude = 0;
+  if (take_short_integer(magnitude) && !(negative && magnitude == 0) &&
+      magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    const auto value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    if (value >= min && value <= max) return value;
+  }
+  cur_ = start;
   const Number number = parse_number();
   try {
     return signed_from(number, name, min, max, Wording::text);
@@ -605,7 +645,13 @@ double TextReader::read_float() {
 void TextReader::read_string(std::string& out) {
   if (peek_value() != '"') fail_invalid_type("a string");
   ++cur_;
-  out.assign(parse_string_view());
+  const std::string_view text = parse_string_view();
+  // Most targets are fresh: building the string outright skips assign's general steps.
+  if (text.size() > out.capacity()) {
+    out = std::string(text);
+  } else {
+    out.assign(text);
+  }
 }
 
 bool TextReader::take_null() {
@@ -718,7 +764,7 @@ std::size_t TextReader::read_variant_identifier(Keys keys) {
   ++cur_;
   const std::string_view key = parse_string_view();
   for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return i;
+    if (keys[i].size() == key.size() && scan::same_bytes(keys[i].data(), key.data(), key.size())) return i;
   }
   Failure failure = unknown_variant(key, keys);
   failure.offset = offset();

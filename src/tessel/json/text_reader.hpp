@@ -47,11 +47,57 @@ class TextReader final : public Reader {
   bool open_struct(const Expected& expected);
   void open_seq(const Expected& expected);
   // The next key of an opened object (false at its end); `first` starts true.
-  bool next_key(bool& first, std::string_view& key);
+  bool next_key(bool& first, std::string_view& key) {
+    if (!next_entry(first)) return false;
+    key = rest_of_key();
+    return true;
+  }
+  // The steps of next_key: past the opening quote of the next key (false at the end of the
+  // object), then either the key as the text holds it (take_key) or the rest of the key.
+  // Compact text takes the inlined paths: a comma and the quote, a declared key as it is.
+  bool next_entry(bool& first) {
+    if (!first && end_ - cur_ >= 2 && cur_[0] == ',' && cur_[1] == '"') [[likely]] {
+      cur_ += 2;
+      return true;
+    }
+    if (first && cur_ != end_ && cur_[0] == '"') {
+      ++cur_;
+      first = false;
+      return true;
+    }
+    return next_entry_past_space(first);
+  }
+  // Takes the key when the text holds `key` (which needs no escape) and then the closing quote.
+  [[gnu::always_inline]] bool take_key(std::string_view key) {
+    if (static_cast<std::size_t>(end_ - cur_) <= key.size() || cur_[key.size()] != '"' ||
+        !scan::same_bytes(cur_, key.data(), key.size())) {
+      return false;
+    }
+    cur_ += key.size() + 1;
+    return true;
+  }
+  // The decoded key after next_entry; valid until the next string is read.
+  std::string_view rest_of_key();
   // Whether an element follows in an opened array; `first` starts true.
-  bool next_element(bool& first);
+  bool next_element(bool& first) {
+    if (cur_ != end_ && !first && cur_[0] == ',' && end_ - cur_ >= 2 && starts_value(cur_[1])) [[likely]] {
+      ++cur_;
+      return true;
+    }
+    if (cur_ != end_ && first && starts_value(cur_[0])) {
+      first = false;
+      return true;
+    }
+    return next_element_past_space(first);
+  }
   // Before the value of the key just read.
-  void expect_colon();
+  void expect_colon() {
+    if (cur_ != end_ && *cur_ == ':') [[likely]] {
+      ++cur_;
+      return;
+    }
+    expect_colon_past_space();
+  }
   // Skips the value of the key just read.
   void skip_entry() {
     expect_colon();
@@ -84,6 +130,13 @@ class TextReader final : public Reader {
   class Variant;
 
   std::size_t offset() const { return static_cast<std::size_t>(cur_ - begin_); }
+  // A byte that is neither whitespace nor the end of an array: the first of an element.
+  static bool starts_value(char c) { return static_cast<unsigned char>(c) > ' ' && c != ']'; }
+  // The general paths of next_entry, next_element and expect_colon: whitespace, the ends of
+  // objects and arrays, and the failures.
+  bool next_entry_past_space(bool& first);
+  bool next_element_past_space(bool& first);
+  void expect_colon_past_space();
   [[noreturn]] void fail_here(std::string_view reason) const;
   [[noreturn]] void fail_peek(std::string_view reason) const;
   void place(Failure& failure) const;
@@ -105,6 +158,9 @@ class TextReader final : public Reader {
   // failure is placed after it, whatever the end check finds.
   void place_after(Failure& failure, void (TextReader::*end)());
   [[noreturn]] void fail_invalid_type(std::string_view expected);
+  // The common integer: at most nineteen digits and neither fraction nor exponent after
+  // them; taken into `magnitude`, else nothing is taken (parse_number reads and judges it).
+  bool take_short_integer(std::uint64_t& magnitude);
   Number parse_number();
   void skip_number();
   // After the opening quote: the decoded string, viewing the text when it has no escape.

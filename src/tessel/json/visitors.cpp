@@ -1,7 +1,6 @@
 #include "tessel/json/visitors.hpp"
 
 #include <bitset>
-#include <cstring>
 
 #include "tessel/json/content_reader.hpp"
 #include "tessel/json/string_scan.hpp"
@@ -23,22 +22,8 @@ class UnitVisitor final : public EnumVisitor {
   std::size_t index_ = 0;
 };
 
-// Whether a key read is a declared key; keys are short, so they are compared as two words
-// that may overlap rather than by a call to memcmp.
 bool same_key(std::string_view declared, std::string_view key) {
-  const std::size_t size = declared.size();
-  if (size != key.size()) return false;
-  const char* a = declared.data();
-  const char* b = key.data();
-  if (size > 16) return std::memcmp(a, b, size) == 0;
-  if (size >= 8) return scan::load(a) == scan::load(b) && scan::load(a + size - 8) == scan::load(b + size - 8);
-  if (size >= 4) {
-    return scan::load_half(a) == scan::load_half(b) && scan::load_half(a + size - 4) == scan::load_half(b + size - 4);
-  }
-  for (std::size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
+  return declared.size() == key.size() && scan::same_bytes(declared.data(), key.data(), key.size());
 }
 
 enum class AdjacentKey { tag, content, none };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "tessel/json/float_text.hpp"
 #include "tessel/json/string_scan.hpp"
@@ -75,6 +78,50 @@ void Writer::floating(float value) {
   cur_ = write_float(cur_, value);
 }
 
+namespace {
+
+// Copies the `count` bytes at `p` to `out`: fewer than sixteen by a few loads and stores that
+// may overlap, rather than by a call to memcpy.
+void copy_bytes(char* out, const char* p, std::size_t count) {
+  if (count >= 16) {
+    std::memcpy(out, p, count);
+  } else if (count >= 8) {
+    const std::uint64_t head = scan::load(p);
+    const std::uint64_t tail = scan::load(p + count - 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    const auto head = static_cast<std::uint32_t>(scan::load_half(p));
+    const auto tail = static_cast<std::uint32_t>(scan::load_half(p + count - 4));
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + count - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = p[i];
+  }
+}
+
+// Copies the plain run at `p` (see plain_run) to `out` and returns its length. Whole blocks
+// of sixteen bytes are copied before they are looked at, so `out` may receive bytes of the
+// text past the run (as many as the text has).
+std::size_t copy_plain_run(char* out, const char* p, const char* end) {
+  const char* start = p;
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (p - start)), bytes);
+    const unsigned stops = scan::block_stops(bytes);
+    if (stops != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(stops));
+    p += 16;
+  }
+#endif
+  bool non_ascii = false;
+  const std::size_t run = plain_run_by_words(p, end, non_ascii);
+  copy_bytes(out + (p - start), p, run);
+  return static_cast<std::size_t>(p - start) + run;
+}
+
+}  // namespace
+
 void Writer::string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   // Room for the quotes and the plain bytes; escapes ask for more as they come.
@@ -82,10 +129,8 @@ void Writer::string(std::string_view text) {
   *cur_++ = '"';
   const char* p = text.data();
   const char* end = p + text.size();
-  bool non_ascii = false;
   for (;;) {
-    const std::size_t run = plain_run(p, end, non_ascii);
-    std::memcpy(cur_, p, run);
+    const std::size_t run = copy_plain_run(cur_, p, end);
     cur_ += run;
     p += run;
     if (p == end) break;

@@ -55,6 +55,8 @@ class Writer {
     *cur_++ = '"';
     *cur_++ = ':';
   }
+  // Text written as it is: punctuation and declared keys put together beforehand.
+  void verbatim(std::string_view text) { append(text.data(), text.size()); }
   void begin_object() { put('{'); }
   void end_object() { put('}'); }
   void begin_array() { put('['); }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <fmt/format.h>
@@ -15,6 +14,7 @@
 #include "tessel/proto/schema.hpp"
 #include "tessel/proto/value_codec.hpp"
 #include "tessel/proto/wire.hpp"
+#include "tessel/util/value_list.hpp"
 
 // The generic codec: encoded length, body writing and merge-decoding of every message
 // declared by a field table (schema.hpp), and the entry points built on them. Bodies are
@@ -31,9 +31,10 @@ inline void expect_wire_type(WireType found, WireType expected) {
   }
 }
 
-// Runs `merge`; a failure coming out of it gets the entry (message, field) on its path.
+// Runs `merge`; a failure coming out of it gets the entry (message, field) on its path. Inlined into the field's
+// merge, so that a field costs no call of its own: the handler costs nothing until a failure passes through it.
 template <class Merge>
-void within_field(std::string_view message, std::string_view field, Merge&& merge) {
+[[gnu::always_inline]] inline void within_field(std::string_view message, std::string_view field, Merge&& merge) {
   try {
     merge();
   } catch (DecodeFailure& failure) {
@@ -117,7 +118,7 @@ bool merge_field(const Field<Kind, M, T>& field, M& message, Key key, Reader& in
       C::merge(in, *held, budget);
     } else {
       // The elements of a run are counted once, so that the vector is allocated once.
-      if (held.empty()) held.reserve(in.count_ahead(key));
+      if (held.empty()) held.reserve(in.count_run(key));
       C::merge(in, held.emplace_back(), budget);
     }
   });
@@ -199,14 +200,14 @@ bool merge_field(const MapField<Kind, M, Map>& field, M& message, Key key, Reade
 
 template <class M, class V, class... Members>
 constexpr std::uint32_t write_position(const OneofField<M, V, Members...>& field) {
-  return std::apply([](const auto&... member) { return std::min({member.number...}); }, field.members);
+  return util::apply([](const auto&... member) { return std::min({member.number...}); }, field.members);
 }
 
 // Calls visit(member declaration, index constant) for the member that `held` holds.
 template <class M, class V, class... Members, class Visit>
 void visit_set_member(const OneofField<M, V, Members...>& field, std::size_t held, Visit&& visit) {
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((held == I + 1 ? (visit(std::get<I>(field.members), std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
+    ((held == I + 1 ? (visit(util::get<I>(field.members), std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
   }
   (std::index_sequence_for<Members...>{});
 }
@@ -239,7 +240,7 @@ template <class M, class V, class... Members>
 bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key, Reader& in, int budget) {
   return [&]<std::size_t... I>(std::index_sequence<I...>) {
     const auto merge_member = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-      const auto& member = std::get<J>(field.members);
+      const auto& member = util::get<J>(field.members);
       if (member.number != key.number) return false;
       using C = Codec<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>;
       within_field(schema<M>.name, field.name, [&] {
@@ -260,9 +261,10 @@ bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key,
 
 // The indices of a table's fields in the order they are written: ascending number, a
 // oneof at its lowest member number.
-template <class... Fields>
-constexpr std::array<std::size_t, sizeof...(Fields)> write_order(const std::tuple<Fields...>& fields) {
-  const std::array<std::uint32_t, sizeof...(Fields)> positions = std::apply(
+template <std::size_t... I, class... Fields>
+constexpr std::array<std::size_t, sizeof...(Fields)> write_order(
+    const util::ValueListOf<std::index_sequence<I...>, Fields...>& fields) {
+  const std::array<std::uint32_t, sizeof...(Fields)> positions = util::apply(
       [](const auto&... field) { return std::array<std::uint32_t, sizeof...(Fields)>{write_position(field)...}; },
       fields);
   std::array<std::size_t, sizeof...(Fields)> order{};
@@ -278,9 +280,9 @@ inline constexpr auto field_order = write_order(schema<M>.fields);
 template <Message M>
 char* write_body_before(char* end, const M& message) {
   constexpr auto& fields = schema<M>.fields;
-  constexpr std::size_t count = std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>;
+  constexpr std::size_t count = fields.size;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    ((end = write_field_before(end, std::get<field_order<M>[count - 1 - I]>(fields), message)), ...);
+    ((end = write_field_before(end, util::get<field_order<M>[count - 1 - I]>(fields), message)), ...);
   }
   (std::make_index_sequence<count>{});
   return end;
@@ -289,8 +291,8 @@ char* write_body_before(char* end, const M& message) {
 template <Message M>
 void merge_delimited(M& message, Reader& in, int budget) {
   merge_framed(in, budget, [&](Key key) {
-    return std::apply([&](const auto&... field) { return (merge_field(field, message, key, in, budget) || ...); },
-                      schema<M>.fields);
+    return util::apply([&](const auto&... field) { return (merge_field(field, message, key, in, budget) || ...); },
+                       schema<M>.fields);
   });
 }
 
@@ -299,8 +301,9 @@ void merge_delimited(M& message, Reader& in, int budget) {
 // The exact length of the plain encoding (the body) of `message`.
 template <Message M>
 std::size_t encoded_length(const M& message) {
-  return std::apply([&](const auto&... field) { return (std::size_t{0} + ... + detail::field_length(field, message)); },
-                    schema<M>.fields);
+  return util::apply(
+      [&](const auto&... field) { return (std::size_t{0} + ... + detail::field_length(field, message)); },
+      schema<M>.fields);
 }
 
 // The plain encoding: the body alone (what a commit's history pin hashes).

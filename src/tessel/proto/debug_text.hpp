@@ -15,6 +15,7 @@
 #include "tessel/proto/field_traits.hpp"
 #include "tessel/proto/schema.hpp"
 #include "tessel/util/bounded_text.hpp"
+#include "tessel/util/value_list.hpp"
 
 // The debug text of messages: each message as its name and its fields in table order,
 // strings quoted, bytes as lists of decimal numbers, enumerations by name, absent
@@ -132,7 +133,7 @@ void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, co
   out.entry(some);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     const auto write_member = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-      const auto& member = std::get<J>(field.members);
+      const auto& member = util::get<J>(field.members);
       auto named = out.open_tuple(member.name);
       out.entry(named);
       DebugValue<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>::write(out,
@@ -149,7 +150,7 @@ template <Message M>
 void write_message(DebugWriter& out, const M& message) {
   constexpr auto& table = schema<M>;
   auto record = out.open_struct(table.name);
-  std::apply(
+  util::apply(
       [&](const auto&... field) { ((out.field(record, field.name), detail::write_field(out, field, message)), ...); },
       table.fields);
   out.close(record);

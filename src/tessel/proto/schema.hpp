@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "tessel/util/value_list.hpp"
 
 // The declarations that describe a message to the codec: one field table per message,
 // found through describe(Of<Message>) by argument-dependent lookup. See README.md.
@@ -63,13 +64,13 @@ template <class M, class V, class... Members>
 struct OneofField {
   std::string_view name;
   V M::*member;
-  std::tuple<Members...> members;
+  util::ValueList<Members...> members;
 };
 
 template <class... Fields>
 struct MessageSchema {
   std::string_view name;
-  std::tuple<Fields...> fields;
+  util::ValueList<Fields...> fields;
 };
 
 template <class E, std::size_t N>
@@ -81,7 +82,7 @@ struct EnumSchema {
 
 template <class... Fields>
 constexpr MessageSchema<Fields...> message(std::string_view name, Fields... fields) {
-  return {name, {fields...}};
+  return {name, util::ValueList<Fields...>(fields...)};
 }
 
 // A field whose kind is the C++ type of its values: bool, the integer types, float, an
@@ -115,7 +116,7 @@ constexpr Member<Kind> member(std::uint32_t number, std::string_view name) {
 template <class M, class V, class... Members>
 constexpr OneofField<M, V, Members...> oneof(std::string_view name, V M::*member, Members... members) {
   static_assert(sizeof...(Members) + 1 == std::variant_size_v<V>, "one member per alternative of the variant");
-  return {name, member, {members...}};
+  return {name, member, util::ValueList<Members...>(members...)};
 }
 
 template <class E, std::size_t N>

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,18 @@ struct Codec;
 template <class Kind>
 struct LengthDelimitedCodec {
   using Value = std::string;
-  // The bytes made straight into a new string cost less than replacing the contents of the held one.
-  static void assign(std::string& value, std::string_view bytes) { value = std::string(bytes); }
+  // Bytes that fit the held string's storage (a fresh string holds 15 in place) are copied into it; longer ones
+  // are made straight into a new string of their exact size, which costs less than growing the held one.
+  static void assign(std::string& value, std::string_view bytes) {
+    if (bytes.size() <= value.capacity()) {
+      value.resize_and_overwrite(bytes.size(), [&](char* data, std::size_t size) {
+        if (size != 0) std::memcpy(data, bytes.data(), size);
+        return size;
+      });
+    } else {
+      value = std::string(bytes);
+    }
+  }
   static constexpr WireType wire = WireType::LengthDelimited;
   static bool is_default(const std::string& value) { return value.empty(); }
   static std::size_t size(const std::string& value) { return varint_size(value.size()) + value.size(); }
@@ -49,7 +60,7 @@ template <>
 struct Codec<String> : LengthDelimitedCodec<String> {
   static void merge(Reader& in, std::string& value, int) {
     const std::string_view text = in.length_delimited();
-    if (!util::valid_utf8(text)) fail("invalid string value: data is not UTF-8 encoded");
+    if (!util::ascii(text) && !util::valid_utf8(text)) fail("invalid string value: data is not UTF-8 encoded");
     assign(value, text);
   }
 };

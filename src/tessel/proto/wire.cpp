@@ -40,7 +40,7 @@ std::uint64_t Reader::varint_slow() {
   fail("invalid varint");
 }
 
-Key Reader::key() {
+Key Reader::key_slow() {
   const std::uint64_t key = varint();
   if (key > 0xffffffffu) fail(fmt::format("invalid key value: {}", key));
   const auto type = static_cast<std::uint32_t>(key & 7);
@@ -50,17 +50,7 @@ Key Reader::key() {
   return {number, static_cast<WireType>(type)};
 }
 
-void Reader::advance(std::uint64_t count) {
-  if (count > remaining()) fail("buffer underflow");
-  pos_ += count;
-}
-
-std::string_view Reader::length_delimited() {
-  const std::uint64_t length = varint();
-  const char* start = pos_;
-  advance(length);
-  return {start, static_cast<std::size_t>(length)};
-}
+void Reader::underflow() { fail("buffer underflow"); }
 
 std::uint32_t Reader::fixed32() {
   const char* start = pos_;
@@ -142,17 +132,14 @@ namespace {
 
 }  // namespace
 
-std::size_t Reader::count_ahead(Key key) const {
+std::size_t Reader::count_run(Key key) const {
   const std::uint64_t wanted = key_of(key.number, key.type);
   const char* pos = pos_;
   const char* end = frame_end_;
   std::size_t count = 1;
   if (!step_value(pos, end, key.type)) return count;
   std::uint64_t found = 0;
-  while (pos < end && step_varint(pos, end, found) && found <= 0xffffffffu &&
-         step_value(pos, end, static_cast<WireType>(found & 7))) {
-    if (found == wanted) ++count;
-  }
+  while (pos < end && step_varint(pos, end, found) && found == wanted && step_value(pos, end, key.type)) ++count;
   return count;
 }
 

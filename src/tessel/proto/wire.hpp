@@ -80,11 +80,33 @@ class Reader {
 
   std::uint64_t varint() {
     if (pos_ < end_ && static_cast<std::uint8_t>(*pos_) < 0x80) return static_cast<std::uint8_t>(*pos_++);
+    // Two bytes: the lengths of most nested messages and longer strings.
+    if (end_ - pos_ >= 2 && static_cast<std::uint8_t>(pos_[1]) < 0x80) {
+      const std::uint64_t value = (static_cast<std::uint8_t>(pos_[0]) & 0x7fu) |
+                                  (static_cast<std::uint64_t>(static_cast<std::uint8_t>(pos_[1])) << 7);
+      pos_ += 2;
+      return value;
+    }
     return varint_slow();
   }
-  Key key();
+  Key key() {
+    // A key of one byte (fields 1 to 15) with a valid wire type needs none of the checks of key_slow.
+    if (pos_ < end_) {
+      const auto byte = static_cast<std::uint8_t>(*pos_);
+      if (byte >= 8 && byte < 0x80 && (byte & 7) <= 5) {
+        ++pos_;
+        return {static_cast<std::uint32_t>(byte >> 3), static_cast<WireType>(byte & 7)};
+      }
+    }
+    return key_slow();
+  }
   // A varint length, then that many bytes.
-  std::string_view length_delimited();
+  std::string_view length_delimited() {
+    const std::uint64_t length = varint();
+    const char* start = pos_;
+    advance(length);
+    return {start, static_cast<std::size_t>(length)};
+  }
   std::uint32_t fixed32();
   // Skips one occurrence of a field that the message does not define.
   void skip(Key key, int budget);
@@ -92,14 +114,21 @@ class Reader {
   // The end of the message being read, which merge_framed sets and restores.
   const char* frame_end() const { return frame_end_; }
   void set_frame_end(const char* end) { frame_end_ = end; }
-  // How many occurrences of `key` the rest of the message holds, counting the one whose value is next: read
-  // ahead without moving, for reserving a repeated field's elements. Counting stops, without failing, at the
-  // first occurrence it cannot step over; the decode itself then reports it.
-  std::size_t count_ahead(Key key) const;
+  // How many occurrences of `key` follow each other from here, counting the one whose value is next: read ahead
+  // without moving, for reserving a repeated field's elements, which encoders write in one run. Counting stops,
+  // without failing, at the first other key and at the first occurrence it cannot step over; the decode itself
+  // then reports it.
+  std::size_t count_run(Key key) const;
 
  private:
   std::uint64_t varint_slow();
-  void advance(std::uint64_t count);
+  Key key_slow();
+  void advance(std::uint64_t count) {
+    if (count > remaining()) [[unlikely]]
+      underflow();
+    pos_ += count;
+  }
+  [[noreturn]] static void underflow();
 
   const char* pos_;
   const char* end_;

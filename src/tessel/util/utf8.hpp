@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tessel::util {
@@ -7,5 +9,27 @@ namespace tessel::util {
 // True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing
 // above U+10FFFF and no truncated sequence.
 bool valid_utf8(std::string_view bytes);
+
+// True when no byte of `bytes` is above 0x7f, which makes them valid UTF-8: the whole text
+// is read in words, with a last word that overlaps the one before, and no branch per byte.
+inline bool ascii(std::string_view bytes) {
+  const char* p = bytes.data();
+  const std::size_t size = bytes.size();
+  const auto word = [](const char* at, auto width) {
+    decltype(width) value;
+    std::memcpy(&value, at, sizeof value);
+    return static_cast<std::uint64_t>(value);
+  };
+  std::uint64_t any = 0;
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 <= size; i += 8) any |= word(p + i, std::uint64_t{});
+    any |= word(p + size - 8, std::uint64_t{});
+  } else if (size >= 4) {
+    any = word(p, std::uint32_t{}) | word(p + size - 4, std::uint32_t{});
+  } else {
+    for (std::size_t i = 0; i < size; ++i) any |= static_cast<std::uint8_t>(p[i]);
+  }
+  return (any & 0x8080808080808080ULL) == 0;
+}
 
 }  // namespace tessel::util

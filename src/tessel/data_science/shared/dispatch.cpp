@@ -47,6 +47,22 @@ std::optional<std::string> verified_as_given(std::string_view low_level_data_roo
   return std::nullopt;
 }
 
+// The same for a commit compiled against `context`.
+std::optional<std::string> commit_verified_as_given(std::string_view low_level, std::string_view high_level,
+                                                    const CommitCompileContext& context) {
+  try {
+    const DataScienceCommit commit = deserialize_data_science_commit_versioned(high_level);
+    if (commit.version() != context.version()) return std::nullopt;
+    std::string written = serialize_data_science_commit_versioned(commit);
+    const bool same = versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
+      return VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(context)).encoded == low_level;
+    });
+    if (same) return written;
+  } catch (const Error&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room) {
@@ -73,17 +89,18 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
   });
 }
 
-DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
-                                                        CommitCompileContext context) {
+std::string verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                  const CommitCompileContext& context) {
+  if (auto written = commit_verified_as_given(low_level, high_level, context)) return std::move(*written);
   const auto given =
       decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
   DataScienceCommit commit = read_high_level("Failed to decode input header: ",
                                              [&] { return deserialize_data_science_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
   versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
-    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(std::move(context)));
+    VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(context));
   });
-  return commit;
+  return serialize_data_science_commit_versioned(commit);
 }
 
 std::string verify_data_room_versioned(std::string_view low_level_data_room,

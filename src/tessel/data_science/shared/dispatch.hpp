@@ -24,9 +24,10 @@ CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommi
 
 // Decodes the length-delimited `low_level` commit, reads the `high_level` JSON, requires
 // the context's version ("Incompatible commit version") and recompiles. Returns the
-// high-level commit. Throws VerificationError, in the order of those checks.
-DataScienceCommit verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
-                                                        CommitCompileContext context);
+// high-level commit written back as JSON (serialize_data_science_commit_versioned). Throws
+// VerificationError, in the order of those checks.
+std::string verify_configuration_commit_versioned(std::string_view low_level, std::string_view high_level,
+                                                  const CommitCompileContext& context);
 
 // Decodes the length-delimited room and commits (the first failure is reported), reads
 // the `high_level` JSON and recompiles. Returns the high-level room written back as JSON

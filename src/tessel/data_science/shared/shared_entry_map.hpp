@@ -68,20 +68,24 @@ class SharedEntryMap {
   using Entry = std::shared_ptr<const value_type>;
 
   // An entry of each of `values` in their order, under key_of(value): moved in from a range given to move
-  // from, copied from any other.
-  template <std::ranges::input_range Values, class KeyOf>
+  // from, copied from any other. The entries share one block, which lives as long as any of them.
+  template <std::ranges::sized_range Values, class KeyOf>
   static std::vector<Entry> make_entries(Values&& values, KeyOf key_of) {
     constexpr bool move = std::is_rvalue_reference_v<Values&&> && !std::is_const_v<std::remove_reference_t<Values>>;
-    std::vector<Entry> entries;
-    if constexpr (std::ranges::sized_range<Values>) entries.reserve(std::ranges::size(values));
+    const std::size_t count = std::ranges::size(values);
+    auto block = std::make_shared<std::vector<value_type>>();
+    block->reserve(count);  // no entry moves once made
     for (auto& value : values) {
       std::string key = key_of(value);
       if constexpr (move) {
-        entries.push_back(std::make_shared<const value_type>(std::move(key), std::move(value)));
+        block->emplace_back(std::move(key), std::move(value));
       } else {
-        entries.push_back(std::make_shared<const value_type>(std::move(key), value));
+        block->emplace_back(std::move(key), value);
       }
     }
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (const value_type& entry : *block) entries.emplace_back(block, &entry);
     return entries;
   }
 

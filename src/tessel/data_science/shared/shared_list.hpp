@@ -12,8 +12,9 @@
 // place of one, or one is changed in place. The entries sit in a tree of 32-way nodes
 // that copies share, so copying a list costs one pointer; a change copies the nodes on its
 // path (at most 32 pointers a level, four levels for a million entries) and the entry it
-// changes where another copy shares them, and changes them in place where none does. An
-// entry lives as long as any copy that lists it.
+// changes where another copy shares them, and changes them in place where none does (an
+// entry of a list made from a vector counts as shared: it sits in one block with the others).
+// An entry lives as long as any copy that lists it.
 namespace tessel::data_science {
 
 template <class Entry>
@@ -57,11 +58,11 @@ class SharedList {
   SharedList(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) push_back(entry);
   }
-  explicit SharedList(const std::vector<Entry>& entries) {
-    for (const Entry& entry : entries) push_back(entry);
-  }
+  // The entries of a list made from a vector share one block (the vector, moved or copied), which lives as long as
+  // any of them.
+  explicit SharedList(const std::vector<Entry>& entries) { push_block(std::make_shared<std::vector<Entry>>(entries)); }
   explicit SharedList(std::vector<Entry>&& entries) {
-    for (Entry& entry : entries) push_back(std::move(entry));
+    push_block(std::make_shared<std::vector<Entry>>(std::move(entries)));
   }
 
   std::size_t size() const { return size_; }
@@ -79,14 +80,7 @@ class SharedList {
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size_}; }
 
-  void push_back(Entry entry) {
-    if (size_ == capacity() && root_ != nullptr) {
-      root_ = std::make_shared<Node>(Node{.children = {std::move(root_)}, .entries = {}});
-      ++levels_;
-    }
-    slot_of(size_).push_back(std::make_shared<Entry>(std::move(entry)));
-    ++size_;
-  }
+  void push_back(Entry entry) { push_entry(std::make_shared<Entry>(std::move(entry))); }
   // Puts `entry` in place of the entry at `index`.
   void replace(std::size_t index, Entry entry) {
     if (index >= size_) throw std::out_of_range("SharedList::replace");
@@ -114,6 +108,18 @@ class SharedList {
   }
 
  private:
+  void push_entry(EntryPointer entry) {
+    if (size_ == capacity() && root_ != nullptr) {
+      root_ = std::make_shared<Node>(Node{.children = {std::move(root_)}, .entries = {}});
+      ++levels_;
+    }
+    slot_of(size_).push_back(std::move(entry));
+    ++size_;
+  }
+  void push_block(const std::shared_ptr<std::vector<Entry>>& block) {
+    for (Entry& entry : *block) push_entry(EntryPointer(block, &entry));
+  }
+
   static std::size_t slot(std::size_t index, std::size_t level) { return (index >> (level * bits)) & (width - 1); }
   std::size_t capacity() const { return root_ == nullptr ? 0 : std::size_t{1} << ((levels_ + 1) * bits); }
 

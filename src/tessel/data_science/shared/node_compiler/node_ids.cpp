@@ -103,12 +103,16 @@ std::string permission_target(const Node<F>& node) {
 }
 
 template <int F>
+std::optional<std::string> data_owner_leaf_id(const Node<F>& node) {
+  if (!std::holds_alternative<LeafNodeV2>(node.kind)) return std::nullopt;
+  return is_table_leaf(node) ? leaf_element_id(node.id) : node.id;
+}
+
+template <int F>
 std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const NodeMap<F>& nodes) {
   const auto found = nodes.find(node_id);
   if (found == nodes.end()) return std::nullopt;
-  const Node<F>& node = found->second;
-  if (!std::holds_alternative<LeafNodeV2>(node.kind)) return std::nullopt;
-  return is_table_leaf(node) ? leaf_element_id(node.id) : node.id;
+  return data_owner_leaf_id(found->second);
 }
 
 #define TESSEL_NODE_IDS(F)                                                                            \
@@ -118,7 +122,8 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&, \
                                                                     const NodeMap<F>&);               \
   template std::string permission_target(const Node<F>&);                                             \
-  template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);
+  template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);        \
+  template std::optional<std::string> data_owner_leaf_id(const Node<F>&);
 TESSEL_NODE_IDS(2)
 TESSEL_NODE_IDS(6)
 TESSEL_NODE_IDS(9)

@@ -52,6 +52,9 @@ std::string permission_target(const Node<F>& node);
 // leaf; none for a computation or an id of no node.
 template <int F>
 std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const NodeMap<F>& nodes);
+// The same of a node found: none for a computation.
+template <int F>
+std::optional<std::string> data_owner_leaf_id(const Node<F>& node);
 
 // Whether `node` is a table leaf.
 template <int F>

@@ -1,7 +1,8 @@
 #include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
 
-#include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -15,9 +16,9 @@
 namespace tessel::data_science {
 namespace {
 
-void add_compute_permissions(std::vector<messages::Permission>& permissions, const std::string& target) {
+void add_compute_permissions(std::vector<messages::Permission>& permissions, std::string target) {
   permissions.push_back({messages::ExecuteComputePermission{target}});
-  permissions.push_back({messages::RetrieveComputeResultPermission{target}});
+  permissions.push_back({messages::RetrieveComputeResultPermission{std::move(target)}});
 }
 
 void add_result_then_execute(std::vector<messages::Permission>& permissions, std::string target) {
@@ -41,45 +42,46 @@ bool is_environment(const Node<F>& node) {
   }
 }
 
+// The node each role of `participant` names, in role order: null for a manager role and for an id of no node.
 template <int F>
-bool names_table_leaf(const NodeMap<F>& nodes, const std::string& id) {
-  const auto found = nodes.find(id);
-  return found != nodes.end() && is_table_leaf(found->second);
-}
-
-// The permissions add_validation_permissions gives `participant`: four for each data owner role on a table leaf.
-template <int F>
-std::size_t validation_permission_count(const Participant& participant, const NodeMap<F>& nodes) {
-  return 4 * static_cast<std::size_t>(
-                 std::ranges::count_if(participant.permissions, [&](const ParticipantPermission& role) {
-                   const auto* owner = std::get_if<DataOwnerPermission>(&role);
-                   return owner != nullptr && names_table_leaf(nodes, owner->node_id);
-                 }));
-}
-
-// The permissions that the roles of `participant` give it in build_user_permission_element (at most: a role that
-// fails the compile counts as if it did not): three of a data owner role (and the four validation ones when they
-// follow it), two of an analyst role (four on an environment node), one of a manager role.
-template <int F>
-std::size_t role_permission_count(const Participant& participant, const NodeMap<F>& nodes, bool inline_validation) {
-  std::size_t count = inline_validation ? validation_permission_count(participant, nodes) : 0;
+std::vector<const Node<F>*> role_nodes(const Participant& participant, const NodeMap<F>& nodes) {
+  std::vector<const Node<F>*> found;
+  found.reserve(participant.permissions.size());
   for (const ParticipantPermission& role : participant.permissions) {
-    if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
-      const auto found = nodes.find(analyst->node_id);
-      count += found != nodes.end() && is_environment(found->second) ? 4 : 2;
+    const Node<F>* node = nullptr;
+    if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
+      const auto entry = nodes.find(owner->node_id);
+      if (entry != nodes.end()) node = &entry->second;
+    } else if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
+      const auto entry = nodes.find(analyst->node_id);
+      if (entry != nodes.end()) node = &entry->second;
+    }
+    found.push_back(node);
+  }
+  return found;
+}
+
+template <int F>
+bool owns_table_leaf(const ParticipantPermission& role, const Node<F>* node) {
+  return node != nullptr && std::holds_alternative<DataOwnerPermission>(role) && is_table_leaf(*node);
+}
+
+// The permissions that the roles of `participant` give it (at most: a role that fails the compile counts as if it
+// did not): three of a data owner role and the four validation ones of a table leaf, two of an analyst role (four on
+// an environment node), one of a manager role.
+template <int F>
+std::size_t role_permission_count(const Participant& participant, const std::vector<const Node<F>*>& found) {
+  std::size_t count = 0;
+  for (std::size_t index = 0; index < found.size(); ++index) {
+    const ParticipantPermission& role = participant.permissions[index];
+    if (std::holds_alternative<AnalystPermission>(role)) {
+      count += found[index] != nullptr && is_environment(*found[index]) ? 4 : 2;
     } else {
       count += std::holds_alternative<DataOwnerPermission>(role) ? 3 : 1;
     }
+    if (owns_table_leaf(role, found[index])) count += 4;
   }
   return count;
-}
-
-messages::UserPermission* last_user_permission(Elements& elements, const std::string& email) {
-  for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
-    auto* permission = std::get_if<messages::UserPermission>(&element->element);
-    if (permission != nullptr && permission->email == email) return permission;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -88,46 +90,41 @@ template <int F>
 void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                    Elements& elements, const NodeMap<F>& nodes, ValidationPermissionPlace place) {
   const bool inline_validation = place == ValidationPermissionPlace::AfterEachOwnerRole;
+  const std::vector<const Node<F>*> found = role_nodes(participant, nodes);
   std::vector<messages::Permission> permissions = std::move(base);
-  permissions.reserve(permissions.size() + role_permission_count(participant, nodes, inline_validation));
-  for (const ParticipantPermission& role : participant.permissions) {
+  permissions.reserve(permissions.size() + role_permission_count(participant, found));
+  for (std::size_t index = 0; index < found.size(); ++index) {
+    const ParticipantPermission& role = participant.permissions[index];
+    const Node<F>* node = found[index];
     if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
-      std::optional<std::string> leaf_id = data_owner_leaf_id(owner->node_id, nodes);
+      std::optional<std::string> leaf_id = node == nullptr ? std::nullopt : data_owner_leaf_id(*node);
       if (!leaf_id) throw CompileError(format_no_node_found_error(owner->node_id));
       permissions.push_back({messages::LeafCrudPermission{std::move(*leaf_id)}});
-      const Node<F>& node = nodes.find(owner->node_id)->second;
-      add_compute_permissions(permissions, permission_target(node));
-      if (inline_validation && is_table_leaf(node)) add_table_validation_permissions(permissions, node.id);
+      add_compute_permissions(permissions, permission_target(*node));
+      if (inline_validation && is_table_leaf(*node)) add_table_validation_permissions(permissions, node->id);
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
-      const Node<F>& node = require_node(nodes, analyst->node_id);
-      add_compute_permissions(permissions, permission_target(node));
-      if (is_environment(node)) {
-        add_compute_permissions(permissions, feature::suffixed_node_name(node.id, feature::env_report_suffix));
+      if (node == nullptr) throw CompileError(format_no_node_found_error(analyst->node_id));
+      add_compute_permissions(permissions, permission_target(*node));
+      if (is_environment(*node)) {
+        add_compute_permissions(permissions, feature::suffixed_node_name(node->id, feature::env_report_suffix));
       }
     } else {
       permissions.push_back({messages::UpdateDataRoomStatusPermission{}});
     }
   }
-  elements.push_back(user_permission_element(participant.user, std::move(permissions)));
-  if (!inline_validation) add_validation_permissions(participant, elements, nodes);
-}
-
-template <int F>
-void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap<F>& nodes) {
-  messages::UserPermission* element = last_user_permission(elements, participant.user);
-  if (element == nullptr) return;
-  element->permissions.reserve(element->permissions.size() + validation_permission_count(participant, nodes));
-  for (const ParticipantPermission& role : participant.permissions) {
-    const auto* owner = std::get_if<DataOwnerPermission>(&role);
-    if (owner == nullptr || !names_table_leaf(nodes, owner->node_id)) continue;
-    add_table_validation_permissions(element->permissions, owner->node_id);
+  if (!inline_validation) {
+    for (std::size_t index = 0; index < found.size(); ++index) {
+      if (owns_table_leaf(participant.permissions[index], found[index])) {
+        add_table_validation_permissions(permissions, found[index]->id);
+      }
+    }
   }
+  elements.push_back(user_permission_element(participant.user, std::move(permissions)));
 }
 
 #define TESSEL_PERMISSIONS(F)                                                                                   \
   template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&, \
-                                              const NodeMap<F>&, ValidationPermissionPlace);                    \
-  template void add_validation_permissions(const Participant&, Elements&, const NodeMap<F>&);
+                                              const NodeMap<F>&, ValidationPermissionPlace);
 TESSEL_PERMISSIONS(2)
 TESSEL_PERMISSIONS(6)
 TESSEL_PERMISSIONS(9)

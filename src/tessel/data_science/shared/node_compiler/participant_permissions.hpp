@@ -15,19 +15,15 @@ namespace tessel::data_science {
 // Appends "participant_<user>": the `base` permissions, then per role in order a data
 // owner's LeafCrud on its leaf with ExecuteCompute and RetrieveComputeResult on the node's
 // permission target, an analyst's ExecuteCompute and RetrieveComputeResult (of an
-// environment node, also on "<id>_env_report"), a manager's UpdateDataRoomStatus; the
-// validation permissions (add_validation_permissions) where `place` puts them.
+// environment node, also on "<id>_env_report"), a manager's UpdateDataRoomStatus. For every
+// data owner role on a table leaf T, RetrieveComputeResult and ExecuteCompute on
+// "T_validation_check", then on "T_validation_report": after that role or, in role order,
+// after all roles, as `place` says.
 // Throws CompileError "No node found for '<id>'" for a data owner of no leaf or an analyst
 // of no node; nothing is appended then.
 template <int F>
 void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                    Elements& elements, const NodeMap<F>& nodes,
                                    ValidationPermissionPlace place = ValidationPermissionPlace::AfterAllRoles);
-
-// Adds to the last user permission element of the participant's user, for every data owner
-// role on a table leaf T in order: RetrieveComputeResult and ExecuteCompute on
-// "T_validation_check", then on "T_validation_report".
-template <int F>
-void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap<F>& nodes);
 
 }  // namespace tessel::data_science

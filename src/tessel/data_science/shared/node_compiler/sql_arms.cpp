@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
@@ -20,19 +25,22 @@ std::string encode_sql_computation(const std::string& statement,
 
 template <int F>
 void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope) {
-  const std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
-  std::vector<std::string> dependencies;
-  dependencies.reserve(mappings.size());
-  for (const ResolvedTableMapping& mapping : mappings) {
-    dependencies.push_back(mapping.main_id);
-    dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
-  }
+  std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
   std::optional<messages::PrivacySettings> privacy;
   if (sql.privacy_filter)
     privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
-  feature::append_worker_element(scope.elements, node.id, node.name,
-                                 encode_sql_computation(sql.statement, privacy, mappings), std::move(dependencies),
+  std::string configuration = encode_sql_computation(sql.statement, privacy, mappings);
+  // The ids are done with once encoded: the dependencies take them over.
+  std::size_t count = 0;
+  for (const ResolvedTableMapping& mapping : mappings) count += 1 + mapping.additional_ids.size();
+  std::vector<std::string> dependencies;
+  dependencies.reserve(count);
+  for (ResolvedTableMapping& mapping : mappings) {
+    dependencies.push_back(std::move(mapping.main_id));
+    std::ranges::move(mapping.additional_ids, std::back_inserter(dependencies));
+  }
+  feature::append_worker_element(scope.elements, node.id, node.name, std::move(configuration), std::move(dependencies),
                                  messages::ComputeNodeOutputFormat::Zip, enclave);
 }
 
