@@ -55,14 +55,20 @@ def timed(call):
 
 
 def compare(module, text, rounds):
-    """Median seconds of compile, of CPython's read + write and of verify, each round running all three."""
+    """Median seconds of compile, of CPython's read + write and of verify, each round running all three.
+    The order turns by one each round, so that no side always runs on the caches another left behind."""
     output = module.compile_data_science_data_room(text)
     commits = list(output.commits)
-    times = {"compile": [], "cpython": [], "verify": []}
-    for _ in range(rounds):
-        times["compile"].append(timed(lambda: module.compile_data_science_data_room(text)))
-        times["cpython"].append(timed(lambda: cpython_round_trip(text)))
-        times["verify"].append(timed(lambda: module.verify_data_room(output.data_room, commits, output.high_level)))
+    calls = {
+        "compile": lambda: module.compile_data_science_data_room(text),
+        "cpython": lambda: cpython_round_trip(text),
+        "verify": lambda: module.verify_data_room(output.data_room, commits, output.high_level),
+    }
+    sides = list(calls)
+    times = {side: [] for side in sides}
+    for round_number in range(rounds):
+        for side in sides[round_number % 3:] + sides[:round_number % 3]:
+            times[side].append(timed(calls[side]))
     return {side: statistics.median(values) for side, values in times.items()}
 
 

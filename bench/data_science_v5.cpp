@@ -47,7 +47,7 @@ std::string room(int tables) {
   std::string analyst;
   for (int i = 0; i < tables; ++i) {
     const char* comma = i == 0 ? "" : ",";
-    nodes += comma + table_leaf(i) + "," + sql_computation(i);
+    nodes += fmt::format("{}{},{}", comma, table_leaf(i), sql_computation(i));
     owner += fmt::format(R"({}{{"dataOwner":{{"nodeId":"table_{}"}}}})", comma, i);
     analyst += fmt::format(R"({}{{"analyst":{{"nodeId":"query_{}"}}}})", comma, i);
   }

@@ -67,7 +67,7 @@ constexpr auto describe(json::Type<Catalog>) {
   return json::record("Catalog", json::field("entries", &Catalog::entries));
 }
 
-// About 4 MB of JSON: many records, mostly strings, some numbers and enumerations.
+// About 5 MB of JSON: many records, mostly strings, some numbers and enumerations.
 const std::string& document() {
   static const std::string text = [] {
     Catalog catalog;

@@ -10,14 +10,18 @@
 namespace tessel::messages {
 namespace {
 
-// The streamed encoding of `room`'s head with its elements added one by one.
-std::string streamed(const DataRoom& room) {
+// Streams the encoding of `room`'s head with its elements added one by one into `storage`.
+void stream(const DataRoom& room, proto::Storage& storage) {
   DataRoom head = room;
   head.initial_configuration.reset();
-  proto::StringStorage storage;
   DataRoomEncoder encoder(storage, head);
   for (const ConfigurationElement& element : room.initial_configuration->elements) encoder.add(element);
   encoder.finish();
+}
+
+std::string streamed(const DataRoom& room) {
+  proto::StringStorage storage;
+  stream(room, storage);
   return std::move(storage.bytes);
 }
 
@@ -54,6 +58,18 @@ TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
 TEST(DataRoomEncoder, WritesAnEmptyHead) {
   const DataRoom room{.initial_configuration = DataRoomConfiguration{elements(2, 3)}};
   EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
+}
+
+// A block storage grows in place or moves its bytes along, through the doublings and past the jump to a mapped
+// block: the encoding in it is the same.
+TEST(DataRoomEncoder, WritesTheSameBytesIntoABlockStorage) {
+  for (std::size_t count : {0, 40, 3000}) {
+    SCOPED_TRACE(count);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
+    proto::BlockStorage storage;
+    stream(room, storage);
+    EXPECT_EQ(storage.bytes(), proto::encode_length_delimited(room));
+  }
 }
 
 }  // namespace

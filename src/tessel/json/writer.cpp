@@ -31,8 +31,9 @@ constexpr std::array<char, 256> escapes = [] {
 }  // namespace
 
 // The text is written straight into the caller's string, which is kept longer than the text while
-// writing: growing it four times over at a time touches fewer fresh pages and copies less than
-// doubling, and the room never written costs no memory.
+// writing: growing it eight times over at a time touches fewer fresh pages, copies less and asks
+// the allocator for large blocks less often than smaller steps (the growth of a 5 MB document
+// copies 2.4 MB, four times over would copy 5.6 MB), and the room never written costs no memory.
 Writer::Writer(std::string& out) : out_(out) {
   const std::size_t used = out_.size();
   out_.resize_and_overwrite(std::max<std::size_t>(out_.capacity(), used + 64),
@@ -45,7 +46,7 @@ Writer::~Writer() { out_.resize(static_cast<std::size_t>(cur_ - out_.data())); }
 
 void Writer::grow(std::size_t count) {
   const auto used = static_cast<std::size_t>(cur_ - out_.data());
-  out_.resize_and_overwrite(std::max(4 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
+  out_.resize_and_overwrite(std::max(8 * out_.size(), used + count), [](char*, std::size_t size) { return size; });
   cur_ = out_.data() + used;
   end_ = out_.data() + out_.size();
 }
@@ -112,6 +113,15 @@ std::size_t copy_plain_run(char* out, const char* p, const char* end) {
     const unsigned stops = scan::block_stops(bytes);
     if (stops != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(stops));
     p += 16;
+  }
+  if (p != end && end - start >= 16) {
+    // The last bytes: the block ending at `end`, whose bytes before `p` are plain and copied.
+    const char* last = end - 16;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (last - start)), bytes);
+    const unsigned stops = scan::block_stops(bytes) >> (p - last);
+    if (stops != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(std::countr_zero(stops));
+    return static_cast<std::size_t>(end - start);
   }
 #endif
   bool non_ascii = false;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace tessel::proto {
 
@@ -27,6 +30,30 @@ class StringStorage final : public Storage {
   }
 
   std::string bytes;
+};
+
+// Storage in a block of its own, grown in place where the allocator can (as a Python bytes object is) rather than
+// copied at every step: for an encoding that is only looked at, such as one compared with given bytes.
+class BlockStorage final : public Storage {
+ public:
+  BlockStorage() = default;
+  BlockStorage(const BlockStorage&) = delete;
+  BlockStorage& operator=(const BlockStorage&) = delete;
+  ~BlockStorage() { std::free(data_); }
+
+  char* resize(std::size_t size) override {
+    char* grown = static_cast<char*>(std::realloc(data_, size == 0 ? 1 : size));
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = grown;
+    size_ = size;
+    return data_;
+  }
+
+  std::string_view bytes() const { return {data_, size_}; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
 };
 
 }  // namespace tessel::proto

@@ -36,9 +36,9 @@ std::optional<std::string> verified_as_given(std::string_view low_level_data_roo
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
     std::string written = serialize_data_science_data_room(room);
     const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-      proto::StringStorage data_room;
+      proto::BlockStorage data_room;
       const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
-      if (data_room.bytes != low_level_data_room) return false;
+      if (data_room.bytes() != low_level_data_room) return false;
       return std::ranges::equal(compiled.encoded_commits, low_level_commits);
     });
     if (same) return written;

@@ -1,12 +1,19 @@
 #include "tessel/data_science/shared/warm_up.hpp"
 
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <string_view>
+
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 
 namespace tessel::data_science {
+namespace {
 
-const std::string_view warm_up_room =
-    R"({"v16":{"static":{"id":"room","title":"Room","description":"A room","participants":[{"user":"owner@x.org",)"
+constexpr std::string_view room_body =
+    R"({"static":{"id":"room","title":"Room","description":"A room","participants":[{"user":"owner@x.org",)"
     R"("permissions":[{"dataOwner":{"nodeId":"t"}}]},{"user":"analyst@x.org","permissions":[{"analyst":{"nodeId":)"
     R"("q"}}]}],"nodes":[{"id":"t","name":"Table","kind":{"leaf":{"isRequired":true,"kind":{"table":{"columns":[)"
     R"({"name":"email","dataFormat":{"isNullable":false,"dataType":"string"},"validation":{"name":"email",)"
@@ -19,13 +26,29 @@ const std::string_view warm_up_room =
     R"("BxIFCgNhYmM=","workerProtocol":2},{"id":"sql","attestationProtoBase64":"BxIFCgNhYmM=","workerProtocol":3}],)"
     R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,)"
     R"("enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
-    R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false}}})";
+    R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false}})";
+
+}  // namespace
+
+std::vector<int> warm_up_versions() {
+  std::vector<int> versions;
+  for (std::size_t i = 0; i < version_count; ++i) {
+    const bool newest = i + 1 == version_count || version_table[i + 1].node_family != version_table[i].node_family;
+    if (newest) versions.push_back(version_table[i].version);
+  }
+  return versions;
+}
+
+std::string warm_up_room(int version) { return fmt::format(R"({{"v{}":{}}})", version, room_body); }
 
 void warm_up() noexcept {
   try {
-    proto::StringStorage data_room;
-    compile_data_science_data_room_versioned(deserialize_data_science_data_room(warm_up_room), data_room);
+    for (int version : warm_up_versions()) {
+      proto::BlockStorage data_room;
+      compile_data_science_data_room_versioned(deserialize_data_science_data_room(warm_up_room(version)), data_room);
+    }
   } catch (...) {
+    // A warm-up never fails the import (its test keeps the rooms compiling).
   }
 }
 
