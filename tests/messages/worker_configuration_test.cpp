@@ -51,6 +51,15 @@ TEST(WorkerConfiguration, StaticContent) {
       {"member 1", config(first_member), "02 0A 00"},
   };
   expect_configs(cases);
+  // Written without the codec, the bytes are the codec's where a length takes one, two or three bytes, and where
+  // the string outgrows its inline room by less than twice it.
+  for (const std::size_t size : {std::size_t{1}, std::size_t{12}, std::size_t{23}, std::size_t{124}, std::size_t{125},
+                                 std::size_t{126}, std::size_t{127}, std::size_t{128}, std::size_t{20'000}}) {
+    const std::string content(size, 'c');
+    StaticContentConfiguration holding;
+    holding.configuration = StaticContent{content};
+    EXPECT_EQ(encode_static_content_config(content), config(holding)) << size;
+  }
 }
 
 TEST(WorkerConfiguration, Container) {

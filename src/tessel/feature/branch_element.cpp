@@ -23,10 +23,9 @@ void append_worker_element(std::vector<messages::ConfigurationElement>& elements
 }
 
 void append_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                                   std::string node_name, std::string content, const WorkerEnclave& enclave) {
-  append_worker_element(elements, std::move(id), std::move(node_name),
-                        messages::encode_static_content_config(std::move(content)), {},
-                        messages::ComputeNodeOutputFormat::Raw, enclave);
+                                   std::string node_name, std::string_view content, const WorkerEnclave& enclave) {
+  append_worker_element(elements, std::move(id), std::move(node_name), messages::encode_static_content_config(content),
+                        {}, messages::ComputeNodeOutputFormat::Raw, enclave);
 }
 
 void append_container_element(std::vector<messages::ConfigurationElement>& elements, std::string id,

@@ -27,7 +27,7 @@ void append_worker_element(std::vector<messages::ConfigurationElement>& elements
 
 // A branch whose output is the one file `content`: no dependencies, output Raw.
 void append_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
-                                   std::string node_name, std::string content, const WorkerEnclave& enclave);
+                                   std::string node_name, std::string_view content, const WorkerEnclave& enclave);
 
 // A branch that runs `container` over `dependencies`: output Zip.
 void append_container_element(std::vector<messages::ConfigurationElement>& elements, std::string id,

@@ -18,7 +18,7 @@ constexpr std::string_view activation_script_resource = "feature/env/env_activat
 void append_static_node(std::vector<messages::ConfigurationElement>& elements, std::string name,
                         std::string_view content, WorkerEnclave enclave) {
   std::string node_name = name;
-  append_static_content_element(elements, std::move(name), std::move(node_name), std::string(content), enclave);
+  append_static_content_element(elements, std::move(name), std::move(node_name), content, enclave);
 }
 
 void append_container_node(std::vector<messages::ConfigurationElement>& elements, std::string name,

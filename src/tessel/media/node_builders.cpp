@@ -76,9 +76,9 @@ void append_python_container(std::vector<messages::ConfigurationElement>& elemen
 
 std::string script_text(std::string_view resource_path) { return std::string(resources::get(resource_path)); }
 
-void add_static_content_node(RoomContext& context, std::string name, std::string content) {
+void add_static_content_node(RoomContext& context, std::string name, std::string_view content) {
   std::string node_name = name;
-  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), std::move(content),
+  feature::append_static_content_element(context.elements, std::move(name), std::move(node_name), content,
                                          context.driver_enclave());
 }
 

@@ -15,7 +15,7 @@ namespace tessel::media {
 std::string script_text(std::string_view resource_path);
 
 // A static file, run in the driver enclave, output Raw.
-void add_static_content_node(RoomContext& context, std::string name, std::string content);
+void add_static_content_node(RoomContext& context, std::string name, std::string_view content);
 
 // A Python container over `python_node`, output Zip, run in the Python enclave: the node of every room
 // family that runs a generated script. Its name joins `python_node_names`, and the container

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "tessel/proto/schema.hpp"
 
@@ -36,7 +37,7 @@ constexpr auto describe(proto::Of<StaticContentConfiguration>) {
 }
 
 // The `config` bytes of a static node whose output is `content`: the configuration holding
-// it as member 2, length-delimited.
-std::string encode_static_content_config(std::string content);
+// it as member 2, length-delimited. The content is copied once, straight into them.
+std::string encode_static_content_config(std::string_view content);
 
 }  // namespace tessel::messages

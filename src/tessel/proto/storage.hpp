@@ -24,7 +24,8 @@ class Storage {
 class StringStorage final : public Storage {
  public:
   char* resize(std::size_t size) override {
-    bytes.resize_and_overwrite(size, [](char*, std::size_t kept) { return kept; });
+    // Of the length handed to the operation, which may be larger than asked for, `size` is kept.
+    bytes.resize_and_overwrite(size, [size](char*, std::size_t) { return size; });
     return bytes.data();
   }
 

@@ -124,8 +124,7 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields
     append_dataset(elements, permissions, dataset, enclaves, version.validation_generator);
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
-                                         std::string(resources::get(version.statistics_script)),
-                                         enclaves.static_content);
+                                         resources::get(version.statistics_script), enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
                                          statistics_config(datasets), enclaves.static_content);
   append_statistics_node(elements, datasets, enclaves.python, version.mdcr_node_names);

@@ -179,7 +179,7 @@ void add_package_nodes(DataLabCompileContext& context, const DataLabVersion& ver
   }
   const auto add_archive = [&](std::string_view node, std::string_view edition) {
     feature::append_static_content_element(context.elements, std::string(node), std::string(node),
-                                           std::string(feature::package_archive(edition)), driver);
+                                           feature::package_archive(edition), driver);
   };
   add_archive(package_node, version.package_edition);
   if (in_environment) add_archive(api_package_node, version.api_package_edition);
@@ -215,8 +215,7 @@ void add_package_statistics_nodes(DataLabCompileContext& context, const DataLabV
   }
 
   feature::append_static_content_element(elements, std::string(script_node), std::string(script_node),
-                                         std::string(resources::get(version.statistics_script)),
-                                         enclaves.static_content);
+                                         resources::get(version.statistics_script), enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
                                          statistics_config(datasets), enclaves.static_content);
   append_statistics_node(elements, datasets, enclaves.python, version);

@@ -51,8 +51,7 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
   media::add_static_content_node(
       context, "config.json",
       serialize_kd_media_config_json(kd_media_dcr_config(compute.model_evaluation, context.features)));
-  media::add_static_content_node(context, "lumq_media_dcr",
-                                 std::string(feature::package_archive(version.package_edition)));
+  media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
   context.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(context, version);

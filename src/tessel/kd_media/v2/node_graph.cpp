@@ -86,7 +86,7 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
                                          .python = state.python_enclave(),
                                          .minimum_container_memory_size = std::nullopt,
                                          .extra_chunk_cache_size_to_available_memory_ratio = std::nullopt});
-  media::add_static_content_node(state, "lumq_media_dcr", std::string(package_archive));
+  media::add_static_content_node(state, "lumq_media_dcr", package_archive);
   const media::ComputeFields& compute = state.compute;
   state.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   state.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));

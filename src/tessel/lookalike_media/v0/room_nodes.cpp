@@ -94,8 +94,7 @@ void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeM
                     {"audiences_validation_check", "matching"});
   }
 
-  media::add_static_content_node(context, "lumq_media_dcr",
-                                 std::string(feature::package_archive(version.package_edition)));
+  media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
   media::add_static_content_node(context, "media_data_room_config.json", "{}");
 
   media::add_graph_nodes(context, lookalike_media_room_computations(version), version, build.script_folders);

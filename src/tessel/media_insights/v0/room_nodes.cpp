@@ -27,8 +27,7 @@ void build_media_insights_nodes(media::RoomContext& context, const MediaInsights
   media::add_static_content_node(
       context, "lm_dcr_config.json",
       serialize_media_insights_dcr_config(media_insights_dcr_config(compute.model_evaluation, features, version)));
-  media::add_static_content_node(context, "lumq_media_dcr",
-                                 std::string(feature::package_archive(version.package_edition)));
+  media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
   context.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
 

@@ -103,8 +103,7 @@ struct NodeSet {
     media::add_ingest_matching_node(context, media::script_text(script("ingest_matching")));
     media::add_ingest_audiences_report_node(context);
 
-    media::add_static_content_node(context, "lumq_media_dcr",
-                                   std::string(feature::package_archive(version.package_edition)));
+    media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
     media::add_static_content_node(context, "lm_dcr_config.json", lookalike_media_compute_config(compute));
 
     media::add_graph_nodes(context, lookalike_media_compute_computations(), version.script_folders);
