@@ -35,6 +35,10 @@ def codec_goals(label, runs, encode, decode, memcpy, decode_goal):
           "per decode")
 
 
+# glibc's allocator neither trims the heap nor maps the blocks of a decoded room.
+STEADY_HEAP = "glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432"
+
+
 def libprotobuf_goal(build):
     """libprotobuf's arena decode of the compiled 1,000-table room against tessel's, when the build has
     the comparison (configured with -DTESSEL_BENCH_LIBPROTOBUF=ON)."""
@@ -48,10 +52,18 @@ def libprotobuf_goal(build):
         file.write(room)
         file.flush()
         os.environ["TESSEL_BENCH_ROOM"] = file.name
-        runs = run(build, "bench_libprotobuf_decode")
-    times = {name: runs[f"{name}/repeats:5_median"]["real_time"] for name in ("BM_TesselDecode", "BM_LibprotobufArenaDecode")}
-    goal("1,000-table room: libprotobuf arena decode time / decode time",
-         times["BM_LibprotobufArenaDecode"] / times["BM_TesselDecode"], 2, True)
+        # Alone in a fresh process, glibc hands each freed tree back to the system and the next decode faults it in
+        # again; with a heap that stays (as in a process that has run other work, like bench_data_science_v5's
+        # decode) each side's time is its decoding's.
+        for heap, tunables in (("fresh heap", None), ("steady heap", STEADY_HEAP)):
+            if tunables:
+                os.environ["GLIBC_TUNABLES"] = tunables
+            runs = run(build, "bench_libprotobuf_decode")
+            os.environ.pop("GLIBC_TUNABLES", None)
+            times = {name: runs[f"{name}/repeats:5_median"]["real_time"]
+                     for name in ("BM_TesselDecode", "BM_LibprotobufArenaDecode")}
+            goal(f"1,000-table room, {heap}: libprotobuf arena decode / decode",
+                 times["BM_LibprotobufArenaDecode"] / times["BM_TesselDecode"], 2, True)
 
 
 def main(build):
