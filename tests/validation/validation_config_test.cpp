@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "../support/json_cases.hpp"
 #include "tessel/json/json.hpp"
+#include "tessel/validation/node_builders.hpp"
 
 namespace {
 
@@ -72,7 +74,14 @@ TEST(ValidationConfigWrite, DocumentsAreCompactWithTheirOmissionRules) {
        "\\\\\",\"formatType\":\"DATE_ISO8601\","
        "\"allowNull\":false}]}}"},
   };
-  for (const Case& c : cases) EXPECT_EQ(document(c.payload), c.expected) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(document(c.payload), c.expected) << c.name;
+    // The configuration node writes the same text field by field where no column is hashed.
+    const auto hashed = [](const ColumnValidationV0& column) { return column.hash_with.has_value(); };
+    if (std::ranges::none_of(c.payload.columns, hashed)) {
+      EXPECT_EQ(validation_config_document(c.payload), c.expected) << c.name;
+    }
+  }
 }
 
 TEST(ValidationConfigWrite, BoundsUseTheShortestFloatLayoutAndNullForNonFinite) {
