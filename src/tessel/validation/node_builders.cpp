@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstddef>
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/json/json.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
@@ -90,34 +88,14 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 }
 
 std::string validation_config_document(const ValidationConfigV0& validation) {
-  // Written field by field from the rules it is given, so that a table's rules are not copied
-  // once more; a hashed column alone is copied to be declared as its hash. The room reserved holds
-  // a column with all its bounds, so that the text is seldom moved while it is written.
-  std::string out;
-  out.reserve(128 + 192 * validation.columns.size());
-  {
-    json::Writer writer(out);
-    writer.verbatim(R"({"version":"v0","config":{"columns":[)");
-    for (std::size_t index = 0; index < validation.columns.size(); ++index) {
-      const ColumnValidationV0& column = validation.columns[index];
-      if (index != 0) writer.comma();
-      if (column.hash_with) {
-        ColumnValidationV0 hashed = column;
-        hashed.format_type = feature::FormatType::HashSha256Hex;
-        hashed.hash_with.reset();
-        json::write_value(writer, hashed);
-      } else {
-        json::write_value(writer, column);
-      }
+  ValidationConfigV0 copy = validation;
+  for (ColumnValidationV0& column : copy.columns) {
+    if (column.hash_with) {
+      column.format_type = feature::FormatType::HashSha256Hex;
+      column.hash_with.reset();
     }
-    writer.end_array();
-    if (validation.table) {
-      writer.verbatim(R"(,"table":)");
-      json::write_value(writer, *validation.table);
-    }
-    writer.verbatim("}}");
   }
-  return out;
+  return validation_config_to_json_vec(ValidationConfig(std::move(copy)));
 }
 
 void append_config_node(ConfigurationElements& nodes, std::string_view name, const ValidationConfigV0& validation,

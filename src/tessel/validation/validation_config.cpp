@@ -9,8 +9,10 @@ void serialize_versioned_validation_config(const ValidationConfig& config, std::
 }
 
 std::string validation_config_to_json_vec(const ValidationConfig& config) {
+  // Room for the frame and for each column with all its bounds, so that the text is seldom moved
+  // while it is written.
   std::string out;
-  out.reserve(128);
+  out.reserve(128 + 192 * std::get<ValidationConfigV0>(config).columns.size());
   serialize_versioned_validation_config(config, out);
   return out;
 }
