@@ -31,6 +31,28 @@ int hex_value(char c) {
   return -1;
 }
 
+// The character that the one-letter escape `letter` stands for, or 0 where it is none ('u' included).
+char simple_escape(char letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return letter;
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -484,22 +506,10 @@ void TextReader::skip_string() {
     if (c != '\\') fail_here("control character (\\u0000-\\u001F) found while parsing a string");
     ++cur_;
     if (cur_ == end_) fail_here(eof_string);
-    switch (*cur_++) {
-      case '"':
-      case '\\':
-      case '/':
-      case 'b':
-      case 'f':
-      case 'n':
-      case 'r':
-      case 't':
-        break;
-      case 'u':
-        parse_hex_escape();
-        break;
-      default:
-        fail_here("invalid escape");
-    }
+    const char letter = *cur_++;
+    if (simple_escape(letter) != 0) continue;
+    if (letter != 'u') fail_here("invalid escape");
+    parse_hex_escape();
   }
 }
 
@@ -522,36 +532,12 @@ char32_t TextReader::parse_hex_escape() {
 
 void TextReader::parse_escape(std::string& out) {
   if (cur_ == end_) fail_here(eof_string);
-  switch (*cur_++) {
-    case '"':
-      out.push_back('"');
-      return;
-    case '\\':
-      out.push_back('\\');
-      return;
-    case '/':
-      out.push_back('/');
-      return;
-    case 'b':
-      out.push_back('\b');
-      return;
-    case 'f':
-      out.push_back('\f');
-      return;
-    case 'n':
-      out.push_back('\n');
-      return;
-    case 'r':
-      out.push_back('\r');
-      return;
-    case 't':
-      out.push_back('\t');
-      return;
-    case 'u':
-      break;
-    default:
-      fail_here("invalid escape");
+  const char letter = *cur_++;
+  if (const char escaped = simple_escape(letter); escaped != 0) {
+    out.push_back(escaped);
+    return;
   }
+  if (letter != 'u') fail_here("invalid escape");
   const char32_t lead = parse_hex_escape();
   if (lead >= 0xdc00 && lead <= 0xdfff) fail_here("lone leading surrogate in hex escape");
   if (lead < 0xd800 || lead > 0xdbff) {
