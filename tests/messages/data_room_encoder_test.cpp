@@ -31,11 +31,12 @@ std::vector<ConfigurationElement> elements(std::size_t count, std::size_t id_siz
 }
 
 // The bytes are those of the whole room encoded at once, whatever the lengths in front of the elements take,
-// above all where the length of the room or of its configuration starts to take one byte more.
+// above all where the length of the room or of its configuration starts to take one byte more, before the first
+// element, with the last or in between, and where only the room's length does (a long head).
 TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
   const struct {
     const char* name;
-    std::size_t count, id_size;
+    std::size_t count, id_size, description_size = 0;
   } cases[] = {{"no elements", 0, 0},
                {"one small element", 1, 1},
                {"room length 127", 1, 110},
@@ -44,11 +45,14 @@ TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
                {"configuration length 128", 1, 123},
                {"lengths of two bytes", 40, 300},
                {"lengths of three bytes", 30, 10'000},
-               {"lengths of four bytes", 3, 1 << 20}};
+               {"lengths of four bytes from the third element", 3, 1 << 20},
+               {"room length of four bytes, configuration length of three", 2, 1'048'563, 200},
+               {"lengths of four bytes from the first element", 1, 3 << 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DataRoom room{.id = "room",
                         .name = "Room",
+                        .description = std::string(c.description_size, 'd'),
                         .governance_protocol = GovernanceProtocol{},
                         .initial_configuration = DataRoomConfiguration{elements(c.count, c.id_size)}};
     EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
