@@ -39,7 +39,7 @@ std::string computation_output_id(const std::string& id, const EnvironmentComput
 
 }  // namespace
 
-std::string leaf_element_id(std::string_view node_id) { return std::string(node_id) + "_leaf"; }
+std::string leaf_element_id(std::string_view node_id) { return feature::suffixed_node_name(node_id, "_leaf"); }
 
 template <int F>
 bool is_table_leaf(const Node<F>& node) {

@@ -16,14 +16,20 @@
 namespace tessel::data_science {
 namespace {
 
+// Appends the permission of kind `Kind` on `target`, made in its place in the list.
+template <class Kind>
+void add_permission(std::vector<messages::Permission>& permissions, std::string target) {
+  permissions.emplace_back().permission.emplace<Kind>(std::move(target));
+}
+
 void add_compute_permissions(std::vector<messages::Permission>& permissions, std::string target) {
-  permissions.push_back({messages::ExecuteComputePermission{target}});
-  permissions.push_back({messages::RetrieveComputeResultPermission{std::move(target)}});
+  add_permission<messages::ExecuteComputePermission>(permissions, target);
+  add_permission<messages::RetrieveComputeResultPermission>(permissions, std::move(target));
 }
 
 void add_result_then_execute(std::vector<messages::Permission>& permissions, std::string target) {
-  permissions.push_back({messages::RetrieveComputeResultPermission{target}});
-  permissions.push_back({messages::ExecuteComputePermission{std::move(target)}});
+  add_permission<messages::RetrieveComputeResultPermission>(permissions, target);
+  add_permission<messages::ExecuteComputePermission>(permissions, std::move(target));
 }
 
 // Retrieve then execute on the table's check node, then on its report node.
@@ -99,7 +105,7 @@ void build_user_permission_element(const Participant& participant, std::vector<m
     if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
       std::optional<std::string> leaf_id = node == nullptr ? std::nullopt : data_owner_leaf_id(*node);
       if (!leaf_id) throw CompileError(format_no_node_found_error(owner->node_id));
-      permissions.push_back({messages::LeafCrudPermission{std::move(*leaf_id)}});
+      add_permission<messages::LeafCrudPermission>(permissions, std::move(*leaf_id));
       add_compute_permissions(permissions, permission_target(*node));
       if (inline_validation && is_table_leaf(*node)) add_table_validation_permissions(permissions, node->id);
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
@@ -109,7 +115,7 @@ void build_user_permission_element(const Participant& participant, std::vector<m
         add_compute_permissions(permissions, feature::suffixed_node_name(node->id, feature::env_report_suffix));
       }
     } else {
-      permissions.push_back({messages::UpdateDataRoomStatusPermission{}});
+      permissions.emplace_back().permission.emplace<messages::UpdateDataRoomStatusPermission>();
     }
   }
   if (!inline_validation) {
