@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "tessel/proto/wire.hpp"
+
+// Fields written front to back from views of their values, for the encoders that write a worker configuration
+// straight from the strings it names instead of first copying them into its message: the bytes are those the codec
+// writes for the message that holds the same values.
+namespace tessel::messages::fields {
+
+constexpr std::uint64_t length_delimited_key(std::uint32_t number) {
+  return proto::key_of(number, proto::WireType::LengthDelimited);
+}
+
+// A length-delimited field of `body` bytes: its key, its length and the body.
+constexpr std::size_t delimited_size(std::uint32_t number, std::size_t body) {
+  return proto::varint_size(length_delimited_key(number)) + proto::varint_size(body) + body;
+}
+
+// A string field: none at all when the string is empty, as the codec leaves out an empty string.
+constexpr std::size_t string_size(std::uint32_t number, std::string_view value) {
+  return value.empty() ? 0 : delimited_size(number, value.size());
+}
+
+// Writes the key and length of a length-delimited field of `body` bytes at `at`; returns where its body goes.
+inline char* write_delimited_head(char* at, std::uint32_t number, std::size_t body) {
+  return proto::write_varint(proto::write_varint(at, length_delimited_key(number)), body);
+}
+
+// Writes `bytes` at `at`; returns their end.
+inline char* write_raw(char* at, std::string_view bytes) {
+  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+  return at + bytes.size();
+}
+
+inline char* write_string(char* at, std::uint32_t number, std::string_view value) {
+  if (value.empty()) return at;
+  return write_raw(write_delimited_head(at, number, value.size()), value);
+}
+
+}  // namespace tessel::messages::fields
