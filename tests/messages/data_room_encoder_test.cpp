@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tessel/proto/codec.hpp"
@@ -55,6 +57,47 @@ TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
                         .description = std::string(c.description_size, 'd'),
                         .governance_protocol = GovernanceProtocol{},
                         .initial_configuration = DataRoomConfiguration{elements(c.count, c.id_size)}};
+    EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
+  }
+}
+
+ConfigurationElement compute_node_element(std::string id, std::string name, decltype(ComputeNode::node) node,
+                                          std::optional<RateLimitingConfig> rate_limiting = std::nullopt) {
+  return {
+      .id = std::move(id),
+      .element = ComputeNode{.node_name = std::move(name), .rate_limiting = rate_limiting, .node = std::move(node)}};
+}
+
+// Compute node elements of every shape have the codec's bytes, whether the encoder writes them itself (branches and
+// leaves without rate limiting) or hands them to the codec: fields at their defaults left out, every dependency
+// written, an output format read as a negative number, lengths of more than one byte.
+TEST(DataRoomEncoder, WritesComputeNodeElementsOfEveryShape) {
+  const std::string long_text(300, 'c');
+  const ComputeNodeBranch full{.config = long_text,
+                               .dependencies = {"a", "", long_text},
+                               .output_format = ComputeNodeOutputFormat::Zip,
+                               .protocol = ComputeNodeProtocol{300},
+                               .attestation_specification_id = "spec"};
+  const struct {
+    const char* name;
+    ConfigurationElement element;
+  } cases[] = {
+      {"leaf", compute_node_element("l_leaf", "l", ComputeNodeLeaf{.is_required = true})},
+      {"leaf not required, no names", compute_node_element("", "", ComputeNodeLeaf{})},
+      {"empty branch", compute_node_element("b", "b", ComputeNodeBranch{})},
+      {"branch with every field", compute_node_element(long_text, long_text, full)},
+      {"protocol version 0", compute_node_element("b", "b", ComputeNodeBranch{.protocol = ComputeNodeProtocol{}})},
+      {"negative output format",
+       compute_node_element("b", "b", ComputeNodeBranch{.output_format = static_cast<ComputeNodeOutputFormat>(-1)})},
+      {"rate limited branch",
+       compute_node_element("b", "b", full, RateLimitingConfig{WindowRateLimitingConfig{60, 2}})},
+      {"parameter", compute_node_element("p", "p", ComputeNodeParameter{.is_required = true})},
+      {"airlock", compute_node_element("a", "a", ComputeNodeAirlock{.quota_bytes = 9, .airlocked_dependency = "b"})},
+      {"no compute node", ConfigurationElement{.id = "x", .element = UserPermission{.email = "e"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{{c.element, c.element}}};
     EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
   }
 }

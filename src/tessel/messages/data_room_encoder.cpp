@@ -4,7 +4,9 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "tessel/messages/element_writing.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::messages {
@@ -71,13 +73,19 @@ char* DataRoomEncoder::extend(std::size_t count) {
 }
 
 void DataRoomEncoder::add(const ConfigurationElement& element) {
-  const std::size_t length = proto::encoded_length(element);
+  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
+  const std::size_t length = direct ? direct->element : proto::encoded_length(element);
   const std::size_t count = proto::varint_size(elements_key) + proto::varint_size(length) + length;
   const std::size_t elements = size_ - header_ + count;
   if (elements > fitting_size_) reserve_header(header_size(elements));
   char* out = extend(count);
   out = proto::write_varint(proto::write_varint(out, elements_key), length);
-  proto::detail::write_body_before(out + length, element);
+  if (direct) {
+    [[maybe_unused]] const char* end = write_element_directly(out, element, *direct);
+    assert(end == out + length);
+  } else {
+    proto::detail::write_body_before(out + length, element);
+  }
 }
 
 void DataRoomEncoder::finish() {

@@ -25,6 +25,18 @@ constexpr std::size_t string_size(std::uint32_t number, std::string_view value) 
   return value.empty() ? 0 : delimited_size(number, value.size());
 }
 
+// A varint field: none at all when the value is 0, as the codec leaves out a number at its default. Signed values
+// are given sign-extended to 64 bits.
+constexpr std::size_t varint_size(std::uint32_t number, std::uint64_t value) {
+  return value == 0 ? 0
+                    : proto::varint_size(proto::key_of(number, proto::WireType::Varint)) + proto::varint_size(value);
+}
+
+inline char* write_varint(char* at, std::uint32_t number, std::uint64_t value) {
+  if (value == 0) return at;
+  return proto::write_varint(proto::write_varint(at, proto::key_of(number, proto::WireType::Varint)), value);
+}
+
 // Writes the key and length of a length-delimited field of `body` bytes at `at`; returns where its body goes.
 inline char* write_delimited_head(char* at, std::uint32_t number, std::size_t body) {
   return proto::write_varint(proto::write_varint(at, length_delimited_key(number)), body);
