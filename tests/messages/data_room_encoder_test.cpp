@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -69,29 +68,10 @@ ConfigurationElement compute_node_element(std::string id, std::string name, decl
       .element = ComputeNode{.node_name = std::move(name), .rate_limiting = rate_limiting, .node = std::move(node)}};
 }
 
-// A user permission holding a permission of each kind, those naming a node with an empty name and with `name`, and one
-// of no kind.
-UserPermission every_permission(const std::string& name) {
-  UserPermission user{.email = name, .authentication_method_id = "authentication_method"};
-  const Permission named[] = {
-      {ExecuteComputePermission{name}}, {LeafCrudPermission{name}}, {RetrieveComputeResultPermission{name}},
-      {ExecuteComputePermission{}},     {LeafCrudPermission{}},     {RetrieveComputeResultPermission{}}};
-  user.permissions.assign(std::begin(named), std::end(named));
-  const Permission unnamed[] = {{RetrieveDataRoomPermission{}},          {RetrieveAuditLogPermission{}},
-                                {RetrieveDataRoomStatusPermission{}},    {UpdateDataRoomStatusPermission{}},
-                                {RetrievePublishedDatasetsPermission{}}, {DryRunPermission{}},
-                                {GenerateMergeSignaturePermission{}},    {ExecuteDevelopmentComputePermission{}},
-                                {MergeConfigurationCommitPermission{}},  {CasAuxiliaryStatePermission{}},
-                                {ReadAuxiliaryStatePermission{}},        {}};
-  user.permissions.insert(user.permissions.end(), std::begin(unnamed), std::end(unnamed));
-  return user;
-}
-
-// Elements of every shape have the codec's bytes, whether the encoder writes them itself (compute nodes that are
-// branches and leaves without rate limiting, user permissions) or hands them to the codec: fields at their defaults
-// left out, every dependency written, an output format read as a negative number, every kind of permission, lengths
-// of more than one byte.
-TEST(DataRoomEncoder, WritesElementsOfEveryShape) {
+// Compute node elements of every shape have the codec's bytes, whether the encoder writes them itself (branches and
+// leaves without rate limiting) or hands them to the codec: fields at their defaults left out, every dependency
+// written, an output format read as a negative number, lengths of more than one byte.
+TEST(DataRoomEncoder, WritesComputeNodeElementsOfEveryShape) {
   const std::string long_text(300, 'c');
   const ComputeNodeBranch full{.config = long_text,
                                .dependencies = {"a", "", long_text},
@@ -113,10 +93,7 @@ TEST(DataRoomEncoder, WritesElementsOfEveryShape) {
        compute_node_element("b", "b", full, RateLimitingConfig{WindowRateLimitingConfig{60, 2}})},
       {"parameter", compute_node_element("p", "p", ComputeNodeParameter{.is_required = true})},
       {"airlock", compute_node_element("a", "a", ComputeNodeAirlock{.quota_bytes = 9, .airlocked_dependency = "b"})},
-      {"user permission of every kind",
-       ConfigurationElement{.id = "participant_" + long_text, .element = every_permission(long_text)}},
-      {"user permission without names", ConfigurationElement{.element = UserPermission{.permissions = {{}}}}},
-      {"attestation specification", ConfigurationElement{.id = "x", .element = AttestationSpecification{}}},
+      {"no compute node", ConfigurationElement{.id = "x", .element = UserPermission{.email = "e"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

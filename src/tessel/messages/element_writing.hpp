@@ -5,16 +5,14 @@
 
 #include "tessel/messages/configuration_element.hpp"
 
-// The elements that make up most of a room (compute nodes that are a branch or a leaf, without rate limiting, and
-// user permissions), encoded front to back straight from their fields: the bytes the codec writes for them, without
-// its walk over the field tables.
+// The compute node elements that make up most of a room (a branch or a leaf, without rate limiting), encoded front
+// to back straight from their fields: the bytes the codec writes for them, without its walk over the field tables.
 namespace tessel::messages {
 
-// The body lengths of such an element: the element's, its compute node's or user permission's and, of a compute
-// node, its branch or leaf's.
+// The body lengths of such an element: the element's, its compute node's and the node's branch or leaf's.
 struct DirectElementLengths {
   std::size_t element = 0;
-  std::size_t member = 0;
+  std::size_t node = 0;
   std::size_t kind = 0;
 };
 
