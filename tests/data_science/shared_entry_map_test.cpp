@@ -98,6 +98,16 @@ TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
   ASSERT_EQ(built.size(), 1000u);
   for (int i = 1000; i < 1100; ++i) EXPECT_TRUE(built.try_emplace(std::to_string(i), "later").second);
   for (int i = 0; i < 1100; ++i) EXPECT_EQ(built.at(std::to_string(i)), i < 1000 ? std::to_string(i) : "later");
+  // A copy grown from a map built at once outlives it, with the nodes they share.
+  const Map grown = [&] {
+    Map once;
+    once.insert_or_assign_all(Map::make_entries(many, [](const std::string& value) { return value; }));
+    Map copy = once;
+    copy.insert_or_assign("7", "replaced");
+    EXPECT_EQ(once.at("7"), "7");
+    return copy;
+  }();
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(grown.at(std::to_string(i)), i == 7 ? "replaced" : std::to_string(i));
 
   std::vector<std::string> long_values{std::string(64, 'x')};
   EXPECT_EQ(Map::make_entries(long_values, key_of)[0]->second, long_values[0]);  // copied from

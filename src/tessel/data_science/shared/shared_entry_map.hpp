@@ -13,8 +13,8 @@
 #include <vector>
 
 // A map from exact byte-string keys to values that never change once added. The entries
-// sit in a balanced search tree whose nodes copies share, so copying a map costs one
-// pointer, and adding or replacing an entry copies only the nodes on its path (about
+// sit in a balanced search tree whose nodes copies share, so copying a map costs two
+// pointers, and adding or replacing an entry copies only the nodes on its path (about
 // 1.44 log2 n of them, one pointer to the entry each). Lookups give a pointer to the
 // entry, null (end()) when there is none.
 namespace tessel::data_science {
@@ -153,7 +153,9 @@ class SharedEntryMap {
     return balance(node->entry, node->left, put(node->right, std::move(entry)));
   }
 
-  // This empty map made of `added`, the last of equal keys kept.
+  // This empty map made of `added`, the last of equal keys kept. The tree's nodes share one block, which the map
+  // owns (bulk_) and every map copied or grown from it shares: the nodes point at each other without owning, so that
+  // the block is one allocation and no node in it counts references.
   void build(const std::vector<Entry>& added) {
     std::vector<const Entry*> sorted;
     sorted.reserve(added.size());
@@ -165,14 +167,23 @@ class SharedEntryMap {
       sorted[kept++] = sorted[i];
     }
     sorted.resize(kept);
-    root_ = subtree(sorted, 0, kept);
+    auto block = std::make_shared<std::vector<Node>>();
+    block->reserve(kept);  // no node moves once made
+    root_ = subtree(sorted, 0, kept, *block);
+    bulk_ = std::move(block);
     size_ = kept;
   }
-  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most.
-  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end) {
+  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most, its nodes
+  // made in `block`; the pointer to its root owns nothing.
+  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end,
+                             std::vector<Node>& block) {
     if (begin == end) return nullptr;
     const std::size_t middle = begin + (end - begin) / 2;
-    return make(*sorted[middle], subtree(sorted, begin, middle), subtree(sorted, middle + 1, end));
+    NodePointer left = subtree(sorted, begin, middle, block);
+    NodePointer right = subtree(sorted, middle + 1, end, block);
+    const int tallest = std::max(height(left), height(right));
+    const Node& made = block.emplace_back(Node{*sorted[middle], std::move(left), std::move(right), tallest + 1});
+    return NodePointer(NodePointer(), &made);
   }
 
   // The entries in key order.
@@ -190,6 +201,7 @@ class SharedEntryMap {
     return listed;
   }
 
+  std::shared_ptr<const void> bulk_;  // the block of the nodes built at once, if any; held longer than the tree
   NodePointer root_;
   std::size_t size_ = 0;
 };
