@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tessel/messages/element_writing.hpp"
+#include "tessel/messages/field_writing.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::messages {
@@ -72,20 +73,31 @@ char* DataRoomEncoder::extend(std::size_t count) {
   return start;
 }
 
-void DataRoomEncoder::add(const ConfigurationElement& element) {
-  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
-  const std::size_t length = direct ? direct->element : proto::encoded_length(element);
+char* DataRoomEncoder::start_element(std::size_t length) {
   const std::size_t count = proto::varint_size(elements_key) + proto::varint_size(length) + length;
   const std::size_t elements = size_ - header_ + count;
   if (elements > fitting_size_) reserve_header(header_size(elements));
-  char* out = extend(count);
-  out = proto::write_varint(proto::write_varint(out, elements_key), length);
+  return proto::write_varint(proto::write_varint(extend(count), elements_key), length);
+}
+
+void DataRoomEncoder::add(const ConfigurationElement& element) {
+  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
+  const std::size_t length = direct ? direct->element : proto::encoded_length(element);
+  char* out = start_element(length);
   if (direct) {
     [[maybe_unused]] const char* end = write_element_directly(out, element, *direct);
     assert(end == out + length);
   } else {
     proto::detail::write_body_before(out + length, element);
   }
+}
+
+void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view user_permission) {
+  constexpr std::uint32_t id_field = 1, user_permission_member = 4;  // of ConfigurationElement
+  const std::size_t length =
+      fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, user_permission.size());
+  char* out = fields::write_string(start_element(length), id_field, id);
+  fields::write_raw(fields::write_delimited_head(out, user_permission_member, user_permission.size()), user_permission);
 }
 
 void DataRoomEncoder::finish() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
@@ -21,10 +22,15 @@ class DataRoomEncoder {
 
   // Encodes `element` as the next element of the initial configuration.
   void add(const ConfigurationElement& element);
+  // Encodes the element `id` holding the user permission whose body is `user_permission` (UserPermissionWriter) as
+  // the next element.
+  void add_user_permission(std::string_view id, std::string_view user_permission);
   // Puts the head in front of the elements and cuts the storage to the encoding; adds nothing after it.
   void finish();
 
  private:
+  // Room for the next element of `length` bytes after those written: where its body goes.
+  char* start_element(std::size_t length);
   // Room for `count` more bytes after those written.
   char* extend(std::size_t count);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
