@@ -8,6 +8,8 @@ namespace {
 // Fields of UserPermission and of the permission kinds that name a node.
 constexpr std::uint32_t email_field = 1, permissions_field = 2, authentication_method_field = 3;
 constexpr std::uint32_t name_field = 1;
+// The longest name of a permission whose lengths all take one byte (that of the permission is the name's and 4 more).
+constexpr std::size_t short_name = 127 - 4;
 // The bytes a permission is expected to take: its framing and a name of about 24 bytes.
 constexpr std::size_t expected_permission_size = 32;
 
@@ -37,6 +39,23 @@ void UserPermissionWriter::add(const Permission& permission) {
 
 void UserPermissionWriter::add_member(std::uint32_t member, std::string_view base, std::string_view suffix) {
   const std::size_t name = base.size() + suffix.size();
+  if (member != 0 && member < 16 && name != 0 && name <= short_name) {
+    // Every key and length takes one byte: the permission, its member, the name.
+    const std::size_t start = bytes_.size();
+    const std::size_t size = start + 6 + name;
+    bytes_.resize_and_overwrite(size, [&](char* data, std::size_t) {
+      char* at = data + start;
+      at[0] = static_cast<char>(fields::length_delimited_key(permissions_field));
+      at[1] = static_cast<char>(name + 4);
+      at[2] = static_cast<char>(fields::length_delimited_key(member));
+      at[3] = static_cast<char>(name + 2);
+      at[4] = static_cast<char>(fields::length_delimited_key(name_field));
+      at[5] = static_cast<char>(name);
+      fields::write_raw(fields::write_raw(at + 6, base), suffix);
+      return size;
+    });
+    return;
+  }
   const std::size_t kind = name == 0 ? 0 : fields::delimited_size(name_field, name);
   const std::size_t body = member == 0 ? 0 : fields::delimited_size(member, kind);
   const std::size_t start = bytes_.size();
