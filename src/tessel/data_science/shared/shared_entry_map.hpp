@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <ranges>
@@ -37,7 +40,7 @@ class SharedEntryMap {
 
   const_iterator find(std::string_view key) const {
     for (const Node* node = root_.get(); node != nullptr;) {
-      const int order = key.compare(node->entry->first);
+      const int order = compare_keys(key, node->entry->first);
       if (order == 0) return node->entry.get();
       node = (order < 0 ? node->left : node->right).get();
     }
@@ -118,6 +121,28 @@ class SharedEntryMap {
     int height = 1;
   };
 
+  // The order of std::string's compare (bytes as unsigned, a prefix first), eight bytes at a time, without a call:
+  // a key is compared on every level of a lookup.
+  static int compare_keys(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+      const std::uint64_t x = big_endian(a.data() + i), y = big_endian(b.data() + i);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    for (; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+  static std::uint64_t big_endian(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+
   static int height(const NodePointer& node) { return node == nullptr ? 0 : node->height; }
   static NodePointer make(std::shared_ptr<const value_type> entry, NodePointer left, NodePointer right) {
     const int tallest = std::max(height(left), height(right));
@@ -147,7 +172,7 @@ class SharedEntryMap {
   // A copy of the subtree `node` with `entry`, in place of the one with its key if any.
   static NodePointer put(const NodePointer& node, std::shared_ptr<const value_type> entry) {
     if (node == nullptr) return make(std::move(entry), nullptr, nullptr);
-    const int order = entry->first.compare(node->entry->first);
+    const int order = compare_keys(entry->first, node->entry->first);
     if (order == 0) return make(std::move(entry), node->left, node->right);
     if (order < 0) return balance(node->entry, put(node->left, std::move(entry)), node->right);
     return balance(node->entry, node->left, put(node->right, std::move(entry)));
@@ -160,7 +185,8 @@ class SharedEntryMap {
     std::vector<const Entry*> sorted;
     sorted.reserve(added.size());
     for (const Entry& entry : added) sorted.push_back(&entry);
-    std::ranges::stable_sort(sorted, [](const Entry* a, const Entry* b) { return (*a)->first < (*b)->first; });
+    std::ranges::stable_sort(sorted,
+                             [](const Entry* a, const Entry* b) { return compare_keys((*a)->first, (*b)->first) < 0; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
       if (i + 1 < sorted.size() && (*sorted[i])->first == (*sorted[i + 1])->first) continue;
