@@ -44,7 +44,7 @@ void ensure_environment(ConfigurationElements& nodes, const std::string& environ
 
 }  // namespace
 
-void build_package_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
+void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
                                     const PackageGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;
@@ -59,7 +59,7 @@ void build_package_validation_nodes(ConfigurationElements& nodes, const Validati
   const std::string config = table_node_id(name, config_suffix);
   // The arguments node's compute node bears the configuration node's name.
   append_static_node(nodes, args_id, config, json::write(request.flags), enclaves);
-  append_config_node(nodes, name, request.rules, enclaves);
+  append_config_node(nodes, config, std::move(request.rules), enclaves);
 
   std::vector<messages::MountPoint> mounts = {{"run_validation.py", std::string(run_script_node_id)},
                                               {"validation_config", config},
@@ -68,17 +68,18 @@ void build_package_validation_nodes(ConfigurationElements& nodes, const Validati
   const std::string command =
       container_command(feature::python_environment_run_command(environment, environment, "run_validation.py", mounts));
   const std::vector<messages::MountView> views = mount_views(mounts);
+  std::string validation = table_node_id(name, validation_suffix);
   append_container_node(
       nodes,
-      {.id = table_node_id(name, validation_suffix),
+      {.id = validation,
        .command = command,
        .mounts = views,
-       .dependencies = id_list({input, run_script_node_id, config, args_id,
-                                feature::suffixed_node_name(environment, feature::env_create_suffix),
-                                feature::suffixed_node_name(environment, feature::env_activation_script_suffix)}),
+       .dependencies = id_list(input, run_script_node_id, config, args_id,
+                               feature::suffixed_node_name(environment, feature::env_create_suffix),
+                               feature::suffixed_node_name(environment, feature::env_activation_script_suffix)),
        .logs_on_success = true},
       enclaves);
-  append_outcome_nodes(nodes, name, true, enclaves);
+  append_outcome_nodes(nodes, name, std::move(validation), true, enclaves);
 }
 
 }  // namespace tessel::validation
