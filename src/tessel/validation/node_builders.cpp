@@ -55,13 +55,6 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
                                          enclaves.static_content);
 }
 
-std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts) {
-  std::vector<messages::MountView> views;
-  views.reserve(mounts.size());
-  for (const messages::MountPoint& mount : mounts) views.push_back({mount.path, mount.dependency});
-  return views;
-}
-
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
   std::string config =
       messages::encode_container_worker_config(node.command, node.mounts, output_part(node.logs_on_success));

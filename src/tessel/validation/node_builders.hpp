@@ -62,9 +62,6 @@ std::vector<std::string> id_list(Ids&&... ids) {
   return list;
 }
 
-// Views of `mounts`, in their order.
-std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts);
-
 // A container node writing to "/output", named by its id.
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
 
