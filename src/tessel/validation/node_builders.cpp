@@ -44,15 +44,15 @@ bool is_shared_node_id(std::string_view id) {
          id.ends_with(feature::env_activation_script_suffix);
 }
 
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves) {
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string_view content,
+                        const Enclaves& enclaves) {
   std::string node_name = id;
-  append_static_node(nodes, std::move(id), std::move(node_name), std::move(content), enclaves);
+  append_static_node(nodes, std::move(id), std::move(node_name), content, enclaves);
 }
 
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string_view content,
                         const Enclaves& enclaves) {
-  feature::append_static_content_element(nodes, std::move(id), std::move(node_name), std::move(content),
-                                         enclaves.static_content);
+  feature::append_static_content_element(nodes, std::move(id), std::move(node_name), content, enclaves.static_content);
 }
 
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
@@ -65,11 +65,10 @@ void append_container_node(ConfigurationElements& nodes, ContainerNode node, con
 
 void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves) {
   if (!has_element(nodes, run_script_node_id)) {
-    append_static_node(nodes, std::string(run_script_node_id), std::string(run_script), enclaves);
+    append_static_node(nodes, std::string(run_script_node_id), run_script, enclaves);
   }
   if (!has_element(nodes, check_script_node_id)) {
-    append_static_node(nodes, std::string(check_script_node_id), std::string(resources::get(check_script_resource)),
-                       enclaves);
+    append_static_node(nodes, std::string(check_script_node_id), resources::get(check_script_resource), enclaves);
   }
 }
 

@@ -34,9 +34,10 @@ bool has_element(const ConfigurationElements& nodes, std::string_view id);
 bool is_shared_node_id(std::string_view id);
 
 // A static node whose output is `content`, named by its id.
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves);
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string_view content,
+                        const Enclaves& enclaves);
 // The same, with its compute node named `node_name` instead.
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string_view content,
                         const Enclaves& enclaves);
 
 // The command of a container node, encoded (as the command part of

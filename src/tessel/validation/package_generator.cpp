@@ -1,5 +1,7 @@
 #include "tessel/validation/package_generator.hpp"
 
+#include <array>
+#include <cstddef>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -16,8 +18,25 @@ namespace tessel::validation {
 
 namespace {
 
-// The package run script is the same text in every version from v8 on.
-constexpr std::string_view package_run_script_resource = "validation/v8/run_validation.py";
+// The package run script is the same text in every version from v8 on: looked up once for every
+// table a compile validates.
+std::string_view package_run_script() {
+  static const std::string_view script = resources::get("validation/v8/run_validation.py");
+  return script;
+}
+
+// The arguments file of `flags`, written once for each choice of the three flags.
+std::string_view arguments_text(const ValidationFlags& flags) {
+  static const auto texts = [] {
+    std::array<std::string, 8> written;
+    for (std::size_t index = 0; index < written.size(); ++index) {
+      written[index] = json::write(ValidationFlags{
+          .write_parquet = (index & 1) != 0, .force_spark = (index & 2) != 0, .drop_invalid_rows = (index & 4) != 0});
+    }
+    return written;
+  }();
+  return texts[(flags.write_parquet ? 1 : 0) | (flags.force_spark ? 2 : 0) | (flags.drop_invalid_rows ? 4 : 0)];
+}
 
 constexpr std::string_view half_built_environment =
     "The python environment for the validation was not constructed correctly. The environment needs to have both a "
@@ -82,12 +101,12 @@ void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequ
           ? own_environment.emplace(validation_environment(table_node_id(name, validation_suffix)))
           : shared_validation_environment();
   ensure_environment(nodes, environment, settings.environment, settings.requirements, enclaves);
-  append_script_nodes(nodes, resources::get(package_run_script_resource), enclaves);
+  append_script_nodes(nodes, package_run_script(), enclaves);
 
   std::string args_id = table_node_id(name, args_suffix);
   std::string config = table_node_id(name, config_suffix);
   // The arguments node's compute node bears the configuration node's name.
-  append_static_node(nodes, args_id, config, json::write(request.flags), enclaves);
+  append_static_node(nodes, args_id, config, arguments_text(request.flags), enclaves);
   append_config_node(nodes, config, std::move(request.rules), enclaves);
 
   std::string validation = table_node_id(name, validation_suffix);
