@@ -42,10 +42,28 @@ inline char* write_delimited_head(char* at, std::uint32_t number, std::size_t bo
   return proto::write_varint(proto::write_varint(at, length_delimited_key(number)), body);
 }
 
-// Writes `bytes` at `at`; returns their end.
+// Writes `bytes` at `at`; returns their end. Most of what is written is a name of a few dozen bytes: up to 32 are
+// copied as two blocks of fixed size that overlap where they must, without a call.
 inline char* write_raw(char* at, std::string_view bytes) {
-  if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
-  return at + bytes.size();
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+  if (size > 32) {
+    std::memcpy(at, from, size);
+  } else if (size >= 16) {
+    std::memcpy(at, from, 16);
+    std::memcpy(at + size - 16, from + size - 16, 16);
+  } else if (size >= 8) {
+    std::memcpy(at, from, 8);
+    std::memcpy(at + size - 8, from + size - 8, 8);
+  } else if (size >= 4) {
+    std::memcpy(at, from, 4);
+    std::memcpy(at + size - 4, from + size - 4, 4);
+  } else if (size > 0) {
+    at[0] = from[0];
+    at[size / 2] = from[size / 2];
+    at[size - 1] = from[size - 1];
+  }
+  return at + size;
 }
 
 inline char* write_string(char* at, std::uint32_t number, std::string_view value) {
