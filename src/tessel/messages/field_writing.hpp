@@ -15,9 +15,12 @@ constexpr std::uint64_t length_delimited_key(std::uint32_t number) {
   return proto::key_of(number, proto::WireType::LengthDelimited);
 }
 
+// The size of a length's varint; most lengths take one byte.
+constexpr std::size_t length_size(std::size_t length) { return length < 0x80 ? 1 : proto::varint_size(length); }
+
 // A length-delimited field of `body` bytes: its key, its length and the body.
 constexpr std::size_t delimited_size(std::uint32_t number, std::size_t body) {
-  return proto::varint_size(length_delimited_key(number)) + proto::varint_size(body) + body;
+  return proto::varint_size(length_delimited_key(number)) + length_size(body) + body;
 }
 
 // A string field: none at all when the string is empty, as the codec leaves out an empty string.
@@ -39,7 +42,12 @@ inline char* write_varint(char* at, std::uint32_t number, std::uint64_t value) {
 
 // Writes the key and length of a length-delimited field of `body` bytes at `at`; returns where its body goes.
 inline char* write_delimited_head(char* at, std::uint32_t number, std::size_t body) {
-  return proto::write_varint(proto::write_varint(at, length_delimited_key(number)), body);
+  at = proto::write_varint(at, length_delimited_key(number));
+  if (body < 0x80) {
+    *at = static_cast<char>(body);
+    return at + 1;
+  }
+  return proto::write_varint(at, body);
 }
 
 // Writes `bytes` at `at`; returns their end. Most of what is written is a name of a few dozen bytes: up to 32 are
