@@ -25,7 +25,7 @@ struct PermissionList {
 
   template <class Kind>
   void add(NameParts name) {
-    permissions.emplace_back().permission.emplace<Kind>(name.joined());
+    permissions.emplace_back().permission.emplace<Kind>(Kind{name.joined()});
   }
   template <class Kind>
   void add() {
