@@ -13,8 +13,10 @@
 namespace tessel::messages {
 namespace {
 
-constexpr std::uint64_t elements_key = proto::key_of(1, proto::WireType::LengthDelimited);       // in the configuration
-constexpr std::uint64_t configuration_key = proto::key_of(5, proto::WireType::LengthDelimited);  // in the room
+constexpr std::uint64_t elements_key =
+    proto::key_of(proto::number_of<&DataRoomConfiguration::elements>, proto::WireType::LengthDelimited);
+constexpr std::uint64_t configuration_key =
+    proto::key_of(proto::number_of<&DataRoom::initial_configuration>, proto::WireType::LengthDelimited);
 // The lengths in the header are known only at the end. Room is first kept for the size they have from 16 KiB on,
 // and made larger whenever the elements pass the most that it fits, which moves only the elements written until
 // then: a room of up to 2 MiB moves none of them, a larger one about 2 MiB, a smaller one all (at most 16 KiB) at the
@@ -93,7 +95,9 @@ void DataRoomEncoder::add(const ConfigurationElement& element) {
 }
 
 void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view user_permission) {
-  constexpr std::uint32_t id_field = 1, user_permission_member = 4;  // of ConfigurationElement
+  constexpr std::uint32_t id_field = proto::number_of<&ConfigurationElement::id>;
+  constexpr std::uint32_t user_permission_member =
+      proto::member_number_of<&ConfigurationElement::element, UserPermission>;
   const std::size_t length =
       fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, user_permission.size());
   char* out = fields::write_string(start_element(length), id_field, id);

@@ -9,14 +9,20 @@
 namespace tessel::messages {
 namespace {
 
-// Field numbers: of ConfigurationElement, of ComputeNode, of ComputeNodeBranch, of ComputeNodeLeaf and of
-// ComputeNodeProtocol.
-constexpr std::uint32_t element_id = 1, element_compute_node = 2;
-constexpr std::uint32_t node_name = 1, node_leaf = 2, node_branch = 3;
-constexpr std::uint32_t branch_config = 1, branch_dependencies = 2, branch_output_format = 3, branch_protocol = 4,
-                        branch_attestation_specification_id = 5;
-constexpr std::uint32_t leaf_is_required = 1;
-constexpr std::uint32_t protocol_version = 1;
+// Field numbers, from the messages' tables.
+constexpr std::uint32_t element_id = proto::number_of<&ConfigurationElement::id>;
+constexpr std::uint32_t element_compute_node = proto::member_number_of<&ConfigurationElement::element, ComputeNode>;
+constexpr std::uint32_t node_name = proto::number_of<&ComputeNode::node_name>;
+constexpr std::uint32_t node_leaf = proto::member_number_of<&ComputeNode::node, ComputeNodeLeaf>;
+constexpr std::uint32_t node_branch = proto::member_number_of<&ComputeNode::node, ComputeNodeBranch>;
+constexpr std::uint32_t branch_config = proto::number_of<&ComputeNodeBranch::config>;
+constexpr std::uint32_t branch_dependencies = proto::number_of<&ComputeNodeBranch::dependencies>;
+constexpr std::uint32_t branch_output_format = proto::number_of<&ComputeNodeBranch::output_format>;
+constexpr std::uint32_t branch_protocol = proto::number_of<&ComputeNodeBranch::protocol>;
+constexpr std::uint32_t branch_attestation_specification_id =
+    proto::number_of<&ComputeNodeBranch::attestation_specification_id>;
+constexpr std::uint32_t leaf_is_required = proto::number_of<&ComputeNodeLeaf::is_required>;
+constexpr std::uint32_t protocol_version = proto::number_of<&ComputeNodeProtocol::version>;
 
 // An int32 is written sign-extended to 64 bits.
 std::uint64_t wide(ComputeNodeOutputFormat format) {

@@ -5,9 +5,16 @@
 namespace tessel::messages {
 namespace {
 
-// Fields of UserPermission and of the permission kinds that name a node.
-constexpr std::uint32_t email_field = 1, permissions_field = 2, authentication_method_field = 3;
-constexpr std::uint32_t name_field = 1;
+// Fields of UserPermission and of the permission kinds that name a node, from the messages' tables.
+constexpr std::uint32_t email_field = proto::number_of<&UserPermission::email>;
+constexpr std::uint32_t permissions_field = proto::number_of<&UserPermission::permissions>;
+constexpr std::uint32_t authentication_method_field = proto::number_of<&UserPermission::authentication_method_id>;
+constexpr std::uint32_t name_field = proto::number_of<&ExecuteComputePermission::compute_node_id>;
+static_assert(name_field == proto::number_of<&RetrieveComputeResultPermission::compute_node_id> &&
+                  name_field == proto::number_of<&LeafCrudPermission::leaf_node_id>,
+              "every kind that names a node holds its name in one field");
+// The member number of each kind of permission, by the index of its alternative.
+constexpr auto permission_members = proto::member_numbers_of<&Permission::permission>;
 // The longest name of a permission whose lengths all take one byte (that of the permission is the name's and 4 more).
 constexpr std::size_t short_name = 127 - 4;
 // The bytes a permission is expected to take: its framing and a name of about 24 bytes.
@@ -34,7 +41,7 @@ UserPermissionWriter::UserPermissionWriter(std::string_view email, std::size_t e
 }
 
 void UserPermissionWriter::add(const Permission& permission) {
-  add_member(static_cast<std::uint32_t>(permission.permission.index()), permission_name(permission), {});
+  add_member(permission_members[permission.permission.index()], permission_name(permission), {});
 }
 
 void UserPermissionWriter::add_member(std::uint32_t member, std::string_view base, std::string_view suffix) {

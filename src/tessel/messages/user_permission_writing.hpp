@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 
 #include "tessel/messages/user_permission.hpp"
 
@@ -35,15 +33,9 @@ class UserPermissionWriter {
   std::string finish(std::string_view authentication_method_id) &&;
 
  private:
-  // A permission's kind is written as the oneof member of its place in the variant.
-  template <class Kind, class... Kinds>
-  static constexpr std::uint32_t index_of(std::variant<Kinds...>*) {
-    std::uint32_t index = 0;
-    ((std::is_same_v<Kind, Kinds> ? false : (++index, true)) && ...);
-    return index;
-  }
+  // The oneof member that holds a permission of kind `Kind`.
   template <class Kind>
-  static constexpr std::uint32_t member_of = index_of<Kind>(static_cast<decltype(Permission::permission)*>(nullptr));
+  static constexpr std::uint32_t member_of = proto::member_number_of<&Permission::permission, Kind>;
 
   // Member `member` holding field 1, `base` + `suffix`, which is left out when empty; no member at all when `member`
   // is 0.

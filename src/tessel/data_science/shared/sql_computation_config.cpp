@@ -9,11 +9,16 @@ namespace fields = messages::fields;
 
 namespace {
 
-// The fields of ComputationConfiguration and of the messages in it.
-constexpr std::uint32_t statement_field = 1, privacy_field = 2, mapping_field = 4;   // constraints (3) stay empty
-constexpr std::uint32_t table_field = 1, dependency_field = 2;                       // of a mapping
-constexpr std::uint32_t computation_member = 2;                                      // of SqlWorkerConfiguration
-constexpr std::uint64_t group_size_key = proto::key_of(1, proto::WireType::Varint);  // of PrivacySettings
+// The fields of ComputationConfiguration (its constraints stay empty) and of the messages in it, from their tables.
+constexpr std::uint32_t statement_field = proto::number_of<&messages::ComputationConfiguration::sqlStatement>;
+constexpr std::uint32_t privacy_field = proto::number_of<&messages::ComputationConfiguration::privacySettings>;
+constexpr std::uint32_t mapping_field = proto::number_of<&messages::ComputationConfiguration::tableDependencyMappings>;
+constexpr std::uint32_t table_field = proto::number_of<&messages::TableDependencyMapping::table>;
+constexpr std::uint32_t dependency_field = proto::number_of<&messages::TableDependencyMapping::dependency>;
+constexpr std::uint32_t computation_member =
+    proto::member_number_of<&messages::SqlWorkerConfiguration::configuration, messages::ComputationConfiguration>;
+constexpr std::uint64_t group_size_key =
+    proto::key_of(proto::number_of<&messages::PrivacySettings::minAggregationGroupSize>, proto::WireType::Varint);
 
 // An int64 is written as the varint of its two's complement.
 std::uint64_t wide(std::int64_t value) { return static_cast<std::uint64_t>(value); }
