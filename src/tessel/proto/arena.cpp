@@ -1,7 +1,7 @@
 #include "tessel/proto/arena.hpp"
 
 #include <algorithm>
-#include <cstdlib>
+#include <new>
 #include <utility>
 
 namespace tessel::proto {
@@ -14,7 +14,7 @@ Arena::Arena(Arena&& other) noexcept
       reserved_(std::exchange(other.reserved_, 0)) {}
 
 Arena::~Arena() {
-  while (last_ != nullptr) std::free(std::exchange(last_, last_->previous));
+  while (last_ != nullptr) ::operator delete(std::exchange(last_, last_->previous));
 }
 
 void* Arena::allocate_in_new_block(std::size_t size, std::size_t alignment) {
@@ -22,8 +22,7 @@ void* Arena::allocate_in_new_block(std::size_t size, std::size_t alignment) {
   const std::size_t header = (sizeof(Block) + alignment - 1) & ~(alignment - 1);
   if (size > max_bytes - header) throw std::bad_alloc();
   const std::size_t block_size = std::max(next_block_, header + size);
-  auto* block = static_cast<Block*>(std::malloc(block_size));
-  if (block == nullptr) throw std::bad_alloc();
+  auto* block = static_cast<Block*>(::operator new(block_size));
   block->previous = last_;
   last_ = block;
   reserved_ += block_size;
