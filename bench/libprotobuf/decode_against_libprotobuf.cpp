@@ -1,6 +1,6 @@
 // Decoding one compiled room with tessel's codec (into views in an arena, and into the message
-// structs) and with libprotobuf's generated C++ on an arena, side by side. The room is the length-delimited DataRoom in the file that
-// TESSEL_BENCH_ROOM names (bench/run_all.py writes the compiled 1,000-table room there).
+// structs) and with libprotobuf's generated C++ on an arena, side by side. The room is the length-delimited DataRoom in
+// the file that TESSEL_BENCH_ROOM names (bench/run_all.py writes the compiled 1,000-table room there).
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
