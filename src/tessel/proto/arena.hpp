@@ -20,13 +20,16 @@ class Arena {
   Arena& operator=(Arena&&) = delete;
   ~Arena();
 
-  // `count` value-initialized objects of type T.
+  // `count` value-initialized objects of type T. They are made as copies of one, which compiles to plain stores:
+  // value-initializing each would clear each with a string instruction of its own, slow to start.
   template <class T>
   T* make_array(std::size_t count) {
-    static_assert(std::is_trivially_destructible_v<T>, "the arena runs no destructors");
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the arena holds objects that are copied as bytes and need no destructor");
     if (count > max_bytes / sizeof(T)) throw std::bad_alloc();
     T* objects = static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
-    std::uninitialized_value_construct_n(objects, count);
+    const T blank{};
+    std::uninitialized_fill_n(objects, count, blank);
     return objects;
   }
 

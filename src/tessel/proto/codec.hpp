@@ -210,6 +210,10 @@ struct Owned {
     merge(key, value);
     held.insert_or_assign(std::move(key), std::move(value));
   }
+  template <std::size_t I, class V>
+  static void select(V& held) {
+    held.template emplace<I>();
+  }
   template <Message M>
   static void finish(M&) {}
 };

@@ -25,6 +25,7 @@
 //   form.present(held)                       the value of an optional field, present from now on
 //   form.append(held, in, key)               a new element of a repeated field, whose occurrence `key` is next
 //   form.merge_entry(held, in, key, merge)   a new map entry: merge(key, value), then kept, the last of a key winning
+//   form.select<I>(held)                     alternative I of a oneof's variant, made the one held and fresh
 //   form.finish(target)                      after each occurrence of a message
 namespace tessel::proto::detail {
 
@@ -171,7 +172,7 @@ bool merge_field(Form& form, const OneofField<M, V, Members...>& field, TargetOf
       within_field(schema<M>.name, field.name, [&] {
         expect_wire_type(key.type, Codec<K>::wire);
         auto& held = form.template field<I>(target, field);
-        if (held.index() != N + 1) held.template emplace<N + 1>();
+        if (held.index() != N + 1) form.template select<N + 1>(held);
         merge_value<K>(form, std::get<N + 1>(held), in, budget);
       });
       return true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "tessel/proto/arena.hpp"
 #include "tessel/proto/decode_error.hpp"
@@ -81,6 +82,12 @@ struct Viewed {
   void merge_entry(Repeated<MapEntry<V>>& held, Reader& in, Key key, Merge&& merge) {
     MapEntry<V>& entry = append(held, in, key);
     merge(entry.key, entry.value);
+  }
+  // A copy of a blank view, which compiles to plain stores (as in Arena::make_array).
+  template <std::size_t I, class V>
+  static void select(V& held) {
+    static constexpr std::variant_alternative_t<I, V> blank{};
+    held.template emplace<I>(blank);
   }
   template <Message M>
   static void finish(View<M>& view) {

@@ -97,6 +97,13 @@ namespace {
     value = static_cast<std::uint8_t>(*pos++);
     return true;
   }
+  // Two bytes: the lengths of most nested messages.
+  if (end - pos >= 2 && static_cast<std::uint8_t>(pos[1]) < 0x80) {
+    value = (static_cast<std::uint8_t>(pos[0]) & 0x7fu) |
+            (static_cast<std::uint64_t>(static_cast<std::uint8_t>(pos[1])) << 7);
+    pos += 2;
+    return true;
+  }
   value = 0;
   for (int count = 0; count < 10 && pos < end; ++count) {
     const auto byte = static_cast<std::uint8_t>(*pos++);
@@ -138,6 +145,12 @@ std::size_t Reader::count_run(Key key) const {
   const char* end = frame_end_;
   std::size_t count = 1;
   if (!step_value(pos, end, key.type)) return count;
+  if (wanted < 0x80) {
+    // A key of one byte (fields 1 to 15) is compared as that byte.
+    const char byte = static_cast<char>(wanted);
+    while (pos < end && *pos == byte && step_value(++pos, end, key.type)) ++count;
+    return count;
+  }
   std::uint64_t found = 0;
   while (pos < end && step_varint(pos, end, found) && found == wanted && step_value(pos, end, key.type)) ++count;
   return count;
