@@ -56,7 +56,7 @@ template <class Merge>
 // Reads a varint length and hands each key up to that many bytes to `merge_key`, which
 // returns false for field numbers it does not know; those are skipped.
 template <class MergeKey>
-void merge_framed(Reader& in, int budget, MergeKey&& merge_key) {
+[[gnu::always_inline]] inline void merge_framed(Reader& in, int budget, MergeKey&& merge_key) {
   const std::uint64_t length = in.varint();
   if (length > in.remaining()) [[unlikely]]
     fail("buffer underflow");
@@ -94,13 +94,42 @@ void store(T& held, V value) {
 template <Message M, class Form>
 void merge_delimited(Form& form, TargetOf<Form, M>& target, Reader& in, int budget);
 
+template <Message M, class Form>
+[[gnu::always_inline]] inline void merge_message(Form& form, TargetOf<Form, M>& target, Reader& in, int budget);
+
+// Whether a field's values are messages.
+template <class Kind, class M, class T>
+constexpr bool holds_messages(const Field<Kind, M, T>&) {
+  return Message<FieldKind<Kind, M, T>>;
+}
+template <class Kind, class M, class Map>
+constexpr bool holds_messages(const MapField<Kind, M, Map>&) {
+  return Message<KindOf<Kind, typename MapTraits<Map>::Value>>;
+}
+template <class M, class V, class... Members>
+constexpr bool holds_messages(const OneofField<M, V, Members...>&) {
+  return [&]<std::size_t... J>(std::index_sequence<J...>) {
+    return (Message<MemberKind<typename Members::Kind, V, J>> || ...);
+  }
+  (std::index_sequence_for<Members...>{});
+}
+
+// A message none of whose fields holds a message: merged in the loop of the message holding it, without a call.
+template <class M>
+inline constexpr bool is_leaf_message =
+    util::apply([](const auto&... field) { return (!holds_messages(field) && ...); }, schema<M>.fields);
+
 // Merges the next value, of kind Kind, into `held`. Each level of nesting takes one step of the budget.
 template <class Kind, class Form, class Held>
 void merge_value(Form& form, Held& held, Reader& in, int budget) {
   if constexpr (Message<Kind>) {
     if (budget == 0) [[unlikely]]
       recursion_limit_reached();
-    merge_delimited<Kind>(form, held, in, budget - 1);
+    if constexpr (is_leaf_message<Kind>) {
+      merge_message<Kind>(form, held, in, budget - 1);
+    } else {
+      merge_delimited<Kind>(form, held, in, budget - 1);
+    }
   } else {
     store(held, Codec<Kind>::read(in));
   }
@@ -183,7 +212,7 @@ bool merge_field(Form& form, const OneofField<M, V, Members...>& field, TargetOf
 }
 
 template <Message M, class Form>
-void merge_delimited(Form& form, TargetOf<Form, M>& target, Reader& in, int budget) {
+void merge_message(Form& form, TargetOf<Form, M>& target, Reader& in, int budget) {
   constexpr auto& fields = schema<M>.fields;
   merge_framed(in, budget, [&](Key key) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -192,6 +221,11 @@ void merge_delimited(Form& form, TargetOf<Form, M>& target, Reader& in, int budg
     (std::make_index_sequence<fields.size>{});
   });
   form.template finish<M>(target);
+}
+
+template <Message M, class Form>
+void merge_delimited(Form& form, TargetOf<Form, M>& target, Reader& in, int budget) {
+  merge_message<M>(form, target, in, budget);
 }
 
 // Decodes one length-delimited message from the start of `bytes` into `target`, with the whole budget; a failure
