@@ -121,7 +121,7 @@ inline constexpr bool is_leaf_message =
 
 // Merges the next value, of kind Kind, into `held`. Each level of nesting takes one step of the budget.
 template <class Kind, class Form, class Held>
-void merge_value(Form& form, Held& held, Reader& in, int budget) {
+[[gnu::always_inline]] inline void merge_value(Form& form, Held& held, Reader& in, int budget) {
   if constexpr (Message<Kind>) {
     if (budget == 0) [[unlikely]]
       recursion_limit_reached();
