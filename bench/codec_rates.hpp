@@ -1,8 +1,8 @@
 // The timings a message benchmark compares, each in bytes per second of the encoding: encoding a message,
 // decoding its encoding into views (one arena per decode, released with it) and, for comparison, into the
-// message structs, and copying the same bytes into a fresh buffer. Each decode also reports its allocations and
-// page faults per decode (one decode and the release of what it built). Include this header in one translation unit of
-// a benchmark binary (allocation_count.hpp replaces operator new).
+// message structs, and copying the same bytes into a fresh buffer. Each decode also reports its allocations
+// and page faults per decode (one decode and the release of what it built). Include this header in one
+// translation unit of a benchmark binary (allocation_count.hpp replaces operator new).
 #pragma once
 
 #include <benchmark/benchmark.h>
