@@ -28,10 +28,11 @@ def goal(text, value, target, at_least):
 
 
 def codec_goals(label, runs, encode, decode, owning_decode, memcpy, decode_goal):
-    """`decode` decodes into views, `owning_decode` into the message structs (shown for comparison)."""
+    """`decode` decodes into views, `owning_decode` into the message structs (shown for comparison, and the decode
+    that the encode of the same structs is measured against)."""
     times = {key: runs[key]["real_time"] for key in (encode, decode, owning_decode, memcpy)}
     goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], decode_goal, False)
-    goal(f"{label}: encode time / decode time", times[encode] / times[decode], 1, False)
+    goal(f"{label}: encode time / decode time (message structs)", times[encode] / times[owning_decode], 1, False)
     print(f"  {label}: {runs[decode]['allocations']:.0f} allocations and {runs[decode]['page_faults']:.0f} page faults "
           "per decode")
     print(f"  {label}, decoding into the message structs: {times[owning_decode] / times[memcpy]:.2f}x memcpy, "
