@@ -1,8 +1,8 @@
-// The three timings a message benchmark compares, each in bytes per second of the encoding:
-// encoding a message, decoding its encoding and copying the same bytes into a fresh buffer.
-// Decoding also reports its allocations and page faults per decode (one decode and the release of what it
-// built). Include this header in one translation unit of a benchmark binary (allocation_count.hpp replaces
-// operator new).
+// The timings a message benchmark compares, each in bytes per second of the encoding: encoding a message,
+// decoding its encoding into views (one arena per decode, released with it) and, for comparison, into the
+// message structs, and copying the same bytes into a fresh buffer. Each decode also reports its allocations
+// and page faults per decode (one decode and the release of what it built). Include this header in one
+// translation unit of a benchmark binary (allocation_count.hpp replaces operator new).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 
 #include "bench/allocation_count.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/view_decode.hpp"
 
 namespace bench {
 
@@ -41,19 +42,31 @@ void encode_rate(benchmark::State& state, const M& message) {
   set_rate(state, size);
 }
 
-template <class M>
-void decode_rate(benchmark::State& state, const std::string& bytes) {
-  for (auto _ : state) {
-    M decoded = tessel::proto::decode_length_delimited<M>(bytes);
-    benchmark::DoNotOptimize(&decoded);
-  }
+// Runs `decode` (which decodes and releases what it made) as the benchmark's loop, then once more for the counts.
+template <class Decode>
+void decode_rate_of(benchmark::State& state, const std::string& bytes, Decode&& decode) {
+  for (auto _ : state) decode();
   set_rate(state, bytes.size());
   const long faults_before = minor_faults();
-  state.counters["allocations"] = static_cast<double>(allocations_of([&] {
+  state.counters["allocations"] = static_cast<double>(allocations_of(decode));
+  state.counters["page_faults"] = static_cast<double>(minor_faults() - faults_before);
+}
+
+template <class M>
+void decode_rate(benchmark::State& state, const std::string& bytes) {
+  decode_rate_of(state, bytes, [&] {
+    tessel::proto::Arena arena;
+    const auto& view = tessel::proto::decode_view<M>(bytes, arena);
+    benchmark::DoNotOptimize(&view);
+  });
+}
+
+template <class M>
+void owning_decode_rate(benchmark::State& state, const std::string& bytes) {
+  decode_rate_of(state, bytes, [&] {
     M decoded = tessel::proto::decode_length_delimited<M>(bytes);
     benchmark::DoNotOptimize(&decoded);
-  }));
-  state.counters["page_faults"] = static_cast<double>(minor_faults() - faults_before);
+  });
 }
 
 // The physical limit.

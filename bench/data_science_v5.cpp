@@ -126,9 +126,11 @@ void BM_EncodeV5Room(benchmark::State& state) {
   bench::encode_rate(state, room);
 }
 void BM_DecodeV5Room(benchmark::State& state) { bench::decode_rate<DataRoom>(state, compiled_room()); }
+void BM_OwningDecodeV5Room(benchmark::State& state) { bench::owning_decode_rate<DataRoom>(state, compiled_room()); }
 void BM_MemcpyV5Room(benchmark::State& state) { bench::memcpy_rate(state, compiled_room()); }
 BENCHMARK(BM_EncodeV5Room)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeV5Room)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OwningDecodeV5Room)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyV5Room)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Encoding and decoding a large DataRoom, next to a memcpy of the same number of bytes.
+// Encoding and decoding a large DataRoom (into views and into the message structs), next to a memcpy of the same
+// number of bytes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -68,6 +69,9 @@ BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 
 void Decode(benchmark::State& state) { bench::decode_rate<DataRoom>(state, encoded_room()); }
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+
+void OwningDecode(benchmark::State& state) { bench::owning_decode_rate<DataRoom>(state, encoded_room()); }
+BENCHMARK(OwningDecode)->Unit(benchmark::kMillisecond);
 
 void Memcpy(benchmark::State& state) { bench::memcpy_rate(state, encoded_room()); }
 BENCHMARK(Memcpy)->Unit(benchmark::kMillisecond);

@@ -27,12 +27,17 @@ def goal(text, value, target, at_least):
     print(f"  {text:<58} {value:>8.2f}   goal {'>=' if at_least else '<='} {target:<6} {'met' if met else 'NOT met'}")
 
 
-def codec_goals(label, runs, encode, decode, memcpy, decode_goal):
-    times = {key: runs[key]["real_time"] for key in (encode, decode, memcpy)}
+def codec_goals(label, runs, encode, decode, owning_decode, memcpy, decode_goal):
+    """`decode` decodes into views, `owning_decode` into the message structs (shown for comparison, and the decode
+    that the encode of the same structs is measured against)."""
+    times = {key: runs[key]["real_time"] for key in (encode, decode, owning_decode, memcpy)}
     goal(f"{label}: decode time / memcpy time", times[decode] / times[memcpy], decode_goal, False)
-    goal(f"{label}: encode time / decode time", times[encode] / times[decode], 1, False)
+    goal(f"{label}: encode time / decode time (message structs)", times[encode] / times[owning_decode], 1, False)
     print(f"  {label}: {runs[decode]['allocations']:.0f} allocations and {runs[decode]['page_faults']:.0f} page faults "
           "per decode")
+    print(f"  {label}, decoding into the message structs: {times[owning_decode] / times[memcpy]:.2f}x memcpy, "
+          f"{runs[owning_decode]['allocations']:.0f} allocations and {runs[owning_decode]['page_faults']:.0f} page "
+          "faults per decode")
 
 
 # glibc's allocator neither trims the heap nor maps the blocks of a decoded room.
@@ -61,9 +66,11 @@ def libprotobuf_goal(build):
             runs = run(build, "bench_libprotobuf_decode")
             os.environ.pop("GLIBC_TUNABLES", None)
             times = {name: runs[f"{name}/repeats:5_median"]["real_time"]
-                     for name in ("BM_TesselDecode", "BM_LibprotobufArenaDecode")}
+                     for name in ("BM_TesselDecode", "BM_TesselOwningDecode", "BM_LibprotobufArenaDecode")}
             goal(f"1,000-table room, {heap}: libprotobuf arena decode / decode",
                  times["BM_LibprotobufArenaDecode"] / times["BM_TesselDecode"], 2, True)
+            print(f"  {heap}, decoding into the message structs: libprotobuf arena decode / decode "
+                  f"{times['BM_LibprotobufArenaDecode'] / times['BM_TesselOwningDecode']:.2f}")
 
 
 def main(build):
@@ -88,9 +95,10 @@ def main(build):
     print(f"  allocations per node: {compiles['BM_CompileV5Room/1000/repeats:5_median']['allocations_per_node']:.1f}")
 
     codec_goals("1,000-table room", run(build, "bench_data_science_v5", "--benchmark_filter=V5Room$"),
-                "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_MemcpyV5Room", 10)
+                "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_OwningDecodeV5Room", "BM_MemcpyV5Room", 10)
     libprotobuf_goal(build)
-    codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "Memcpy", 5)
+    codec_goals("proto bench room", run(build, "bench_proto_codec"), "Encode", "Decode", "OwningDecode", "Memcpy",
+                5)
 
     documents = run(build, "bench_json_document", "--benchmark_filter=BM_Read")
     read = documents["BM_Read/iterations:1/manual_time"]

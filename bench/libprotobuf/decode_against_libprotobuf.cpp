@@ -1,6 +1,6 @@
-// Decoding one compiled room with tessel's codec and with libprotobuf's generated C++ on an
-// arena, side by side. The room is the length-delimited DataRoom in the file that
-// TESSEL_BENCH_ROOM names (bench/run_all.py writes the compiled 1,000-table room there).
+// Decoding one compiled room with tessel's codec (into views in an arena, and into the message
+// structs) and with libprotobuf's generated C++ on an arena, side by side. The room is the length-delimited DataRoom in
+// the file that TESSEL_BENCH_ROOM names (bench/run_all.py writes the compiled 1,000-table room there).
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
@@ -15,6 +15,7 @@
 #include "data_room.pb.h"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/view_decode.hpp"
 
 namespace {
 
@@ -32,6 +33,15 @@ const std::string& room_bytes() {
 std::string_view room_body() { return tessel::proto::delimited_body(room_bytes()); }
 
 void BM_TesselDecode(benchmark::State& state) {
+  for (auto _ : state) {
+    tessel::proto::Arena arena;
+    const auto& room = tessel::proto::decode_view<tessel::messages::DataRoom>(room_bytes(), arena);
+    benchmark::DoNotOptimize(&room);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * room_bytes().size()));
+}
+
+void BM_TesselOwningDecode(benchmark::State& state) {
   for (auto _ : state) {
     auto room = tessel::proto::decode_length_delimited<tessel::messages::DataRoom>(room_bytes());
     benchmark::DoNotOptimize(&room);
@@ -54,6 +64,7 @@ void BM_LibprotobufArenaDecode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TesselDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TesselOwningDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LibprotobufArenaDecode)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -65,8 +65,13 @@ void verify_commit(const msg::ConfigurationCommit& given, const Commit& commit, 
   ds::engine::verify_commit<Engine, 9>(given, commit, std::move(context));
 }
 
+// The verifier reads the given messages as views into their encodings, as the dispatcher gives them.
 void verify_data_room(const ds::LowLevelDataRoom& given, const Room& room) {
-  ds::engine::verify_data_room<Engine, 9>(given, room);
+  const std::string data_room = proto::encode_length_delimited(given.data_room);
+  std::vector<std::string> commits;
+  for (const msg::ConfigurationCommit& commit : given.commits)
+    commits.push_back(proto::encode_length_delimited(commit));
+  ds::engine::verify_data_room<Engine, 9>(ds::decode_given_data_room(data_room, commits), room);
 }
 
 Context static_context() { return compile_configuration(small_configuration(), false).context; }

@@ -241,22 +241,9 @@ TEST(Codec, DecodeErrorTexts) {
   EXPECT_EQ(top.long_form(), R"(DecodeError { description: "invalid varint", stack: [] })");
 }
 
-std::string varint(std::uint64_t value) {
-  char buffer[10];
-  return {buffer, proto::write_varint(buffer, value)};
-}
-
-// A length-delimited Nested of `depth` levels, each the field `children` of the one
-// above; the innermost holds `innermost`.
-std::string nested(int depth, const std::string& innermost) {
-  std::string body = innermost;
-  for (int level = depth; level > 1; --level) body = "\x12" + varint(body.size()) + body;
-  return varint(body.size()) + body;
-}
-
 TEST(Codec, RecursionBudgetOfOneHundredLevels) {
   // The hundredth level still reads its scalars.
-  Nested decoded = decode_length_delimited<Nested>(nested(100, "\x08\x07"));
+  Nested decoded = decode_length_delimited<Nested>(nested_levels(100, "\x08\x07"));
   int depth = 1;
   const Nested* level = &decoded;
   while (!level->children.empty()) {
@@ -277,16 +264,16 @@ TEST(Codec, RecursionBudgetOfOneHundredLevels) {
     }
   };
   // A message field at the hundredth level, even an empty one: the 101st level.
-  fails_at_the_limit(nested(101, ""), 100);
+  fails_at_the_limit(nested_levels(101, ""), 100);
   // A field to skip at the hundredth level.
-  fails_at_the_limit(nested(100, "\x18\x01"), 99);
+  fails_at_the_limit(nested_levels(100, "\x18\x01"), 99);
 }
 
 TEST(Codec, DeepGroupsFailWithoutExhaustingTheStack) {
   std::string groups;
   for (int i = 0; i < 100000; ++i) groups += "\x9b\x06";  // start group of field 99
   try {
-    decode_length_delimited<Sample>(varint(groups.size()) + groups);
+    decode_length_delimited<Sample>(varint_bytes(groups.size()) + groups);
     FAIL() << "decoded";
   } catch (const proto::DecodeError& e) {
     EXPECT_EQ(e.description(), "recursion limit reached");

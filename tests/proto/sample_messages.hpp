@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tessel/proto/schema.hpp"
+#include "tessel/proto/wire.hpp"
 
 // A message of every field kind the codec knows, mirrored by sample.proto, and a
 // message that nests itself for the recursion budget.
@@ -76,6 +77,19 @@ struct Nested {
 constexpr auto describe(proto::Of<Nested>) {
   using M = Nested;
   return proto::message("Nested", proto::field(1, "level", &M::level), proto::field(2, "children", &M::children));
+}
+
+inline std::string varint_bytes(std::uint64_t value) {
+  char buffer[10];
+  return {buffer, proto::write_varint(buffer, value)};
+}
+
+// A length-delimited Nested of `depth` levels, each the field `children` of the one above; the innermost holds
+// `innermost`.
+inline std::string nested_levels(int depth, const std::string& innermost) {
+  std::string body = innermost;
+  for (int level = depth; level > 1; --level) body = "\x12" + varint_bytes(body.size()) + body;
+  return varint_bytes(body.size()) + body;
 }
 
 }  // namespace tessel::test

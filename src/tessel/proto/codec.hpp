@@ -3,62 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-
-#include <fmt/format.h>
+#include <vector>
 
 #include "tessel/proto/decode_error.hpp"
 #include "tessel/proto/field_traits.hpp"
+#include "tessel/proto/merge.hpp"
 #include "tessel/proto/schema.hpp"
 #include "tessel/proto/value_codec.hpp"
 #include "tessel/proto/wire.hpp"
 #include "tessel/util/value_list.hpp"
 
-// The generic codec: encoded length, body writing and merge-decoding of every message
-// declared by a field table (schema.hpp), and the entry points built on them. Bodies are
+// The generic codec: encoded length, body writing and merge-decoding (merge.hpp, into the
+// message structs) of every message declared by a field table (schema.hpp), and the entry
+// points built on them. Bodies are
 // written back to front (wire.hpp): fields in descending write order, each value before
 // its key, so that every length is the distance just written and none is computed twice.
 namespace tessel::proto {
 namespace detail {
 
 constexpr std::size_t key_size(std::uint32_t number, WireType type) { return varint_size(key_of(number, type)); }
-
-inline void expect_wire_type(WireType found, WireType expected) {
-  if (found != expected) {
-    fail(fmt::format("invalid wire type: {} (expected {})", wire_type_name(found), wire_type_name(expected)));
-  }
-}
-
-// Runs `merge`; a failure coming out of it gets the entry (message, field) on its path. Inlined into the field's
-// merge, so that a field costs no call of its own: the handler costs nothing until a failure passes through it.
-template <class Merge>
-[[gnu::always_inline]] inline void within_field(std::string_view message, std::string_view field, Merge&& merge) {
-  try {
-    merge();
-  } catch (DecodeFailure& failure) {
-    failure.path.push_back({message, field});
-    throw;
-  }
-}
-
-// Reads a varint length and hands each key up to that many bytes to `merge_key`, which
-// returns false for field numbers it does not know; those are skipped.
-template <class MergeKey>
-void merge_framed(Reader& in, int budget, MergeKey&& merge_key) {
-  const std::uint64_t length = in.varint();
-  if (length > in.remaining()) fail("buffer underflow");
-  const char* end = in.position() + length;
-  const char* outer = in.frame_end();
-  in.set_frame_end(end);
-  while (in.position() < end) {
-    const Key key = in.key();
-    if (!merge_key(key)) in.skip(key, budget);
-  }
-  if (in.position() != end) fail("delimited length exceeded");
-  in.set_frame_end(outer);
-}
 
 // Plain fields.
 
@@ -98,31 +65,6 @@ char* write_field_before(char* end, const Field<Kind, M, T>& field, const M& mes
     }
   }
   return end;
-}
-
-template <class Kind, class M, class T>
-bool merge_field(const Field<Kind, M, T>& field, M& message, Key key, Reader& in, int budget) {
-  if (key.number != field.number) return false;
-  using C = Codec<FieldKind<Kind, M, T>>;
-  static_assert(Holder<T>::shape != Shape::singular || !Message<typename Holder<T>::Element>,
-                "a message field has presence: hold it in std::optional");
-  static_assert(Holder<T>::shape != Shape::repeated || C::wire == WireType::LengthDelimited,
-                "repeated fields of numbers (packed) are not supported");
-  within_field(schema<M>.name, field.name, [&] {
-    expect_wire_type(key.type, C::wire);
-    T& held = message.*field.member;
-    if constexpr (Holder<T>::shape == Shape::singular) {
-      C::merge(in, held, budget);
-    } else if constexpr (Holder<T>::shape == Shape::optional) {
-      if (!held) held.emplace();
-      C::merge(in, *held, budget);
-    } else {
-      // The elements of a run are counted once, so that the vector is allocated once.
-      if (held.empty()) held.reserve(in.count_run(key));
-      C::merge(in, held.emplace_back(), budget);
-    }
-  });
-  return true;
 }
 
 // Map fields: one entry message per key, key as field 1 and value as field 2, each
@@ -169,34 +111,8 @@ char* write_field_before(char* end, const MapField<Kind, M, Map>& field, const M
   return end;
 }
 
-template <class Kind, class M, class Map>
-bool merge_field(const MapField<Kind, M, Map>& field, M& message, Key key, Reader& in, int budget) {
-  if (key.number != field.number) return false;
-  using C = MapValueCodec<Kind, Map>;
-  within_field(schema<M>.name, field.name, [&] {
-    expect_wire_type(key.type, WireType::LengthDelimited);
-    if (budget == 0) fail("recursion limit reached");
-    std::string entry_key;
-    typename C::Value entry_value{};
-    merge_framed(in, budget - 1, [&](Key inner) {
-      if (inner.number == 1) {
-        expect_wire_type(inner.type, WireType::LengthDelimited);
-        Codec<String>::merge(in, entry_key, budget - 1);
-      } else if (inner.number == 2) {
-        expect_wire_type(inner.type, C::wire);
-        C::merge(in, entry_value, budget - 1);
-      } else {
-        return false;
-      }
-      return true;
-    });
-    (message.*field.member).insert_or_assign(std::move(entry_key), std::move(entry_value));
-  });
-  return true;
-}
-
 // Oneof fields: written at the place of their lowest member number, whichever member
-// is set; a member read while another is held replaces it, the same member merges.
+// is set.
 
 template <class M, class V, class... Members>
 constexpr std::uint32_t write_position(const OneofField<M, V, Members...>& field) {
@@ -236,27 +152,6 @@ char* write_field_before(char* end, const OneofField<M, V, Members...>& field, c
   return end;
 }
 
-template <class M, class V, class... Members>
-bool merge_field(const OneofField<M, V, Members...>& field, M& message, Key key, Reader& in, int budget) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    const auto merge_member = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
-      const auto& member = util::get<J>(field.members);
-      if (member.number != key.number) return false;
-      using C = Codec<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>;
-      within_field(schema<M>.name, field.name, [&] {
-        expect_wire_type(key.type, C::wire);
-        // A failed merge fails the whole decode, so the member is read in place.
-        V& held = message.*field.member;
-        if (held.index() != J + 1) held.template emplace<J + 1>();
-        C::merge(in, std::get<J + 1>(held), budget);
-      });
-      return true;
-    };
-    return (merge_member(std::integral_constant<std::size_t, I>{}) || ...);
-  }
-  (std::index_sequence_for<Members...>{});
-}
-
 // Messages.
 
 // The indices of a table's fields in the order they are written: ascending number, a
@@ -288,13 +183,40 @@ char* write_body_before(char* end, const M& message) {
   return end;
 }
 
-template <Message M>
-void merge_delimited(M& message, Reader& in, int budget) {
-  merge_framed(in, budget, [&](Key key) {
-    return util::apply([&](const auto&... field) { return (merge_field(field, message, key, in, budget) || ...); },
-                       schema<M>.fields);
-  });
-}
+// The decode into the message structs themselves.
+struct Owned {
+  template <Message M>
+  using Target = M;
+
+  template <std::size_t I, class M, class Declaration>
+  static auto& field(M& message, const Declaration& declaration) {
+    return message.*declaration.member;
+  }
+  template <class T>
+  static T& present(std::optional<T>& held) {
+    if (!held) held.emplace();
+    return *held;
+  }
+  // The elements of a run are counted once, so that the vector is allocated once.
+  template <class T, class A>
+  static T& append(std::vector<T, A>& held, Reader& in, Key key) {
+    if (held.empty()) held.reserve(in.count_run(key));
+    return held.emplace_back();
+  }
+  template <class Map, class Merge>
+  static void merge_entry(Map& held, Reader&, Key, Merge&& merge) {
+    std::string key;
+    typename Map::mapped_type value{};
+    merge(key, value);
+    held.insert_or_assign(std::move(key), std::move(value));
+  }
+  template <std::size_t I, class V>
+  static void select(V& held) {
+    held.template emplace<I>();
+  }
+  template <Message M>
+  static void finish(M&) {}
+};
 
 }  // namespace detail
 
@@ -344,12 +266,8 @@ inline std::string_view delimited_body(std::string_view encoded) {
 template <Message M>
 M decode_length_delimited(std::string_view bytes) {
   M message{};
-  Reader in(bytes);
-  try {
-    detail::merge_delimited(message, in, top_level_budget);
-  } catch (detail::DecodeFailure& failure) {
-    throw DecodeError(std::move(failure.description), std::move(failure.path));
-  }
+  detail::Owned form;
+  detail::decode_whole<M>(form, message, bytes);
   return message;
 }
 

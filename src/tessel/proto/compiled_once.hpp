@@ -22,7 +22,8 @@
   declaration template std::string tessel::proto::encode<M>(const M&);                                      \
   declaration template std::string tessel::proto::encode_length_delimited<M>(const M&);                     \
   declaration template M tessel::proto::decode_length_delimited<M>(std::string_view);                       \
-  declaration template void tessel::proto::detail::merge_delimited<M>(M&, tessel::proto::Reader&, int);     \
+  declaration template void tessel::proto::detail::merge_delimited<M>(tessel::proto::detail::Owned&, M&,    \
+                                                                      tessel::proto::Reader&, int);         \
   declaration template void tessel::proto::detail::write_message<M>(tessel::proto::DebugWriter&, const M&); \
   declaration template std::string tessel::proto::debug_text<M>(const M&);                                  \
   declaration template std::string tessel::proto::pretty_debug_text<M>(const M&);

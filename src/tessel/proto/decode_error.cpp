@@ -1,6 +1,9 @@
 #include "tessel/proto/decode_error.hpp"
 
+#include <fmt/format.h>
+
 #include "tessel/proto/debug_writer.hpp"
+#include "tessel/proto/merge.hpp"
 
 namespace tessel::proto {
 namespace {
@@ -43,6 +46,12 @@ std::string DecodeError::long_form() const {
 namespace detail {
 
 void fail(std::string description) { throw DecodeFailure{std::move(description), {}}; }
+
+void wire_type_mismatch(WireType found, WireType expected) {
+  fail(fmt::format("invalid wire type: {} (expected {})", wire_type_name(found), wire_type_name(expected)));
+}
+
+void recursion_limit_reached() { fail("recursion limit reached"); }
 
 }  // namespace detail
 }  // namespace tessel::proto

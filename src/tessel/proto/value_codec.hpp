@@ -12,8 +12,8 @@
 #include "tessel/util/utf8.hpp"
 
 // The wire encoding of one value of each kind: its wire type, its default test, the size
-// and bytes it takes after its key (written back to front, ending at a given place), and
-// how an occurrence merges into a held value.
+// and bytes it takes after its key (written back to front, ending at a given place), and,
+// for all but messages (merge.hpp), how one occurrence is read.
 namespace tessel::proto {
 
 template <Message M>
@@ -24,27 +24,11 @@ namespace detail {
 template <Message M>
 char* write_body_before(char* end, const M& message);
 
-template <Message M>
-void merge_delimited(M& message, Reader& in, int budget);
-
 template <class Kind>
 struct Codec;
 
 template <class Kind>
 struct LengthDelimitedCodec {
-  using Value = std::string;
-  // Bytes that fit the held string's storage (a fresh string holds 15 in place) are copied into it; longer ones
-  // are made straight into a new string of their exact size, which costs less than growing the held one.
-  static void assign(std::string& value, std::string_view bytes) {
-    if (bytes.size() <= value.capacity()) {
-      value.resize_and_overwrite(bytes.size(), [&](char* data, std::size_t size) {
-        if (size != 0) std::memcpy(data, bytes.data(), size);
-        return size;
-      });
-    } else {
-      value = std::string(bytes);
-    }
-  }
   static constexpr WireType wire = WireType::LengthDelimited;
   static bool is_default(const std::string& value) { return value.empty(); }
   static std::size_t size(const std::string& value) { return varint_size(value.size()) + value.size(); }
@@ -53,15 +37,16 @@ struct LengthDelimitedCodec {
 
 template <>
 struct Codec<Bytes> : LengthDelimitedCodec<Bytes> {
-  static void merge(Reader& in, std::string& value, int) { assign(value, in.length_delimited()); }
+  static std::string_view read(Reader& in) { return in.length_delimited(); }
 };
 
 template <>
 struct Codec<String> : LengthDelimitedCodec<String> {
-  static void merge(Reader& in, std::string& value, int) {
+  static std::string_view read(Reader& in) {
     const std::string_view text = in.length_delimited();
-    if (!util::ascii(text) && !util::valid_utf8(text)) fail("invalid string value: data is not UTF-8 encoded");
-    assign(value, text);
+    if (!util::ascii(text) && !util::valid_utf8(text)) [[unlikely]]
+      fail("invalid string value: data is not UTF-8 encoded");
+    return text;
   }
 };
 
@@ -69,7 +54,6 @@ struct Codec<String> : LengthDelimitedCodec<String> {
 // decoding keeps the low bits that the type holds.
 template <class T>
 struct VarintCodec {
-  using Value = T;
   static constexpr WireType wire = WireType::Varint;
   static std::uint64_t wide(T value) {
     if constexpr (std::is_signed_v<T>) {
@@ -81,12 +65,12 @@ struct VarintCodec {
   static bool is_default(T value) { return value == T{}; }
   static std::size_t size(T value) { return varint_size(wide(value)); }
   static char* write_before(char* end, T value) { return write_varint_before(end, wide(value)); }
-  static void merge(Reader& in, T& value, int) {
-    const std::uint64_t read = in.varint();
+  static T read(Reader& in) {
+    const std::uint64_t value = in.varint();
     if constexpr (std::is_same_v<T, bool>) {
-      value = read != 0;
+      return value != 0;
     } else {
-      value = static_cast<T>(read);
+      return static_cast<T>(value);
     }
   }
 };
@@ -106,37 +90,29 @@ struct Codec<std::uint64_t> : VarintCodec<std::uint64_t> {};
 template <Enumeration E>
 struct Codec<E> {
   static_assert(std::is_same_v<std::underlying_type_t<E>, std::int32_t>, "enumerations are int32");
-  using Value = E;
   using Number = VarintCodec<std::int32_t>;
   static constexpr WireType wire = WireType::Varint;
   static bool is_default(E value) { return static_cast<std::int32_t>(value) == 0; }
   static std::size_t size(E value) { return Number::size(static_cast<std::int32_t>(value)); }
   static char* write_before(char* end, E value) { return Number::write_before(end, static_cast<std::int32_t>(value)); }
-  static void merge(Reader& in, E& value, int budget) {
-    std::int32_t number = 0;
-    Number::merge(in, number, budget);
-    value = static_cast<E>(number);
-  }
+  static E read(Reader& in) { return static_cast<E>(Number::read(in)); }
 };
 
 // A float is four bytes, little-endian. 0.0 (and -0.0) is its default; NaN is not.
 template <>
 struct Codec<float> {
-  using Value = float;
   static constexpr WireType wire = WireType::ThirtyTwoBit;
   static bool is_default(float value) { return value == 0.0f; }
   static std::size_t size(float) { return 4; }
   static char* write_before(char* end, float value) {
     return write_fixed32_before(end, std::bit_cast<std::uint32_t>(value));
   }
-  static void merge(Reader& in, float& value, int) { value = std::bit_cast<float>(in.fixed32()); }
+  static float read(Reader& in) { return std::bit_cast<float>(in.fixed32()); }
 };
 
-// A nested message: its body length, then its body. Each level of nesting takes one
-// step of the recursion budget.
+// A nested message: its body length, then its body.
 template <Message M>
 struct Codec<M> {
-  using Value = M;
   static constexpr WireType wire = WireType::LengthDelimited;
   static bool is_default(const M& value) { return value == M{}; }
   static std::size_t size(const M& value) {
@@ -146,10 +122,6 @@ struct Codec<M> {
   static char* write_before(char* end, const M& value) {
     char* start = write_body_before(end, value);
     return write_varint_before(start, static_cast<std::size_t>(end - start));
-  }
-  static void merge(Reader& in, M& value, int budget) {
-    if (budget == 0) fail("recursion limit reached");
-    merge_delimited(value, in, budget - 1);
   }
 };
 

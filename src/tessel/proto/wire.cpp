@@ -1,5 +1,7 @@
 #include "tessel/proto/wire.hpp"
 
+#include <cstdint>
+
 #include <fmt/format.h>
 
 #include "tessel/proto/decode_error.hpp"
@@ -97,6 +99,13 @@ namespace {
     value = static_cast<std::uint8_t>(*pos++);
     return true;
   }
+  // Two bytes: the lengths of most nested messages.
+  if (end - pos >= 2 && static_cast<std::uint8_t>(pos[1]) < 0x80) {
+    value = (static_cast<std::uint8_t>(pos[0]) & 0x7fu) |
+            (static_cast<std::uint64_t>(static_cast<std::uint8_t>(pos[1])) << 7);
+    pos += 2;
+    return true;
+  }
   value = 0;
   for (int count = 0; count < 10 && pos < end; ++count) {
     const auto byte = static_cast<std::uint8_t>(*pos++);
@@ -138,6 +147,21 @@ std::size_t Reader::count_run(Key key) const {
   const char* end = frame_end_;
   std::size_t count = 1;
   if (!step_value(pos, end, key.type)) return count;
+  if (wanted < 0x80) {
+    // A key of one byte (fields 1 to 15) is compared as that byte. Each step waits for the memory of the next
+    // occurrence, which a long run of large messages takes from far: the one after it is fetched early, guessed
+    // at the distance of the last step.
+    const char byte = static_cast<char>(wanted);
+    const char* previous = pos;
+    while (pos < end && *pos == byte && step_value(++pos, end, key.type)) {
+      // As an integer: the guess may lie past the input, where no pointer may point.
+      const auto at = reinterpret_cast<std::uintptr_t>(pos);
+      __builtin_prefetch(reinterpret_cast<const void*>(2 * at - reinterpret_cast<std::uintptr_t>(previous)));
+      previous = pos;
+      ++count;
+    }
+    return count;
+  }
   std::uint64_t found = 0;
   while (pos < end && step_varint(pos, end, found) && found == wanted && step_value(pos, end, key.type)) ++count;
   return count;

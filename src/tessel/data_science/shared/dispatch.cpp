@@ -106,13 +106,7 @@ std::string verify_configuration_commit_versioned(std::string_view low_level, st
 std::string verify_data_room_versioned(std::string_view low_level_data_room,
                                        const std::vector<std::string>& low_level_commits, std::string_view high_level) {
   if (auto written = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*written);
-  LowLevelDataRoom given{.data_room =
-                             decode_low_level<messages::DataRoom>(low_level_data_room, "failed to decode DataRoom: ")};
-  given.commits.reserve(low_level_commits.size());
-  for (const std::string& bytes : low_level_commits) {
-    given.commits.push_back(
-        decode_low_level<messages::ConfigurationCommit>(bytes, "failed to decode ConfigurationCommit: "));
-  }
+  const GivenDataRoom given = decode_given_data_room(low_level_data_room, low_level_commits);
   DataScienceDataRoom room =
       read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(

@@ -24,7 +24,7 @@ struct VersionCompiler {
   // Throw VerificationError.
   static void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& commit,
                             CompileContext<V> context);
-  static void verify_data_room(const LowLevelDataRoom& given, const Room<V>& room);
+  static void verify_data_room(const GivenDataRoom& given, const Room<V>& room);
 };
 
 }  // namespace tessel::data_science

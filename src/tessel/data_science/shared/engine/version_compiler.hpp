@@ -37,7 +37,7 @@ void VersionCompiler<V>::verify_commit(const messages::ConfigurationCommit& give
 }
 
 template <int V>
-void VersionCompiler<V>::verify_data_room(const LowLevelDataRoom& given, const Room<V>& room) {
+void VersionCompiler<V>::verify_data_room(const GivenDataRoom& given, const Room<V>& room) {
   engine::verify_data_room<FamilyCompiler<node_family(V)>, V>(given, room);
 }
 

@@ -111,7 +111,7 @@ EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
 // Recompiles `room` and requires its DataRoom and commits to equal `given`. Throws
 // VerificationError.
 template <class Engine, int V>
-void verify_data_room(const LowLevelDataRoom& given, const Room<V>& room) {
+void verify_data_room(const GivenDataRoom& given, const Room<V>& room) {
   auto compiled = recompile([&] { return compile_data_room<Engine, V>(room); });
   const LowLevelDataRoom recompiled{std::move(compiled.data_room), std::move(compiled.commits)};
   if (!low_level_data_room_equal(given, recompiled)) throw_mismatch(debug_text(given), debug_text(recompiled));

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+// Storage for many small objects that are freed together: blocks taken from the heap as they are needed, each
+// larger than the one before, all given back when the arena goes. It holds only objects that need no destructor.
+namespace tessel::proto {
+
+class Arena {
+ public:
+  // `first_block`: the size of the first block, taken when the first object is made.
+  explicit Arena(std::size_t first_block = 4096) : next_block_(first_block) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  Arena(Arena&& other) noexcept;
+  Arena& operator=(Arena&&) = delete;
+  ~Arena();
+
+  // `count` value-initialized objects of type T. They are made as copies of one, which compiles to plain stores:
+  // value-initializing each would clear each with a string instruction of its own, slow to start.
+  template <class T>
+  T* make_array(std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the arena holds objects that are copied as bytes and need no destructor");
+    if (count > max_bytes / sizeof(T)) throw std::bad_alloc();
+    T* objects = static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    const T blank{};
+    std::uninitialized_fill_n(objects, count, blank);
+    return objects;
+  }
+
+  template <class T>
+  T* make() {
+    return make_array<T>(1);
+  }
+
+  // The bytes taken from the heap so far.
+  std::size_t reserved() const { return reserved_; }
+
+ private:
+  static constexpr std::size_t max_bytes = std::size_t{1} << 62;
+
+  void* allocate(std::size_t size, std::size_t alignment) {
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(free_) + alignment - 1) & ~(alignment - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(end_);
+    if (at <= end && size <= end - at) [[likely]] {
+      free_ = reinterpret_cast<char*>(at + size);
+      return reinterpret_cast<void*>(at);
+    }
+    return allocate_in_new_block(size, alignment);
+  }
+  void* allocate_in_new_block(std::size_t size, std::size_t alignment);
+
+  // Each block starts with the address of the block before it.
+  struct Block {
+    Block* previous;
+  };
+
+  Block* last_ = nullptr;
+  char* free_ = nullptr;
+  char* end_ = nullptr;
+  std::size_t next_block_;
+  std::size_t reserved_ = 0;
+};
+
+}  // namespace tessel::proto
