@@ -143,25 +143,14 @@ inline constexpr auto schema = describe(Of<M>{});
 
 namespace detail {
 
-template <class Kind, class M, class T, class Held>
-constexpr std::uint32_t number_if_holds(const Field<Kind, M, T>& field, Held M::*member) {
-  if constexpr (std::is_same_v<T, Held>) {
+// The number of a table's plain or map field when it holds `member`, else 0 (a oneof has a number per member).
+template <class Declared, class Held, class M>
+constexpr std::uint32_t number_if_holds(const Declared& field, Held M::*member) {
+  if constexpr (requires { field.number; } && std::is_same_v<decltype(field.member), Held M::*>) {
     return field.member == member ? field.number : 0;
   } else {
     return 0;
   }
-}
-template <class Kind, class M, class Map, class Held>
-constexpr std::uint32_t number_if_holds(const MapField<Kind, M, Map>& field, Held M::*member) {
-  if constexpr (std::is_same_v<Map, Held>) {
-    return field.member == member ? field.number : 0;
-  } else {
-    return 0;
-  }
-}
-template <class M, class V, class... Members, class Held>
-constexpr std::uint32_t number_if_holds(const OneofField<M, V, Members...>&, Held M::*) {
-  return 0;
 }
 
 // Whether a table's field is a oneof held in a member of type V.
