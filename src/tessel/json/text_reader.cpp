@@ -141,6 +141,14 @@ Failure unit_variant_found(std::string_view expected) {
   return c;
 }
 
+[[gnu::always_inline]] inline void TextReader::take_ident(std::string_view rest) {
+  if (static_cast<std::size_t>(end_ - cur_) >= rest.size() && scan::same_bytes(cur_, rest.data(), rest.size())) {
+    cur_ += rest.size();
+    return;
+  }
+  expect_ident(rest);
+}
+
 void TextReader::expect_colon_past_space() {
   const int c = peek_token();
   if (c == ':') [[likely]] {
@@ -557,12 +565,12 @@ bool TextReader::read_bool() {
   const int c = peek_value();
   if (c == 't') {
     ++cur_;
-    expect_ident("rue");
+    take_ident("rue");
     return true;
   }
   if (c == 'f') {
     ++cur_;
-    expect_ident("alse");
+    take_ident("alse");
     return false;
   }
   fail_invalid_type("a boolean");
@@ -640,29 +648,29 @@ void TextReader::read_string(std::string& out) {
   }
 }
 
-bool TextReader::take_null() {
+bool TextReader::take_null_past_space() {
   if (peek_token() != 'n') return false;
   ++cur_;
-  expect_ident("ull");
+  take_ident("ull");
   return true;
 }
 
 void TextReader::read_unit(const Expected& expected) {
   if (peek_value() != 'n') fail_invalid_type(expected.text());
   ++cur_;
-  expect_ident("ull");
+  take_ident("ull");
 }
 
-void TextReader::open_seq(const Expected& expected) {
+void TextReader::open_seq_past_space(const Expected& expected) {
   if (peek_value() != '[') fail_invalid_type(expected.text());
   enter();
   ++cur_;
 }
 
-bool TextReader::open_struct(const Expected& expected) {
+bool TextReader::open_struct_past_space(const Expected& expected) {
   const int c = peek_value();
   if (c == '[') {
-    open_seq(expected);
+    open_seq_past_space(expected);
     return false;
   }
   if (c != '{') fail_invalid_type(expected.text());
@@ -702,20 +710,14 @@ void TextReader::read_struct(const Expected& expected, StructVisitor& visitor) {
   close_map();
 }
 
-std::size_t TextReader::open_variant(Keys keys, bool& bare) {
+bool TextReader::open_variant_past_space() {
   const int c = peek_token();
   if (c == '{') {
     enter();
     ++cur_;
-    const std::size_t index = read_variant_identifier(keys);
-    expect_colon();
-    bare = false;
-    return index;
+    return true;
   }
-  if (c == '"') {
-    bare = true;
-    return read_variant_identifier(keys);
-  }
+  if (c == '"') return false;
   if (c < 0) fail_peek(eof_value);
   fail_peek("expected value");
 }
@@ -738,23 +740,32 @@ void TextReader::variant_unit(bool bare) {
 void TextReader::refuse_bare(std::string_view kind) const { throw unit_variant_found(kind); }
 
 void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
-  bool bare = false;
-  const std::size_t index = open_variant(keys, bare);
+  const bool bare = !open_variant();
+  const std::size_t index = read_variant_identifier(keys);
+  if (!bare) expect_colon();
   Variant access(*this, bare);
   visitor.visit_variant(index, access);
   if (!bare) close_variant();
 }
 
-std::size_t TextReader::read_variant_identifier(Keys keys) {
+std::string_view TextReader::variant_key() {
   if (peek_value() != '"') fail_invalid_type("variant identifier");
   ++cur_;
-  const std::string_view key = parse_string_view();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].size() == key.size() && scan::same_bytes(keys[i].data(), key.data(), key.size())) return i;
-  }
+  return parse_string_view();
+}
+
+void TextReader::refuse_variant(std::string_view key, Keys keys) const {
   Failure failure = unknown_variant(key, keys);
   failure.offset = offset();
   throw failure;
+}
+
+std::size_t TextReader::read_variant_identifier(Keys keys) {
+  const std::string_view key = variant_key();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].size() == key.size() && scan::same_bytes(keys[i].data(), key.data(), key.size())) return i;
+  }
+  refuse_variant(key, keys);
 }
 
 Tagged TextReader::read_tagged(std::string_view tag, const Expected& expected, Keys keys) {
@@ -813,16 +824,16 @@ Content TextReader::read_content() {
   switch (c) {
     case 'n':
       ++cur_;
-      expect_ident("ull");
+      take_ident("ull");
       break;
     case 't':
       ++cur_;
-      expect_ident("rue");
+      take_ident("rue");
       content.value = true;
       break;
     case 'f':
       ++cur_;
-      expect_ident("alse");
+      take_ident("alse");
       content.value = false;
       break;
     case '"':
@@ -885,15 +896,15 @@ void TextReader::skip() {
     switch (c) {
       case 'n':
         ++cur_;
-        expect_ident("ull");
+        take_ident("ull");
         break;
       case 't':
         ++cur_;
-        expect_ident("rue");
+        take_ident("rue");
         break;
       case 'f':
         ++cur_;
-        expect_ident("alse");
+        take_ident("alse");
         break;
       case '"':
         ++cur_;

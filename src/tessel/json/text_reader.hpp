@@ -30,7 +30,13 @@ class TextReader final : public Reader {
   std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
   double read_float() override;
   void read_string(std::string& out) override;
-  bool take_null() override;
+  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value.
+  bool take_null() override {
+    if (cur_ != end_ && static_cast<unsigned char>(*cur_) > ' ' && *cur_ != 'n') [[likely]] {
+      return false;
+    }
+    return take_null_past_space();
+  }
   void read_unit(const Expected& expected) override;
   void read_seq(const Expected& expected, SeqVisitor& visitor) override;
   void read_struct(const Expected& expected, StructVisitor& visitor) override;
@@ -44,8 +50,22 @@ class TextReader final : public Reader {
   // The steps of read_seq, read_struct and read_enum, for the readers that codec.hpp writes
   // out per type for this text (no visitor, no virtual call per key or element).
   // Opens an object (true) or the array form of a record (false); else the invalid type.
-  bool open_struct(const Expected& expected);
-  void open_seq(const Expected& expected);
+  bool open_struct(const Expected& expected) {
+    if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) [[likely]] {
+      --remaining_depth_;
+      ++cur_;
+      return true;
+    }
+    return open_struct_past_space(expected);
+  }
+  void open_seq(const Expected& expected) {
+    if (cur_ != end_ && *cur_ == '[' && remaining_depth_ > 1) [[likely]] {
+      --remaining_depth_;
+      ++cur_;
+      return;
+    }
+    open_seq_past_space(expected);
+  }
   // The next key of an opened object (false at its end); `first` starts true.
   bool next_key(bool& first, std::string_view& key) {
     if (!next_entry(first)) return false;
@@ -65,6 +85,7 @@ class TextReader final : public Reader {
       first = false;
       return true;
     }
+    if (cur_ != end_ && cur_[0] == '}') return false;
     return next_entry_past_space(first);
   }
   // Takes the key when the text holds `key` (which needs no escape) and then the closing quote.
@@ -88,6 +109,7 @@ class TextReader final : public Reader {
       first = false;
       return true;
     }
+    if (cur_ != end_ && cur_[0] == ']') return false;
     return next_element_past_space(first);
   }
   // Before the value of the key just read.
@@ -105,18 +127,38 @@ class TextReader final : public Reader {
   }
   void close_map() {
     leave();
+    if (cur_ != end_ && *cur_ == '}') [[likely]] {
+      ++cur_;
+      return;
+    }
     end_map();
   }
   void close_seq() {
     leave();
+    if (cur_ != end_ && *cur_ == ']') [[likely]] {
+      ++cur_;
+      return;
+    }
     end_seq();
   }
   // Places a failure without a position after the object or array it came out of.
   void place_after_map(Failure& failure) { place_after(failure, &TextReader::end_map); }
   void place_after_seq(Failure& failure) { place_after(failure, &TextReader::end_seq); }
-  // The variant key of an externally tagged value: inside an object (`bare` false, the
-  // colon read) or a bare string (`bare` true).
-  std::size_t open_variant(Keys keys, bool& bare);
+  // The steps of an externally tagged value, whose variant key codec.hpp matches per type:
+  // open_variant opens an object (true, past its brace) or finds a bare string (false), then
+  // variant_key reads the key (the colon after a key inside an object is the caller's), which
+  // refuse_variant refuses when it names none of `keys`.
+  bool open_variant() {
+    if (cur_ != end_ && *cur_ == '"') return false;
+    if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) {
+      --remaining_depth_;
+      ++cur_;
+      return true;
+    }
+    return open_variant_past_space();
+  }
+  std::string_view variant_key();
+  [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
   // The end of the object that open_variant opened.
   void close_variant();
   // The content of a unit variant (null inside an object, nothing after a bare key).
@@ -135,6 +177,10 @@ class TextReader final : public Reader {
   // The general paths of next_entry, next_element and expect_colon: whitespace, the ends of
   // objects and arrays, and the failures.
   bool next_entry_past_space(bool& first);
+  bool open_struct_past_space(const Expected& expected);
+  void open_seq_past_space(const Expected& expected);
+  bool open_variant_past_space();
+  bool take_null_past_space();
   bool next_element_past_space(bool& first);
   void expect_colon_past_space();
   [[noreturn]] void fail_here(std::string_view reason) const;
@@ -152,6 +198,8 @@ class TextReader final : public Reader {
   void enter();
   void leave() { ++remaining_depth_; }
   void expect_ident(std::string_view rest);
+  // The rest of a literal whose first byte was taken: compared at once, expect_ident failing.
+  void take_ident(std::string_view rest);
   void end_seq();
   void end_map();
   // The end check of an array or object whose visitor failed without a position: the
