@@ -229,7 +229,7 @@ bool TextReader::next_entry_past_space(bool& first) {
   return true;
 }
 
-std::string_view TextReader::rest_of_key() { return parse_string_view(); }
+std::string_view TextReader::parse_string() { return parse_string_view(); }
 
 // The content after a variant key: inside an object (`bare` false) or after a bare string.
 class TextReader::Variant final : public VariantAccess {
@@ -639,12 +639,16 @@ double TextReader::read_float() {
 void TextReader::read_string(std::string& out) {
   if (peek_value() != '"') fail_invalid_type("a string");
   ++cur_;
-  const std::string_view text = parse_string_view();
-  // Most targets are fresh: building the string outright skips assign's general steps.
-  if (text.size() > out.capacity()) {
-    out = std::string(text);
+  const std::string_view text = take_string();
+  // Most targets are fresh: a short text is copied into the string's own room, a longer one is
+  // built outright, which skips assign's general steps.
+  if (text.size() <= out.capacity()) [[likely]] {
+    out.resize_and_overwrite(text.size(), [&text](char* p, std::size_t size) {
+      scan::copy_bytes(p, text.data(), size);
+      return size;
+    });
   } else {
-    out.assign(text);
+    out = std::string(text);
   }
 }
 
@@ -748,7 +752,7 @@ void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
   if (!bare) close_variant();
 }
 
-std::string_view TextReader::variant_key() {
+std::string_view TextReader::variant_key_past_space() {
   if (peek_value() != '"') fail_invalid_type("variant identifier");
   ++cur_;
   return parse_string_view();
@@ -838,7 +842,7 @@ Content TextReader::read_content() {
       break;
     case '"':
       ++cur_;
-      content.value = std::string(parse_string_view());
+      content.value = std::string(take_string());
       break;
     case '[': {
       enter();

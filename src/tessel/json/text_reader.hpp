@@ -98,7 +98,7 @@ class TextReader final : public Reader {
     return true;
   }
   // The decoded key after next_entry; valid until the next string is read.
-  std::string_view rest_of_key();
+  std::string_view rest_of_key() { return take_string(); }
   // Whether an element follows in an opened array; `first` starts true.
   bool next_element(bool& first) {
     if (cur_ != end_ && !first && cur_[0] == ',' && end_ - cur_ >= 2 && starts_value(cur_[1])) [[likely]] {
@@ -157,7 +157,13 @@ class TextReader final : public Reader {
     }
     return open_variant_past_space();
   }
-  std::string_view variant_key();
+  std::string_view variant_key() {
+    if (cur_ != end_ && *cur_ == '"') [[likely]] {
+      ++cur_;
+      return take_string();
+    }
+    return variant_key_past_space();
+  }
   [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
   // The end of the object that open_variant opened.
   void close_variant();
@@ -181,6 +187,21 @@ class TextReader final : public Reader {
   void open_seq_past_space(const Expected& expected);
   bool open_variant_past_space();
   bool take_null_past_space();
+  std::string_view variant_key_past_space();
+  // After the opening quote: the decoded string, taken inline when it is short and plain (see
+  // scan::short_plain_string), else by parse_string.
+  [[gnu::always_inline]] std::string_view take_string() {
+#if defined(__SSE2__)
+    const int size = scan::short_plain_string(cur_, end_);
+    if (size >= 0) [[likely]] {
+      const char* start = cur_;
+      cur_ += size + 1;
+      return {start, static_cast<std::size_t>(size)};
+    }
+#endif
+    return parse_string();
+  }
+  std::string_view parse_string();
   bool next_element_past_space(bool& first);
   void expect_colon_past_space();
   [[noreturn]] void fail_here(std::string_view reason) const;

@@ -81,26 +81,6 @@ void Writer::floating(float value) {
 
 namespace {
 
-// Copies the `count` bytes at `p` to `out`: fewer than sixteen by a few loads and stores that
-// may overlap, rather than by a call to memcpy.
-void copy_bytes(char* out, const char* p, std::size_t count) {
-  if (count >= 16) {
-    std::memcpy(out, p, count);
-  } else if (count >= 8) {
-    const std::uint64_t head = scan::load(p);
-    const std::uint64_t tail = scan::load(p + count - 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + count - 8, &tail, 8);
-  } else if (count >= 4) {
-    const auto head = static_cast<std::uint32_t>(scan::load_half(p));
-    const auto tail = static_cast<std::uint32_t>(scan::load_half(p + count - 4));
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + count - 4, &tail, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) out[i] = p[i];
-  }
-}
-
 // Copies the plain run at `p` (see plain_run) to `out` and returns its length. Whole blocks
 // of sixteen bytes are copied before they are looked at, so `out` may receive bytes of the
 // text past the run (as many as the text has).
@@ -126,7 +106,7 @@ std::size_t copy_plain_run(char* out, const char* p, const char* end) {
 #endif
   bool non_ascii = false;
   const std::size_t run = plain_run_by_words(p, end, non_ascii);
-  copy_bytes(out + (p - start), p, run);
+  scan::copy_bytes(out + (p - start), p, run);
   return static_cast<std::size_t>(p - start) + run;
 }
 
