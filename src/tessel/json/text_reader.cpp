@@ -561,7 +561,7 @@ void TextReader::parse_escape(std::string& out) {
   append_utf8(out, (((lead - 0xd800) << 10) | (trail - 0xdc00)) + 0x10000);
 }
 
-bool TextReader::read_bool() {
+bool TextReader::read_bool_past_space() {
   const int c = peek_value();
   if (c == 't') {
     ++cur_;
@@ -636,20 +636,35 @@ double TextReader::read_float() {
   return float_from(parse_number());
 }
 
+namespace {
+
+// Built outright, which skips assign's general steps; apart, so that the common path of
+// read_string keeps a small frame.
+[[gnu::noinline]] void assign_long(std::string& out, std::string_view text) { out = std::string(text); }
+
+}  // namespace
+
 void TextReader::read_string(std::string& out) {
-  if (peek_value() != '"') fail_invalid_type("a string");
+  if (cur_ == end_ || *cur_ != '"') [[unlikely]] {
+    read_string_past_space(out);
+    return;
+  }
   ++cur_;
   const std::string_view text = take_string();
-  // Most targets are fresh: a short text is copied into the string's own room, a longer one is
-  // built outright, which skips assign's general steps.
+  // Most targets are fresh: a text that fits the string's own room is copied there.
   if (text.size() <= out.capacity()) [[likely]] {
     out.resize_and_overwrite(text.size(), [&text](char* p, std::size_t size) {
       scan::copy_bytes(p, text.data(), size);
       return size;
     });
   } else {
-    out = std::string(text);
+    assign_long(out, text);
   }
+}
+
+void TextReader::read_string_past_space(std::string& out) {
+  if (peek_value() != '"') fail_invalid_type("a string");
+  read_string(out);
 }
 
 bool TextReader::take_null_past_space() {
@@ -726,8 +741,7 @@ bool TextReader::open_variant_past_space() {
   fail_peek("expected value");
 }
 
-void TextReader::close_variant() {
-  leave();
+void TextReader::close_variant_past_space() {
   const int close = peek_token();
   if (close == '}') {
     ++cur_;
@@ -735,10 +749,6 @@ void TextReader::close_variant() {
   }
   if (close < 0) fail_here(eof_object);
   fail_here("expected value");
-}
-
-void TextReader::variant_unit(bool bare) {
-  if (!bare) read_unit({"unit"});
 }
 
 void TextReader::refuse_bare(std::string_view kind) const { throw unit_variant_found(kind); }

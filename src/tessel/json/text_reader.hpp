@@ -25,13 +25,26 @@ class TextReader final : public Reader {
   // The reported form of a failure: its position counted from its offset, or none.
   ReadError error(const Failure& failure) const;
 
-  bool read_bool() override;
+  // Inlined: a bare true or false is compared at once.
+  [[gnu::always_inline]] bool read_bool() override {
+    if (end_ - cur_ >= 5) {
+      if (scan::same_bytes(cur_, "true", 4)) {
+        cur_ += 4;
+        return true;
+      }
+      if (scan::same_bytes(cur_, "false", 5)) {
+        cur_ += 5;
+        return false;
+      }
+    }
+    return read_bool_past_space();
+  }
   std::uint64_t read_unsigned(std::string_view name, std::uint64_t max) override;
   std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
   double read_float() override;
   void read_string(std::string& out) override;
   // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value.
-  bool take_null() override {
+  [[gnu::always_inline]] bool take_null() override {
     if (cur_ != end_ && static_cast<unsigned char>(*cur_) > ' ' && *cur_ != 'n') [[likely]] {
       return false;
     }
@@ -50,7 +63,7 @@ class TextReader final : public Reader {
   // The steps of read_seq, read_struct and read_enum, for the readers that codec.hpp writes
   // out per type for this text (no visitor, no virtual call per key or element).
   // Opens an object (true) or the array form of a record (false); else the invalid type.
-  bool open_struct(const Expected& expected) {
+  [[gnu::always_inline]] bool open_struct(const Expected& expected) {
     if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) [[likely]] {
       --remaining_depth_;
       ++cur_;
@@ -58,7 +71,7 @@ class TextReader final : public Reader {
     }
     return open_struct_past_space(expected);
   }
-  void open_seq(const Expected& expected) {
+  [[gnu::always_inline]] void open_seq(const Expected& expected) {
     if (cur_ != end_ && *cur_ == '[' && remaining_depth_ > 1) [[likely]] {
       --remaining_depth_;
       ++cur_;
@@ -75,7 +88,7 @@ class TextReader final : public Reader {
   // The steps of next_key: past the opening quote of the next key (false at the end of the
   // object), then either the key as the text holds it (take_key) or the rest of the key.
   // Compact text takes the inlined paths: a comma and the quote, a declared key as it is.
-  bool next_entry(bool& first) {
+  [[gnu::always_inline]] bool next_entry(bool& first) {
     if (!first && end_ - cur_ >= 2 && cur_[0] == ',' && cur_[1] == '"') [[likely]] {
       cur_ += 2;
       return true;
@@ -100,7 +113,7 @@ class TextReader final : public Reader {
   // The decoded key after next_entry; valid until the next string is read.
   std::string_view rest_of_key() { return take_string(); }
   // Whether an element follows in an opened array; `first` starts true.
-  bool next_element(bool& first) {
+  [[gnu::always_inline]] bool next_element(bool& first) {
     if (cur_ != end_ && !first && cur_[0] == ',' && end_ - cur_ >= 2 && starts_value(cur_[1])) [[likely]] {
       ++cur_;
       return true;
@@ -113,7 +126,7 @@ class TextReader final : public Reader {
     return next_element_past_space(first);
   }
   // Before the value of the key just read.
-  void expect_colon() {
+  [[gnu::always_inline]] void expect_colon() {
     if (cur_ != end_ && *cur_ == ':') [[likely]] {
       ++cur_;
       return;
@@ -125,7 +138,7 @@ class TextReader final : public Reader {
     expect_colon();
     skip();
   }
-  void close_map() {
+  [[gnu::always_inline]] void close_map() {
     leave();
     if (cur_ != end_ && *cur_ == '}') [[likely]] {
       ++cur_;
@@ -133,7 +146,7 @@ class TextReader final : public Reader {
     }
     end_map();
   }
-  void close_seq() {
+  [[gnu::always_inline]] void close_seq() {
     leave();
     if (cur_ != end_ && *cur_ == ']') [[likely]] {
       ++cur_;
@@ -148,7 +161,7 @@ class TextReader final : public Reader {
   // open_variant opens an object (true, past its brace) or finds a bare string (false), then
   // variant_key reads the key (the colon after a key inside an object is the caller's), which
   // refuse_variant refuses when it names none of `keys`.
-  bool open_variant() {
+  [[gnu::always_inline]] bool open_variant() {
     if (cur_ != end_ && *cur_ == '"') return false;
     if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) {
       --remaining_depth_;
@@ -157,7 +170,7 @@ class TextReader final : public Reader {
     }
     return open_variant_past_space();
   }
-  std::string_view variant_key() {
+  [[gnu::always_inline]] std::string_view variant_key() {
     if (cur_ != end_ && *cur_ == '"') [[likely]] {
       ++cur_;
       return take_string();
@@ -166,9 +179,18 @@ class TextReader final : public Reader {
   }
   [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
   // The end of the object that open_variant opened.
-  void close_variant();
+  [[gnu::always_inline]] void close_variant() {
+    leave();
+    if (cur_ != end_ && *cur_ == '}') [[likely]] {
+      ++cur_;
+      return;
+    }
+    close_variant_past_space();
+  }
   // The content of a unit variant (null inside an object, nothing after a bare key).
-  void variant_unit(bool bare);
+  [[gnu::always_inline]] void variant_unit(bool bare) {
+    if (!bare) read_unit({"unit"});
+  }
   // A bare key names a variant that needs content (`kind`: "newtype variant", ...).
   [[noreturn]] void refuse_bare(std::string_view kind) const;
 
@@ -187,6 +209,9 @@ class TextReader final : public Reader {
   void open_seq_past_space(const Expected& expected);
   bool open_variant_past_space();
   bool take_null_past_space();
+  bool read_bool_past_space();
+  void read_string_past_space(std::string& out);
+  void close_variant_past_space();
   std::string_view variant_key_past_space();
   // After the opening quote: the decoded string, taken inline when it is short and plain (see
   // scan::short_plain_string), else by parse_string.
