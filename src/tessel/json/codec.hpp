@@ -343,11 +343,26 @@ struct RecordCodec {
   // "missing field" for the first missing required field. Keys mostly come in declaration
   // order: the field after the last one read is tried first, against the text itself.
   static void read_text_entries(TextReader& reader, T& out) {
-    std::bitset<size> seen;
-    std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
-    std::size_t next = 0;
     bool first = true;
-    while (reader.next_entry(first)) {
+    // First the fields in declaration order, with nothing to track, until a key is not the next
+    // field's (its opening quote taken: `pending`) or the object ends.
+    std::size_t in_order = 0;
+    bool pending = false;
+    bool ended = false;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      static_cast<void>(((reader.next_entry(first)
+                              ? (reader.take_key(field_at<I>.key) ? (read_text_value<I>(reader, out), ++in_order, true)
+                                                                  : (pending = true, false))
+                              : (ended = true, false)) &&
+                         ...));
+    }
+    (std::make_index_sequence<size>{});
+    std::bitset<size> seen;
+    for (std::size_t i = 0; i < in_order; ++i) seen.set(i);
+    std::size_t matched = in_order;  // distinct fields read: all of them leave nothing to check
+    std::size_t next = in_order == size ? 0 : in_order;
+    while (!ended && (pending || reader.next_entry(first))) {
+      pending = false;
       const bool predicted = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return ((next == I && reader.take_key(field_at<I>.key) &&
                  (read_text_field<I>(reader, out, seen, matched, next), true)) ||
@@ -378,7 +393,14 @@ struct RecordCodec {
     return true;
   }
 
-  // The value of field I, whose key was just read.
+  // The colon and the value of field I, whose key was just read.
+  template <std::size_t I>
+  static void read_text_value(TextReader& reader, T& out) {
+    reader.expect_colon();
+    json::read_text(reader, out.*field_at<I>.member);
+  }
+
+  // The value of field I, whose key was just read, kept track of.
   template <std::size_t I>
   static void read_text_field(TextReader& reader, T& out, std::bitset<size>& seen, std::size_t& matched,
                               std::size_t& next) {
@@ -386,8 +408,7 @@ struct RecordCodec {
     seen[I] = true;
     ++matched;
     next = I + 1 == size ? 0 : I + 1;
-    reader.expect_colon();
-    json::read_text(reader, out.*field_at<I>.member);
+    read_text_value<I>(reader, out);
   }
 
   // The array form: the fields in order; "invalid length" for an array that ends before a
