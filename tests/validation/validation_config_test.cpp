@@ -76,7 +76,7 @@ TEST(ValidationConfigWrite, DocumentsAreCompactWithTheirOmissionRules) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(document(c.payload), c.expected) << c.name;
-    // The configuration node writes the same text field by field where no column is hashed.
+    // The configuration node writes the same text where no column is hashed.
     const auto hashed = [](const ColumnValidationV0& column) { return column.hash_with.has_value(); };
     if (std::ranges::none_of(c.payload.columns, hashed)) {
       EXPECT_EQ(validation_config_document(c.payload), c.expected) << c.name;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tessel/error.hpp"
 #include "tessel/resources/resources.hpp"
@@ -69,17 +70,16 @@ std::string_view generator_text(const GeneratorVersion& generator) {
 
 }  // namespace
 
-void build_validation_nodes(int version, const ValidationRequest& request, ConfigurationElements& elements) {
+void build_validation_nodes(int version, ValidationRequest request, ConfigurationElements& elements) {
   const GeneratorVersion& generator = generator_version(version);
-  ValidationRequest read = request;
-  read.flags = {.write_parquet = request.flags.write_parquet && generator.takes.write_parquet,
-                .force_spark = request.flags.force_spark && generator.takes.force_spark,
-                .drop_invalid_rows = request.flags.drop_invalid_rows && generator.takes.drop_invalid_rows};
+  request.flags = {.write_parquet = request.flags.write_parquet && generator.takes.write_parquet,
+                   .force_spark = request.flags.force_spark && generator.takes.force_spark,
+                   .drop_invalid_rows = request.flags.drop_invalid_rows && generator.takes.drop_invalid_rows};
   if (generator.procedure == Procedure::program) {
-    build_program_validation_nodes(elements, read,
+    build_program_validation_nodes(elements, std::move(request),
                                    {.run_script = generator_text(generator), .with_log_node = generator.with_log_node});
   } else {
-    build_package_validation_nodes(elements, read,
+    build_package_validation_nodes(elements, std::move(request),
                                    {.environment = generator.environment, .requirements = generator_text(generator)});
   }
 }

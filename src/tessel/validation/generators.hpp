@@ -7,7 +7,7 @@
 // The validation generators v2 to v15. A room compiler calls the generator of its version
 // once for each table it validates; the call appends to `elements` the nodes that validate
 // the table of `request` and, once per room, the nodes that all tables share. The request's
-// rules are only read.
+// rules end up in the table's configuration document.
 //
 // v2 to v7 run a script that drives the validation program itself (v4 on with a log node);
 // v8 to v15 hand the table to the validation package, installed in a Python environment of
@@ -19,6 +19,6 @@
 namespace tessel::validation {
 
 // Throws CompileError for a version without a generator.
-void build_validation_nodes(int version, const ValidationRequest& request, ConfigurationElements& elements);
+void build_validation_nodes(int version, ValidationRequest request, ConfigurationElements& elements);
 
 }  // namespace tessel::validation

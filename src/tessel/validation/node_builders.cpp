@@ -44,29 +44,15 @@ bool is_shared_node_id(std::string_view id) {
          id.ends_with(feature::env_activation_script_suffix);
 }
 
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves) {
-  std::string node_name = id;
-  append_static_node(nodes, std::move(id), std::move(node_name), std::move(content), enclaves);
-}
-
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string_view content,
                         const Enclaves& enclaves) {
-  feature::append_static_content_element(nodes, std::move(id), std::move(node_name), std::move(content),
-                                         enclaves.static_content);
+  std::string node_name = id;
+  append_static_node(nodes, std::move(id), std::move(node_name), content, enclaves);
 }
 
-std::vector<std::string> id_list(std::initializer_list<std::string_view> ids) {
-  std::vector<std::string> list;
-  list.reserve(ids.size());
-  for (const std::string_view id : ids) list.emplace_back(id);
-  return list;
-}
-
-std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts) {
-  std::vector<messages::MountView> views;
-  views.reserve(mounts.size());
-  for (const messages::MountPoint& mount : mounts) views.push_back({mount.path, mount.dependency});
-  return views;
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string_view content,
+                        const Enclaves& enclaves) {
+  feature::append_static_content_element(nodes, std::move(id), std::move(node_name), content, enclaves.static_content);
 }
 
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
@@ -79,45 +65,42 @@ void append_container_node(ConfigurationElements& nodes, ContainerNode node, con
 
 void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves) {
   if (!has_element(nodes, run_script_node_id)) {
-    append_static_node(nodes, std::string(run_script_node_id), std::string(run_script), enclaves);
+    append_static_node(nodes, std::string(run_script_node_id), run_script, enclaves);
   }
   if (!has_element(nodes, check_script_node_id)) {
-    append_static_node(nodes, std::string(check_script_node_id), std::string(resources::get(check_script_resource)),
-                       enclaves);
+    append_static_node(nodes, std::string(check_script_node_id), resources::get(check_script_resource), enclaves);
   }
 }
 
-std::string validation_config_document(const ValidationConfigV0& validation) {
-  ValidationConfigV0 copy = validation;
-  for (ColumnValidationV0& column : copy.columns) {
+std::string validation_config_document(ValidationConfigV0 rules) {
+  for (ColumnValidationV0& column : rules.columns) {
     if (column.hash_with) {
       column.format_type = feature::FormatType::HashSha256Hex;
       column.hash_with.reset();
     }
   }
-  return validation_config_to_json_vec(ValidationConfig(std::move(copy)));
+  return validation_config_to_json_vec(ValidationConfig(std::move(rules)));
 }
 
-void append_config_node(ConfigurationElements& nodes, std::string_view name, const ValidationConfigV0& validation,
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
                         const Enclaves& enclaves) {
-  append_static_node(nodes, table_node_id(name, config_suffix), validation_config_document(validation), enclaves);
+  append_static_node(nodes, std::move(id), validation_config_document(std::move(rules)), enclaves);
 }
 
-void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, bool with_log,
+void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, std::string validation, bool with_log,
                           const Enclaves& enclaves) {
   static const std::string log_command =
       container_command({"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"});
   static const std::string report_command =
       container_command({"cp", "/input/validation/validation-report.json", "/output/validation-report.json"});
   static const std::string check_command = container_command({"python", "/input/check_validation.py"});
-  const std::string validation = table_node_id(name, validation_suffix);
   if (with_log) {
     const messages::MountView log_mounts[] = {{"upstream", validation}};
     append_container_node(nodes,
                           {.id = table_node_id(name, log_suffix),
                            .command = log_command,
                            .mounts = log_mounts,
-                           .dependencies = id_list({validation}),
+                           .dependencies = id_list(validation),
                            .logs_on_success = true},
                           enclaves);
   }
@@ -126,16 +109,17 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, b
                         {.id = format_validation_report_node_id(name),
                          .command = report_command,
                          .mounts = report_mounts,
-                         .dependencies = id_list({validation})},
+                         .dependencies = id_list(validation)},
                         enclaves);
+  // The last node takes the id itself, and its mount views it there.
+  ContainerNode check{.id = table_node_id(name, check_suffix),
+                      .command = check_command,
+                      .mounts = {},
+                      .dependencies = id_list(std::move(validation), check_script_node_id)};
   const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id},
-                                              {"validation", validation}};
-  append_container_node(nodes,
-                        {.id = table_node_id(name, check_suffix),
-                         .command = check_command,
-                         .mounts = check_mounts,
-                         .dependencies = id_list({validation, check_script_node_id})},
-                        enclaves);
+                                              {"validation", check.dependencies.front()}};
+  check.mounts = check_mounts;
+  append_container_node(nodes, std::move(check), enclaves);
 }
 
 }  // namespace tessel::validation

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/feature/python_environment.hpp"
@@ -34,9 +34,10 @@ bool has_element(const ConfigurationElements& nodes, std::string_view id);
 bool is_shared_node_id(std::string_view id);
 
 // A static node whose output is `content`, named by its id.
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string content, const Enclaves& enclaves);
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string_view content,
+                        const Enclaves& enclaves);
 // The same, with its compute node named `node_name` instead.
-void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string content,
+void append_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string_view content,
                         const Enclaves& enclaves);
 
 // The command of a container node, encoded (as the command part of
@@ -45,17 +46,22 @@ std::string container_command(std::vector<std::string> words);
 
 struct ContainerNode {
   std::string id;
-  std::string_view command;                     // container_command() of the words
-  std::span<const messages::MountView> mounts;  // viewed until the node is appended
+  std::string_view command;  // container_command() of the words
+  // Viewed until the node is appended; a mount may view one of the node's own dependencies.
+  std::span<const messages::MountView> mounts;
   std::vector<std::string> dependencies;
   bool logs_on_success = false;  // logs on error are always included
 };
 
-// The node ids `ids` as the strings of a dependency list, each made once.
-std::vector<std::string> id_list(std::initializer_list<std::string_view> ids);
-
-// Views of `mounts`, in their order.
-std::vector<messages::MountView> mount_views(const std::vector<messages::MountPoint>& mounts);
+// The node ids `ids` (views, or strings moved in) as the strings of a dependency list, each made
+// once.
+template <class... Ids>
+std::vector<std::string> id_list(Ids&&... ids) {
+  std::vector<std::string> list;
+  list.reserve(sizeof...(Ids));
+  (list.emplace_back(std::forward<Ids>(ids)), ...);
+  return list;
+}
 
 // A container node writing to "/output", named by its id.
 void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
@@ -64,16 +70,17 @@ void append_container_node(ConfigurationElements& nodes, ContainerNode node, con
 // script, each only when no element has its id.
 void append_script_nodes(ConfigurationElements& nodes, std::string_view run_script, const Enclaves& enclaves);
 
-// The versioned configuration document of `validation` as the validation run reads it: a
-// hashed column is declared with the format HASH_SHA256_HEX and without `hashWith`.
-std::string validation_config_document(const ValidationConfigV0& validation);
+// The versioned configuration document of `rules` as the validation run reads it: a hashed
+// column is declared with the format HASH_SHA256_HEX and without `hashWith`.
+std::string validation_config_document(ValidationConfigV0 rules);
 
-// "{name}_validation_config" holding the configuration document.
-void append_config_node(ConfigurationElements& nodes, std::string_view name, const ValidationConfigV0& validation,
+// The node `id` (the table's name + config_suffix) holding the configuration document.
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
                         const Enclaves& enclaves);
 
-// After the validation node of table `name`: its log node (when `with_log`), its report
-// node and its check node.
-void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, bool with_log, const Enclaves& enclaves);
+// After the validation node `validation` of table `name`: its log node (when `with_log`), its
+// report node and its check node.
+void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, std::string validation, bool with_log,
+                          const Enclaves& enclaves);
 
 }  // namespace tessel::validation

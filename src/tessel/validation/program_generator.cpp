@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/validation/node_names.hpp"
@@ -31,25 +32,28 @@ std::string_view encoded_run_command(bool write_parquet, bool force_spark) {
 
 }  // namespace
 
-void build_program_validation_nodes(ConfigurationElements& nodes, const ValidationRequest& request,
+void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
                                     const ProgramGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;
   const Enclaves& enclaves = request.enclaves;
   append_script_nodes(nodes, settings.run_script, enclaves);
-  append_config_node(nodes, name, request.rules, enclaves);
+  std::string config = table_node_id(name, config_suffix);
+  append_config_node(nodes, config, std::move(request.rules), enclaves);
 
-  const std::string config = table_node_id(name, config_suffix);
-  const messages::MountView mounts[] = {
-      {"run_validation.py", run_script_node_id}, {"validation_config", config}, {"input_data", input}};
-  append_container_node(nodes,
-                        {.id = table_node_id(name, validation_suffix),
-                         .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
-                         .mounts = mounts,
-                         .dependencies = id_list({input, run_script_node_id, config}),
-                         .logs_on_success = settings.with_log_node},
-                        enclaves);
-  append_outcome_nodes(nodes, name, settings.with_log_node, enclaves);
+  std::string validation = table_node_id(name, validation_suffix);
+  // The configuration's id moves into the dependencies, and its mount views it there.
+  ContainerNode node{.id = validation,
+                     .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
+                     .mounts = {},
+                     .dependencies = id_list(input, run_script_node_id, std::move(config)),
+                     .logs_on_success = settings.with_log_node};
+  const messages::MountView mounts[] = {{"run_validation.py", run_script_node_id},
+                                        {"validation_config", node.dependencies.back()},
+                                        {"input_data", input}};
+  node.mounts = mounts;
+  append_container_node(nodes, std::move(node), enclaves);
+  append_outcome_nodes(nodes, name, std::move(validation), settings.with_log_node, enclaves);
 }
 
 }  // namespace tessel::validation

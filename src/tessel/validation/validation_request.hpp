@@ -29,7 +29,7 @@ constexpr auto describe(json::Type<ValidationFlags>) {
 struct ValidationRequest {
   std::string_view table_name;  // the base of the table's node names
   std::string_view input;       // the node whose output is the table's data
-  const ValidationConfigV0& rules;
+  ValidationConfigV0 rules;
   // Static nodes run under the static content specification, container nodes under the
   // Python one.
   Enclaves enclaves;

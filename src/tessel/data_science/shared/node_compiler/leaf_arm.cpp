@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -45,7 +46,7 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
       scope.validation_generator,
       {.table_name = node.id,
        .input = input,
-       .rules = rules,
+       .rules = std::move(rules),
        .enclaves = {{validation_node.static_content_specification_id, driver_protocol},
                     {validation_node.python_specification_id, python->second}},
        .flags = {.force_spark = scope.options.force_spark_validation,
