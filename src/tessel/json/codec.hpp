@@ -394,8 +394,9 @@ struct RecordCodec {
   }
 
   // The colon and the value of field I, whose key was just read.
+  // Apart, so that the in-order and the tracked reading of a field share one copy of it.
   template <std::size_t I>
-  static void read_text_value(TextReader& reader, T& out) {
+  [[gnu::noinline]] static void read_text_value(TextReader& reader, T& out) {
     reader.expect_colon();
     json::read_text(reader, out.*field_at<I>.member);
   }
