@@ -54,16 +54,33 @@ ds::ResolvedTableMapping mapping(std::string table, std::string main_id) {
   return {.node_id = "n", .main_id = std::move(main_id), .additional_ids = {"extra"}, .table_name = std::move(table)};
 }
 
-TEST(SqlComputationConfig, OneBindingPerMappingInOrderAndNoConstraints) {
-  const auto configuration = ds::build_sql_computation_worker_config("SELECT * FROM t", std::nullopt,
-                                                                     {mapping("t", "a_validation"), mapping("t", "b")});
-  EXPECT_EQ(configuration,
-            (msg::ComputationConfiguration{.sqlStatement = "SELECT * FROM t",
-                                           .tableDependencyMappings = {{"t", "a_validation"}, {"t", "b"}}}));
-  EXPECT_EQ(ds::build_sql_computation_worker_config("s", msg::PrivacySettings{5}, {}).privacySettings,
-            msg::PrivacySettings{5});
-  // An empty statement and no mappings encode to nothing at all.
-  EXPECT_EQ(proto::encode(ds::build_sql_computation_worker_config("", std::nullopt, {})), "");
+// The bytes are those of the codec for the message holding the statement, the privacy setting when given, no
+// constraints and one binding of table name to main id per mapping in order, where fields are left out (an empty
+// string, a group size of 0) and where a length or value takes more than one byte.
+TEST(SqlComputationConfig, WritesTheBytesOfTheComputationMessage) {
+  const std::string long_text(200, 's');
+  const struct {
+    const char* name;
+    std::string statement;
+    std::optional<msg::PrivacySettings> privacy;
+    std::vector<ds::ResolvedTableMapping> mappings;
+  } cases[] = {
+      {"nothing", "", std::nullopt, {}},
+      {"a statement", "SELECT * FROM t", std::nullopt, {}},
+      {"bindings in order", "SELECT * FROM t", std::nullopt, {mapping("t", "a_validation"), mapping("u", "b")}},
+      {"empty names", "s", std::nullopt, {mapping("", "b"), mapping("t", ""), mapping("", "")}},
+      {"privacy of 0", "s", msg::PrivacySettings{0}, {}},
+      {"privacy of 5", "s", msg::PrivacySettings{5}, {mapping("t", "b")}},
+      {"negative privacy", "", msg::PrivacySettings{-7}, {}},
+      {"long texts", long_text, msg::PrivacySettings{1}, {mapping(long_text, long_text)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    msg::ComputationConfiguration expected{.sqlStatement = c.statement, .privacySettings = c.privacy};
+    for (const auto& m : c.mappings) expected.tableDependencyMappings.push_back({m.table_name, m.main_id});
+    EXPECT_EQ(ds::encode_sql_computation_worker_config(c.statement, c.privacy, c.mappings),
+              proto::encode_length_delimited(msg::SqlWorkerConfiguration{.configuration = expected}));
+  }
 }
 
 ds::DatasetSinkInput input(std::string dependency, ds::InputDataType type) {

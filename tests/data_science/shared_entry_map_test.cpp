@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +37,31 @@ TEST(SharedEntryMap, KeysAreExactBytesAndEqualMapsCompareEqual) {
   EXPECT_EQ(map.at("a"), "plain");
   EXPECT_FALSE(map.contains(std::string("a\0", 2)));
   EXPECT_EQ(map, (Map{{"A", "upper"}, {"a", "plain"}, {std::string("a\0b", 3), "nul"}}));
+}
+
+// Keys that differ in a byte above 0x7f or below, within the first eight bytes, at the eighth or after, or only in
+// length: built at once or added one by one, each is found and no other.
+TEST(SharedEntryMap, KeysDifferingAnywhereAreFound) {
+  std::vector<std::string> keys;
+  for (std::size_t length : {1, 7, 8, 9, 16, 17}) {
+    for (std::size_t at : {std::size_t{0}, length / 2, length - 1}) {
+      for (char byte : {'\0', 'a', '\x7f', '\x80', '\xff'}) {
+        std::string key(length, 'k');
+        key[at] = byte;
+        if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
+      }
+    }
+  }
+  Map one_by_one;
+  for (const std::string& key : keys) one_by_one.insert_or_assign(key, key);
+  Map built;
+  built.insert_or_assign_all(Map::make_entries(keys, [](const std::string& key) { return key; }));
+  EXPECT_EQ(built, one_by_one);
+  for (const Map* map : {&one_by_one, &built}) {
+    for (const std::string& key : keys) EXPECT_EQ(map->at(key), key);
+    EXPECT_FALSE(map->contains(std::string(8, 'k') + "x"));
+    EXPECT_FALSE(map->contains(""));
+  }
 }
 
 // Keys added in ascending, descending and alternating order, then some replaced: every key
@@ -98,6 +124,16 @@ TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
   ASSERT_EQ(built.size(), 1000u);
   for (int i = 1000; i < 1100; ++i) EXPECT_TRUE(built.try_emplace(std::to_string(i), "later").second);
   for (int i = 0; i < 1100; ++i) EXPECT_EQ(built.at(std::to_string(i)), i < 1000 ? std::to_string(i) : "later");
+  // A copy grown from a map built at once outlives it, with the nodes they share.
+  const Map grown = [&] {
+    Map once;
+    once.insert_or_assign_all(Map::make_entries(many, [](const std::string& value) { return value; }));
+    Map copy = once;
+    copy.insert_or_assign("7", "replaced");
+    EXPECT_EQ(once.at("7"), "7");
+    return copy;
+  }();
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(grown.at(std::to_string(i)), i == 7 ? "replaced" : std::to_string(i));
 
   std::vector<std::string> long_values{std::string(64, 'x')};
   EXPECT_EQ(Map::make_entries(long_values, key_of)[0]->second, long_values[0]);  // copied from

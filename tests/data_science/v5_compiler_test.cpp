@@ -91,12 +91,14 @@ TEST(V5Configuration, CompilesAsV4AndIgnoresTheEmptyFilesSwitch) {
   EXPECT_EQ(v5_allowing.context, v5.context);
 }
 
-// A room written into storage as its elements are made has the bytes of its whole DataRoom message, the
-// once-per-room validation scripts written once, before the first table's validation.
+// A room written into storage as its elements are made has the bytes of its whole DataRoom message (user
+// permissions of every role included), the once-per-room validation scripts written once, before the first table's
+// validation.
 TEST(V5Configuration, EncodesAsItCompiles) {
-  const std::string configuration = configuration_json(
-      5, {{"nodes", json_list({table_leaf("a"), sql_node("q", "x:a"), table_leaf("b")})},
-          {"participants", json_list({participant("u", {"dataOwner a", "dataOwner b", "analyst q"})})}});
+  const std::string configuration =
+      configuration_json(5, {{"nodes", json_list({table_leaf("a"), sql_node("q", "x:a"), table_leaf("b")})},
+                             {"participants", json_list({participant("u", {"dataOwner a", "dataOwner b", "analyst q"}),
+                                                         participant("m", {"manager", "analyst a", "dataOwner b"})})}});
   for (const std::string& room :
        {R"({"static":)" + configuration + "}", R"({"interactive":{"initialConfiguration":)" + configuration +
                                                    R"(,"commits":[],"enableAutomergeFeature":true}})"}) {

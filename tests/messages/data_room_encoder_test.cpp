@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tessel/proto/codec.hpp"
@@ -31,11 +33,12 @@ std::vector<ConfigurationElement> elements(std::size_t count, std::size_t id_siz
 }
 
 // The bytes are those of the whole room encoded at once, whatever the lengths in front of the elements take,
-// above all where the length of the room or of its configuration starts to take one byte more.
+// above all where the length of the room or of its configuration starts to take one byte more, before the first
+// element, with the last or in between, and where only the room's length does (a long head).
 TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
   const struct {
     const char* name;
-    std::size_t count, id_size;
+    std::size_t count, id_size, description_size = 0;
   } cases[] = {{"no elements", 0, 0},
                {"one small element", 1, 1},
                {"room length 127", 1, 110},
@@ -44,13 +47,57 @@ TEST(DataRoomEncoder, WritesTheBytesOfTheWholeRoom) {
                {"configuration length 128", 1, 123},
                {"lengths of two bytes", 40, 300},
                {"lengths of three bytes", 30, 10'000},
-               {"lengths of four bytes", 3, 1 << 20}};
+               {"lengths of four bytes from the third element", 3, 1 << 20},
+               {"room length of four bytes, configuration length of three", 2, 1'048'563, 200},
+               {"lengths of four bytes from the first element", 1, 3 << 20}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DataRoom room{.id = "room",
                         .name = "Room",
+                        .description = std::string(c.description_size, 'd'),
                         .governance_protocol = GovernanceProtocol{},
                         .initial_configuration = DataRoomConfiguration{elements(c.count, c.id_size)}};
+    EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
+  }
+}
+
+ConfigurationElement compute_node_element(std::string id, std::string name, decltype(ComputeNode::node) node,
+                                          std::optional<RateLimitingConfig> rate_limiting = std::nullopt) {
+  return {
+      .id = std::move(id),
+      .element = ComputeNode{.node_name = std::move(name), .rate_limiting = rate_limiting, .node = std::move(node)}};
+}
+
+// Compute node elements of every shape have the codec's bytes, whether the encoder writes them itself (branches and
+// leaves without rate limiting) or hands them to the codec: fields at their defaults left out, every dependency
+// written, an output format read as a negative number, lengths of more than one byte.
+TEST(DataRoomEncoder, WritesComputeNodeElementsOfEveryShape) {
+  const std::string long_text(300, 'c');
+  const ComputeNodeBranch full{.config = long_text,
+                               .dependencies = {"a", "", long_text},
+                               .output_format = ComputeNodeOutputFormat::Zip,
+                               .protocol = ComputeNodeProtocol{300},
+                               .attestation_specification_id = "spec"};
+  const struct {
+    const char* name;
+    ConfigurationElement element;
+  } cases[] = {
+      {"leaf", compute_node_element("l_leaf", "l", ComputeNodeLeaf{.is_required = true})},
+      {"leaf not required, no names", compute_node_element("", "", ComputeNodeLeaf{})},
+      {"empty branch", compute_node_element("b", "b", ComputeNodeBranch{})},
+      {"branch with every field", compute_node_element(long_text, long_text, full)},
+      {"protocol version 0", compute_node_element("b", "b", ComputeNodeBranch{.protocol = ComputeNodeProtocol{}})},
+      {"negative output format",
+       compute_node_element("b", "b", ComputeNodeBranch{.output_format = static_cast<ComputeNodeOutputFormat>(-1)})},
+      {"rate limited branch",
+       compute_node_element("b", "b", full, RateLimitingConfig{WindowRateLimitingConfig{60, 2}})},
+      {"parameter", compute_node_element("p", "p", ComputeNodeParameter{.is_required = true})},
+      {"airlock", compute_node_element("a", "a", ComputeNodeAirlock{.quota_bytes = 9, .airlocked_dependency = "b"})},
+      {"no compute node", ConfigurationElement{.id = "x", .element = UserPermission{.email = "e"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{{c.element, c.element}}};
     EXPECT_EQ(streamed(room), proto::encode_length_delimited(room));
   }
 }

@@ -1,5 +1,6 @@
 #include "tessel/proto/codec.hpp"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -77,6 +78,16 @@ TEST(Codec, EncodesEachKindByTheWireRules) {
     EXPECT_EQ(to_hex(encode(decode_length_delimited<Sample>(framed))), to_hex(body));
   }
 }
+
+// Writers that write bytes without a table take their numbers from it: members of one type are told apart by the
+// member they name, and a oneof's members by their alternative.
+static_assert(proto::number_of<&Sample::text> == 1 && proto::number_of<&Sample::blob> == 2);
+static_assert(proto::number_of<&Sample::names> == 13 && proto::number_of<&Sample::blobs> == 21);
+static_assert(proto::number_of<&Sample::files> == 15 && proto::number_of<&Sample::entries> == 16);
+static_assert(proto::number_of<&Sample::maybe_ratio> == 19 && proto::number_of<&Inner::number> == 2);
+static_assert(proto::member_number_of<&Sample::choice, std::string> == 17);
+static_assert(proto::member_number_of<&Sample::choice, Inner> == 20);
+static_assert(proto::member_numbers_of<&Sample::choice> == std::array<std::uint32_t, 3>{0, 17, 20});
 
 TEST(Codec, WritesAOneofAtItsLowestMemberNumber) {
   // Member 20 is set; the oneof (members 17 and 20) still goes before field 19.

@@ -1,5 +1,7 @@
 #include "tessel/feature/naming.hpp"
 
+#include <cstring>
+
 #include "tessel/feature/compute_permissions.hpp"
 
 namespace tessel::feature {
@@ -19,8 +21,13 @@ void append_log_and_timer_report_entries(std::vector<messages::Permission>& out,
 
 std::string suffixed_node_name(std::string_view base, std::string_view suffix) {
   std::string name;
-  name.reserve(base.size() + suffix.size());
-  name.append(base).append(suffix);
+  const std::size_t size = base.size() + suffix.size();
+  // The length the name is given is `size`, not the one the operation is handed, which may be larger.
+  name.resize_and_overwrite(size, [&](char* data, std::size_t) {
+    if (!base.empty()) std::memcpy(data, base.data(), base.size());
+    if (!suffix.empty()) std::memcpy(data + base.size(), suffix.data(), suffix.size());
+    return size;
+  });
   return name;
 }
 

@@ -2,18 +2,26 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "tessel/messages/element_writing.hpp"
+#include "tessel/messages/field_writing.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::messages {
 namespace {
 
-constexpr std::uint64_t elements_key = proto::key_of(1, proto::WireType::LengthDelimited);       // in the configuration
-constexpr std::uint64_t configuration_key = proto::key_of(5, proto::WireType::LengthDelimited);  // in the room
-// The head ends in two lengths known only at the end: room is left for the size they have from 2 MiB to 256 MiB,
-// where moving the elements to fit them would cost the most. Other sizes move them once, in finish().
-constexpr std::size_t guessed_length_size = 4;
+constexpr std::uint64_t elements_key =
+    proto::key_of(proto::number_of<&DataRoomConfiguration::elements>, proto::WireType::LengthDelimited);
+constexpr std::uint64_t configuration_key =
+    proto::key_of(proto::number_of<&DataRoom::initial_configuration>, proto::WireType::LengthDelimited);
+// The lengths in the header are known only at the end. Room is first kept for the size they have from 16 KiB on,
+// and made larger whenever the elements pass the most that it fits, which moves only the elements written until
+// then: a room of up to 2 MiB moves none of them, a larger one about 2 MiB, a smaller one all (at most 16 KiB) at the
+// end.
+constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 // The storage doubles up to 128 KiB, then takes 64 MiB at once: an allocation that large is mapped, not carved from
 // the heap, so the room not yet written costs no memory, growing it further need not copy the bytes, and the smaller
 // storages it replaced leave little behind.
@@ -23,14 +31,37 @@ constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 }  // namespace
 
 DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
-    : storage_(storage),
-      head_(proto::encode(head)),
-      elements_start_(guessed_length_size + head_.size() + proto::varint_size(configuration_key) +
-                      guessed_length_size) {
+    : storage_(storage), head_(proto::encode(head)) {
   assert(!head.initial_configuration);
-  size_ = elements_start_;
-  capacity_ = std::max<std::size_t>(4096, 2 * elements_start_);
+  header_ = header_size(first_expected_size);
+  size_ = header_;
+  capacity_ = std::max<std::size_t>(4096, 2 * header_);
   data_ = storage_.resize(capacity_);
+  reserve_header(header_);
+}
+
+std::size_t DataRoomEncoder::header_size(std::size_t elements) const {
+  const std::size_t configuration = proto::varint_size(configuration_key) + proto::varint_size(elements);
+  const std::size_t body = head_.size() + configuration + elements;
+  return proto::varint_size(body) + head_.size() + configuration;
+}
+
+void DataRoomEncoder::reserve_header(std::size_t header) {
+  const std::size_t elements = size_ - header_;
+  if (header != header_) {
+    if (header > header_) extend(header - header_);
+    std::memmove(data_ + header, data_ + header_, elements);
+    header_ = header;
+    size_ = header + elements;
+  }
+  // The header grows with the elements: the most that fit is found by halving the range.
+  std::size_t fitting = elements;
+  std::size_t too_many = std::size_t{1} << 62;
+  while (too_many - fitting > 1) {
+    const std::size_t middle = fitting + (too_many - fitting) / 2;
+    (header_size(middle) <= header ? fitting : too_many) = middle;
+  }
+  fitting_size_ = fitting;
 }
 
 char* DataRoomEncoder::extend(std::size_t count) {
@@ -44,27 +75,44 @@ char* DataRoomEncoder::extend(std::size_t count) {
   return start;
 }
 
+char* DataRoomEncoder::start_element(std::size_t length) {
+  const std::size_t count = proto::varint_size(elements_key) + proto::varint_size(length) + length;
+  const std::size_t elements = size_ - header_ + count;
+  if (elements > fitting_size_) reserve_header(header_size(elements));
+  return proto::write_varint(proto::write_varint(extend(count), elements_key), length);
+}
+
 void DataRoomEncoder::add(const ConfigurationElement& element) {
-  const std::size_t length = proto::encoded_length(element);
-  char* out = extend(proto::varint_size(elements_key) + proto::varint_size(length) + length);
-  out = proto::write_varint(proto::write_varint(out, elements_key), length);
-  proto::detail::write_body_before(out + length, element);
+  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
+  const std::size_t length = direct ? direct->element : proto::encoded_length(element);
+  char* out = start_element(length);
+  if (direct) {
+    [[maybe_unused]] const char* end = write_element_directly(out, element, *direct);
+    assert(end == out + length);
+  } else {
+    proto::detail::write_body_before(out + length, element);
+  }
+}
+
+void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view user_permission) {
+  constexpr std::uint32_t id_field = proto::number_of<&ConfigurationElement::id>;
+  constexpr std::uint32_t user_permission_member =
+      proto::member_number_of<&ConfigurationElement::element, UserPermission>;
+  const std::size_t length =
+      fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, user_permission.size());
+  char* out = fields::write_string(start_element(length), id_field, id);
+  fields::write_raw(fields::write_delimited_head(out, user_permission_member, user_permission.size()), user_permission);
 }
 
 void DataRoomEncoder::finish() {
-  const std::size_t elements = size_ - elements_start_;
-  const std::size_t configuration_size = elements;  // the configuration holds the elements alone
-  const std::size_t body = head_.size() + proto::varint_size(configuration_key) +
-                           proto::varint_size(configuration_size) + configuration_size;
-  const std::size_t header = proto::varint_size(body) + body - elements;
-  if (header != elements_start_) {
-    if (header > elements_start_) extend(header - elements_start_);
-    std::memmove(data_ + header, data_ + elements_start_, elements);
-  }
+  const std::size_t elements = size_ - header_;
+  reserve_header(header_size(elements));
+  const std::size_t body =
+      head_.size() + proto::varint_size(configuration_key) + proto::varint_size(elements) + elements;
   char* out = proto::write_varint(data_, body);
   out = std::copy(head_.begin(), head_.end(), out);
-  proto::write_varint(proto::write_varint(out, configuration_key), configuration_size);
-  size_ = header + elements;
+  out = proto::write_varint(proto::write_varint(out, configuration_key), elements);
+  assert(out == data_ + header_);
   data_ = storage_.resize(size_);
   capacity_ = size_;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
@@ -21,19 +22,31 @@ class DataRoomEncoder {
 
   // Encodes `element` as the next element of the initial configuration.
   void add(const ConfigurationElement& element);
+  // Encodes the element `id` holding the user permission whose body is `user_permission` (UserPermissionWriter) as
+  // the next element.
+  void add_user_permission(std::string_view id, std::string_view user_permission);
   // Puts the head in front of the elements and cuts the storage to the encoding; adds nothing after it.
   void finish();
 
  private:
+  // Room for the next element of `length` bytes after those written: where its body goes.
+  char* start_element(std::size_t length);
   // Room for `count` more bytes after those written.
   char* extend(std::size_t count);
+  // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
+  // length.
+  std::size_t header_size(std::size_t elements) const;
+  // Moves the elements written so far to start after `header` bytes, and keeps that room for the header while the
+  // elements stay within the sizes it fits.
+  void reserve_header(std::size_t header);
 
   proto::Storage& storage_;
-  std::string head_;            // the encoded fields of the head
-  std::size_t elements_start_;  // where the first element goes: after room for the head
-  char* data_ = nullptr;        // the storage's start
-  std::size_t size_ = 0;        // the bytes written (room for the head included)
-  std::size_t capacity_ = 0;    // the storage's length
+  std::string head_;              // the encoded fields of the head
+  std::size_t header_ = 0;        // the room kept for the header: where the first element goes
+  std::size_t fitting_size_ = 0;  // the most bytes of elements whose header fits in that room
+  char* data_ = nullptr;          // the storage's start
+  std::size_t size_ = 0;          // the bytes written (the room for the header included)
+  std::size_t capacity_ = 0;      // the storage's length
 };
 
 }  // namespace tessel::messages

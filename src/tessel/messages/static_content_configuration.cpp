@@ -1,28 +1,27 @@
 #include "tessel/messages/static_content_configuration.hpp"
 
-#include <cstring>
-
-#include "tessel/proto/wire.hpp"
+#include "tessel/messages/field_writing.hpp"
 
 namespace tessel::messages {
+namespace {
+
+constexpr std::uint32_t static_content_member =
+    proto::member_number_of<&StaticContentConfiguration::configuration, StaticContent>;
+constexpr std::uint32_t content_field = proto::number_of<&StaticContent::content>;
+
+}  // namespace
 
 // The bytes the codec writes for StaticContentConfiguration{StaticContent{content}}, written here without first
-// copying the content into a message: member 2 holding field 1, which is left out when empty.
+// copying the content into a message: the StaticContent member holding the content, which is left out when empty.
 std::string encode_static_content_config(std::string_view content) {
-  constexpr std::uint64_t member_key = proto::key_of(2, proto::WireType::LengthDelimited);
-  constexpr std::uint64_t content_key = proto::key_of(1, proto::WireType::LengthDelimited);
-  const std::size_t member =
-      content.empty() ? 0 : proto::varint_size(content_key) + proto::varint_size(content.size()) + content.size();
-  const std::size_t body = proto::varint_size(member_key) + proto::varint_size(member) + member;
+  const std::size_t member = fields::string_size(content_field, content);
+  const std::size_t body = fields::delimited_size(static_content_member, member);
   const std::size_t size = proto::varint_size(body) + body;
   std::string out;
   // The length the string is given is `size`, not the one the operation is handed, which may be larger.
   out.resize_and_overwrite(size, [&](char* data, std::size_t) {
-    char* at = proto::write_varint(proto::write_varint(proto::write_varint(data, body), member_key), member);
-    if (!content.empty()) {
-      at = proto::write_varint(proto::write_varint(at, content_key), content.size());
-      std::memcpy(at, content.data(), content.size());
-    }
+    fields::write_string(fields::write_delimited_head(proto::write_varint(data, body), static_content_member, member),
+                         content_field, content);
     return size;
   });
   return out;

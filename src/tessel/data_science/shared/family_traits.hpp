@@ -10,6 +10,7 @@
 #include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/messages/configuration_element.hpp"
+#include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // What one node family gives the data science engine (engine/): its node compiler and its
@@ -20,7 +21,9 @@
 // stand-in of their own.
 namespace tessel::data_science {
 
-// The traits of node family F: the node compiler and the permission builder of the family.
+// The traits of node family F: the node compiler and the permission builder of the family, which may also write a
+// permission element straight into a room's encoding (a traits type without encode_user_permission_element has its
+// elements built and then encoded).
 template <int F>
 struct FamilyTraits {
   static constexpr int family = F;
@@ -32,6 +35,20 @@ struct FamilyTraits {
                                             ValidationPermissionPlace place) {
     data_science::build_user_permission_element(participant, std::move(base), elements, nodes, place);
   }
+  static void encode_user_permission_element(const Participant& participant,
+                                             const std::vector<messages::Permission>& base,
+                                             messages::DataRoomEncoder& encoder, const NodeMap<F>& nodes,
+                                             ValidationPermissionPlace place) {
+    data_science::encode_user_permission_element(participant, base, encoder, nodes, place);
+  }
+};
+
+// Whether traits T write user permission elements straight into a room's encoding.
+template <class T>
+concept EncodesUserPermissions = requires(const Participant& participant, const std::vector<messages::Permission>& base,
+                                          messages::DataRoomEncoder& encoder, const NodeMap<T::family>& nodes,
+                                          ValidationPermissionPlace place) {
+  T::encode_user_permission_element(participant, base, encoder, nodes, place);
 };
 
 template <class T>

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <ranges>
@@ -13,8 +16,8 @@
 #include <vector>
 
 // A map from exact byte-string keys to values that never change once added. The entries
-// sit in a balanced search tree whose nodes copies share, so copying a map costs one
-// pointer, and adding or replacing an entry copies only the nodes on its path (about
+// sit in a balanced search tree whose nodes copies share, so copying a map costs two
+// pointers, and adding or replacing an entry copies only the nodes on its path (about
 // 1.44 log2 n of them, one pointer to the entry each). Lookups give a pointer to the
 // entry, null (end()) when there is none.
 namespace tessel::data_science {
@@ -37,7 +40,7 @@ class SharedEntryMap {
 
   const_iterator find(std::string_view key) const {
     for (const Node* node = root_.get(); node != nullptr;) {
-      const int order = key.compare(node->entry->first);
+      const int order = compare_keys(key, node->entry->first);
       if (order == 0) return node->entry.get();
       node = (order < 0 ? node->left : node->right).get();
     }
@@ -118,6 +121,28 @@ class SharedEntryMap {
     int height = 1;
   };
 
+  // The order of std::string's compare (bytes as unsigned, a prefix first), eight bytes at a time, without a call:
+  // a key is compared on every level of a lookup.
+  static int compare_keys(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t i = 0;
+    for (; i + 8 <= common; i += 8) {
+      const std::uint64_t x = big_endian(a.data() + i), y = big_endian(b.data() + i);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    for (; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  }
+  static std::uint64_t big_endian(const char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+
   static int height(const NodePointer& node) { return node == nullptr ? 0 : node->height; }
   static NodePointer make(std::shared_ptr<const value_type> entry, NodePointer left, NodePointer right) {
     const int tallest = std::max(height(left), height(right));
@@ -147,32 +172,44 @@ class SharedEntryMap {
   // A copy of the subtree `node` with `entry`, in place of the one with its key if any.
   static NodePointer put(const NodePointer& node, std::shared_ptr<const value_type> entry) {
     if (node == nullptr) return make(std::move(entry), nullptr, nullptr);
-    const int order = entry->first.compare(node->entry->first);
+    const int order = compare_keys(entry->first, node->entry->first);
     if (order == 0) return make(std::move(entry), node->left, node->right);
     if (order < 0) return balance(node->entry, put(node->left, std::move(entry)), node->right);
     return balance(node->entry, node->left, put(node->right, std::move(entry)));
   }
 
-  // This empty map made of `added`, the last of equal keys kept.
+  // This empty map made of `added`, the last of equal keys kept. The tree's nodes share one block, which the map
+  // owns (bulk_) and every map copied or grown from it shares: the nodes point at each other without owning, so that
+  // the block is one allocation and no node in it counts references.
   void build(const std::vector<Entry>& added) {
     std::vector<const Entry*> sorted;
     sorted.reserve(added.size());
     for (const Entry& entry : added) sorted.push_back(&entry);
-    std::ranges::stable_sort(sorted, [](const Entry* a, const Entry* b) { return (*a)->first < (*b)->first; });
+    std::ranges::stable_sort(sorted,
+                             [](const Entry* a, const Entry* b) { return compare_keys((*a)->first, (*b)->first) < 0; });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < sorted.size(); ++i) {
       if (i + 1 < sorted.size() && (*sorted[i])->first == (*sorted[i + 1])->first) continue;
       sorted[kept++] = sorted[i];
     }
     sorted.resize(kept);
-    root_ = subtree(sorted, 0, kept);
+    auto block = std::make_shared<std::vector<Node>>();
+    block->reserve(kept);  // no node moves once made
+    root_ = subtree(sorted, 0, kept, *block);
+    bulk_ = std::move(block);
     size_ = kept;
   }
-  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most.
-  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end) {
+  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most, its nodes
+  // made in `block`; the pointer to its root owns nothing.
+  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end,
+                             std::vector<Node>& block) {
     if (begin == end) return nullptr;
     const std::size_t middle = begin + (end - begin) / 2;
-    return make(*sorted[middle], subtree(sorted, begin, middle), subtree(sorted, middle + 1, end));
+    NodePointer left = subtree(sorted, begin, middle, block);
+    NodePointer right = subtree(sorted, middle + 1, end, block);
+    const int tallest = std::max(height(left), height(right));
+    const Node& made = block.emplace_back(Node{*sorted[middle], std::move(left), std::move(right), tallest + 1});
+    return NodePointer(NodePointer(), &made);
   }
 
   // The entries in key order.
@@ -190,6 +227,7 @@ class SharedEntryMap {
     return listed;
   }
 
+  std::shared_ptr<const void> bulk_;  // the block of the nodes built at once, if any; held longer than the tree
   NodePointer root_;
   std::size_t size_ = 0;
 };

@@ -18,11 +18,11 @@ struct ResolvedTableMapping {
   bool operator==(const ResolvedTableMapping&) const = default;
 };
 
-// The computation variant of the SQL worker configuration: the statement, the privacy
-// setting when given, no constraints, and one table -> main id binding per mapping in
-// order. An SQLite node passes no privacy setting.
-messages::ComputationConfiguration build_sql_computation_worker_config(
-    const std::string& statement, const std::optional<messages::PrivacySettings>& privacy,
-    const std::vector<ResolvedTableMapping>& dependencies);
+// The length-delimited SQL worker configuration holding the computation variant: the statement, the privacy
+// setting when given, no constraints, and one table -> main id binding per mapping in order. An SQLite node passes
+// no privacy setting. Written straight from the arguments, without copying them into a message first.
+std::string encode_sql_computation_worker_config(const std::string& statement,
+                                                 const std::optional<messages::PrivacySettings>& privacy,
+                                                 const std::vector<ResolvedTableMapping>& dependencies);
 
 }  // namespace tessel::data_science

@@ -19,10 +19,12 @@ std::vector<messages::Permission> build_base_user_permissions(bool enable_develo
   return permissions;
 }
 
+std::string participant_element_id(const std::string& user) { return "participant_" + user; }
+
 messages::ConfigurationElement user_permission_element(const std::string& user,
                                                        std::vector<messages::Permission> permissions) {
   return {
-      .id = "participant_" + user,
+      .id = participant_element_id(user),
       .element = messages::UserPermission{
           .email = user, .permissions = std::move(permissions), .authentication_method_id = authentication_method_id}};
 }

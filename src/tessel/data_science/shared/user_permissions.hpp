@@ -19,6 +19,9 @@ inline constexpr const char* authentication_method_id = "authentication_method";
 // MergeConfigurationCommit when the room is interactive.
 std::vector<messages::Permission> build_base_user_permissions(bool enable_development, bool interactive);
 
+// The id of the user permission element of `user`: "participant_<user>".
+std::string participant_element_id(const std::string& user);
+
 // The element "participant_<user>": a UserPermission for `user` with `permissions` in
 // their order, under the room's authentication method.
 messages::ConfigurationElement user_permission_element(const std::string& user,

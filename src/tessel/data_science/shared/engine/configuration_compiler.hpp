@@ -32,15 +32,17 @@ messages::DataRoom data_room_head(const Configuration& configuration, bool inter
 
 // Compiles the elements of a configuration into `elements`; `context` becomes the state its commits start from.
 // The elements come in four runs: one attestation specification per enclave specification, the elements of every
-// node in list order, "authentication_method", one user permission per participant. After each specification,
-// node and participant, `made` is called with `elements`, which it may empty. The first failure (in that order, the
-// DCR secret id after the nodes) ends the compile. A configuration given to move from gives its nodes and
-// participants to the context; any other is copied from.
-template <EngineTraits Traits, class Configuration, class Made>
+// node in list order, "authentication_method", one user permission per participant, which `permit` makes
+// (permit(participant, base permissions, nodes, place)). After each specification, node and participant, `made` is
+// called with `elements`, which it may empty. The first failure (in that order, the DCR secret id after the nodes)
+// ends the compile. A configuration given to move from gives its nodes and participants to the context; any other is
+// copied from.
+template <EngineTraits Traits, class Configuration, class Permit, class Made>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void compile_configuration_elements(Configuration&& configuration, NodeCompileOptions options, bool interactive,
                                     const VersionRow& row, FamilyContext<Traits::family>& context,
-                                    std::vector<messages::ConfigurationElement>& elements, Made&& made) {
+                                    std::vector<messages::ConfigurationElement>& elements, Permit&& permit,
+                                    Made&& made) {
   // Complete before any node compiles, so a node may name one listed after it.
   const auto nodes = NodeMap<Traits::family>::make_entries(std::forward<Configuration>(configuration).nodes,
                                                            [](const auto& node) { return node.id; });
@@ -61,9 +63,8 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
   made(elements);
   for (const Participant& participant : configuration.participants) {
-    Traits::build_user_permission_element(participant,
-                                          build_base_user_permissions(configuration.enable_development, interactive),
-                                          elements, context.nodes, row.validation_permission_place);
+    permit(participant, build_base_user_permissions(configuration.enable_development, interactive), context.nodes,
+           row.validation_permission_place);
     made(elements);
   }
 
@@ -71,6 +72,15 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   context.timelines = initial_timelines(context.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
+}
+
+// Makes each participant's user permission element into `elements`.
+template <EngineTraits Traits>
+auto built_permissions(std::vector<messages::ConfigurationElement>& elements) {
+  return [&elements](const Participant& participant, std::vector<messages::Permission> base,
+                     const NodeMap<Traits::family>& nodes, ValidationPermissionPlace place) {
+    Traits::build_user_permission_element(participant, std::move(base), elements, nodes, place);
+  };
 }
 
 // The DataRoom of a configuration (see compile_configuration_elements).
@@ -85,7 +95,7 @@ compile_configuration(Configuration&& configuration, NodeCompileOptions options,
   elements.reserve(configuration.enclave_specifications.size() + 4 * configuration.nodes.size() + 1 +
                    configuration.participants.size());
   compile_configuration_elements<Traits>(std::forward<Configuration>(configuration), options, interactive, row, context,
-                                         elements, [](const auto&) {});
+                                         elements, built_permissions<Traits>(elements), [](const auto&) {});
   data_room.initial_configuration = messages::DataRoomConfiguration{.elements = std::move(elements)};
   return data_room;
 }
@@ -107,8 +117,17 @@ void encode_configuration(Configuration&& configuration, NodeCompileOptions opti
     }
     made.resize(kept);
   };
-  compile_configuration_elements<Traits>(std::forward<Configuration>(configuration), options, interactive, row, context,
-                                         elements, write);
+  if constexpr (EncodesUserPermissions<Traits>) {
+    const auto encoded_permissions = [&](const Participant& participant, std::vector<messages::Permission> base,
+                                         const NodeMap<Traits::family>& nodes, ValidationPermissionPlace place) {
+      Traits::encode_user_permission_element(participant, base, encoder, nodes, place);
+    };
+    compile_configuration_elements<Traits>(std::forward<Configuration>(configuration), options, interactive, row,
+                                           context, elements, encoded_permissions, write);
+  } else {
+    compile_configuration_elements<Traits>(std::forward<Configuration>(configuration), options, interactive, row,
+                                           context, elements, built_permissions<Traits>(elements), write);
+  }
   encoder.finish();
 }
 

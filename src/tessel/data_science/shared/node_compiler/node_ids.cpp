@@ -17,29 +17,30 @@ bool is_computation(const Node<F>& node) {
   return computation != nullptr && std::holds_alternative<Computation>(computation->kind);
 }
 
-// The output id of a computation by its kind: the node id unless the kind says otherwise.
-std::string computation_output_id(const std::string& id, const auto&) { return id; }
-std::string computation_output_id(const std::string& id, const SqliteComputationNode&) { return id + "_container"; }
+// The suffix that the output id of a computation puts after the node id, by its kind: none unless the kind says
+// otherwise.
+std::string_view computation_output_suffix(const auto&) { return {}; }
+std::string_view computation_output_suffix(const SqliteComputationNode&) { return "_container"; }
 template <class Language>
-std::string computation_output_id(const std::string& id, const ScriptingComputationNodeOf<Language>&) {
-  return id + "_container";
+std::string_view computation_output_suffix(const ScriptingComputationNodeOf<Language>&) {
+  return "_container";
 }
-std::string computation_output_id(const std::string& id, const SyntheticDataComputationNode&) {
-  return id + "_container";
-}
-std::string computation_output_id(const std::string& id, const MatchingComputationNode&) { return id + "_match_node"; }
+std::string_view computation_output_suffix(const SyntheticDataComputationNode&) { return "_container"; }
+std::string_view computation_output_suffix(const MatchingComputationNode&) { return "_match_node"; }
 // A Snowflake import is its script's container. In the versions that refuse Snowflake imports
 // a room or commit holding one fails, so no name given to it is ever seen.
-std::string computation_output_id(const std::string& id, const ImportConnectorNodeV9& connector) {
-  return std::holds_alternative<SnowflakeConfig>(connector.kind) ? id + "_container" : id;
+std::string_view computation_output_suffix(const ImportConnectorNodeV9& connector) {
+  return std::holds_alternative<SnowflakeConfig>(connector.kind) ? "_container" : "";
 }
-std::string computation_output_id(const std::string& id, const EnvironmentComputationNode&) {
-  return feature::suffixed_node_name(id, feature::env_create_suffix);
-}
+std::string_view computation_output_suffix(const EnvironmentComputationNode&) { return feature::env_create_suffix; }
+
+constexpr std::string_view leaf_suffix = "_leaf";
 
 }  // namespace
 
-std::string leaf_element_id(std::string_view node_id) { return std::string(node_id) + "_leaf"; }
+std::string NameParts::joined() const { return feature::suffixed_node_name(base, suffix); }
+
+std::string leaf_element_id(std::string_view node_id) { return feature::suffixed_node_name(node_id, leaf_suffix); }
 
 template <int F>
 bool is_table_leaf(const Node<F>& node) {
@@ -51,19 +52,19 @@ namespace {
 
 // The output id of compute_node_ids, without its extra ids.
 template <int F>
-std::string compute_output_id(const Node<F>& node) {
+NameParts compute_output_parts(const Node<F>& node) {
   if (const auto* computation = std::get_if<ComputationNode<F>>(&node.kind)) {
-    return std::visit([&](const auto& kind) { return computation_output_id(node.id, kind); }, computation->kind);
+    return {node.id, std::visit([](const auto& kind) { return computation_output_suffix(kind); }, computation->kind)};
   }
-  if (is_table_leaf(node)) return validation::table_node_id(node.id, validation::validation_suffix);
-  return node.id;
+  if (is_table_leaf(node)) return {node.id, validation::validation_suffix};
+  return {node.id, {}};
 }
 
 }  // namespace
 
 template <int F>
 ComputeNodeIds compute_node_ids(const Node<F>& node) {
-  ComputeNodeIds ids{compute_output_id(node), {}};
+  ComputeNodeIds ids{compute_output_parts(node).joined(), {}};
   if (is_table_leaf(node)) ids.extra_ids.push_back(validation::table_node_id(node.id, validation::check_suffix));
   return ids;
 }
@@ -97,15 +98,27 @@ std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<Table
 }
 
 template <int F>
+NameParts permission_target_parts(const Node<F>& node) {
+  if (is_computation<MatchingComputationNode>(node)) return {node.id, "_match_filter_node"};
+  return compute_output_parts(node);
+}
+
+template <int F>
 std::string permission_target(const Node<F>& node) {
-  if (is_computation<MatchingComputationNode>(node)) return node.id + "_match_filter_node";
-  return compute_output_id(node);
+  return permission_target_parts(node).joined();
+}
+
+template <int F>
+std::optional<NameParts> data_owner_leaf_parts(const Node<F>& node) {
+  if (!std::holds_alternative<LeafNodeV2>(node.kind)) return std::nullopt;
+  return NameParts{node.id, is_table_leaf(node) ? leaf_suffix : std::string_view()};
 }
 
 template <int F>
 std::optional<std::string> data_owner_leaf_id(const Node<F>& node) {
-  if (!std::holds_alternative<LeafNodeV2>(node.kind)) return std::nullopt;
-  return is_table_leaf(node) ? leaf_element_id(node.id) : node.id;
+  const std::optional<NameParts> parts = data_owner_leaf_parts(node);
+  if (!parts) return std::nullopt;
+  return parts->joined();
 }
 
 template <int F>
@@ -122,6 +135,8 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&, \
                                                                     const NodeMap<F>&);               \
   template std::string permission_target(const Node<F>&);                                             \
+  template NameParts permission_target_parts(const Node<F>&);                                         \
+  template std::optional<NameParts> data_owner_leaf_parts(const Node<F>&);                            \
   template std::optional<std::string> data_owner_leaf_id(std::string_view, const NodeMap<F>&);        \
   template std::optional<std::string> data_owner_leaf_id(const Node<F>&);
 TESSEL_NODE_IDS(2)

@@ -43,10 +43,21 @@ template <int F>
 std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>& mappings,
                                                          const NodeMap<F>& nodes);
 
+// A name of a compiled element in its two parts, a node id and a fixed suffix, for writing it
+// without first making the string.
+struct NameParts {
+  std::string_view base;
+  std::string_view suffix;
+
+  std::string joined() const;
+};
+
 // The compute node that a participant's execute and retrieve permissions on `node` name:
 // the output id, except "<id>_match_filter_node" for a "match" node and no extra ids.
 template <int F>
 std::string permission_target(const Node<F>& node);
+template <int F>
+NameParts permission_target_parts(const Node<F>& node);
 
 // The leaf a data owner of `node_id` may write: the id of a raw leaf, "<id>_leaf" of a table
 // leaf; none for a computation or an id of no node.
@@ -55,6 +66,8 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
 // The same of a node found: none for a computation.
 template <int F>
 std::optional<std::string> data_owner_leaf_id(const Node<F>& node);
+template <int F>
+std::optional<NameParts> data_owner_leaf_parts(const Node<F>& node);
 
 // Whether `node` is a table leaf.
 template <int F>

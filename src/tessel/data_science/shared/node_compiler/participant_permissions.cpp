@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -11,25 +12,57 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/messages/user_permission_writing.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::data_science {
 namespace {
 
-void add_compute_permissions(std::vector<messages::Permission>& permissions, std::string target) {
-  permissions.push_back({messages::ExecuteComputePermission{target}});
-  permissions.push_back({messages::RetrieveComputeResultPermission{std::move(target)}});
+// Where the permissions of one participant go: into a list of messages, or straight into the bytes of its
+// UserPermission.
+struct PermissionList {
+  std::vector<messages::Permission>& permissions;
+
+  template <class Kind>
+  void add(NameParts name) {
+    permissions.emplace_back().permission.emplace<Kind>(Kind{name.joined()});
+  }
+  template <class Kind>
+  void add() {
+    permissions.emplace_back().permission.emplace<Kind>();
+  }
+};
+
+struct PermissionBytes {
+  messages::UserPermissionWriter& writer;
+
+  template <class Kind>
+  void add(NameParts name) {
+    writer.add_named<Kind>(name.base, name.suffix);
+  }
+  template <class Kind>
+  void add() {
+    writer.add_unnamed<Kind>();
+  }
+};
+
+template <class Sink>
+void add_compute_permissions(Sink& sink, NameParts target) {
+  sink.template add<messages::ExecuteComputePermission>(target);
+  sink.template add<messages::RetrieveComputeResultPermission>(target);
 }
 
-void add_result_then_execute(std::vector<messages::Permission>& permissions, std::string target) {
-  permissions.push_back({messages::RetrieveComputeResultPermission{target}});
-  permissions.push_back({messages::ExecuteComputePermission{std::move(target)}});
+template <class Sink>
+void add_result_then_execute(Sink& sink, NameParts target) {
+  sink.template add<messages::RetrieveComputeResultPermission>(target);
+  sink.template add<messages::ExecuteComputePermission>(target);
 }
 
 // Retrieve then execute on the table's check node, then on its report node.
-void add_table_validation_permissions(std::vector<messages::Permission>& permissions, const std::string& table_id) {
-  add_result_then_execute(permissions, validation::table_node_id(table_id, validation::check_suffix));
-  add_result_then_execute(permissions, validation::format_validation_report_node_id(table_id));
+template <class Sink>
+void add_table_validation_permissions(Sink& sink, std::string_view table_id) {
+  add_result_then_execute(sink, {table_id, validation::check_suffix});
+  add_result_then_execute(sink, {table_id, feature::validation_report_suffix});
 }
 
 template <int F>
@@ -84,47 +117,69 @@ std::size_t role_permission_count(const Participant& participant, const std::vec
   return count;
 }
 
-}  // namespace
-
-template <int F>
-void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
-                                   Elements& elements, const NodeMap<F>& nodes, ValidationPermissionPlace place) {
+// Gives `sink` the permissions that the roles of `participant`, whose nodes are `found`, give it.
+template <int F, class Sink>
+void add_role_permissions(const Participant& participant, const std::vector<const Node<F>*>& found,
+                          ValidationPermissionPlace place, Sink& sink) {
   const bool inline_validation = place == ValidationPermissionPlace::AfterEachOwnerRole;
-  const std::vector<const Node<F>*> found = role_nodes(participant, nodes);
-  std::vector<messages::Permission> permissions = std::move(base);
-  permissions.reserve(permissions.size() + role_permission_count(participant, found));
   for (std::size_t index = 0; index < found.size(); ++index) {
     const ParticipantPermission& role = participant.permissions[index];
     const Node<F>* node = found[index];
     if (const auto* owner = std::get_if<DataOwnerPermission>(&role)) {
-      std::optional<std::string> leaf_id = node == nullptr ? std::nullopt : data_owner_leaf_id(*node);
-      if (!leaf_id) throw CompileError(format_no_node_found_error(owner->node_id));
-      permissions.push_back({messages::LeafCrudPermission{std::move(*leaf_id)}});
-      add_compute_permissions(permissions, permission_target(*node));
-      if (inline_validation && is_table_leaf(*node)) add_table_validation_permissions(permissions, node->id);
+      const std::optional<NameParts> leaf = node == nullptr ? std::nullopt : data_owner_leaf_parts(*node);
+      if (!leaf) throw CompileError(format_no_node_found_error(owner->node_id));
+      sink.template add<messages::LeafCrudPermission>(*leaf);
+      add_compute_permissions(sink, permission_target_parts(*node));
+      if (inline_validation && is_table_leaf(*node)) add_table_validation_permissions(sink, node->id);
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&role)) {
       if (node == nullptr) throw CompileError(format_no_node_found_error(analyst->node_id));
-      add_compute_permissions(permissions, permission_target(*node));
-      if (is_environment(*node)) {
-        add_compute_permissions(permissions, feature::suffixed_node_name(node->id, feature::env_report_suffix));
-      }
+      add_compute_permissions(sink, permission_target_parts(*node));
+      if (is_environment(*node)) add_compute_permissions(sink, {node->id, feature::env_report_suffix});
     } else {
-      permissions.push_back({messages::UpdateDataRoomStatusPermission{}});
+      sink.template add<messages::UpdateDataRoomStatusPermission>();
     }
   }
   if (!inline_validation) {
     for (std::size_t index = 0; index < found.size(); ++index) {
       if (owns_table_leaf(participant.permissions[index], found[index])) {
-        add_table_validation_permissions(permissions, found[index]->id);
+        add_table_validation_permissions(sink, found[index]->id);
       }
     }
   }
+}
+
+}  // namespace
+
+template <int F>
+void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
+                                   Elements& elements, const NodeMap<F>& nodes, ValidationPermissionPlace place) {
+  const std::vector<const Node<F>*> found = role_nodes(participant, nodes);
+  std::vector<messages::Permission> permissions = std::move(base);
+  permissions.reserve(permissions.size() + role_permission_count(participant, found));
+  PermissionList list{permissions};
+  add_role_permissions(participant, found, place, list);
   elements.push_back(user_permission_element(participant.user, std::move(permissions)));
+}
+
+template <int F>
+void encode_user_permission_element(const Participant& participant, const std::vector<messages::Permission>& base,
+                                    messages::DataRoomEncoder& encoder, const NodeMap<F>& nodes,
+                                    ValidationPermissionPlace place) {
+  const std::vector<const Node<F>*> found = role_nodes(participant, nodes);
+  messages::UserPermissionWriter writer(participant.user, base.size() + role_permission_count(participant, found));
+  for (const messages::Permission& permission : base) writer.add(permission);
+  PermissionBytes bytes{writer};
+  add_role_permissions(participant, found, place, bytes);
+  encoder.add_user_permission(participant_element_id(participant.user),
+                              std::move(writer).finish(authentication_method_id));
 }
 
 #define TESSEL_PERMISSIONS(F)                                                                                   \
   template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&, \
-                                              const NodeMap<F>&, ValidationPermissionPlace);
+                                              const NodeMap<F>&, ValidationPermissionPlace);                    \
+  template void encode_user_permission_element(const Participant&, const std::vector<messages::Permission>&,    \
+                                               messages::DataRoomEncoder&, const NodeMap<F>&,                   \
+                                               ValidationPermissionPlace);
 TESSEL_PERMISSIONS(2)
 TESSEL_PERMISSIONS(6)
 TESSEL_PERMISSIONS(9)

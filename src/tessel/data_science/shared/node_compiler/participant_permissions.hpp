@@ -6,6 +6,7 @@
 #include "tessel/data_science/shared/node_compiler/elements.hpp"
 #include "tessel/data_science/shared/participant.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 // The user permission element of one participant of a room whose nodes are of family F.
@@ -25,5 +26,11 @@ template <int F>
 void build_user_permission_element(const Participant& participant, std::vector<messages::Permission> base,
                                    Elements& elements, const NodeMap<F>& nodes,
                                    ValidationPermissionPlace place = ValidationPermissionPlace::AfterAllRoles);
+
+// The same element written straight into `encoder`, its permissions with it, without first making them messages.
+template <int F>
+void encode_user_permission_element(const Participant& participant, const std::vector<messages::Permission>& base,
+                                    messages::DataRoomEncoder& encoder, const NodeMap<F>& nodes,
+                                    ValidationPermissionPlace place);
 
 }  // namespace tessel::data_science

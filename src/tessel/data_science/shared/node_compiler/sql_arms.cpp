@@ -9,20 +9,8 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/feature/name_check.hpp"
-#include "tessel/proto/codec.hpp"
 
 namespace tessel::data_science {
-namespace {
-
-std::string encode_sql_computation(const std::string& statement,
-                                   const std::optional<messages::PrivacySettings>& privacy,
-                                   const std::vector<ResolvedTableMapping>& mappings) {
-  return proto::encode_length_delimited(messages::SqlWorkerConfiguration{
-      .configuration = build_sql_computation_worker_config(statement, privacy, mappings)});
-}
-
-}  // namespace
-
 template <int F>
 void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope) {
   std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
@@ -30,7 +18,7 @@ void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const Node
   std::optional<messages::PrivacySettings> privacy;
   if (sql.privacy_filter)
     privacy = messages::PrivacySettings{.minAggregationGroupSize = sql.privacy_filter->minimum_rows_count};
-  std::string configuration = encode_sql_computation(sql.statement, privacy, mappings);
+  std::string configuration = encode_sql_computation_worker_config(sql.statement, privacy, mappings);
   // The ids are done with once encoded: the dependencies take them over.
   std::size_t count = 0;
   for (const ResolvedTableMapping& mapping : mappings) count += 1 + mapping.additional_ids.size();
@@ -53,7 +41,7 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
   const std::string configuration_id = node.id + "_configuration";
   const std::string configuration_name = node.name + "_configuration";
   feature::append_static_content_element(scope.elements, configuration_id, configuration_name,
-                                         encode_sql_computation(sqlite.statement, std::nullopt, mappings),
+                                         encode_sql_computation_worker_config(sqlite.statement, std::nullopt, mappings),
                                          static_content);
 
   const feature::WorkerEnclave worker = find_enclave(scope.protocols, sqlite.sqlite_specification_id);
