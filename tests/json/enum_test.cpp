@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,30 @@ TEST(JsonEnum, UnitVariantsAreBareNamesOrObjectsWithNull) {
   });
   expect_round_trips<fixture::Side>(
       {{R"("up")", "unknown variant `up`, expected `left` or `right` at line 1 column 4"}});
+}
+
+// Names of every length class of the name comparison, two of them of one length.
+enum class Named { A, Abc, Abd, Abcde, Abcdefgh, Abcdefghijkl, Abcdefghijklmnop, Abcdefghijklmnopqrs };
+constexpr auto describe(tessel::json::Type<Named>) {
+  return tessel::json::unit_enum("Named", "a", "abc", "abd", "abcde", "abcdefgh", "abcdefghijkl", "abcdefghijklmnop",
+                                 "abcdefghijklmnopqrs");
+}
+
+// Each name reads as its own variant, bare or as an object's key; a change in any byte, or one
+// byte more or less, makes it an unknown variant.
+TEST(JsonEnum, AVariantNameDifferingInAnyByteIsUnknown) {
+  const auto names = tessel::json::description<Named>.keys;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string name(names[i]);
+    EXPECT_EQ(tessel::json::read<Named>('"' + name + '"'), static_cast<Named>(i)) << name;
+    EXPECT_EQ(tessel::json::read<Named>("{\"" + name + "\":null}"), static_cast<Named>(i)) << name;
+    std::vector<std::string> others = {name + "a", name.substr(0, name.size() - 1)};
+    for (std::size_t at = 0; at < name.size(); ++at) others.push_back(std::string(name).replace(at, 1, "X"));
+    for (const std::string& other : others) {
+      if (std::find(names.begin(), names.end(), other) != names.end()) continue;
+      EXPECT_EQ(read_failure<Named>('"' + other + '"').rfind("unknown variant `" + other + "`", 0), 0u) << other;
+    }
+  }
 }
 
 TEST(JsonEnum, ExternallyTaggedVariantsHoldTheirContentUnderTheirKey) {

@@ -164,6 +164,13 @@ TEST(JsonRecord, ArraysOfTheSameTypeNestAndAFailedArrayLeavesNoElementsBehind) {
             "invalid type: string \"x\", expected i32 at line 1 column 13");
   EXPECT_EQ(json::read<std::vector<std::vector<int>>>("[[4],[],[5,6]]"),
             (std::vector<std::vector<int>>{{4}, {}, {5, 6}}));
+  // An array sizes itself by the last one of its type, but keeps no room beyond twice its own.
+  std::string long_array = "[0";
+  for (int i = 1; i < 1000; ++i) long_array += ",1";
+  EXPECT_EQ(json::read<std::vector<int>>(long_array + "]").size(), 1000u);
+  const auto short_array = json::read<std::vector<int>>("[7,8]");
+  EXPECT_EQ(short_array, (std::vector<int>{7, 8}));
+  EXPECT_LE(short_array.capacity(), 4u);
 }
 
 // Each key alone (found by its decoded bytes) and among all of them in declaration order

@@ -37,5 +37,30 @@ TEST(StringScan, PlainRunMatchesBytewiseReading) {
   }
 }
 
+#if defined(__SSE2__)
+// The one-block string: taken only when a quote ends it within sixteen bytes with neither a
+// high byte nor another stop before the quote, and sixteen bytes of the text follow its start.
+TEST(StringScan, ShortPlainStringIsTakenOnlyWhenOneBlockShowsItWhole) {
+  const char stops[] = {'"', '\\', '\x00', '\x1f'};
+  for (std::size_t available = 14; available <= 20; ++available) {
+    for (std::size_t stop_at = 0; stop_at < available; ++stop_at) {
+      for (const char stop : stops) {
+        for (int high_at : {-1, 0, 7, 15}) {
+          std::string text(available, 'a');
+          if (high_at >= 0 && static_cast<std::size_t>(high_at) < available) text[high_at] = '\xc3';
+          text[stop_at] = stop;
+          const bool high_before = high_at >= 0 && static_cast<std::size_t>(high_at) < stop_at;
+          const int expected =
+              available >= 16 && stop_at < 16 && stop == '"' && !high_before ? static_cast<int>(stop_at) : -1;
+          SCOPED_TRACE(::testing::Message()
+                       << "available " << available << ", stop at " << stop_at << ", high at " << high_at);
+          EXPECT_EQ(json::scan::short_plain_string(text.data(), text.data() + available), expected);
+        }
+      }
+    }
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace tessel::test

@@ -65,6 +65,11 @@ TEST(JsonTextPath, ReadsRecordsAndArraysAsTheVisitorsDo) {
       R"({"id":"a","p\u006frt":1,"items":[]})",
       R"({"idx":"a","i":"b","id":"c","port":1,"items":[],"enabled":true,"notes":1,"note":"n"})",
       R"({"id":"a","id":"b"})",
+      // Every field in order and then one again; an undeclared or a later key after the first.
+      R"({"id":"a","port":1,"label":"l","items":[],"enabled":true,"note":"n","id":"b"})",
+      R"({"id":"a","port":1,"label":"l","items":[],"enabled":true,"note":"n","x":1})",
+      R"({"id":"a","x":1,"port":1,"items":[]})",
+      R"({"id":"a","items":[],"port":1,"port":2})",
       "{\"id\" : \"a\" , \"port\"\n:1, \"items\" :[ ] }",
       R"({"id")",
       R"({"id":"a","po)",

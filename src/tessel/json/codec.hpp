@@ -163,25 +163,22 @@ struct Codec<std::optional<T>> {
   }
 };
 
-// The elements of an array are read into a vector the thread keeps for their type, then moved
-// into the value at their count: one allocation per array, where growing the value would take
-// one per doubling. A nested array of the same type reads into a vector of its own.
+// The elements of an array are read straight into the value, which first reserves the count of
+// the last array of their type read on this thread: arrays of one type mostly hold alike many
+// elements, so most take one allocation and move no element. A value left with more than twice
+// the room its elements need is cut to their count.
 template <class T>
-std::vector<T>& staged_elements() {
-  thread_local std::vector<T> staged;
-  return staged;
+inline thread_local std::size_t last_count = 0;
+
+template <class T>
+void reserve_last_count(std::vector<T>& out) {
+  out.reserve(out.size() + std::max<std::size_t>(last_count<T>, 1));
 }
 
-// A staging vector above this size is given back once its elements are moved out.
-inline constexpr std::size_t max_kept_staging = std::size_t{4} << 20;
-
-// Moves the staged elements into `out` and gives the staging vector back.
 template <class T>
-void unstage(std::vector<T>& staged, std::vector<T>& out) {
-  out.reserve(out.size() + staged.size());
-  for (T& element : staged) out.push_back(std::move(element));
-  staged.clear();
-  if (staged.capacity() * sizeof(T) <= max_kept_staging) staged_elements<T>() = std::move(staged);
+void keep_count(std::vector<T>& out) {
+  last_count<T> = out.size();
+  if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
 }
 
 template <class T>
@@ -192,9 +189,13 @@ struct Codec<std::vector<T>> {
    public:
     explicit Elements(std::vector<T>& out) : out_(out) {}
     void visit_seq(SeqAccess& seq) override {
-      std::vector<T> staged = std::exchange(staged_elements<T>(), {});
-      while (Reader* element = seq.next()) read_value(*element, staged.emplace_back());
-      unstage(staged, out_);
+      Reader* element = seq.next();
+      if (element == nullptr) return;
+      reserve_last_count(out_);
+      do {
+        read_value(*element, out_.emplace_back());
+      } while ((element = seq.next()) != nullptr);
+      keep_count(out_);
     }
 
    private:
@@ -208,10 +209,14 @@ struct Codec<std::vector<T>> {
   static void read_text(TextReader& reader, std::vector<T>& out) {
     reader.open_seq(expected);
     try {
-      std::vector<T> staged = std::exchange(staged_elements<T>(), {});
       bool first = true;
-      while (reader.next_element(first)) json::read_text(reader, staged.emplace_back());
-      unstage(staged, out);
+      if (reader.next_element(first)) {
+        reserve_last_count(out);
+        do {
+          json::read_text(reader, out.emplace_back());
+        } while (reader.next_element(first));
+        keep_count(out);
+      }
     } catch (Failure& failure) {
       reader.place_after_seq(failure);
       throw;
@@ -338,11 +343,26 @@ struct RecordCodec {
   // "missing field" for the first missing required field. Keys mostly come in declaration
   // order: the field after the last one read is tried first, against the text itself.
   static void read_text_entries(TextReader& reader, T& out) {
-    std::bitset<size> seen;
-    std::size_t matched = 0;  // distinct fields read: all of them leave nothing to check
-    std::size_t next = 0;
     bool first = true;
-    while (reader.next_entry(first)) {
+    // First the fields in declaration order, with nothing to track, until a key is not the next
+    // field's (its opening quote taken: `pending`) or the object ends.
+    std::size_t in_order = 0;
+    bool pending = false;
+    bool ended = false;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      static_cast<void>(((reader.next_entry(first)
+                              ? (reader.take_key(field_at<I>.key) ? (read_text_value<I>(reader, out), ++in_order, true)
+                                                                  : (pending = true, false))
+                              : (ended = true, false)) &&
+                         ...));
+    }
+    (std::make_index_sequence<size>{});
+    std::bitset<size> seen;
+    for (std::size_t i = 0; i < in_order; ++i) seen.set(i);
+    std::size_t matched = in_order;  // distinct fields read: all of them leave nothing to check
+    std::size_t next = in_order == size ? 0 : in_order;
+    while (!ended && (pending || reader.next_entry(first))) {
+      pending = false;
       const bool predicted = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return ((next == I && reader.take_key(field_at<I>.key) &&
                  (read_text_field<I>(reader, out, seen, matched, next), true)) ||
@@ -373,7 +393,15 @@ struct RecordCodec {
     return true;
   }
 
-  // The value of field I, whose key was just read.
+  // The colon and the value of field I, whose key was just read.
+  // Apart, so that the in-order and the tracked reading of a field share one copy of it.
+  template <std::size_t I>
+  [[gnu::noinline]] static void read_text_value(TextReader& reader, T& out) {
+    reader.expect_colon();
+    json::read_text(reader, out.*field_at<I>.member);
+  }
+
+  // The value of field I, whose key was just read, kept track of.
   template <std::size_t I>
   static void read_text_field(TextReader& reader, T& out, std::bitset<size>& seen, std::size_t& matched,
                               std::size_t& next) {
@@ -381,8 +409,7 @@ struct RecordCodec {
     seen[I] = true;
     ++matched;
     next = I + 1 == size ? 0 : I + 1;
-    reader.expect_colon();
-    json::read_text(reader, out.*field_at<I>.member);
+    read_text_value<I>(reader, out);
   }
 
   // The array form: the fields in order; "invalid length" for an array that ends before a
@@ -423,7 +450,12 @@ struct RecordCodec {
     }
     static_assert(is_plain(f.key), "a declared key needs no escape");
     constexpr std::string_view entry(entry_text<I>.data(), entry_text<I>.size());
-    writer.verbatim(first ? entry.substr(1) : entry);
+    // Two calls of fixed sizes, whose copies are inlined.
+    if (first) {
+      writer.verbatim(entry.substr(1));
+    } else {
+      writer.verbatim(entry);
+    }
     first = false;
     write_value(writer, member);
   }
@@ -442,17 +474,46 @@ struct RecordCodec {
   }();
 };
 
+// ---- variant keys of the text
+
+// The index of the key of `keys` that `key` is, or keys.size(): its length picks the few
+// candidates, which are compared with it as words of the declared bytes.
+template <const auto& keys>
+std::size_t key_index(std::string_view key) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    std::size_t index = keys.size();
+    static_cast<void>(((key.size() == keys[I].size() && scan::same_bytes(key.data(), keys[I].data(), keys[I].size()) &&
+                        (index = I, true)) ||
+                       ...));
+    return index;
+  }
+  (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(keys)>>>{});
+}
+
+// The variant of an externally tagged value: its key inside an object (`bare` false, the
+// colon read) or a bare string (`bare` true).
+template <const auto& keys>
+std::size_t open_variant(TextReader& reader, bool& bare) {
+  bare = !reader.open_variant();
+  const std::string_view key = reader.variant_key();
+  const std::size_t index = key_index<keys>(key);
+  if (index == keys.size()) reader.refuse_variant(key, keys);
+  if (!bare) reader.expect_colon();
+  return index;
+}
+
 // ---- enumerations of unit variants over an enum class
 
 template <class E>
 struct UnitEnumCodec {
   static constexpr const auto& desc = description<E>;
-  static_assert(std::ranges::all_of(desc.keys, is_plain), "a declared name needs no escape");
+  static constexpr auto keys = desc.keys;
+  static_assert(std::ranges::all_of(keys, is_plain), "a declared name needs no escape");
   static void read(Reader& reader, E& out) { out = static_cast<E>(read_unit_enum(reader, desc.keys)); }
   // What read does through the visitor interfaces: a bare name, or {"NAME": null}.
   static void read_text(TextReader& reader, E& out) {
     bool bare = false;
-    const std::size_t index = reader.open_variant(desc.keys, bare);
+    const std::size_t index = open_variant<keys>(reader, bare);
     reader.variant_unit(bare);
     if (!bare) reader.close_variant();
     out = static_cast<E>(index);
@@ -581,7 +642,7 @@ struct VariantCodec {
 
   static void read_text(TextReader& reader, T& out) requires(desc.tagging == Tagging::external) {
     bool bare = false;
-    const std::size_t index = reader.open_variant(keys, bare);
+    const std::size_t index = open_variant<keys>(reader, bare);
     [&]<std::size_t... I>(std::index_sequence<I...>) {
       static_cast<void>(((index == I ? (read_external_text<I>(out, reader, bare), true) : false) || ...));
     }

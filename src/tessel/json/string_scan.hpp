@@ -62,6 +62,26 @@ inline std::uint64_t first_bytes(std::uint64_t word, int count) {
   return true;
 }
 
+// Copies the `count` bytes at `p` to `out`: fewer than sixteen by a few loads and stores that
+// may overlap, rather than by a call to memcpy.
+[[gnu::always_inline]] inline void copy_bytes(char* out, const char* p, std::size_t count) {
+  if (count >= 16) {
+    std::memcpy(out, p, count);
+  } else if (count >= 8) {
+    const std::uint64_t head = load(p);
+    const std::uint64_t tail = load(p + count - 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    const auto head = static_cast<std::uint32_t>(load_half(p));
+    const auto tail = static_cast<std::uint32_t>(load_half(p + count - 4));
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + count - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = p[i];
+  }
+}
+
 }  // namespace scan
 
 // The length of the run at `p` (before `end`) of bytes that a JSON string holds as they
@@ -124,6 +144,20 @@ namespace scan {
   const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(bytes, last_control), last_control);
   const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(escaped, control)));
+}
+
+// The string at `p` (past its opening quote) when it is ASCII without escapes, shorter than
+// sixteen bytes and sixteen bytes of the text follow `p`: its length, else -1. Most keys and
+// values are such strings, which one block tells apart.
+[[gnu::always_inline]] inline int short_plain_string(const char* p, const char* end) {
+  if (end - p < 16) return -1;
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const unsigned stops = block_stops(bytes);
+  const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+  // The lowest stop, which must be the closing quote, and no high byte below it.
+  const unsigned below = (stops & (0 - stops)) - 1;
+  if (stops == 0 || p[std::countr_zero(stops)] != '"' || (highs & below) != 0) return -1;
+  return std::countr_zero(stops);
 }
 
 }  // namespace scan

@@ -141,6 +141,14 @@ Failure unit_variant_found(std::string_view expected) {
   return c;
 }
 
+[[gnu::always_inline]] inline void TextReader::take_ident(std::string_view rest) {
+  if (static_cast<std::size_t>(end_ - cur_) >= rest.size() && scan::same_bytes(cur_, rest.data(), rest.size())) {
+    cur_ += rest.size();
+    return;
+  }
+  expect_ident(rest);
+}
+
 void TextReader::expect_colon_past_space() {
   const int c = peek_token();
   if (c == ':') [[likely]] {
@@ -221,7 +229,7 @@ bool TextReader::next_entry_past_space(bool& first) {
   return true;
 }
 
-std::string_view TextReader::rest_of_key() { return parse_string_view(); }
+std::string_view TextReader::parse_string() { return parse_string_view(); }
 
 // The content after a variant key: inside an object (`bare` false) or after a bare string.
 class TextReader::Variant final : public VariantAccess {
@@ -553,16 +561,16 @@ void TextReader::parse_escape(std::string& out) {
   append_utf8(out, (((lead - 0xd800) << 10) | (trail - 0xdc00)) + 0x10000);
 }
 
-bool TextReader::read_bool() {
+bool TextReader::read_bool_past_space() {
   const int c = peek_value();
   if (c == 't') {
     ++cur_;
-    expect_ident("rue");
+    take_ident("rue");
     return true;
   }
   if (c == 'f') {
     ++cur_;
-    expect_ident("alse");
+    take_ident("alse");
     return false;
   }
   fail_invalid_type("a boolean");
@@ -628,41 +636,60 @@ double TextReader::read_float() {
   return float_from(parse_number());
 }
 
+namespace {
+
+// Built outright, which skips assign's general steps; apart, so that the common path of
+// read_string keeps a small frame.
+[[gnu::noinline]] void assign_long(std::string& out, std::string_view text) { out = std::string(text); }
+
+}  // namespace
+
 void TextReader::read_string(std::string& out) {
-  if (peek_value() != '"') fail_invalid_type("a string");
+  if (cur_ == end_ || *cur_ != '"') [[unlikely]] {
+    read_string_past_space(out);
+    return;
+  }
   ++cur_;
-  const std::string_view text = parse_string_view();
-  // Most targets are fresh: building the string outright skips assign's general steps.
-  if (text.size() > out.capacity()) {
-    out = std::string(text);
+  const std::string_view text = take_string();
+  // Most targets are fresh: a text that fits the string's own room is copied there.
+  if (text.size() <= out.capacity()) [[likely]] {
+    out.resize_and_overwrite(text.size(), [&text](char* p, std::size_t size) {
+      scan::copy_bytes(p, text.data(), size);
+      return size;
+    });
   } else {
-    out.assign(text);
+    assign_long(out, text);
   }
 }
 
-bool TextReader::take_null() {
+void TextReader::read_string_past_space(std::string& out) {
+  if (peek_value() != '"') fail_invalid_type("a string");
+  read_string(out);
+}
+
+bool TextReader::take_null_past_space() {
   if (peek_token() != 'n') return false;
   ++cur_;
-  expect_ident("ull");
+  take_ident("ull");
   return true;
 }
 
 void TextReader::read_unit(const Expected& expected) {
   if (peek_value() != 'n') fail_invalid_type(expected.text());
   ++cur_;
-  expect_ident("ull");
+  take_ident("ull");
 }
 
-void TextReader::open_seq(const Expected& expected) {
+void TextReader::open_seq_past_space(const Expected& expected) {
   if (peek_value() != '[') fail_invalid_type(expected.text());
   enter();
   ++cur_;
 }
 
-bool TextReader::open_struct(const Expected& expected) {
+bool TextReader::open_struct_past_space(const Expected& expected) {
   const int c = peek_value();
   if (c == '[') {
-    open_seq(expected);
+    open_seq_past_space(expected);
     return false;
   }
   if (c != '{') fail_invalid_type(expected.text());
@@ -702,26 +729,19 @@ void TextReader::read_struct(const Expected& expected, StructVisitor& visitor) {
   close_map();
 }
 
-std::size_t TextReader::open_variant(Keys keys, bool& bare) {
+bool TextReader::open_variant_past_space() {
   const int c = peek_token();
   if (c == '{') {
     enter();
     ++cur_;
-    const std::size_t index = read_variant_identifier(keys);
-    expect_colon();
-    bare = false;
-    return index;
+    return true;
   }
-  if (c == '"') {
-    bare = true;
-    return read_variant_identifier(keys);
-  }
+  if (c == '"') return false;
   if (c < 0) fail_peek(eof_value);
   fail_peek("expected value");
 }
 
-void TextReader::close_variant() {
-  leave();
+void TextReader::close_variant_past_space() {
   const int close = peek_token();
   if (close == '}') {
     ++cur_;
@@ -731,30 +751,35 @@ void TextReader::close_variant() {
   fail_here("expected value");
 }
 
-void TextReader::variant_unit(bool bare) {
-  if (!bare) read_unit({"unit"});
-}
-
 void TextReader::refuse_bare(std::string_view kind) const { throw unit_variant_found(kind); }
 
 void TextReader::read_enum(Keys keys, EnumVisitor& visitor) {
-  bool bare = false;
-  const std::size_t index = open_variant(keys, bare);
+  const bool bare = !open_variant();
+  const std::size_t index = read_variant_identifier(keys);
+  if (!bare) expect_colon();
   Variant access(*this, bare);
   visitor.visit_variant(index, access);
   if (!bare) close_variant();
 }
 
-std::size_t TextReader::read_variant_identifier(Keys keys) {
+std::string_view TextReader::variant_key_past_space() {
   if (peek_value() != '"') fail_invalid_type("variant identifier");
   ++cur_;
-  const std::string_view key = parse_string_view();
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].size() == key.size() && scan::same_bytes(keys[i].data(), key.data(), key.size())) return i;
-  }
+  return parse_string_view();
+}
+
+void TextReader::refuse_variant(std::string_view key, Keys keys) const {
   Failure failure = unknown_variant(key, keys);
   failure.offset = offset();
   throw failure;
+}
+
+std::size_t TextReader::read_variant_identifier(Keys keys) {
+  const std::string_view key = variant_key();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].size() == key.size() && scan::same_bytes(keys[i].data(), key.data(), key.size())) return i;
+  }
+  refuse_variant(key, keys);
 }
 
 Tagged TextReader::read_tagged(std::string_view tag, const Expected& expected, Keys keys) {
@@ -813,21 +838,21 @@ Content TextReader::read_content() {
   switch (c) {
     case 'n':
       ++cur_;
-      expect_ident("ull");
+      take_ident("ull");
       break;
     case 't':
       ++cur_;
-      expect_ident("rue");
+      take_ident("rue");
       content.value = true;
       break;
     case 'f':
       ++cur_;
-      expect_ident("alse");
+      take_ident("alse");
       content.value = false;
       break;
     case '"':
       ++cur_;
-      content.value = std::string(parse_string_view());
+      content.value = std::string(take_string());
       break;
     case '[': {
       enter();
@@ -885,15 +910,15 @@ void TextReader::skip() {
     switch (c) {
       case 'n':
         ++cur_;
-        expect_ident("ull");
+        take_ident("ull");
         break;
       case 't':
         ++cur_;
-        expect_ident("rue");
+        take_ident("rue");
         break;
       case 'f':
         ++cur_;
-        expect_ident("alse");
+        take_ident("alse");
         break;
       case '"':
         ++cur_;

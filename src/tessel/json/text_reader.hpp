@@ -25,12 +25,31 @@ class TextReader final : public Reader {
   // The reported form of a failure: its position counted from its offset, or none.
   ReadError error(const Failure& failure) const;
 
-  bool read_bool() override;
+  // Inlined: a bare true or false is compared at once.
+  [[gnu::always_inline]] bool read_bool() override {
+    if (end_ - cur_ >= 5) {
+      if (scan::same_bytes(cur_, "true", 4)) {
+        cur_ += 4;
+        return true;
+      }
+      if (scan::same_bytes(cur_, "false", 5)) {
+        cur_ += 5;
+        return false;
+      }
+    }
+    return read_bool_past_space();
+  }
   std::uint64_t read_unsigned(std::string_view name, std::uint64_t max) override;
   std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
   double read_float() override;
   void read_string(std::string& out) override;
-  bool take_null() override;
+  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value.
+  [[gnu::always_inline]] bool take_null() override {
+    if (cur_ != end_ && static_cast<unsigned char>(*cur_) > ' ' && *cur_ != 'n') [[likely]] {
+      return false;
+    }
+    return take_null_past_space();
+  }
   void read_unit(const Expected& expected) override;
   void read_seq(const Expected& expected, SeqVisitor& visitor) override;
   void read_struct(const Expected& expected, StructVisitor& visitor) override;
@@ -44,8 +63,22 @@ class TextReader final : public Reader {
   // The steps of read_seq, read_struct and read_enum, for the readers that codec.hpp writes
   // out per type for this text (no visitor, no virtual call per key or element).
   // Opens an object (true) or the array form of a record (false); else the invalid type.
-  bool open_struct(const Expected& expected);
-  void open_seq(const Expected& expected);
+  [[gnu::always_inline]] bool open_struct(const Expected& expected) {
+    if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) [[likely]] {
+      --remaining_depth_;
+      ++cur_;
+      return true;
+    }
+    return open_struct_past_space(expected);
+  }
+  [[gnu::always_inline]] void open_seq(const Expected& expected) {
+    if (cur_ != end_ && *cur_ == '[' && remaining_depth_ > 1) [[likely]] {
+      --remaining_depth_;
+      ++cur_;
+      return;
+    }
+    open_seq_past_space(expected);
+  }
   // The next key of an opened object (false at its end); `first` starts true.
   bool next_key(bool& first, std::string_view& key) {
     if (!next_entry(first)) return false;
@@ -55,7 +88,7 @@ class TextReader final : public Reader {
   // The steps of next_key: past the opening quote of the next key (false at the end of the
   // object), then either the key as the text holds it (take_key) or the rest of the key.
   // Compact text takes the inlined paths: a comma and the quote, a declared key as it is.
-  bool next_entry(bool& first) {
+  [[gnu::always_inline]] bool next_entry(bool& first) {
     if (!first && end_ - cur_ >= 2 && cur_[0] == ',' && cur_[1] == '"') [[likely]] {
       cur_ += 2;
       return true;
@@ -65,6 +98,7 @@ class TextReader final : public Reader {
       first = false;
       return true;
     }
+    if (cur_ != end_ && cur_[0] == '}') return false;
     return next_entry_past_space(first);
   }
   // Takes the key when the text holds `key` (which needs no escape) and then the closing quote.
@@ -77,9 +111,9 @@ class TextReader final : public Reader {
     return true;
   }
   // The decoded key after next_entry; valid until the next string is read.
-  std::string_view rest_of_key();
+  std::string_view rest_of_key() { return take_string(); }
   // Whether an element follows in an opened array; `first` starts true.
-  bool next_element(bool& first) {
+  [[gnu::always_inline]] bool next_element(bool& first) {
     if (cur_ != end_ && !first && cur_[0] == ',' && end_ - cur_ >= 2 && starts_value(cur_[1])) [[likely]] {
       ++cur_;
       return true;
@@ -88,10 +122,11 @@ class TextReader final : public Reader {
       first = false;
       return true;
     }
+    if (cur_ != end_ && cur_[0] == ']') return false;
     return next_element_past_space(first);
   }
   // Before the value of the key just read.
-  void expect_colon() {
+  [[gnu::always_inline]] void expect_colon() {
     if (cur_ != end_ && *cur_ == ':') [[likely]] {
       ++cur_;
       return;
@@ -103,24 +138,59 @@ class TextReader final : public Reader {
     expect_colon();
     skip();
   }
-  void close_map() {
+  [[gnu::always_inline]] void close_map() {
     leave();
+    if (cur_ != end_ && *cur_ == '}') [[likely]] {
+      ++cur_;
+      return;
+    }
     end_map();
   }
-  void close_seq() {
+  [[gnu::always_inline]] void close_seq() {
     leave();
+    if (cur_ != end_ && *cur_ == ']') [[likely]] {
+      ++cur_;
+      return;
+    }
     end_seq();
   }
   // Places a failure without a position after the object or array it came out of.
   void place_after_map(Failure& failure) { place_after(failure, &TextReader::end_map); }
   void place_after_seq(Failure& failure) { place_after(failure, &TextReader::end_seq); }
-  // The variant key of an externally tagged value: inside an object (`bare` false, the
-  // colon read) or a bare string (`bare` true).
-  std::size_t open_variant(Keys keys, bool& bare);
+  // The steps of an externally tagged value, whose variant key codec.hpp matches per type:
+  // open_variant opens an object (true, past its brace) or finds a bare string (false), then
+  // variant_key reads the key (the colon after a key inside an object is the caller's), which
+  // refuse_variant refuses when it names none of `keys`.
+  [[gnu::always_inline]] bool open_variant() {
+    if (cur_ != end_ && *cur_ == '"') return false;
+    if (cur_ != end_ && *cur_ == '{' && remaining_depth_ > 1) {
+      --remaining_depth_;
+      ++cur_;
+      return true;
+    }
+    return open_variant_past_space();
+  }
+  [[gnu::always_inline]] std::string_view variant_key() {
+    if (cur_ != end_ && *cur_ == '"') [[likely]] {
+      ++cur_;
+      return take_string();
+    }
+    return variant_key_past_space();
+  }
+  [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
   // The end of the object that open_variant opened.
-  void close_variant();
+  [[gnu::always_inline]] void close_variant() {
+    leave();
+    if (cur_ != end_ && *cur_ == '}') [[likely]] {
+      ++cur_;
+      return;
+    }
+    close_variant_past_space();
+  }
   // The content of a unit variant (null inside an object, nothing after a bare key).
-  void variant_unit(bool bare);
+  [[gnu::always_inline]] void variant_unit(bool bare) {
+    if (!bare) read_unit({"unit"});
+  }
   // A bare key names a variant that needs content (`kind`: "newtype variant", ...).
   [[noreturn]] void refuse_bare(std::string_view kind) const;
 
@@ -135,6 +205,28 @@ class TextReader final : public Reader {
   // The general paths of next_entry, next_element and expect_colon: whitespace, the ends of
   // objects and arrays, and the failures.
   bool next_entry_past_space(bool& first);
+  bool open_struct_past_space(const Expected& expected);
+  void open_seq_past_space(const Expected& expected);
+  bool open_variant_past_space();
+  bool take_null_past_space();
+  bool read_bool_past_space();
+  void read_string_past_space(std::string& out);
+  void close_variant_past_space();
+  std::string_view variant_key_past_space();
+  // After the opening quote: the decoded string, taken inline when it is short and plain (see
+  // scan::short_plain_string), else by parse_string.
+  [[gnu::always_inline]] std::string_view take_string() {
+#if defined(__SSE2__)
+    const int size = scan::short_plain_string(cur_, end_);
+    if (size >= 0) [[likely]] {
+      const char* start = cur_;
+      cur_ += size + 1;
+      return {start, static_cast<std::size_t>(size)};
+    }
+#endif
+    return parse_string();
+  }
+  std::string_view parse_string();
   bool next_element_past_space(bool& first);
   void expect_colon_past_space();
   [[noreturn]] void fail_here(std::string_view reason) const;
@@ -152,6 +244,8 @@ class TextReader final : public Reader {
   void enter();
   void leave() { ++remaining_depth_; }
   void expect_ident(std::string_view rest);
+  // The rest of a literal whose first byte was taken: compared at once, expect_ident failing.
+  void take_ident(std::string_view rest);
   void end_seq();
   void end_map();
   // The end check of an array or object whose visitor failed without a position: the

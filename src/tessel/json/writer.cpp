@@ -81,26 +81,6 @@ void Writer::floating(float value) {
 
 namespace {
 
-// Copies the `count` bytes at `p` to `out`: fewer than sixteen by a few loads and stores that
-// may overlap, rather than by a call to memcpy.
-void copy_bytes(char* out, const char* p, std::size_t count) {
-  if (count >= 16) {
-    std::memcpy(out, p, count);
-  } else if (count >= 8) {
-    const std::uint64_t head = scan::load(p);
-    const std::uint64_t tail = scan::load(p + count - 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + count - 8, &tail, 8);
-  } else if (count >= 4) {
-    const auto head = static_cast<std::uint32_t>(scan::load_half(p));
-    const auto tail = static_cast<std::uint32_t>(scan::load_half(p + count - 4));
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + count - 4, &tail, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) out[i] = p[i];
-  }
-}
-
 // Copies the plain run at `p` (see plain_run) to `out` and returns its length. Whole blocks
 // of sixteen bytes are copied before they are looked at, so `out` may receive bytes of the
 // text past the run (as many as the text has).
@@ -126,17 +106,74 @@ std::size_t copy_plain_run(char* out, const char* p, const char* end) {
 #endif
   bool non_ascii = false;
   const std::size_t run = plain_run_by_words(p, end, non_ascii);
-  copy_bytes(out + (p - start), p, run);
+  scan::copy_bytes(out + (p - start), p, run);
   return static_cast<std::size_t>(p - start) + run;
+}
+
+// Copies the `size` bytes at `p` to `out` when `size` is at most sixteen and none of them needs an
+// escape, by a few loads and stores that may overlap; false (nothing copied) otherwise.
+bool copy_short_plain(char* out, const char* p, std::size_t size) {
+  if (size >= 4) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    unsigned stops;
+    if (size >= 8) {
+      head = scan::load(p);
+      tail = scan::load(p + size - 8);
+#if defined(__SSE2__)
+      stops = scan::block_stops(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head)));
+#else
+      stops = (scan::stops(head) | scan::stops(tail)) != 0;  // a mark only stands above a stop
+#endif
+    } else {
+      head = scan::load_half(p);
+      tail = scan::load_half(p + size - 4);
+      // The zero bytes above each half read as stops: only the low four bytes count.
+#if defined(__SSE2__)
+      stops = scan::block_stops(_mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(head))) & 0x0f0f;
+#else
+      stops = ((scan::stops(head) | scan::stops(tail)) & 0x80808080) != 0;
+#endif
+    }
+    if (stops != 0) return false;
+    if (size >= 8) {
+      std::memcpy(out, &head, 8);
+      std::memcpy(out + size - 8, &tail, 8);
+    } else {
+      const auto head_bytes = static_cast<std::uint32_t>(head);
+      const auto tail_bytes = static_cast<std::uint32_t>(tail);
+      std::memcpy(out, &head_bytes, 4);
+      std::memcpy(out + size - 4, &tail_bytes, 4);
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    if (byte < 0x20 || byte == '"' || byte == '\\') return false;
+  }
+  for (std::size_t i = 0; i < size; ++i) out[i] = p[i];
+  return true;
 }
 
 }  // namespace
 
 void Writer::string(std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
   // Room for the quotes and the plain bytes; escapes ask for more as they come.
   reserve(text.size() + 2);
-  *cur_++ = '"';
+  char* out = cur_;
+  *out++ = '"';
+  // Most strings are short and plain: the cursor stays in a register while they are copied.
+  if (text.size() <= 16 && copy_short_plain(out, text.data(), text.size())) {
+    out[text.size()] = '"';
+    cur_ = out + text.size() + 1;
+    return;
+  }
+  cur_ = out;
+  escaped_string(text);
+}
+
+void Writer::escaped_string(std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
   const char* p = text.data();
   const char* end = p + text.size();
   for (;;) {
@@ -148,14 +185,16 @@ void Writer::string(std::string_view text) {
     const char escape = escapes[byte];
     // The escape takes up to six bytes where the byte took one.
     reserve(6 + static_cast<std::size_t>(end - p) + 1);
-    *cur_++ = '\\';
-    *cur_++ = escape;
+    char* out = cur_;
+    *out++ = '\\';
+    *out++ = escape;
     if (escape == 'u') {
-      *cur_++ = '0';
-      *cur_++ = '0';
-      *cur_++ = hex[byte >> 4];
-      *cur_++ = hex[byte & 0xf];
+      *out++ = '0';
+      *out++ = '0';
+      *out++ = hex[byte >> 4];
+      *out++ = hex[byte & 0xf];
     }
+    cur_ = out;
   }
   *cur_++ = '"';
 }

@@ -56,7 +56,7 @@ class Writer {
     *cur_++ = ':';
   }
   // Text written as it is: punctuation and declared keys put together beforehand.
-  void verbatim(std::string_view text) { append(text.data(), text.size()); }
+  [[gnu::always_inline]] void verbatim(std::string_view text) { append(text.data(), text.size()); }
   void begin_object() { put('{'); }
   void end_object() { put('}'); }
   void begin_array() { put('['); }
@@ -68,11 +68,13 @@ class Writer {
     if (count > static_cast<std::size_t>(end_ - cur_)) grow(count);
   }
   void grow(std::size_t count);
+  // The rest of string() after the opening quote, for a text that may need escapes.
+  void escaped_string(std::string_view text);
   void put(char c) {
     reserve(1);
     *cur_++ = c;
   }
-  void append(const char* text, std::size_t size) {
+  [[gnu::always_inline]] void append(const char* text, std::size_t size) {
     reserve(size);
     std::memcpy(cur_, text, size);
     cur_ += size;
