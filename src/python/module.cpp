@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace tessel::python {
 namespace {
@@ -61,6 +62,20 @@ bool run_module_body(PyObject* module) {
   return true;
 }
 
+// Compiles the warm-up room of each node family through the module's own compile function and lets the results
+// go, so that the first compile of a process finds every layer it runs (arguments, the library, the returned
+// objects) mapped and warm. A failure ends the warm-up and nothing more: the import does not fail.
+void warm_up(PyObject* module) {
+  PyRef compile = PyRef::steal(PyObject_GetAttrString(module, "compile_data_science_data_room"));
+  for (int version : data_science::warm_up_versions()) {
+    if (!compile) break;
+    const std::string room = data_science::warm_up_room(version);
+    PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(room.data(), static_cast<Py_ssize_t>(room.size())));
+    if (!text || !PyRef::steal(PyObject_CallOneArg(compile.get(), text.get()))) break;
+  }
+  PyErr_Clear();
+}
+
 PyObject* initialise() {
   const std::int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (interpreter == -1) return nullptr;
@@ -73,7 +88,7 @@ PyObject* initialise() {
   if (module_cell != nullptr) return Py_NewRef(module_cell);
   PyRef module = PyRef::steal(PyModule_Create(&module_def));
   if (!module || !run_module_body(module.get())) return nullptr;
-  data_science::warm_up();
+  warm_up(module.get());
   module_cell = Py_NewRef(module.get());
   return module.release();
 }

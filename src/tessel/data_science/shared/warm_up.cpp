@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
 
 namespace tessel::data_science {
@@ -17,8 +15,10 @@ constexpr std::string_view room_body =
     R"("permissions":[{"dataOwner":{"nodeId":"t"}}]},{"user":"analyst@x.org","permissions":[{"analyst":{"nodeId":)"
     R"("q"}}]}],"nodes":[{"id":"t","name":"Table","kind":{"leaf":{"isRequired":true,"kind":{"table":{"columns":[)"
     R"({"name":"email","dataFormat":{"isNullable":false,"dataType":"string"},"validation":{"name":"email",)"
-    R"("formatType":"EMAIL","allowNull":false}}],"validationNode":{"staticContentSpecificationId":"static",)"
-    R"("pythonSpecificationId":"python","validation":{"numRows":{"atLeast":1}}}}}}}},{"id":"q","name":"Query",)"
+    R"("formatType":"EMAIL","allowNull":false}},{"name":"amount","dataFormat":{"isNullable":true,"dataType":"float"},)"
+    R"("validation":{"name":"amount","formatType":"FLOAT","allowNull":true,"inRange":{"greaterThanEquals":0.0}}}],)"
+    R"("validationNode":{"staticContentSpecificationId":"static","pythonSpecificationId":"python","validation":)"
+    R"({"numRows":{"atLeast":1},"uniqueness":{"uniqueKeys":[{"columns":[0]}]}}}}}}}},{"id":"q","name":"Query",)"
     R"("kind":{"computation":{"kind":{"sql":{"specificationId":"sql","statement":"SELECT * FROM t",)"
     R"("privacyFilter":{"minimumRowsCount":5},"dependencies":[{"tableName":"t","nodeId":"t"}]}}}}}],)"
     R"("enableDevelopment":false,"enclaveRootCertificatePem":"PEM","enclaveSpecifications":[{"id":"static",)"
@@ -40,16 +40,5 @@ std::vector<int> warm_up_versions() {
 }
 
 std::string warm_up_room(int version) { return fmt::format(R"({{"v{}":{}}})", version, room_body); }
-
-void warm_up() noexcept {
-  try {
-    for (int version : warm_up_versions()) {
-      proto::BlockStorage data_room;
-      compile_data_science_data_room_versioned(deserialize_data_science_data_room(warm_up_room(version)), data_room);
-    }
-  } catch (...) {
-    // A warm-up never fails the import (its test keeps the rooms compiling).
-  }
-}
 
 }  // namespace tessel::data_science
