@@ -51,7 +51,7 @@ TEST(BaseUserPermissions, TheUserPermissionElementIsNamedAfterTheUserVerbatim) {
 }
 
 ds::ResolvedTableMapping mapping(std::string table, std::string main_id) {
-  return {.node_id = "n", .main_id = std::move(main_id), .additional_ids = {"extra"}, .table_name = std::move(table)};
+  return {.node_id = "n", .main_id = std::move(main_id), .additional_id = "extra", .table_name = std::move(table)};
 }
 
 // The bytes are those of the codec for the message holding the statement, the privacy setting when given, no

@@ -10,10 +10,10 @@ namespace tessel::data_science {
 
 // One table mapping of an SQL or SQLite node whose node was found in the room.
 struct ResolvedTableMapping {
-  std::string node_id;                      // the mapping's nodeId
-  std::string main_id;                      // the compute node that holds that node's result
-  std::vector<std::string> additional_ids;  // further compute nodes a dependent also lists
-  std::string table_name;                   // the mapping's tableName
+  std::string node_id;                       // the mapping's nodeId
+  std::string main_id;                       // the compute node that holds that node's result
+  std::optional<std::string> additional_id;  // a further compute node a dependent also lists
+  std::string table_name;                    // the mapping's tableName
 
   bool operator==(const ResolvedTableMapping&) const = default;
 };

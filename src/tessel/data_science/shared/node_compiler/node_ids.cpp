@@ -50,7 +50,7 @@ bool is_table_leaf(const Node<F>& node) {
 
 namespace {
 
-// The output id of compute_node_ids, without its extra ids.
+// The output id of compute_node_ids, without its extra id.
 template <int F>
 NameParts compute_output_parts(const Node<F>& node) {
   if (const auto* computation = std::get_if<ComputationNode<F>>(&node.kind)) {
@@ -65,13 +65,13 @@ NameParts compute_output_parts(const Node<F>& node) {
 template <int F>
 ComputeNodeIds compute_node_ids(const Node<F>& node) {
   ComputeNodeIds ids{compute_output_parts(node).joined(), {}};
-  if (is_table_leaf(node)) ids.extra_ids.push_back(validation::table_node_id(node.id, validation::check_suffix));
+  if (is_table_leaf(node)) ids.extra_id = validation::table_node_id(node.id, validation::check_suffix);
   return ids;
 }
 
 std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dependencies) {
   dependencies.push_back(ids.output_id);
-  for (std::string& id : ids.extra_ids) dependencies.push_back(std::move(id));
+  if (ids.extra_id) dependencies.push_back(std::move(*ids.extra_id));
   return std::move(ids.output_id);
 }
 
@@ -88,10 +88,10 @@ std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<Table
   std::vector<ResolvedTableMapping> resolved;
   resolved.reserve(mappings.size());
   for (const TableMapping& mapping : mappings) {
-    auto [output_id, extra_ids] = compute_node_ids(require_node(nodes, mapping.node_id));
+    auto [output_id, extra_id] = compute_node_ids(require_node(nodes, mapping.node_id));
     resolved.push_back({.node_id = mapping.node_id,
                         .main_id = std::move(output_id),
-                        .additional_ids = std::move(extra_ids),
+                        .additional_id = std::move(extra_id),
                         .table_name = mapping.table_name});
   }
   return resolved;

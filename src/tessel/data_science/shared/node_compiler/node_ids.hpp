@@ -18,19 +18,19 @@ namespace tessel::data_science {
 std::string leaf_element_id(std::string_view node_id);
 
 // The ids that stand for a node's result when another node depends on it: the output id
-// and the extra ids a dependent lists after it. Raw leaf, "sql", "s3Sink", "post": the node
+// and the extra id a dependent lists after it, if any. Raw leaf, "sql", "s3Sink", "post": the node
 // id; table leaf: "<id>_validation" with the extra "<id>_validation_check"; "sqlite",
 // "scripting", "syntheticData" and a Snowflake import: "<id>_container"; "match":
 // "<id>_match_node"; "environment": "<id>_env_create".
 struct ComputeNodeIds {
   std::string output_id;
-  std::vector<std::string> extra_ids;
+  std::optional<std::string> extra_id;
 };
 
 template <int F>
 ComputeNodeIds compute_node_ids(const Node<F>& node);
 
-// Appends the output id and then the extra ids to `dependencies`; returns the output id.
+// Appends the output id and then the extra id to `dependencies`; returns the output id.
 std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dependencies);
 
 // The node stored under `id`. Throws CompileError "No node found for '<id>'".
@@ -53,7 +53,7 @@ struct NameParts {
 };
 
 // The compute node that a participant's execute and retrieve permissions on `node` name:
-// the output id, except "<id>_match_filter_node" for a "match" node and no extra ids.
+// the output id, except "<id>_match_filter_node" for a "match" node and no extra id.
 template <int F>
 std::string permission_target(const Node<F>& node);
 template <int F>

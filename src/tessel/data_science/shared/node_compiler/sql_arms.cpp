@@ -1,6 +1,4 @@
-#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,12 +19,12 @@ void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const Node
   std::string configuration = encode_sql_computation_worker_config(sql.statement, privacy, mappings);
   // The ids are done with once encoded: the dependencies take them over.
   std::size_t count = 0;
-  for (const ResolvedTableMapping& mapping : mappings) count += 1 + mapping.additional_ids.size();
+  for (const ResolvedTableMapping& mapping : mappings) count += 1 + (mapping.additional_id ? 1 : 0);
   std::vector<std::string> dependencies;
   dependencies.reserve(count);
   for (ResolvedTableMapping& mapping : mappings) {
     dependencies.push_back(std::move(mapping.main_id));
-    std::ranges::move(mapping.additional_ids, std::back_inserter(dependencies));
+    if (mapping.additional_id) dependencies.push_back(std::move(*mapping.additional_id));
   }
   feature::append_worker_element(scope.elements, node.id, node.name, std::move(configuration), std::move(dependencies),
                                  messages::ComputeNodeOutputFormat::Zip, enclave);
@@ -65,7 +63,7 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
   feature::check_mounts(container.mounts, {configuration_id});
   dependencies.push_back(configuration_id);
   for (const ResolvedTableMapping& mapping : mappings) {
-    dependencies.insert(dependencies.end(), mapping.additional_ids.begin(), mapping.additional_ids.end());
+    if (mapping.additional_id) dependencies.push_back(*mapping.additional_id);
   }
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                                     std::move(dependencies), worker);
