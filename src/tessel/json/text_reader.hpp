@@ -138,22 +138,8 @@ class TextReader final : public Reader {
     expect_colon();
     skip();
   }
-  [[gnu::always_inline]] void close_map() {
-    leave();
-    if (cur_ != end_ && *cur_ == '}') [[likely]] {
-      ++cur_;
-      return;
-    }
-    end_map();
-  }
-  [[gnu::always_inline]] void close_seq() {
-    leave();
-    if (cur_ != end_ && *cur_ == ']') [[likely]] {
-      ++cur_;
-      return;
-    }
-    end_seq();
-  }
+  [[gnu::always_inline]] void close_map() { close('}', &TextReader::end_map); }
+  [[gnu::always_inline]] void close_seq() { close(']', &TextReader::end_seq); }
   // Places a failure without a position after the object or array it came out of.
   void place_after_map(Failure& failure) { place_after(failure, &TextReader::end_map); }
   void place_after_seq(Failure& failure) { place_after(failure, &TextReader::end_seq); }
@@ -179,14 +165,7 @@ class TextReader final : public Reader {
   }
   [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
   // The end of the object that open_variant opened.
-  [[gnu::always_inline]] void close_variant() {
-    leave();
-    if (cur_ != end_ && *cur_ == '}') [[likely]] {
-      ++cur_;
-      return;
-    }
-    close_variant_past_space();
-  }
+  [[gnu::always_inline]] void close_variant() { close('}', &TextReader::close_variant_past_space); }
   // The content of a unit variant (null inside an object, nothing after a bare key).
   [[gnu::always_inline]] void variant_unit(bool bare) {
     if (!bare) read_unit({"unit"});
@@ -243,6 +222,15 @@ class TextReader final : public Reader {
   void visit_elements(SeqVisitor& visitor);
   void enter();
   void leave() { ++remaining_depth_; }
+  // Leaves an array or object and takes its closing `bracket`, at once when it is next, else through `past_space`.
+  [[gnu::always_inline]] void close(char bracket, void (TextReader::*past_space)()) {
+    leave();
+    if (cur_ != end_ && *cur_ == bracket) [[likely]] {
+      ++cur_;
+      return;
+    }
+    (this->*past_space)();
+  }
   void expect_ident(std::string_view rest);
   // The rest of a literal whose first byte was taken: compared at once, expect_ident failing.
   void take_ident(std::string_view rest);
