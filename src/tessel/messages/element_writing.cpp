@@ -24,11 +24,6 @@ constexpr std::uint32_t branch_attestation_specification_id =
 constexpr std::uint32_t leaf_is_required = proto::number_of<&ComputeNodeLeaf::is_required>;
 constexpr std::uint32_t protocol_version = proto::number_of<&ComputeNodeProtocol::version>;
 
-// An int32 is written sign-extended to 64 bits.
-std::uint64_t wide(ComputeNodeOutputFormat format) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(format)));
-}
-
 std::size_t protocol_length(const ComputeNodeProtocol& protocol) {
   return fields::varint_size(protocol_version, protocol.version);
 }
@@ -39,7 +34,7 @@ std::size_t branch_length(const ComputeNodeBranch& branch) {
   for (const std::string& dependency : branch.dependencies) {
     length += fields::delimited_size(branch_dependencies, dependency.size());
   }
-  length += fields::varint_size(branch_output_format, wide(branch.output_format));
+  length += fields::varint_size(branch_output_format, branch.output_format);
   if (branch.protocol) length += fields::delimited_size(branch_protocol, protocol_length(*branch.protocol));
   return length + fields::string_size(branch_attestation_specification_id, branch.attestation_specification_id);
 }
@@ -49,7 +44,7 @@ char* write_branch(char* at, const ComputeNodeBranch& branch) {
   for (const std::string& dependency : branch.dependencies) {
     at = fields::write_raw(fields::write_delimited_head(at, branch_dependencies, dependency.size()), dependency);
   }
-  at = fields::write_varint(at, branch_output_format, wide(branch.output_format));
+  at = fields::write_varint(at, branch_output_format, branch.output_format);
   if (branch.protocol) {
     at = fields::write_delimited_head(at, branch_protocol, protocol_length(*branch.protocol));
     at = fields::write_varint(at, protocol_version, branch.protocol->version);

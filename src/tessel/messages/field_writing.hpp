@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "tessel/proto/value_codec.hpp"
 #include "tessel/proto/wire.hpp"
 
 // Fields written front to back from views of their values, for the encoders that write a worker configuration
@@ -28,16 +29,19 @@ constexpr std::size_t string_size(std::uint32_t number, std::string_view value) 
   return value.empty() ? 0 : delimited_size(number, value.size());
 }
 
-// A varint field: none at all when the value is 0, as the codec leaves out a number at its default. Signed values
-// are given sign-extended to 64 bits.
-constexpr std::size_t varint_size(std::uint32_t number, std::uint64_t value) {
-  return value == 0 ? 0
-                    : proto::varint_size(proto::key_of(number, proto::WireType::Varint)) + proto::varint_size(value);
+// A number field (a bool, an integer or an enumeration), by the codec's rules: none at all at its default, and a
+// signed value sign-extended to 64 bits.
+template <class T>
+std::size_t varint_size(std::uint32_t number, T value) {
+  using C = proto::detail::Codec<T>;
+  return C::is_default(value) ? 0 : proto::varint_size(proto::key_of(number, C::wire)) + C::size(value);
 }
 
-inline char* write_varint(char* at, std::uint32_t number, std::uint64_t value) {
-  if (value == 0) return at;
-  return proto::write_varint(proto::write_varint(at, proto::key_of(number, proto::WireType::Varint)), value);
+template <class T>
+char* write_varint(char* at, std::uint32_t number, T value) {
+  using C = proto::detail::Codec<T>;
+  if (C::is_default(value)) return at;
+  return proto::write_varint(proto::write_varint(at, proto::key_of(number, C::wire)), C::wide(value));
 }
 
 // Writes the key and length of a length-delimited field of `body` bytes at `at`; returns where its body goes.

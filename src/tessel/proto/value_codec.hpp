@@ -92,6 +92,7 @@ struct Codec<E> {
   static_assert(std::is_same_v<std::underlying_type_t<E>, std::int32_t>, "enumerations are int32");
   using Number = VarintCodec<std::int32_t>;
   static constexpr WireType wire = WireType::Varint;
+  static std::uint64_t wide(E value) { return Number::wide(static_cast<std::int32_t>(value)); }
   static bool is_default(E value) { return static_cast<std::int32_t>(value) == 0; }
   static std::size_t size(E value) { return Number::size(static_cast<std::int32_t>(value)); }
   static char* write_before(char* end, E value) { return Number::write_before(end, static_cast<std::int32_t>(value)); }

@@ -17,15 +17,10 @@ constexpr std::uint32_t table_field = proto::number_of<&messages::TableDependenc
 constexpr std::uint32_t dependency_field = proto::number_of<&messages::TableDependencyMapping::dependency>;
 constexpr std::uint32_t computation_member =
     proto::member_number_of<&messages::SqlWorkerConfiguration::configuration, messages::ComputationConfiguration>;
-constexpr std::uint64_t group_size_key =
-    proto::key_of(proto::number_of<&messages::PrivacySettings::minAggregationGroupSize>, proto::WireType::Varint);
-
-// An int64 is written as the varint of its two's complement.
-std::uint64_t wide(std::int64_t value) { return static_cast<std::uint64_t>(value); }
+constexpr std::uint32_t group_size_field = proto::number_of<&messages::PrivacySettings::minAggregationGroupSize>;
 
 std::size_t privacy_size(const messages::PrivacySettings& privacy) {
-  const std::int64_t size = privacy.minAggregationGroupSize;
-  return size == 0 ? 0 : proto::varint_size(group_size_key) + proto::varint_size(wide(size));
+  return fields::varint_size(group_size_field, privacy.minAggregationGroupSize);
 }
 
 std::size_t mapping_size(const ResolvedTableMapping& mapping) {
@@ -51,9 +46,7 @@ std::string encode_sql_computation_worker_config(const std::string& statement,
     at = fields::write_string(at, statement_field, statement);
     if (privacy) {
       at = fields::write_delimited_head(at, privacy_field, privacy_size(*privacy));
-      if (privacy->minAggregationGroupSize != 0) {
-        at = proto::write_varint(proto::write_varint(at, group_size_key), wide(privacy->minAggregationGroupSize));
-      }
+      at = fields::write_varint(at, group_size_field, privacy->minAggregationGroupSize);
     }
     for (const ResolvedTableMapping& mapping : dependencies) {
       at = fields::write_delimited_head(at, mapping_field, mapping_size(mapping));
