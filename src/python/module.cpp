@@ -62,14 +62,13 @@ bool run_module_body(PyObject* module) {
   return true;
 }
 
-// Compiles the warm-up room of each node family through the module's own compile function and lets the results
-// go, so that the first compile of a process finds every layer it runs (arguments, the library, the returned
-// objects) mapped and warm. A failure ends the warm-up and nothing more: the import does not fail.
+// Compiles the warm-up rooms through the module's own compile function and lets the results go, so that the first
+// compile of a process finds every layer it runs (arguments, the library, the returned objects) mapped and warm. A
+// failure ends the warm-up and nothing more: the import does not fail.
 void warm_up(PyObject* module) {
   PyRef compile = PyRef::steal(PyObject_GetAttrString(module, "compile_data_science_data_room"));
-  for (int version : data_science::warm_up_versions()) {
+  for (const std::string& room : data_science::warm_up_rooms()) {
     if (!compile) break;
-    const std::string room = data_science::warm_up_room(version);
     PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(room.data(), static_cast<Py_ssize_t>(room.size())));
     if (!text || !PyRef::steal(PyObject_CallOneArg(compile.get(), text.get()))) break;
   }

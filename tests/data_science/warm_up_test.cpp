@@ -1,8 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/data_science/shared/warm_up.hpp"
 
 namespace tessel::test {
@@ -10,22 +13,26 @@ namespace {
 
 namespace ds = tessel::data_science;
 
-TEST(DataScienceWarmUp, TakesTheNewestVersionOfEachNodeFamily) {
-  EXPECT_THAT(ds::warm_up_versions(), ::testing::ElementsAre(5, 8, 16));
-}
-
 // The warm-up lets every failure go, so a room that no longer reads or compiles would go unnoticed but here.
-TEST(DataScienceWarmUp, EachRoomCompilesWithATableASqlComputationAndTheirParticipants) {
-  for (int version : ds::warm_up_versions()) {
-    SCOPED_TRACE(version);
+TEST(DataScienceWarmUp, EveryVersionsRoomCompilesWithItsTablesSqlComputationsAndParticipants) {
+  const std::vector<std::string> rooms = ds::warm_up_rooms();
+  ASSERT_EQ(rooms.size(), ds::version_count + 1);
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    const int version = i == 0 ? ds::latest_version : ds::version_table[i - 1].version;
+    const int tables = i == 0 ? 16 : 1;
+    SCOPED_TRACE(testing::Message() << "room " << i << " of version " << version);
     tessel::proto::BlockStorage data_room;
-    const auto output = ds::compile_data_science_data_room_versioned(
-        ds::deserialize_data_science_data_room(ds::warm_up_room(version)), data_room);
+    const auto output =
+        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(rooms[i]), data_room);
     EXPECT_EQ(output.high_level.rfind("{\"v" + std::to_string(version) + "\":", 0), 0u);
-    for (const char* id : {"\"t\"", "\"q\"", "owner@x.org", "analyst@x.org"}) {
-      EXPECT_NE(output.high_level.find(id), std::string::npos) << id;
+    for (const char* id : {"owner@x.org", "analyst@x.org"}) EXPECT_NE(output.high_level.find(id), std::string::npos);
+    for (int table = 0; table < tables; ++table) {
+      for (const std::string& id : {"\"t" + std::to_string(table) + "\"", "\"q" + std::to_string(table) + "\""}) {
+        EXPECT_NE(output.high_level.find(id), std::string::npos) << id;
+      }
     }
-    EXPECT_GT(data_room.bytes().size(), 1000u);
+    EXPECT_EQ(output.high_level.find("\"t" + std::to_string(tables) + "\""), std::string::npos);
+    EXPECT_GT(data_room.bytes().size(), 1000u * tables);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <cstddef>
+#include <iterator>
 #include <string_view>
 
 #include "tessel/data_science/shared/version_table.hpp"
@@ -10,35 +10,58 @@
 namespace tessel::data_science {
 namespace {
 
-constexpr std::string_view room_body =
-    R"({"static":{"id":"room","title":"Room","description":"A room","participants":[{"user":"owner@x.org",)"
-    R"("permissions":[{"dataOwner":{"nodeId":"t"}}]},{"user":"analyst@x.org","permissions":[{"analyst":{"nodeId":)"
-    R"("q"}}]}],"nodes":[{"id":"t","name":"Table","kind":{"leaf":{"isRequired":true,"kind":{"table":{"columns":[)"
-    R"({"name":"email","dataFormat":{"isNullable":false,"dataType":"string"},"validation":{"name":"email",)"
-    R"("formatType":"EMAIL","allowNull":false}},{"name":"amount","dataFormat":{"isNullable":true,"dataType":"float"},)"
-    R"("validation":{"name":"amount","formatType":"FLOAT","allowNull":true,"inRange":{"greaterThanEquals":0.0}}}],)"
-    R"("validationNode":{"staticContentSpecificationId":"static","pythonSpecificationId":"python","validation":)"
-    R"({"numRows":{"atLeast":1},"uniqueness":{"uniqueKeys":[{"columns":[0]}]}}}}}}}},{"id":"q","name":"Query",)"
-    R"("kind":{"computation":{"kind":{"sql":{"specificationId":"sql","statement":"SELECT * FROM t",)"
-    R"("privacyFilter":{"minimumRowsCount":5},"dependencies":[{"tableName":"t","nodeId":"t"}]}}}}}],)"
+// Table `{0}` and the SQL computation `q{0}` that reads it.
+constexpr std::string_view table_and_query =
+    R"({{"id":"t{0}","name":"Table {0}","kind":{{"leaf":{{"isRequired":true,"kind":{{"table":{{"columns":[)"
+    R"({{"name":"email","dataFormat":{{"isNullable":false,"dataType":"string"}},"validation":{{"name":"email",)"
+    R"("formatType":"EMAIL","allowNull":false}}}},{{"name":"amount","dataFormat":{{"isNullable":true,)"
+    R"("dataType":"float"}},"validation":{{"name":"amount","formatType":"FLOAT","allowNull":true,"inRange":)"
+    R"({{"greaterThanEquals":0.0}}}}}}],"validationNode":{{"staticContentSpecificationId":"static",)"
+    R"("pythonSpecificationId":"python","validation":{{"numRows":{{"atLeast":1}},"uniqueness":{{"uniqueKeys":)"
+    R"([{{"columns":[0]}}]}}}}}}}}}}}}}}}},{{"id":"q{0}","name":"Query {0}","kind":{{"computation":{{"kind":{{"sql":)"
+    R"({{"specificationId":"sql","statement":"SELECT * FROM t{0}","privacyFilter":{{"minimumRowsCount":5}},)"
+    R"("dependencies":[{{"tableName":"t{0}","nodeId":"t{0}"}}]}}}}}}}}}})";
+
+constexpr std::string_view room_settings =
     R"("enableDevelopment":false,"enclaveRootCertificatePem":"PEM","enclaveSpecifications":[{"id":"static",)"
     R"("attestationProtoBase64":"BxIFCgNhYmM=","workerProtocol":1},{"id":"python","attestationProtoBase64":)"
     R"("BxIFCgNhYmM=","workerProtocol":2},{"id":"sql","attestationProtoBase64":"BxIFCgNhYmM=","workerProtocol":3}],)"
     R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,)"
     R"("enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
-    R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false}})";
+    R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false)";
+
+// `tables` times `element` (a format of the table's index), separated by commas.
+void append_each_table(std::string& out, int tables, std::string_view element) {
+  for (int i = 0; i < tables; ++i) {
+    if (i > 0) out += ',';
+    fmt::format_to(std::back_inserter(out), fmt::runtime(element), i);
+  }
+}
 
 }  // namespace
 
-std::vector<int> warm_up_versions() {
-  std::vector<int> versions;
-  for (std::size_t i = 0; i < version_count; ++i) {
-    const bool newest = i + 1 == version_count || version_table[i + 1].node_family != version_table[i].node_family;
-    if (newest) versions.push_back(version_table[i].version);
-  }
-  return versions;
+std::vector<std::string> warm_up_rooms() {
+  constexpr int small_room_tables = 1;
+  constexpr int large_room_tables = 16;
+  std::vector<std::string> rooms;
+  rooms.push_back(warm_up_room(latest_version, large_room_tables));
+  for (const VersionRow& row : version_table) rooms.push_back(warm_up_room(row.version, small_room_tables));
+  return rooms;
 }
 
-std::string warm_up_room(int version) { return fmt::format(R"({{"v{}":{}}})", version, room_body); }
+std::string warm_up_room(int version, int tables) {
+  std::string out = fmt::format(R"({{"v{}":)", version);
+  out += R"({"static":{"id":"room","title":"Room","description":"A room","participants":[)";
+  out += R"({"user":"owner@x.org","permissions":[)";
+  append_each_table(out, tables, R"({{"dataOwner":{{"nodeId":"t{}"}}}})");
+  out += R"(]},{"user":"analyst@x.org","permissions":[)";
+  append_each_table(out, tables, R"({{"analyst":{{"nodeId":"q{}"}}}})");
+  out += R"(]}],"nodes":[)";
+  append_each_table(out, tables, table_and_query);
+  out += "],";
+  out += room_settings;
+  out += "}}}";
+  return out;
+}
 
 }  // namespace tessel::data_science

@@ -8,13 +8,15 @@ namespace tessel::data_science {
 // The rooms the module compiles at import, so that the first compile of a process finds the library's code mapped
 // and warm and runs about as fast as the later ones: it runs nearly the same instructions, but a first compile in a
 // fresh process took several times as long.
+//
+// First a larger room of the latest version, so that the heap has grown to what a room of a few dozen tables needs:
+// a first compile that grows the heap pays a page fault for each new page it touches, and a fault takes
+// microseconds. Then one small room of every document version, oldest first: the engine is compiled once per node
+// family, but reading a definition and writing its echo once per version.
+std::vector<std::string> warm_up_rooms();
 
-// The newest version of each node family, oldest first: the engine is compiled once per node family, so compiling
-// a room of each runs all of them.
-std::vector<int> warm_up_versions();
-
-// A small room of `version` with the commonest nodes: a validated table, a SQL computation reading it, its owner
-// and its analyst (one text for every family, which each version reads as far as it knows its keys).
-std::string warm_up_room(int version);
+// A room of `version` with the commonest nodes: `tables` validated tables, a SQL computation reading each, their
+// owner and their analyst (one text for every family, which each version reads as far as it knows its keys).
+std::string warm_up_room(int version, int tables);
 
 }  // namespace tessel::data_science
