@@ -56,7 +56,10 @@ def timed(call):
 
 def compare(module, text, rounds):
     """Median seconds of compile, of CPython's read + write and of verify, each round running all three.
-    The order turns by one each round, so that no side always runs on the caches another left behind."""
+    Every round starts with CPython's run, then compile and verify take turns to go next, so each of them follows
+    CPython's run (which leaves the caches colder than our calls do) in half of the rounds and the other in the
+    rest. Turning the order by one each round had verify follow CPython's run twice as often as compile, which made
+    verify seem 15 % dearer at 10 tables than it is."""
     output = module.compile_data_science_data_room(text)
     commits = list(output.commits)
     calls = {
@@ -64,10 +67,10 @@ def compare(module, text, rounds):
         "cpython": lambda: cpython_round_trip(text),
         "verify": lambda: module.verify_data_room(output.data_room, commits, output.high_level),
     }
-    sides = list(calls)
-    times = {side: [] for side in sides}
+    orders = (("cpython", "compile", "verify"), ("cpython", "verify", "compile"))
+    times = {side: [] for side in calls}
     for round_number in range(rounds):
-        for side in sides[round_number % 3:] + sides[:round_number % 3]:
+        for side in orders[round_number % 2]:
             times[side].append(timed(calls[side]))
     return {side: statistics.median(values) for side, values in times.items()}
 
@@ -121,7 +124,7 @@ def rows(build, sizes=SIZES):
             path = os.path.join(tmp, f"room_{tables}.json")
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
-            medians = compare(module, text, max(7, 20000 // tables))
+            medians = compare(module, text, max(8, 20000 // tables))
             memory = {side: int(child(f"--memory-{side}", tables, path, build)[0])
                       for side in ("compile", "cpython")} if tables in LARGE else None
             first, steady = (float(value) for value in child("--first-call", tables, path, build))
