@@ -119,12 +119,14 @@ TEST(JsonWriter, AppendsToTheStringItIsGiven) {
   // A writer started inside another keeps both texts apart.
   EXPECT_EQ(json::write(std::vector<Quoted>{{{"a", "b"}}, {{}}}), R"(["[\"a\",\"b\"]","[]"])");
 
-  // Documents larger than any before, then smaller ones, come out whole.
-  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 20, std::size_t{3}}) {
+  // Documents larger than any before, then smaller ones, come out whole, and none keeps room
+  // for much more than itself (the room of the large one before it included).
+  for (const std::size_t size : {std::size_t{100}, std::size_t{1} << 20, std::size_t{3}, std::size_t{1} << 20}) {
     const std::vector<std::string> strings(size, "x\n");
     const std::string text = json::write(strings);
     ASSERT_EQ(text.size(), 1 + 6 * size);
     EXPECT_EQ(json::read<std::vector<std::string>>(text), strings);
+    EXPECT_LE(text.capacity(), 8 * text.size() + 64) << size;
   }
 }
 

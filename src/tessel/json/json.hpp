@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -60,10 +61,21 @@ void write_to(std::string& out, const T& value) {
   write_value(writer, value);
 }
 
+// The size of the last text of a T written on this thread: documents of one type mostly come
+// out alike in size, so the next one is written into room for that many bytes and an eighth
+// more, and rarely grows (each growth copies the text so far).
+template <class T>
+inline thread_local std::size_t last_written_size = 0;
+
 template <class T>
 std::string write(const T& value) {
   std::string out;
+  const std::size_t expected = last_written_size<T> + last_written_size<T> / 8;
+  out.reserve(expected);
   write_to(out, value);
+  last_written_size<T> = out.size();
+  // A text far smaller than the room it was given keeps only its own.
+  if (out.size() < expected / 4) out.shrink_to_fit();
   return out;
 }
 
