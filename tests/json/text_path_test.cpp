@@ -74,6 +74,20 @@ TEST(JsonTextPath, ReadsRecordsAndArraysAsTheVisitorsDo) {
       R"({"id")",
       R"({"id":"a","po)",
       R"({"id":"a","port)",
+      // Fields that may be left out left out between keys in order, then such a field later, again,
+      // or before a required one; keys and colons cut short or spaced where compact text has none.
+      R"({"id":"a","port":1,"items":[],"note":"n"})",
+      R"({"id":"a","port":1,"enabled":false,"note":"n","items":[]})",
+      R"({"id":"a","port":1,"items":[],"note":"n","label":"l"})",
+      R"({"id":"a","port":1,"note":"n","note":"m","items":[]})",
+      R"({"id":"a","port":1,"items":[],"enabled":true,"items":[1]})",
+      R"({"id":"a","port":1,"note":"n"})",
+      R"({"id":"a","portx":1,"por":2,"port":3,"items":[],"notes":"x"})",
+      R"({"id" :"a","port": 1,"items":[] ,"note":"n"})",
+      R"({"id":"a","port":)",
+      R"({"id":"a","port")",
+      R"({"id":"a","port":1,"items":[],"note")",
+      R"({"id":"a","port":1,"items":[],"note":)",
   });
   expect_same_paths<std::vector<std::vector<std::string>>>({R"([["a"],[],["b","c"]])", R"([["a"],"b"])", "[[", "[1]"});
 }
@@ -97,10 +111,37 @@ TEST(JsonTextPath, ReadsExternallyTaggedEnumerationsAsTheVisitorsDo) {
       R"({"v0" 1})",
       "7",
       "",
+      // Names near a declared one, spaced or cut short where compact text has them whole.
+      R"("pingx")",
+      R"("pin")",
+      R"("ping)",
+      R"({"pingx":null})",
+      R"({"v0x":{"name":"x"}})",
+      R"({"v":{"name":"x"}})",
+      R"({ "v0":{"name":"x"}})",
+      R"({"v0" :{"name":"x"}})",
+      R"({"ping":)",
+      R"({"ping")",
+      R"({"raw":[],"raw":[]})",
   });
+  expect_same_paths<std::vector<fixture::Color>>({R"(["red","green",{"blue":null}])", R"(["reds"])", R"(["re"])",
+                                                  R"([{"red" :null}])", R"([{"red":null,"x":1}])", R"(["blue)"});
   expect_same_paths<fixture::Expression>({R"({"or":[{"has":"a"},{"and":[{"has":"b"}]}]})", R"({"or":[{"has":1}]})"});
   expect_same_paths<std::vector<fixture::Audience>>(
       {R"([{"kind":"advertiser","id":"a"},{"id":"b","kind":"lookalike","reach":3}])", R"([{"kind":"other"}])"});
+}
+
+// Strings of every length up to past two blocks, with as many bytes after them, read whole.
+TEST(JsonTextPath, ReadsStringsWhateverFollowsThem) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t after = 0; after <= 20; ++after) {
+      std::string value;
+      for (std::size_t i = 0; i < size; ++i) value.push_back(static_cast<char>('a' + i % 26));
+      const std::string text = "[\"" + value + "\"" + std::string(after, ' ') + "]";
+      EXPECT_EQ(json::read<std::vector<std::string>>(text), std::vector<std::string>{value}) << text;
+      EXPECT_EQ(json::read<std::string>("\"" + value + "\"" + std::string(after, ' ')), value) << text;
+    }
+  }
 }
 
 }  // namespace

@@ -262,6 +262,19 @@ struct Codec<Content> {
 
 // ---- records
 
+// `<lead>"key":`, the bytes that stand before a value in compact text, `key` being `N` bytes
+// that need no escape.
+template <std::size_t N>
+constexpr std::array<char, N + 4> entry_bytes(char lead, std::string_view key) {
+  std::array<char, N + 4> text{};
+  text[0] = lead;
+  text[1] = '"';
+  std::ranges::copy(key, text.begin() + 2);
+  text[N + 2] = '"';
+  text[N + 3] = ':';
+  return text;
+}
+
 template <class T>
 inline constexpr bool is_optional = false;
 template <class T>
@@ -341,7 +354,9 @@ struct RecordCodec {
 
   // The object form: any key order, undeclared keys skipped, "duplicate field", then
   // "missing field" for the first missing required field. Keys mostly come in declaration
-  // order: the field after the last one read is tried first, against the text itself.
+  // order, fields that may be left out now and then left out: the field after the last one
+  // read is tried first, against the text itself, and while it is not the key and may be left
+  // out, the field after it.
   static void read_text_entries(TextReader& reader, T& out) {
     bool first = true;
     // First the fields in declaration order, with nothing to track, until a key is not the next
@@ -350,13 +365,18 @@ struct RecordCodec {
     bool pending = false;
     bool ended = false;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-      static_cast<void>(((reader.next_entry(first)
-                              ? (reader.take_key(field_at<I>.key) ? (read_text_value<I>(reader, out), ++in_order, true)
-                                                                  : (pending = true, false))
-                              : (ended = true, false)) &&
-                         ...));
+      static_cast<void>(
+          ((reader.take_entry(entry_text<I>, I == 0, first) ||
+                    (reader.next_entry(first)
+                         ? (reader.take_key(field_at<I>.key) ? (reader.expect_colon(), true) : (pending = true, false))
+                         : (ended = true, false))
+                ? (read_text_value<I>(reader, out), ++in_order, true)
+                : false) &&
+           ...));
     }
     (std::make_index_sequence<size>{});
+    // Every field read and the object at its end: nothing left to look at.
+    if (in_order == size && reader.at('}')) return;
     std::bitset<size> seen;
     for (std::size_t i = 0; i < in_order; ++i) seen.set(i);
     std::size_t matched = in_order;  // distinct fields read: all of them leave nothing to check
@@ -364,8 +384,10 @@ struct RecordCodec {
     while (!ended && (pending || reader.next_entry(first))) {
       pending = false;
       const bool predicted = [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return ((next == I && reader.take_key(field_at<I>.key) &&
-                 (read_text_field<I>(reader, out, seen, matched, next), true)) ||
+        bool tried_required = false;
+        return ((I >= next && !tried_required &&
+                 (reader.take_key(field_at<I>.key) ? (read_text_field<I>(reader, out, seen, matched, next), true)
+                                                   : (tried_required = fields[I].required, false))) ||
                 ...);
       }
       (std::make_index_sequence<size>{});
@@ -393,11 +415,10 @@ struct RecordCodec {
     return true;
   }
 
-  // The colon and the value of field I, whose key was just read.
+  // The value of field I, whose key and colon were just read.
   // Apart, so that the in-order and the tracked reading of a field share one copy of it.
   template <std::size_t I>
   [[gnu::noinline]] static void read_text_value(TextReader& reader, T& out) {
-    reader.expect_colon();
     json::read_text(reader, out.*field_at<I>.member);
   }
 
@@ -409,6 +430,7 @@ struct RecordCodec {
     seen[I] = true;
     ++matched;
     next = I + 1 == size ? 0 : I + 1;
+    reader.expect_colon();
     read_text_value<I>(reader, out);
   }
 
@@ -460,18 +482,9 @@ struct RecordCodec {
     write_value(writer, member);
   }
 
-  // `,"key":` before the value of field I; the first field written leaves out the comma.
+  // `,"key":` before the value of field I; the first field leaves out the comma.
   template <std::size_t I>
-  static constexpr auto entry_text = [] {
-    constexpr std::string_view key = field_at<I>.key;
-    std::array<char, key.size() + 4> text{};
-    text[0] = ',';
-    text[1] = '"';
-    std::ranges::copy(key, text.begin() + 2);
-    text[key.size() + 2] = '"';
-    text[key.size() + 3] = ':';
-    return text;
-  }();
+  static constexpr auto entry_text = entry_bytes<field_at<I>.key.size()>(',', field_at<I>.key);
 };
 
 // ---- variant keys of the text
@@ -490,10 +503,27 @@ std::size_t key_index(std::string_view key) {
   (std::make_index_sequence<std::tuple_size_v<std::remove_cvref_t<decltype(keys)>>>{});
 }
 
+// `{"key":` for key I of `keys`: how compact text opens that variant.
+template <const auto& keys, std::size_t I>
+inline constexpr auto variant_entry = entry_bytes<keys[I].size()>('{', keys[I]);
+
 // The variant of an externally tagged value: its key inside an object (`bare` false, the
-// colon read) or a bare string (`bare` true).
+// colon read) or a bare string (`bare` true). Compact text that holds a declared key as it is
+// is compared with each at once; any other text is read step by step.
 template <const auto& keys>
 std::size_t open_variant(TextReader& reader, bool& bare) {
+  constexpr std::size_t size = std::tuple_size_v<std::remove_cvref_t<decltype(keys)>>;
+  if (const bool quoted = reader.at('"'); quoted || reader.at('{')) {
+    std::size_t index = size;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      static_cast<void>(((reader.take_variant(variant_entry<keys, I>, quoted) && (index = I, true)) || ...));
+    }
+    (std::make_index_sequence<size>{});
+    if (index != size) {
+      bare = quoted;
+      return index;
+    }
+  }
   bare = !reader.open_variant();
   const std::string_view key = reader.variant_key();
   const std::size_t index = key_index<keys>(key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -110,6 +111,19 @@ class TextReader final : public Reader {
     cur_ += key.size() + 1;
     return true;
   }
+  // Takes the next entry's key and colon at once when the text holds them as `entry` (`,"key":`)
+  // holds them, without the comma before the first entry (`opening`, which `first` must be);
+  // nothing is taken otherwise. Compact text in declaration order takes this path.
+  template <std::size_t N>
+  [[gnu::always_inline]] bool take_entry(const std::array<char, N>& entry, bool opening, bool& first) {
+    const std::size_t skip = opening ? 1 : 0;
+    if (static_cast<std::size_t>(end_ - cur_) < N - skip || !scan::same_bytes(cur_, entry.data() + skip, N - skip)) {
+      return false;
+    }
+    cur_ += N - skip;
+    first = false;
+    return true;
+  }
   // The decoded key after next_entry; valid until the next string is read.
   std::string_view rest_of_key() { return take_string(); }
   // Whether an element follows in an opened array; `first` starts true.
@@ -164,6 +178,28 @@ class TextReader final : public Reader {
     return variant_key_past_space();
   }
   [[noreturn]] void refuse_variant(std::string_view key, Keys keys) const;
+  // Whether the next byte is `c`, whitespace not skipped.
+  bool at(char c) const { return cur_ != end_ && *cur_ == c; }
+  // open_variant and variant_key at once, where the text holds a declared key as `entry`
+  // (`{"key":`) holds it: the object opened and the key and colon taken, or with `bare` the
+  // string `"key"` taken; nothing is taken otherwise.
+  template <std::size_t N>
+  [[gnu::always_inline]] bool take_variant(const std::array<char, N>& entry, bool bare) {
+    if (bare) {
+      if (static_cast<std::size_t>(end_ - cur_) < N - 2 || !scan::same_bytes(cur_, entry.data() + 1, N - 2)) {
+        return false;
+      }
+      cur_ += N - 2;
+      return true;
+    }
+    if (remaining_depth_ <= 1 || static_cast<std::size_t>(end_ - cur_) < N ||
+        !scan::same_bytes(cur_, entry.data(), N)) {
+      return false;
+    }
+    --remaining_depth_;
+    cur_ += N;
+    return true;
+  }
   // The end of the object that open_variant opened.
   [[gnu::always_inline]] void close_variant() { close('}', &TextReader::close_variant_past_space); }
   // The content of a unit variant (null inside an object, nothing after a bare key).
