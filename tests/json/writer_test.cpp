@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -70,6 +71,24 @@ TEST(JsonWriter, EscapesAtEveryPlaceOfLongerStrings) {
         ASSERT_EQ(json::write(text), expected + "\"") << size << " " << at;
       }
     }
+  }
+}
+
+// A string cut short keeps its old bytes in the room after its text, inside the object or on
+// the heap: only its text is written, and what follows it in the document stays whole.
+TEST(JsonWriter, WritesAStringsTextAndNotTheRoomAfterIt) {
+  for (const std::size_t room : {std::size_t{15}, std::size_t{40}}) {
+    std::vector<std::string> strings;
+    std::string expected = "[";
+    for (std::size_t size = 0; size <= 16; ++size) {
+      std::string text(room, '"');
+      std::fill_n(text.begin(), std::min(size, room), 'a');
+      text.resize(size, 'a');
+      ASSERT_EQ(json::write(text), "\"" + std::string(size, 'a') + "\"") << room << " " << size;
+      strings.push_back(text);
+      expected += (size == 0 ? "\"" : ",\"") + std::string(size, 'a') + "\"";
+    }
+    EXPECT_EQ(json::write(strings), expected + "]") << room;
   }
 }
 

@@ -140,7 +140,7 @@ struct Codec<std::string> {
   static void read(R& reader, std::string& out) {
     reader.read_string(out);
   }
-  static void write(Writer& writer, const std::string& value) { writer.string(value); }
+  static void write(Writer& writer, const std::string& value) { writer.string_of(value); }
 };
 
 // Null or the value; written as null when absent.

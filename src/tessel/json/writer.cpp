@@ -172,6 +172,25 @@ void Writer::string(std::string_view text) {
   escaped_string(text);
 }
 
+void Writer::string_of(const std::string& text) {
+#if defined(__SSE2__)
+  // The room of a string is its capacity and the terminator: sixteen bytes may be read from it.
+  const std::size_t size = text.size();
+  if (size < 16 && text.capacity() >= 15) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+    if ((scan::block_stops(bytes) & ((1u << size) - 1)) == 0) {
+      reserve(18);
+      *cur_ = '"';
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(cur_ + 1), bytes);
+      cur_[size + 1] = '"';
+      cur_ += size + 2;
+      return;
+    }
+  }
+#endif
+  string(text);
+}
+
 void Writer::escaped_string(std::string_view text) {
   static constexpr char hex[] = "0123456789abcdef";
   const char* p = text.data();

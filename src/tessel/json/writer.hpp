@@ -35,6 +35,9 @@ class Writer {
   void floating(double value);
   void floating(float value);
   void string(std::string_view text);
+  // The same for a string's own text: a short one whose room holds sixteen bytes (as every
+  // string's does that keeps its text inside the object) is looked at and copied as one block.
+  void string_of(const std::string& text);
   void key(std::string_view key) {
     string(key);
     put(':');
