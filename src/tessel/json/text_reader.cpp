@@ -650,20 +650,7 @@ void TextReader::read_string(std::string& out) {
     return;
   }
   ++cur_;
-#if defined(__SSE2__)
-  // Most strings are short and plain (see scan::short_plain_string): the block that holds one
-  // is copied whole into the string's room, which holds fifteen bytes and the terminator.
-  const char* start = cur_;
-  if (const int size = scan::short_plain_string(cur_, end_); size >= 0) [[likely]] {
-    cur_ += size + 1;
-    out.resize_and_overwrite(15, [start, size](char* p, std::size_t) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_loadu_si128(reinterpret_cast<const __m128i*>(start)));
-      return static_cast<std::size_t>(size);
-    });
-    return;
-  }
-#endif
-  const std::string_view text = parse_string();
+  const std::string_view text = take_string();
   // Most targets are fresh: a text that fits the string's own room is copied there.
   if (text.size() <= out.capacity()) [[likely]] {
     out.resize_and_overwrite(text.size(), [&text](char* p, std::size_t size) {
