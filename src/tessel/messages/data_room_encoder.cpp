@@ -64,15 +64,10 @@ void DataRoomEncoder::reserve_header(std::size_t header) {
   fitting_size_ = fitting;
 }
 
-char* DataRoomEncoder::extend(std::size_t count) {
-  if (count > capacity_ - size_) {
-    capacity_ = std::max(2 * capacity_, size_ + count);
-    if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
-    data_ = storage_.resize(capacity_);
-  }
-  char* start = data_ + size_;
-  size_ += count;
-  return start;
+void DataRoomEncoder::grow(std::size_t count) {
+  capacity_ = std::max(2 * capacity_, size_ + count);
+  if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
+  data_ = storage_.resize(capacity_);
 }
 
 char* DataRoomEncoder::start_element(std::size_t length) {

@@ -37,7 +37,14 @@ class DataRoomEncoder {
   // Room for the next element, `id` holding a user permission whose body is `length` bytes: where that body goes.
   char* start_user_permission(std::string_view id, std::size_t length);
   // Room for `count` more bytes after those written.
-  char* extend(std::size_t count);
+  char* extend(std::size_t count) {
+    if (count > capacity_ - size_) grow(count);
+    char* start = data_ + size_;
+    size_ += count;
+    return start;
+  }
+  // A larger storage, with room for `count` more bytes after those written.
+  void grow(std::size_t count);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
   // length.
   std::size_t header_size(std::size_t elements) const;
