@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "generator_cases.hpp"
+#include "tessel/messages/static_content_configuration.hpp"
 
 namespace {
 
@@ -43,6 +48,31 @@ TEST(ConfigNode, EveryGeneratorDeclaresHashedColumnsByTheirFormat) {
     EXPECT_EQ(static_content(nodes, "users_validation_config"), expected);
   }
   EXPECT_EQ(validation, original);
+}
+
+// The document is written straight into the static node's configuration, whose heads are filled in afterwards:
+// they must be the ones the plain encoding gives, whatever number of bytes the lengths take.
+TEST(ConfigNode, ConfigurationWrittenInPlaceIsThePlainEncodingOfTheDocument) {
+  const auto rules_of = [](std::size_t columns) {
+    ValidationConfigV0 rules;
+    for (std::size_t i = 0; i < columns; ++i) {
+      rules.columns.push_back({.name = "column_" + std::to_string(i),
+                               .format_type = FormatType::Float,
+                               .allow_null = i % 2 == 0,
+                               .hash_with = i % 3 == 0 ? std::optional(HashingAlgorithm::Sha256Hex) : std::nullopt,
+                               .in_range = NumericRangeRule{.greater_than_equals = -1.25, .less_than = 1e300}});
+    }
+    return rules;
+  };
+  // No column: every length takes one byte; two columns: two bytes; 200 columns: three bytes.
+  for (const std::size_t columns : {0, 2, 200}) {
+    SCOPED_TRACE(columns);
+    const ValidationConfigV0 rules = rules_of(columns);
+    const std::string document = validation_config_document(rules);
+    EXPECT_EQ(encode_config_document(rules), tessel::messages::encode_static_content_config(document));
+    EXPECT_EQ(document.find("hashWith"), std::string::npos);
+  }
+  EXPECT_GT(validation_config_document(rules_of(200)).size(), std::size_t{1} << 14);
 }
 
 }  // namespace

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/messages/field_writing.hpp"
+#include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/schema.hpp"
+#include "tessel/proto/wire.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
 
@@ -26,6 +33,58 @@ const std::string& output_part(bool logs_on_success) {
   };
   static const std::string parts[2] = {encoded(false), encoded(true)};
   return parts[logs_on_success ? 1 : 0];
+}
+
+// The rules as the validation run reads them: a hashed column is declared with the format HASH_SHA256_HEX and
+// without `hashWith`.
+ValidationConfig as_the_run_reads(ValidationConfigV0 rules) {
+  for (ColumnValidationV0& column : rules.columns) {
+    if (column.hash_with) {
+      column.format_type = feature::FormatType::HashSha256Hex;
+      column.hash_with.reset();
+    }
+  }
+  return ValidationConfig(std::move(rules));
+}
+
+constexpr std::uint32_t static_content_member =
+    proto::member_number_of<&messages::StaticContentConfiguration::configuration, messages::StaticContent>;
+constexpr std::uint32_t content_field = proto::number_of<&messages::StaticContent::content>;
+// The most the three heads before a static node's content take: the configuration's length, then the key and
+// length of its member and of the content field.
+constexpr std::size_t static_content_head_room =
+    3 * proto::varint_size(UINT64_MAX) +
+    proto::varint_size(messages::fields::length_delimited_key(static_content_member)) +
+    proto::varint_size(messages::fields::length_delimited_key(content_field));
+
+// The bytes messages::encode_static_content_config writes for the content that `write` appends to a string, the
+// content written straight into them: after room for the heads, which are filled in once its size is known and
+// then moved up to the front. The content must not be empty (an empty one is left out, with its head).
+template <class Write>
+std::string static_content_config_written_by(std::size_t content_size_hint, const Write& write) {
+  std::string out;
+  out.reserve(static_content_head_room + content_size_hint);
+  out.resize(static_content_head_room);
+  write(out);
+  const std::size_t content = out.size() - static_content_head_room;
+  assert(content > 0);
+  const std::size_t member = messages::fields::delimited_size(content_field, content);
+  char* at = out.data() + static_content_head_room;
+  at = proto::write_varint_before(at, content);
+  at = proto::write_varint_before(at, messages::fields::length_delimited_key(content_field));
+  at = proto::write_varint_before(at, member);
+  at = proto::write_varint_before(at, messages::fields::length_delimited_key(static_content_member));
+  at = proto::write_varint_before(at, messages::fields::delimited_size(static_content_member, member));
+  out.erase(0, static_cast<std::size_t>(at - out.data()));
+  return out;
+}
+
+// A static node whose `config` is already encoded: the element feature::append_static_content_element appends
+// for the content.
+void append_encoded_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string config,
+                                const Enclaves& enclaves) {
+  feature::append_worker_element(nodes, std::move(id), std::move(node_name), std::move(config), {},
+                                 messages::ComputeNodeOutputFormat::Raw, enclaves.static_content);
 }
 
 }  // namespace
@@ -73,18 +132,21 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 }
 
 std::string validation_config_document(ValidationConfigV0 rules) {
-  for (ColumnValidationV0& column : rules.columns) {
-    if (column.hash_with) {
-      column.format_type = feature::FormatType::HashSha256Hex;
-      column.hash_with.reset();
-    }
-  }
-  return validation_config_to_json_vec(ValidationConfig(std::move(rules)));
+  return validation_config_to_json_vec(as_the_run_reads(std::move(rules)));
+}
+
+std::string encode_config_document(ValidationConfigV0 rules) {
+  const ValidationConfig config = as_the_run_reads(std::move(rules));
+  return static_content_config_written_by(validation_config_size_hint(config), [&](std::string& out) {
+    serialize_versioned_validation_config(config, out);
+  });
 }
 
 void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
                         const Enclaves& enclaves) {
-  append_static_node(nodes, std::move(id), validation_config_document(std::move(rules)), enclaves);
+  std::string node_name = id;
+  append_encoded_static_node(nodes, std::move(id), std::move(node_name), encode_config_document(std::move(rules)),
+                             enclaves);
 }
 
 void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, std::string validation, bool with_log,

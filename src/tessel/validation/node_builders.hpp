@@ -74,6 +74,10 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 // column is declared with the format HASH_SHA256_HEX and without `hashWith`.
 std::string validation_config_document(ValidationConfigV0 rules);
 
+// The `config` bytes of the static node holding validation_config_document(rules), the document
+// written straight into them.
+std::string encode_config_document(ValidationConfigV0 rules);
+
 // The node `id` (the table's name + config_suffix) holding the configuration document.
 void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
                         const Enclaves& enclaves);
