@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "generator_cases.hpp"
 #include "tessel/messages/static_content_configuration.hpp"
+#include "tessel/proto/wire.hpp"
 
 namespace {
 
@@ -53,10 +55,10 @@ TEST(ConfigNode, EveryGeneratorDeclaresHashedColumnsByTheirFormat) {
 // The document is written straight into the static node's configuration, whose heads are filled in afterwards:
 // they must be the ones the plain encoding gives, whatever number of bytes the lengths take.
 TEST(ConfigNode, ConfigurationWrittenInPlaceIsThePlainEncodingOfTheDocument) {
-  const auto rules_of = [](std::size_t columns) {
+  const auto rules_of = [](std::size_t columns, std::size_t name_size) {
     ValidationConfigV0 rules;
     for (std::size_t i = 0; i < columns; ++i) {
-      rules.columns.push_back({.name = "column_" + std::to_string(i),
+      rules.columns.push_back({.name = std::to_string(i) + std::string(name_size, 'n'),
                                .format_type = FormatType::Float,
                                .allow_null = i % 2 == 0,
                                .hash_with = i % 3 == 0 ? std::optional(HashingAlgorithm::Sha256Hex) : std::nullopt,
@@ -64,15 +66,20 @@ TEST(ConfigNode, ConfigurationWrittenInPlaceIsThePlainEncodingOfTheDocument) {
     }
     return rules;
   };
-  // No column: every length takes one byte; two columns: two bytes; 200 columns: three bytes.
-  for (const std::size_t columns : {0, 2, 200}) {
-    SCOPED_TRACE(columns);
-    const ValidationConfigV0 rules = rules_of(columns);
+  struct Case {
+    std::size_t columns;
+    std::size_t name_size;
+    std::size_t length_bytes;  // of the document's length
+  };
+  // Lengths of one, two and three bytes, the last also from a document far longer than its columns suggest.
+  for (const Case& c : {Case{0, 0, 1}, Case{2, 8, 2}, Case{200, 8, 3}, Case{1, 20'000, 3}}) {
+    SCOPED_TRACE(::testing::Message() << c.columns << " columns, names of " << c.name_size);
+    const ValidationConfigV0 rules = rules_of(c.columns, c.name_size);
     const std::string document = validation_config_document(rules);
     EXPECT_EQ(encode_config_document(rules), tessel::messages::encode_static_content_config(document));
     EXPECT_EQ(document.find("hashWith"), std::string::npos);
+    EXPECT_EQ(tessel::proto::varint_size(document.size()), c.length_bytes);
   }
-  EXPECT_GT(validation_config_document(rules_of(200)).size(), std::size_t{1} << 14);
 }
 
 }  // namespace

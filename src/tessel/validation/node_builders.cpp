@@ -37,7 +37,7 @@ const std::string& output_part(bool logs_on_success) {
 
 // The rules as the validation run reads them: a hashed column is declared with the format HASH_SHA256_HEX and
 // without `hashWith`.
-ValidationConfig as_the_run_reads(ValidationConfigV0 rules) {
+ValidationConfig as_the_run_reads(ValidationConfigV0&& rules) {
   for (ColumnValidationV0& column : rules.columns) {
     if (column.hash_with) {
       column.format_type = feature::FormatType::HashSha256Hex;
@@ -50,32 +50,38 @@ ValidationConfig as_the_run_reads(ValidationConfigV0 rules) {
 constexpr std::uint32_t static_content_member =
     proto::member_number_of<&messages::StaticContentConfiguration::configuration, messages::StaticContent>;
 constexpr std::uint32_t content_field = proto::number_of<&messages::StaticContent::content>;
-// The most the three heads before a static node's content take: the configuration's length, then the key and
-// length of its member and of the content field.
-constexpr std::size_t static_content_head_room =
-    3 * proto::varint_size(UINT64_MAX) +
-    proto::varint_size(messages::fields::length_delimited_key(static_content_member)) +
-    proto::varint_size(messages::fields::length_delimited_key(content_field));
+// The heads before a static node's content of `content` bytes: the configuration's length, then the key and length
+// of its member and of the content field.
+constexpr std::size_t static_content_head_size(std::size_t content) {
+  const std::size_t member = messages::fields::delimited_size(content_field, content);
+  const std::size_t body = messages::fields::delimited_size(static_content_member, member);
+  return proto::varint_size(body) + body - content;
+}
 
 // The bytes messages::encode_static_content_config writes for the content that `write` appends to a string, the
-// content written straight into them: after room for the heads, which are filled in once its size is known and
-// then moved up to the front. The content must not be empty (an empty one is left out, with its head).
+// content written straight into them: after room for the heads of a content of the hinted size, which is widened or
+// narrowed at the front should the content's own heads differ, and filled in once its size is known. The content
+// must not be empty (an empty one is left out, with its head).
 template <class Write>
 std::string static_content_config_written_by(std::size_t content_size_hint, const Write& write) {
+  const std::size_t room = static_content_head_size(content_size_hint);
   std::string out;
-  out.reserve(static_content_head_room + content_size_hint);
-  out.resize(static_content_head_room);
+  out.reserve(room + content_size_hint);
+  out.resize(room);
   write(out);
-  const std::size_t content = out.size() - static_content_head_room;
+  const std::size_t content = out.size() - room;
   assert(content > 0);
+  const std::size_t head = static_content_head_size(content);
+  if (head > room) out.insert(0, head - room, '\0');
+  if (head < room) out.erase(0, room - head);
   const std::size_t member = messages::fields::delimited_size(content_field, content);
-  char* at = out.data() + static_content_head_room;
+  char* at = out.data() + head;
   at = proto::write_varint_before(at, content);
   at = proto::write_varint_before(at, messages::fields::length_delimited_key(content_field));
   at = proto::write_varint_before(at, member);
   at = proto::write_varint_before(at, messages::fields::length_delimited_key(static_content_member));
   at = proto::write_varint_before(at, messages::fields::delimited_size(static_content_member, member));
-  out.erase(0, static_cast<std::size_t>(at - out.data()));
+  assert(at == out.data());
   return out;
 }
 
@@ -114,7 +120,7 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
   feature::append_static_content_element(nodes, std::move(id), std::move(node_name), content, enclaves.static_content);
 }
 
-void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
+void append_container_node(ConfigurationElements& nodes, ContainerNode&& node, const Enclaves& enclaves) {
   std::string config =
       messages::encode_container_worker_config(node.command, node.mounts, output_part(node.logs_on_success));
   std::string node_name = node.id;
@@ -142,7 +148,7 @@ std::string encode_config_document(ValidationConfigV0 rules) {
   });
 }
 
-void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,
                         const Enclaves& enclaves) {
   std::string node_name = id;
   append_encoded_static_node(nodes, std::move(id), std::move(node_name), encode_config_document(std::move(rules)),

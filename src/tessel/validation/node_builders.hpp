@@ -64,7 +64,7 @@ std::vector<std::string> id_list(Ids&&... ids) {
 }
 
 // A container node writing to "/output", named by its id.
-void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
+void append_container_node(ConfigurationElements& nodes, ContainerNode&& node, const Enclaves& enclaves);
 
 // "__validation_script" holding `run_script`, then "__validation_check" holding the check
 // script, each only when no element has its id.
@@ -79,7 +79,7 @@ std::string validation_config_document(ValidationConfigV0 rules);
 std::string encode_config_document(ValidationConfigV0 rules);
 
 // The node `id` (the table's name + config_suffix) holding the configuration document.
-void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,
                         const Enclaves& enclaves);
 
 // After the validation node `validation` of table `name`: its log node (when `with_log`), its

@@ -90,7 +90,7 @@ void ensure_environment(ConfigurationElements& nodes, const ValidationEnvironmen
 
 }  // namespace
 
-void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const PackageGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;

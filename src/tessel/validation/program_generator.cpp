@@ -32,7 +32,7 @@ std::string_view encoded_run_command(bool write_parquet, bool force_spark) {
 
 }  // namespace
 
-void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const ProgramGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;
