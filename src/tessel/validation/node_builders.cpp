@@ -16,6 +16,7 @@
 #include "tessel/proto/wire.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
+#include "tessel/validation/reused_rules.hpp"
 
 namespace tessel::validation {
 
@@ -142,10 +143,12 @@ std::string validation_config_document(ValidationConfigV0 rules) {
 }
 
 std::string encode_config_document(ValidationConfigV0 rules) {
-  const ValidationConfig config = as_the_run_reads(std::move(rules));
-  return static_content_config_written_by(validation_config_size_hint(config), [&](std::string& out) {
+  ValidationConfig config = as_the_run_reads(std::move(rules));
+  std::string encoded = static_content_config_written_by(validation_config_size_hint(config), [&](std::string& out) {
     serialize_versioned_validation_config(config, out);
   });
+  keep_rules(std::get<ValidationConfigV0>(std::move(config)));
+  return encoded;
 }
 
 void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,

@@ -75,7 +75,7 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 std::string validation_config_document(ValidationConfigV0 rules);
 
 // The `config` bytes of the static node holding validation_config_document(rules), the document
-// written straight into them.
+// written straight into them. The storage of `rules` is then kept for reused_rules().
 std::string encode_config_document(ValidationConfigV0 rules);
 
 // The node `id` (the table's name + config_suffix) holding the configuration document.

@@ -8,6 +8,7 @@
 #include "tessel/error.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/validation/generators.hpp"
+#include "tessel/validation/reused_rules.hpp"
 
 namespace tessel::data_science {
 
@@ -30,9 +31,9 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     throw CompileError(fmt::format("No python enclave specification found for '{}'",
                                    util::bounded(validation_node.python_specification_id)));
   }
-  validation::ValidationConfigV0 rules{.table = validation_node.validation};
-  rules.columns.reserve(table->columns.size());
-  for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
+  validation::ValidationConfigV0 rules = validation::reused_rules(
+      validation_node.validation, table->columns,
+      [](const TableLeafNodeColumnV2& column) -> const auto& { return column.validation; });
   std::uint32_t driver_protocol = python->second;
   if (scope.validation_driver_protocol == ValidationDriverProtocol::static_content_specification) {
     const auto driver = scope.protocols.find(validation_node.static_content_specification_id);
