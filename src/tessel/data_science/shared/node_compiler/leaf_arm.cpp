@@ -6,6 +6,7 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/validation/generators.hpp"
 #include "tessel/validation/reused_rules.hpp"
@@ -24,7 +25,7 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     throw CompileError("Validation for table node within a V9 DCR does not support dropping invalid rows");
   }
   const std::string input = leaf_element_id(node.id);
-  append_leaf_element(scope.elements, input, node.name + "_leaf", leaf.is_required);
+  append_leaf_element(scope.elements, input, feature::suffixed_node_name(node.name, "_leaf"), leaf.is_required);
 
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
