@@ -25,17 +25,6 @@ namespace {
 // The check script is the same text in every generator version.
 constexpr std::string_view check_script_resource = "validation/v2/check_validation.py";
 
-// The fields after the mounts of every validation container: the output directory and the
-// log choices, encoded once for each choice of logs on success.
-const std::string& output_part(bool logs_on_success) {
-  static const auto encoded = [](bool on_success) {
-    return proto::encode(messages::ContainerConfiguration{
-        .output_path = "/output", .include_logs_on_error = true, .include_logs_on_success = on_success});
-  };
-  static const std::string parts[2] = {encoded(false), encoded(true)};
-  return parts[logs_on_success ? 1 : 0];
-}
-
 // The rules as the validation run reads them: a hashed column is declared with the format HASH_SHA256_HEX and
 // without `hashWith`.
 ValidationConfig as_the_run_reads(ValidationConfigV0&& rules) {
@@ -100,6 +89,19 @@ std::string container_command(std::vector<std::string> words) {
   return proto::encode(messages::ContainerConfiguration{.command = std::move(words)});
 }
 
+std::string container_tail(std::vector<messages::MountPoint> shared_mounts, bool logs_on_success) {
+  // Mounts are field 2 and the rest follow them, so this encoding is the configuration's from its mounts on.
+  return proto::encode(messages::ContainerConfiguration{.mounts = std::move(shared_mounts),
+                                                        .output_path = "/output",
+                                                        .include_logs_on_error = true,
+                                                        .include_logs_on_success = logs_on_success});
+}
+
+std::string_view output_tail(bool logs_on_success) {
+  static const std::string tails[2] = {container_tail({}, false), container_tail({}, true)};
+  return tails[logs_on_success ? 1 : 0];
+}
+
 bool has_element(const ConfigurationElements& nodes, std::string_view id) {
   assert(is_shared_node_id(id));
   return std::ranges::any_of(nodes, [&](const messages::ConfigurationElement& e) { return e.id == id; });
@@ -122,8 +124,7 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
 }
 
 void append_container_node(ConfigurationElements& nodes, ContainerNode&& node, const Enclaves& enclaves) {
-  std::string config =
-      messages::encode_container_worker_config(node.command, node.mounts, output_part(node.logs_on_success));
+  std::string config = messages::encode_container_worker_config(node.command, node.mounts, node.tail);
   std::string node_name = node.id;
   feature::append_worker_element(nodes, std::move(node.id), std::move(node_name), std::move(config),
                                  std::move(node.dependencies), messages::ComputeNodeOutputFormat::Zip, enclaves.python);
@@ -172,7 +173,7 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, s
                            .command = log_command,
                            .mounts = log_mounts,
                            .dependencies = id_list(validation),
-                           .logs_on_success = true},
+                           .tail = output_tail(true)},
                           enclaves);
   }
   const messages::MountView report_mounts[] = {{"validation", validation}};
@@ -180,13 +181,15 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, s
                         {.id = format_validation_report_node_id(name),
                          .command = report_command,
                          .mounts = report_mounts,
-                         .dependencies = id_list(validation)},
+                         .dependencies = id_list(validation),
+                         .tail = output_tail(false)},
                         enclaves);
   // The last node takes the id itself, and its mount views it there.
   ContainerNode check{.id = table_node_id(name, check_suffix),
                       .command = check_command,
                       .mounts = {},
-                      .dependencies = id_list(std::move(validation), check_script_node_id)};
+                      .dependencies = id_list(std::move(validation), check_script_node_id),
+                      .tail = output_tail(false)};
   const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id},
                                               {"validation", check.dependencies.front()}};
   check.mounts = check_mounts;

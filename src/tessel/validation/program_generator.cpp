@@ -47,7 +47,7 @@ void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequ
                      .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
                      .mounts = {},
                      .dependencies = id_list(input, run_script_node_id, std::move(config)),
-                     .logs_on_success = settings.with_log_node};
+                     .tail = output_tail(settings.with_log_node)};
   const messages::MountView mounts[] = {{"run_validation.py", run_script_node_id},
                                         {"validation_config", node.dependencies.back()},
                                         {"input_data", input}};
