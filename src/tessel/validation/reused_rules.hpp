@@ -24,6 +24,9 @@ void keep_rules(ValidationConfigV0&& rules);
 // `column_rule(column)` of each of `columns` in order, in the storage take_kept_rules() gives.
 template <class Table, class Columns, class ColumnRule>
 ValidationConfigV0 reused_rules(const Table& table, const Columns& columns, ColumnRule column_rule) {
+  // Both fields are assigned below: nothing of the kept rules remains.
+  static_assert(sizeof(ValidationConfigV0) == sizeof(ValidationConfigV0::columns) + sizeof(ValidationConfigV0::table),
+                "reused_rules assigns every field of the rules");
   ValidationConfigV0 rules = take_kept_rules();
   rules.table = table;
   rules.columns.resize(static_cast<std::size_t>(std::size(columns)));
