@@ -1,6 +1,7 @@
 #include "tessel/validation/node_builders.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -97,8 +98,17 @@ std::string container_tail(std::vector<messages::MountPoint> shared_mounts, bool
                                                         .include_logs_on_success = logs_on_success});
 }
 
+namespace {
+
+// Kept out of output_tail, so that its every call after the first is only the lookup.
+[[gnu::cold, gnu::noinline]] std::array<std::string, 2> written_output_tails() {
+  return {container_tail({}, false), container_tail({}, true)};
+}
+
+}  // namespace
+
 std::string_view output_tail(bool logs_on_success) {
-  static const std::string tails[2] = {container_tail({}, false), container_tail({}, true)};
+  static const std::array<std::string, 2> tails = written_output_tails();
   return tails[logs_on_success ? 1 : 0];
 }
 
