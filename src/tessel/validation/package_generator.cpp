@@ -47,7 +47,8 @@ struct ValidationEnvironment {
   std::string create;      // its creation node
   std::string activation;  // its activation script node
   std::string command;     // the validation node's command, encoded
-  std::string tail;        // the validation node's container_tail(): the environment's mounts of the command
+  // The validation node's container_tail(): what the command mounts of the environment, and logs on success.
+  std::string tail;
 };
 
 ValidationEnvironment validation_environment(std::string name) {
