@@ -743,17 +743,19 @@ struct VariantCodec {
       writer.plain_string(v.key);
       return;
     }
-    writer.begin_object();
     if constexpr (desc.tagging == Tagging::external) {
-      writer.plain_key(v.key);
+      constexpr auto& entry = variant_entry<keys, I>;  // the brace, the key and the colon at once
+      writer.verbatim({entry.data(), entry.size()});
       write_content<I>(writer, alternative);
     } else if constexpr (desc.tagging == Tagging::internal) {
       static_assert(v.kind == VariantKind::record || v.kind == VariantKind::newtype,
                     "an internally tagged variant holds a record");
+      writer.begin_object();
       writer.plain_key(desc.tag);
       writer.plain_string(v.key);
       RecordCodec<Alternative<I>>::write_fields(writer, alternative, false);
     } else {
+      writer.begin_object();
       writer.plain_key(desc.tag);
       writer.plain_string(v.key);
       if constexpr (v.kind != VariantKind::unit) {
