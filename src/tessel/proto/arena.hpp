@@ -38,6 +38,19 @@ class Arena {
     return make_array<T>(1);
   }
 
+  // Makes the array of `count` objects at `objects`, made by make_array, hold `new_count` (more), where it can grow
+  // in place: when it is the last thing made and its block has the room. The objects added are value-initialized.
+  // False, with nothing changed, where it cannot.
+  template <class T>
+  bool grow_in_place(T* objects, std::size_t count, std::size_t new_count) {
+    char* end = reinterpret_cast<char*>(objects + count);
+    if (end != free_ || new_count - count > static_cast<std::size_t>(end_ - end) / sizeof(T)) return false;
+    free_ = reinterpret_cast<char*>(objects + new_count);
+    const T blank{};
+    std::uninitialized_fill(objects + count, objects + new_count, blank);
+    return true;
+  }
+
   // The bytes taken from the heap so far.
   std::size_t reserved() const { return reserved_; }
 
