@@ -16,7 +16,7 @@ bool valid_utf8(std::string_view bytes);
 
 // True when no byte of `bytes` is above 0x7f, which makes them valid UTF-8: the whole text is read in blocks (16
 // bytes with SSE2, else 8), with a last block that overlaps the one before, and no branch per byte.
-inline bool ascii(std::string_view bytes) {
+[[gnu::always_inline]] inline bool ascii(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
 #if defined(__SSE2__)
