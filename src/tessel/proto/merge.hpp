@@ -147,7 +147,7 @@ template <std::size_t I, class Form, class Kind, class M, class T>
                 "a message field has presence: hold it in std::optional");
   static_assert(Holder<T>::shape != Shape::repeated || Codec<K>::wire == WireType::LengthDelimited,
                 "repeated fields of numbers (packed) are not supported");
-  within_field(schema<M>.name, field.name, [&] {
+  within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
     expect_wire_type(key.type, Codec<K>::wire);
     auto& held = form.template field<I>(target, field);
     if constexpr (Holder<T>::shape == Shape::singular) {
@@ -167,7 +167,7 @@ template <std::size_t I, class Form, class Kind, class M, class Map>
                                                TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
   if (key.number != field.number) return false;
   using K = KindOf<Kind, typename MapTraits<Map>::Value>;
-  within_field(schema<M>.name, field.name, [&] {
+  within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
     expect_wire_type(key.type, WireType::LengthDelimited);
     if (budget == 0) [[unlikely]]
       recursion_limit_reached();
@@ -195,12 +195,11 @@ template <std::size_t I, class Form, class M, class V, class... Members>
 [[gnu::always_inline]] inline bool merge_field(Form& form, const OneofField<M, V, Members...>& field,
                                                TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
   return [&]<std::size_t... J>(std::index_sequence<J...>) {
-    const auto merge_member = [&]<std::size_t N>(std::integral_constant<std::size_t, N>)
-        __attribute__((always_inline)) {
+    const auto merge_member = [&]<std::size_t N> [[gnu::always_inline]] (std::integral_constant<std::size_t, N>) {
       const auto& member = util::get<N>(field.members);
       if (member.number != key.number) return false;
       using K = MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, N>;
-      within_field(schema<M>.name, field.name, [&] {
+      within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
         expect_wire_type(key.type, Codec<K>::wire);
         auto& held = form.template field<I>(target, field);
         if (held.index() != N + 1) form.template select<N + 1>(held);

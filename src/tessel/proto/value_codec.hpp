@@ -37,7 +37,7 @@ struct LengthDelimitedCodec {
 
 template <>
 struct Codec<Bytes> : LengthDelimitedCodec<Bytes> {
-  static std::string_view read(Reader& in) { return in.length_delimited(); }
+  [[gnu::always_inline]] static std::string_view read(Reader& in) { return in.length_delimited(); }
 };
 
 template <>
