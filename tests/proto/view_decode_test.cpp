@@ -85,15 +85,17 @@ TEST(ViewDecode, AgreesWithTheOwningDecode) {
   }
 }
 
-// An array grows in place only while nothing was made after it and its block has the room; what is made next
-// comes after its new end.
-TEST(Arena, GrowsAnArrayInPlaceOnlyWhileItIsTheLastThingMade) {
+// Room grows in place only while nothing was made after it and its block has the space; what is made next comes
+// after its new end, and what it held stays.
+TEST(Arena, GrowsRoomInPlaceOnlyWhileItIsTheLastThingMade) {
   proto::Arena arena(256);
-  int* numbers = arena.make_array<int>(4);
+  int* numbers = arena.make_room<int>(4);
   for (int i = 0; i < 4; ++i) numbers[i] = i + 1;
   ASSERT_TRUE(arena.grow_in_place(numbers, 4, 8));
-  EXPECT_EQ(std::vector<int>(numbers, numbers + 8), (std::vector<int>{1, 2, 3, 4, 0, 0, 0, 0}));
+  for (int i = 4; i < 8; ++i) numbers[i] = i + 1;
   int* next = arena.make<int>();
+  EXPECT_EQ(*next, 0);
+  EXPECT_EQ(std::vector<int>(numbers, numbers + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_GE(next, numbers + 8);
   EXPECT_FALSE(arena.grow_in_place(numbers, 8, 16));
   EXPECT_FALSE(arena.grow_in_place(next, 1, 1000));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -84,11 +85,14 @@ struct Viewed {
     if (held == nullptr) held = arena.make<View<M>>();
     return *held;
   }
+  // Each element is made as a copy of a blank one when it is appended, not when its array's room is made: a large
+  // array made blank at once would leave the cache before its elements are read into it.
   template <class T>
   T& append(Repeated<T>& held, Reader& in, Key key) {
     if (held.size == held.capacity) [[unlikely]]
       grow(held, in, key);
-    return held.data[held.size++];
+    static constexpr T blank{};
+    return *std::construct_at(held.data + held.size++, blank);
   }
   template <class V, class Merge>
   void merge_entry(Repeated<MapEntry<V>>& held, Reader& in, Key key, Merge&& merge) {
@@ -124,7 +128,7 @@ struct Viewed {
   }
   template <class T>
   void relocate(Repeated<T>& held, std::size_t capacity) {
-    T* data = arena.make_array<T>(capacity);
+    T* data = arena.make_room<T>(capacity);
     if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
     held.data = data;
     held.capacity = capacity;
