@@ -142,4 +142,41 @@ TEST(SharedEntryMap, AddingAllAtOnceIsAddingOneByOne) {
   EXPECT_TRUE(long_values[0].empty());  // its buffer went into the entry
 }
 
+// Entries added to a map built at once hide the built ones of their keys, in lookups, in its size and when maps are
+// compared; the map it was copied from keeps them.
+TEST(SharedEntryMap, LaterEntriesHideBuiltOnes) {
+  std::vector<std::string> values;
+  for (int i = 0; i < 50; ++i) values.push_back(std::to_string(i));
+  const auto key_of = [](const std::string& value) { return "key " + value; };
+  Map built;
+  built.insert_or_assign_all(Map::make_entries(values, key_of));
+  Map one_by_one;
+  for (const std::string& value : values) one_by_one.insert_or_assign(key_of(value), value);
+  ASSERT_EQ(built, one_by_one);
+
+  Map changed = built;
+  for (Map* map : {&changed, &one_by_one}) {
+    map->insert_or_assign("key 7", "seven");
+    EXPECT_FALSE(map->try_emplace("key 8", "eight").second);
+    EXPECT_TRUE(map->try_emplace("key 50", "fifty").second);
+    map->insert_or_assign_all(Map::make_entries(std::vector<std::string>{"9", "51"},
+                                                [](const std::string& value) { return "key " + value; }));
+  }
+  EXPECT_EQ(changed.size(), 52u);
+  EXPECT_EQ(changed.at("key 7"), "seven");
+  EXPECT_EQ(changed.at("key 8"), "8");
+  EXPECT_EQ(changed.at("key 50"), "fifty");
+  EXPECT_EQ(changed.at("key 51"), "51");
+  EXPECT_EQ(changed, one_by_one);
+  EXPECT_NE(changed, built);
+  EXPECT_EQ(built.size(), 50u);
+  EXPECT_EQ(built.at("key 7"), "7");
+  EXPECT_FALSE(built.contains("key 50"));
+
+  // The same values under other keys are another map.
+  Map other;
+  other.insert_or_assign_all(Map::make_entries(values, [](const std::string& value) { return "other " + value; }));
+  EXPECT_NE(other, built);
+}
+
 }  // namespace

@@ -33,6 +33,20 @@ TEST(SharedList, HoldsEveryEntryInOrderAcrossLevels) {
   }
 }
 
+// A list made from a vector holds the same entries as one grown entry by entry, at sizes around the ends of the
+// levels, and grows past them the same way.
+TEST(SharedList, MadeFromAVectorIsGrownEntryByEntry) {
+  for (std::size_t count : {0u, 1u, 31u, 32u, 33u, 1024u, 1025u, 32769u}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < count; ++i) entries.push_back(std::to_string(i));
+    List list(std::move(entries));
+    EXPECT_EQ(list, numbered(count));
+    for (std::size_t i = count; i < count + 40; ++i) list.push_back(std::to_string(i));
+    EXPECT_EQ(list, numbered(count + 40));
+  }
+}
+
 TEST(SharedList, CopiesShareEntriesAndChangeIndependently) {
   for (std::size_t count : {1u, 32u, 1024u, 1100u}) {
     SCOPED_TRACE(count);

@@ -14,7 +14,7 @@ namespace {
 
 // A permission of every kind, given as a message and written from the parts of its name, has the codec's bytes: the
 // kind as its oneof member, an empty name left out, a permission of no kind empty, lengths of more than one byte.
-TEST(UserPermissionWriter, WritesTheBytesOfTheUserPermission) {
+TEST(UserPermissionWriting, WritesTheBytesOfTheUserPermission) {
   const std::string long_name(200, 'n');
   const Permission unnamed[] = {{RetrieveDataRoomPermission{}},          {RetrieveAuditLogPermission{}},
                                 {RetrieveDataRoomStatusPermission{}},    {UpdateDataRoomStatusPermission{}},
@@ -25,24 +25,27 @@ TEST(UserPermissionWriter, WritesTheBytesOfTheUserPermission) {
   for (const std::string& email : {std::string(), std::string("a@x.org"), long_name}) {
     SCOPED_TRACE(email.size());
     UserPermission expected{.email = email, .authentication_method_id = email.empty() ? "" : "authentication_method"};
-    UserPermissionWriter writer(email, 4);
+    std::vector<PermissionParts> parts;
     for (const Permission& permission : unnamed) {
       expected.permissions.push_back(permission);
-      writer.add(permission);
+      parts.push_back(PermissionParts::of(permission));
     }
     expected.permissions.push_back({ExecuteComputePermission{"t_validation"}});
-    writer.add_named<ExecuteComputePermission>("t", "_validation");
+    parts.push_back(PermissionParts::of<ExecuteComputePermission>("t", "_validation"));
     expected.permissions.push_back({LeafCrudPermission{"t"}});
-    writer.add_named<LeafCrudPermission>("t", "");
+    parts.push_back(PermissionParts::of<LeafCrudPermission>("t", ""));
     expected.permissions.push_back({RetrieveComputeResultPermission{long_name + "_report"}});
-    writer.add_named<RetrieveComputeResultPermission>(long_name, "_report");
+    parts.push_back(PermissionParts::of<RetrieveComputeResultPermission>(long_name, "_report"));
     expected.permissions.push_back({RetrieveComputeResultPermission{}});
-    writer.add_named<RetrieveComputeResultPermission>("", "");
+    parts.push_back(PermissionParts::of<RetrieveComputeResultPermission>("", ""));
     expected.permissions.push_back({UpdateDataRoomStatusPermission{}});
-    writer.add_unnamed<UpdateDataRoomStatusPermission>();
-    expected.permissions.push_back({LeafCrudPermission{"raw"}});
-    writer.add(Permission{LeafCrudPermission{"raw"}});
-    const std::string written = std::move(writer).finish(expected.authentication_method_id);
+    parts.push_back(PermissionParts::of<UpdateDataRoomStatusPermission>());
+    const Permission raw{LeafCrudPermission{"raw"}};
+    expected.permissions.push_back(raw);
+    parts.push_back(PermissionParts::of(raw));
+    std::string written(user_permission_length(email, parts, expected.authentication_method_id), '\0');
+    const char* end = write_user_permission(written.data(), email, parts, expected.authentication_method_id);
+    EXPECT_EQ(end, written.data() + written.size());
     EXPECT_EQ(written, proto::encode(expected));
 
     // As an element of a room, next to the same element given whole.
@@ -51,7 +54,7 @@ TEST(UserPermissionWriter, WritesTheBytesOfTheUserPermission) {
     proto::StringStorage storage;
     DataRoomEncoder encoder(storage, DataRoom{.id = "room"});
     encoder.add(element);
-    encoder.add_user_permission(element.id, written);
+    encoder.add_user_permission(element.id, email, parts, expected.authentication_method_id);
     encoder.finish();
     EXPECT_EQ(storage.bytes, proto::encode_length_delimited(room));
   }

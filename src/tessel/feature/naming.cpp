@@ -1,8 +1,7 @@
 #include "tessel/feature/naming.hpp"
 
-#include <cstring>
-
 #include "tessel/feature/compute_permissions.hpp"
+#include "tessel/messages/field_writing.hpp"
 
 namespace tessel::feature {
 namespace {
@@ -22,10 +21,10 @@ void append_log_and_timer_report_entries(std::vector<messages::Permission>& out,
 std::string suffixed_node_name(std::string_view base, std::string_view suffix) {
   std::string name;
   const std::size_t size = base.size() + suffix.size();
-  // The length the name is given is `size`, not the one the operation is handed, which may be larger.
+  // The length the name is given is `size`, not the one the operation is handed, which may be larger. Both parts are
+  // mostly short: they are copied without a call.
   name.resize_and_overwrite(size, [&](char* data, std::size_t) {
-    if (!base.empty()) std::memcpy(data, base.data(), base.size());
-    if (!suffix.empty()) std::memcpy(data + base.size(), suffix.data(), suffix.size());
+    messages::fields::write_raw(messages::fields::write_raw(data, base), suffix);
     return size;
   });
   return name;

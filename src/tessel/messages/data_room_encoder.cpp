@@ -64,15 +64,10 @@ void DataRoomEncoder::reserve_header(std::size_t header) {
   fitting_size_ = fitting;
 }
 
-char* DataRoomEncoder::extend(std::size_t count) {
-  if (count > capacity_ - size_) {
-    capacity_ = std::max(2 * capacity_, size_ + count);
-    if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
-    data_ = storage_.resize(capacity_);
-  }
-  char* start = data_ + size_;
-  size_ += count;
-  return start;
+void DataRoomEncoder::grow(std::size_t count) {
+  capacity_ = std::max(2 * capacity_, size_ + count);
+  if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
+  data_ = storage_.resize(capacity_);
 }
 
 char* DataRoomEncoder::start_element(std::size_t length) {
@@ -94,14 +89,23 @@ void DataRoomEncoder::add(const ConfigurationElement& element) {
   }
 }
 
-void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view user_permission) {
+char* DataRoomEncoder::start_user_permission(std::string_view id, std::size_t length) {
   constexpr std::uint32_t id_field = proto::number_of<&ConfigurationElement::id>;
   constexpr std::uint32_t user_permission_member =
       proto::member_number_of<&ConfigurationElement::element, UserPermission>;
-  const std::size_t length =
-      fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, user_permission.size());
-  char* out = fields::write_string(start_element(length), id_field, id);
-  fields::write_raw(fields::write_delimited_head(out, user_permission_member, user_permission.size()), user_permission);
+  const std::size_t element =
+      fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, length);
+  char* out = fields::write_string(start_element(element), id_field, id);
+  return fields::write_delimited_head(out, user_permission_member, length);
+}
+
+void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view email,
+                                          std::span<const PermissionParts> permissions,
+                                          std::string_view authentication_method_id) {
+  const std::size_t length = user_permission_length(email, permissions, authentication_method_id);
+  char* out = start_user_permission(id, length);
+  [[maybe_unused]] const char* end = write_user_permission(out, email, permissions, authentication_method_id);
+  assert(end == out + length);
 }
 
 void DataRoomEncoder::finish() {

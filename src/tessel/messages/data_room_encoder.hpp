@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tessel/messages/user_permission_writing.hpp"
 #include "tessel/proto/storage.hpp"
 
 namespace tessel::messages {
@@ -22,17 +24,27 @@ class DataRoomEncoder {
 
   // Encodes `element` as the next element of the initial configuration.
   void add(const ConfigurationElement& element);
-  // Encodes the element `id` holding the user permission whose body is `user_permission` (UserPermissionWriter) as
-  // the next element.
-  void add_user_permission(std::string_view id, std::string_view user_permission);
+  // Encodes the element `id` holding the UserPermission of `email` with `permissions` in their order under
+  // `authentication_method_id` as the next element, written straight from the parts of the permissions.
+  void add_user_permission(std::string_view id, std::string_view email, std::span<const PermissionParts> permissions,
+                           std::string_view authentication_method_id);
   // Puts the head in front of the elements and cuts the storage to the encoding; adds nothing after it.
   void finish();
 
  private:
   // Room for the next element of `length` bytes after those written: where its body goes.
   char* start_element(std::size_t length);
+  // Room for the next element, `id` holding a user permission whose body is `length` bytes: where that body goes.
+  char* start_user_permission(std::string_view id, std::size_t length);
   // Room for `count` more bytes after those written.
-  char* extend(std::size_t count);
+  char* extend(std::size_t count) {
+    if (count > capacity_ - size_) grow(count);
+    char* start = data_ + size_;
+    size_ += count;
+    return start;
+  }
+  // A larger storage, with room for `count` more bytes after those written.
+  void grow(std::size_t count);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
   // length.
   std::size_t header_size(std::size_t elements) const;

@@ -17,8 +17,6 @@ static_assert(name_field == proto::number_of<&RetrieveComputeResultPermission::c
 constexpr auto permission_members = proto::member_numbers_of<&Permission::permission>;
 // The longest name of a permission whose lengths all take one byte (that of the permission is the name's and 4 more).
 constexpr std::size_t short_name = 127 - 4;
-// The bytes a permission is expected to take: its framing and a name of about 24 bytes.
-constexpr std::size_t expected_permission_size = 32;
 
 // The node a permission names, empty for the kinds that name none.
 std::string_view permission_name(const Permission& permission) {
@@ -32,60 +30,63 @@ std::string_view permission_name(const Permission& permission) {
   return {};
 }
 
-}  // namespace
-
-UserPermissionWriter::UserPermissionWriter(std::string_view email, std::size_t expected) {
-  bytes_.reserve(fields::string_size(email_field, email) + expected * expected_permission_size);
-  bytes_.resize(fields::string_size(email_field, email));
-  fields::write_string(bytes_.data(), email_field, email);
+// Whether every key and length of the permission takes one byte: the permission's, its member's and the name's.
+// Most permissions are such.
+bool has_short_framing(std::uint32_t member, std::size_t name) {
+  return member != 0 && member < 16 && name != 0 && name <= short_name;
 }
 
-void UserPermissionWriter::add(const Permission& permission) {
-  add_member(permission_members[permission.permission.index()], permission_name(permission), {});
+// The bytes of permission `parts` in the list of a UserPermission: member `member` holding field 1, the name, which
+// is left out when empty; no member at all when `member` is 0.
+std::size_t permission_size(const PermissionParts& parts) {
+  const std::size_t name = parts.base.size() + parts.suffix.size();
+  if (has_short_framing(parts.member, name)) return 6 + name;
+  const std::size_t kind = name == 0 ? 0 : fields::delimited_size(name_field, name);
+  const std::size_t body = parts.member == 0 ? 0 : fields::delimited_size(parts.member, kind);
+  return fields::delimited_size(permissions_field, body);
 }
 
-void UserPermissionWriter::add_member(std::uint32_t member, std::string_view base, std::string_view suffix) {
-  const std::size_t name = base.size() + suffix.size();
-  if (member != 0 && member < 16 && name != 0 && name <= short_name) {
-    // Every key and length takes one byte: the permission, its member, the name.
-    const std::size_t start = bytes_.size();
-    const std::size_t size = start + 6 + name;
-    bytes_.resize_and_overwrite(size, [&](char* data, std::size_t) {
-      char* at = data + start;
-      at[0] = static_cast<char>(fields::length_delimited_key(permissions_field));
-      at[1] = static_cast<char>(name + 4);
-      at[2] = static_cast<char>(fields::length_delimited_key(member));
-      at[3] = static_cast<char>(name + 2);
-      at[4] = static_cast<char>(fields::length_delimited_key(name_field));
-      at[5] = static_cast<char>(name);
-      fields::write_raw(fields::write_raw(at + 6, base), suffix);
-      return size;
-    });
-    return;
+char* write_permission(char* at, const PermissionParts& parts) {
+  const std::uint32_t member = parts.member;
+  const std::size_t name = parts.base.size() + parts.suffix.size();
+  if (has_short_framing(member, name)) {
+    at[0] = static_cast<char>(fields::length_delimited_key(permissions_field));
+    at[1] = static_cast<char>(name + 4);
+    at[2] = static_cast<char>(fields::length_delimited_key(member));
+    at[3] = static_cast<char>(name + 2);
+    at[4] = static_cast<char>(fields::length_delimited_key(name_field));
+    at[5] = static_cast<char>(name);
+    return fields::write_raw(fields::write_raw(at + 6, parts.base), parts.suffix);
   }
   const std::size_t kind = name == 0 ? 0 : fields::delimited_size(name_field, name);
   const std::size_t body = member == 0 ? 0 : fields::delimited_size(member, kind);
-  const std::size_t start = bytes_.size();
-  const std::size_t size = start + fields::delimited_size(permissions_field, body);
-  bytes_.resize_and_overwrite(size, [&](char* data, std::size_t) {
-    char* at = fields::write_delimited_head(data + start, permissions_field, body);
-    if (member != 0) {
-      at = fields::write_delimited_head(at, member, kind);
-      if (name != 0)
-        fields::write_raw(fields::write_raw(fields::write_delimited_head(at, name_field, name), base), suffix);
-    }
-    return size;
-  });
+  at = fields::write_delimited_head(at, permissions_field, body);
+  if (member == 0) return at;
+  at = fields::write_delimited_head(at, member, kind);
+  if (name == 0) return at;
+  return fields::write_raw(fields::write_raw(fields::write_delimited_head(at, name_field, name), parts.base),
+                           parts.suffix);
 }
 
-std::string UserPermissionWriter::finish(std::string_view authentication_method_id) && {
-  const std::size_t start = bytes_.size();
-  const std::size_t size = start + fields::string_size(authentication_method_field, authentication_method_id);
-  bytes_.resize_and_overwrite(size, [&](char* data, std::size_t) {
-    fields::write_string(data + start, authentication_method_field, authentication_method_id);
-    return size;
-  });
-  return std::move(bytes_);
+}  // namespace
+
+PermissionParts PermissionParts::of(const Permission& permission) {
+  return {permission_members[permission.permission.index()], permission_name(permission), {}};
+}
+
+std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
+                                   std::string_view authentication_method_id) {
+  std::size_t length = fields::string_size(email_field, email) +
+                       fields::string_size(authentication_method_field, authentication_method_id);
+  for (const PermissionParts& parts : permissions) length += permission_size(parts);
+  return length;
+}
+
+char* write_user_permission(char* at, std::string_view email, std::span<const PermissionParts> permissions,
+                            std::string_view authentication_method_id) {
+  at = fields::write_string(at, email_field, email);
+  for (const PermissionParts& parts : permissions) at = write_permission(at, parts);
+  return fields::write_string(at, authentication_method_field, authentication_method_id);
 }
 
 }  // namespace tessel::messages

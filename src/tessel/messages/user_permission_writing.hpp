@@ -2,46 +2,34 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 #include <string_view>
 
 #include "tessel/messages/user_permission.hpp"
 
 namespace tessel::messages {
 
-// The encoding of a UserPermission written permission by permission, for a participant of many permissions: the
-// names of the permissions are written straight from their parts, with no Permission message made for each. The
-// bytes are those the codec writes for the UserPermission holding the same permissions.
-class UserPermissionWriter {
- public:
-  // Starts the permission of `email`, with room for about `expected` permissions.
-  UserPermissionWriter(std::string_view email, std::size_t expected);
+// One permission of a UserPermission by the parts of its name: the oneof member that holds its kind (0 for a
+// permission of no kind) and the node it names, `base` followed by `suffix` (both empty for the kinds that name none).
+struct PermissionParts {
+  std::uint32_t member = 0;
+  std::string_view base{};
+  std::string_view suffix{};
 
-  void add(const Permission& permission);
-  // A permission of kind `Kind`, one that names a node, naming `base` followed by `suffix`.
+  // A permission of kind `Kind` naming `base` + `suffix`; of a kind that names nothing when both are empty.
   template <class Kind>
-  void add_named(std::string_view base, std::string_view suffix) {
-    add_member(member_of<Kind>, base, suffix);
+  static PermissionParts of(std::string_view base = {}, std::string_view suffix = {}) {
+    return {proto::member_number_of<&Permission::permission, Kind>, base, suffix};
   }
-  // A permission of kind `Kind`, one that names nothing.
-  template <class Kind>
-  void add_unnamed() {
-    add_member(member_of<Kind>, {}, {});
-  }
-
-  // The body of the UserPermission: what was added, then `authentication_method_id`.
-  std::string finish(std::string_view authentication_method_id) &&;
-
- private:
-  // The oneof member that holds a permission of kind `Kind`.
-  template <class Kind>
-  static constexpr std::uint32_t member_of = proto::member_number_of<&Permission::permission, Kind>;
-
-  // Member `member` holding field 1, `base` + `suffix`, which is left out when empty; no member at all when `member`
-  // is 0.
-  void add_member(std::uint32_t member, std::string_view base, std::string_view suffix);
-
-  std::string bytes_;
+  // The parts of `permission`, which they view.
+  static PermissionParts of(const Permission& permission);
 };
+
+// The body of the UserPermission of `email` holding `permissions` in their order under `authentication_method_id`:
+// its length, and writing it at `at` (returning its end). The bytes are those the codec writes for the message.
+std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
+                                   std::string_view authentication_method_id);
+char* write_user_permission(char* at, std::string_view email, std::span<const PermissionParts> permissions,
+                            std::string_view authentication_method_id);
 
 }  // namespace tessel::messages

@@ -70,7 +70,7 @@ std::string_view generator_text(const GeneratorVersion& generator) {
 
 }  // namespace
 
-void build_validation_nodes(int version, ValidationRequest request, ConfigurationElements& elements) {
+void build_validation_nodes(int version, ValidationRequest&& request, ConfigurationElements& elements) {
   const GeneratorVersion& generator = generator_version(version);
   request.flags = {.write_parquet = request.flags.write_parquet && generator.takes.write_parquet,
                    .force_spark = request.flags.force_spark && generator.takes.force_spark,

@@ -19,6 +19,6 @@
 namespace tessel::validation {
 
 // Throws CompileError for a version without a generator.
-void build_validation_nodes(int version, ValidationRequest request, ConfigurationElements& elements);
+void build_validation_nodes(int version, ValidationRequest&& request, ConfigurationElements& elements);
 
 }  // namespace tessel::validation

@@ -1,14 +1,23 @@
 #include "tessel/validation/node_builders.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/messages/field_writing.hpp"
+#include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/schema.hpp"
+#include "tessel/proto/wire.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
+#include "tessel/validation/reused_rules.hpp"
 
 namespace tessel::validation {
 
@@ -17,21 +26,90 @@ namespace {
 // The check script is the same text in every generator version.
 constexpr std::string_view check_script_resource = "validation/v2/check_validation.py";
 
-// The fields after the mounts of every validation container: the output directory and the
-// log choices, encoded once for each choice of logs on success.
-const std::string& output_part(bool logs_on_success) {
-  static const auto encoded = [](bool on_success) {
-    return proto::encode(messages::ContainerConfiguration{
-        .output_path = "/output", .include_logs_on_error = true, .include_logs_on_success = on_success});
-  };
-  static const std::string parts[2] = {encoded(false), encoded(true)};
-  return parts[logs_on_success ? 1 : 0];
+// The rules as the validation run reads them: a hashed column is declared with the format HASH_SHA256_HEX and
+// without `hashWith`.
+ValidationConfig as_the_run_reads(ValidationConfigV0&& rules) {
+  for (ColumnValidationV0& column : rules.columns) {
+    if (column.hash_with) {
+      column.format_type = feature::FormatType::HashSha256Hex;
+      column.hash_with.reset();
+    }
+  }
+  return ValidationConfig(std::move(rules));
+}
+
+constexpr std::uint32_t static_content_member =
+    proto::member_number_of<&messages::StaticContentConfiguration::configuration, messages::StaticContent>;
+constexpr std::uint32_t content_field = proto::number_of<&messages::StaticContent::content>;
+// The heads before a static node's content of `content` bytes: the configuration's length, then the key and length
+// of its member and of the content field.
+constexpr std::size_t static_content_head_size(std::size_t content) {
+  const std::size_t member = messages::fields::delimited_size(content_field, content);
+  const std::size_t body = messages::fields::delimited_size(static_content_member, member);
+  return proto::varint_size(body) + body - content;
+}
+
+// The bytes messages::encode_static_content_config writes for the content that `write` appends to a string, the
+// content written straight into them: after room for the heads of a content of the hinted size, which is widened or
+// narrowed at the front should the content's own heads differ, and filled in once its size is known. The content
+// must not be empty (an empty one is left out, with its head).
+template <class Write>
+std::string static_content_config_written_by(std::size_t content_size_hint, const Write& write) {
+  const std::size_t room = static_content_head_size(content_size_hint);
+  std::string out;
+  out.reserve(room + content_size_hint);
+  out.resize(room);
+  write(out);
+  const std::size_t content = out.size() - room;
+  assert(content > 0);
+  const std::size_t head = static_content_head_size(content);
+  if (head > room) out.insert(0, head - room, '\0');
+  if (head < room) out.erase(0, room - head);
+  const std::size_t member = messages::fields::delimited_size(content_field, content);
+  char* at = out.data() + head;
+  at = proto::write_varint_before(at, content);
+  at = proto::write_varint_before(at, messages::fields::length_delimited_key(content_field));
+  at = proto::write_varint_before(at, member);
+  at = proto::write_varint_before(at, messages::fields::length_delimited_key(static_content_member));
+  at = proto::write_varint_before(at, messages::fields::delimited_size(static_content_member, member));
+  assert(at == out.data());
+  return out;
+}
+
+// A static node whose `config` is already encoded: the element feature::append_static_content_element appends
+// for the content.
+void append_encoded_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string config,
+                                const Enclaves& enclaves) {
+  feature::append_worker_element(nodes, std::move(id), std::move(node_name), std::move(config), {},
+                                 messages::ComputeNodeOutputFormat::Raw, enclaves.static_content);
 }
 
 }  // namespace
 
 std::string container_command(std::vector<std::string> words) {
   return proto::encode(messages::ContainerConfiguration{.command = std::move(words)});
+}
+
+std::string container_tail(std::vector<messages::MountPoint> shared_mounts, bool logs_on_success) {
+  // Mounts are field 2 and the rest follow them, so this encoding is the configuration's from its mounts on.
+  return proto::encode(messages::ContainerConfiguration{.mounts = std::move(shared_mounts),
+                                                        .output_path = "/output",
+                                                        .include_logs_on_error = true,
+                                                        .include_logs_on_success = logs_on_success});
+}
+
+namespace {
+
+// Kept out of output_tail, so that its every call after the first is only the lookup.
+[[gnu::cold, gnu::noinline]] std::array<std::string, 2> written_output_tails() {
+  return {container_tail({}, false), container_tail({}, true)};
+}
+
+}  // namespace
+
+std::string_view output_tail(bool logs_on_success) {
+  static const std::array<std::string, 2> tails = written_output_tails();
+  return tails[logs_on_success ? 1 : 0];
 }
 
 bool has_element(const ConfigurationElements& nodes, std::string_view id) {
@@ -55,9 +133,8 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
   feature::append_static_content_element(nodes, std::move(id), std::move(node_name), content, enclaves.static_content);
 }
 
-void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves) {
-  std::string config =
-      messages::encode_container_worker_config(node.command, node.mounts, output_part(node.logs_on_success));
+void append_container_node(ConfigurationElements& nodes, ContainerNode&& node, const Enclaves& enclaves) {
+  std::string config = messages::encode_container_worker_config(node.command, node.mounts, node.tail);
   std::string node_name = node.id;
   feature::append_worker_element(nodes, std::move(node.id), std::move(node_name), std::move(config),
                                  std::move(node.dependencies), messages::ComputeNodeOutputFormat::Zip, enclaves.python);
@@ -73,18 +150,23 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 }
 
 std::string validation_config_document(ValidationConfigV0 rules) {
-  for (ColumnValidationV0& column : rules.columns) {
-    if (column.hash_with) {
-      column.format_type = feature::FormatType::HashSha256Hex;
-      column.hash_with.reset();
-    }
-  }
-  return validation_config_to_json_vec(ValidationConfig(std::move(rules)));
+  return validation_config_to_json_vec(as_the_run_reads(std::move(rules)));
 }
 
-void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
+std::string encode_config_document(ValidationConfigV0 rules) {
+  ValidationConfig config = as_the_run_reads(std::move(rules));
+  std::string encoded = static_content_config_written_by(validation_config_size_hint(config), [&](std::string& out) {
+    serialize_versioned_validation_config(config, out);
+  });
+  keep_rules(std::get<ValidationConfigV0>(std::move(config)));
+  return encoded;
+}
+
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,
                         const Enclaves& enclaves) {
-  append_static_node(nodes, std::move(id), validation_config_document(std::move(rules)), enclaves);
+  std::string node_name = id;
+  append_encoded_static_node(nodes, std::move(id), std::move(node_name), encode_config_document(std::move(rules)),
+                             enclaves);
 }
 
 void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, std::string validation, bool with_log,
@@ -101,7 +183,7 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, s
                            .command = log_command,
                            .mounts = log_mounts,
                            .dependencies = id_list(validation),
-                           .logs_on_success = true},
+                           .tail = output_tail(true)},
                           enclaves);
   }
   const messages::MountView report_mounts[] = {{"validation", validation}};
@@ -109,13 +191,15 @@ void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, s
                         {.id = format_validation_report_node_id(name),
                          .command = report_command,
                          .mounts = report_mounts,
-                         .dependencies = id_list(validation)},
+                         .dependencies = id_list(validation),
+                         .tail = output_tail(false)},
                         enclaves);
   // The last node takes the id itself, and its mount views it there.
   ContainerNode check{.id = table_node_id(name, check_suffix),
                       .command = check_command,
                       .mounts = {},
-                      .dependencies = id_list(std::move(validation), check_script_node_id)};
+                      .dependencies = id_list(std::move(validation), check_script_node_id),
+                      .tail = output_tail(false)};
   const messages::MountView check_mounts[] = {{"check_validation.py", check_script_node_id},
                                               {"validation", check.dependencies.front()}};
   check.mounts = check_mounts;

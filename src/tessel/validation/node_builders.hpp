@@ -44,13 +44,22 @@ void append_static_node(ConfigurationElements& nodes, std::string id, std::strin
 // messages::encode_container_worker_config), so that a constant command is encoded once.
 std::string container_command(std::vector<std::string> words);
 
+// The fields of a validation container after the mounts of its own table, encoded (as the fields
+// from the mounts on of messages::encode_container_worker_config): `shared_mounts`, mounts that
+// are the same for every table, then the output directory "/output" and the log choices (logs on
+// error always included). Written once and reused, as a constant command is.
+std::string container_tail(std::vector<messages::MountPoint> shared_mounts, bool logs_on_success);
+
+// container_tail({}, logs_on_success), written once for each choice.
+std::string_view output_tail(bool logs_on_success);
+
 struct ContainerNode {
   std::string id;
   std::string_view command;  // container_command() of the words
   // Viewed until the node is appended; a mount may view one of the node's own dependencies.
   std::span<const messages::MountView> mounts;
   std::vector<std::string> dependencies;
-  bool logs_on_success = false;  // logs on error are always included
+  std::string_view tail;  // container_tail() or output_tail()
 };
 
 // The node ids `ids` (views, or strings moved in) as the strings of a dependency list, each made
@@ -64,7 +73,7 @@ std::vector<std::string> id_list(Ids&&... ids) {
 }
 
 // A container node writing to "/output", named by its id.
-void append_container_node(ConfigurationElements& nodes, ContainerNode node, const Enclaves& enclaves);
+void append_container_node(ConfigurationElements& nodes, ContainerNode&& node, const Enclaves& enclaves);
 
 // "__validation_script" holding `run_script`, then "__validation_check" holding the check
 // script, each only when no element has its id.
@@ -74,8 +83,12 @@ void append_script_nodes(ConfigurationElements& nodes, std::string_view run_scri
 // column is declared with the format HASH_SHA256_HEX and without `hashWith`.
 std::string validation_config_document(ValidationConfigV0 rules);
 
+// The `config` bytes of the static node holding validation_config_document(rules), the document
+// written straight into them. The storage of `rules` is then kept for reused_rules().
+std::string encode_config_document(ValidationConfigV0 rules);
+
 // The node `id` (the table's name + config_suffix) holding the configuration document.
-void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0 rules,
+void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,
                         const Enclaves& enclaves);
 
 // After the validation node `validation` of table `name`: its log node (when `with_log`), its

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -45,10 +44,11 @@ constexpr std::string_view half_built_environment =
 // What the validation node of a table takes of its environment.
 struct ValidationEnvironment {
   std::string name;
-  std::string create;                        // its creation node
-  std::string activation;                    // its activation script node
-  std::string command;                       // the validation node's command, encoded
-  std::vector<messages::MountPoint> mounts;  // what the command mounts of the environment
+  std::string create;      // its creation node
+  std::string activation;  // its activation script node
+  std::string command;     // the validation node's command, encoded
+  // The validation node's container_tail(): what the command mounts of the environment, and logs on success.
+  std::string tail;
 };
 
 ValidationEnvironment validation_environment(std::string name) {
@@ -61,7 +61,7 @@ ValidationEnvironment validation_environment(std::string name) {
           .create = std::move(create),
           .activation = std::move(activation),
           .command = std::move(command),
-          .mounts = std::move(mounts)};
+          .tail = container_tail(std::move(mounts), true)};
 }
 
 // The room's environment is the same for every table: made once.
@@ -90,7 +90,7 @@ void ensure_environment(ConfigurationElements& nodes, const ValidationEnvironmen
 
 }  // namespace
 
-void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const PackageGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;
@@ -117,16 +117,12 @@ void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequ
                      .mounts = {},
                      .dependencies = id_list(input, run_script_node_id, std::move(config), std::move(args_id),
                                              environment.create, environment.activation),
-                     .logs_on_success = true};
+                     .tail = environment.tail};
   const messages::MountView table_mounts[] = {{"run_validation.py", run_script_node_id},
                                               {"validation_config", node.dependencies[2]},
                                               {"input_data", input},
                                               {"args.json", node.dependencies[3]}};
-  std::vector<messages::MountView> mounts;
-  mounts.reserve(std::size(table_mounts) + environment.mounts.size());
-  mounts.insert(mounts.end(), std::begin(table_mounts), std::end(table_mounts));
-  for (const messages::MountPoint& mount : environment.mounts) mounts.push_back({mount.path, mount.dependency});
-  node.mounts = mounts;
+  node.mounts = table_mounts;
   append_container_node(nodes, std::move(node), enclaves);
   append_outcome_nodes(nodes, name, std::move(validation), true, enclaves);
 }

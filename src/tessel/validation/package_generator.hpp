@@ -25,7 +25,7 @@ struct PackageGeneratorSettings {
 // Appends the environment, the script nodes (each when absent) and the nodes of the
 // request's table, whose arguments file holds the request's flags. Throws CompileError,
 // before appending anything, when the shared environment is half built.
-void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_package_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const PackageGeneratorSettings& settings);
 
 }  // namespace tessel::validation

@@ -32,7 +32,7 @@ std::string_view encoded_run_command(bool write_parquet, bool force_spark) {
 
 }  // namespace
 
-void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const ProgramGeneratorSettings& settings) {
   const std::string_view name = request.table_name;
   const std::string_view input = request.input;
@@ -47,7 +47,7 @@ void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequ
                      .command = encoded_run_command(request.flags.write_parquet, request.flags.force_spark),
                      .mounts = {},
                      .dependencies = id_list(input, run_script_node_id, std::move(config)),
-                     .logs_on_success = settings.with_log_node};
+                     .tail = output_tail(settings.with_log_node)};
   const messages::MountView mounts[] = {{"run_validation.py", run_script_node_id},
                                         {"validation_config", node.dependencies.back()},
                                         {"input_data", input}};

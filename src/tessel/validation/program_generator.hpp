@@ -18,7 +18,7 @@ struct ProgramGeneratorSettings {
 // Appends the script nodes (once per room) and the nodes of the request's table. Of the
 // flags, `write_parquet` makes the validated copy dataset.parquet instead of dataset.csv and
 // `force_spark` tells the run script "--force-spark".
-void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest request,
+void build_program_validation_nodes(ConfigurationElements& nodes, ValidationRequest&& request,
                                     const ProgramGeneratorSettings& settings);
 
 }  // namespace tessel::validation

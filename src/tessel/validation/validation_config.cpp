@@ -8,11 +8,13 @@ void serialize_versioned_validation_config(const ValidationConfig& config, std::
   json::write_to(out, config);
 }
 
+std::size_t validation_config_size_hint(const ValidationConfig& config) {
+  return 128 + 192 * std::get<ValidationConfigV0>(config).columns.size();
+}
+
 std::string validation_config_to_json_vec(const ValidationConfig& config) {
-  // Room for the frame and for each column with all its bounds, so that the text is seldom moved
-  // while it is written.
   std::string out;
-  out.reserve(128 + 192 * std::get<ValidationConfigV0>(config).columns.size());
+  out.reserve(validation_config_size_hint(config));
   serialize_versioned_validation_config(config, out);
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -113,6 +114,10 @@ struct ValidationConfig : std::variant<ValidationConfigV0> {
 constexpr auto describe(json::Type<ValidationConfig>) {
   return json::adjacently_tagged("ValidationConfig", "version", "config", json::newtype_variant("v0"));
 }
+
+// Bytes to reserve for the compact JSON of `config`: room for the frame and for each column with
+// all its bounds, so that the text is seldom moved while it is written.
+std::size_t validation_config_size_hint(const ValidationConfig& config);
 
 // Appends the compact JSON of `config` to `out`.
 void serialize_versioned_validation_config(const ValidationConfig& config, std::string& out);

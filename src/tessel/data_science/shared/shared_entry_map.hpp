@@ -15,11 +15,12 @@
 #include <utility>
 #include <vector>
 
-// A map from exact byte-string keys to values that never change once added. The entries
-// sit in a balanced search tree whose nodes copies share, so copying a map costs two
-// pointers, and adding or replacing an entry copies only the nodes on its path (about
-// 1.44 log2 n of them, one pointer to the entry each). Lookups give a pointer to the
-// entry, null (end()) when there is none.
+// A map from exact byte-string keys to values that never change once added. The entries of
+// a map built at once (insert_or_assign_all into an empty map) sit in a hash table; those
+// added later in a balanced search tree over it, whose entries hide the table's of the same
+// key. Copies share both, so copying a map costs a few pointers, and adding or replacing an
+// entry copies only the tree nodes on its path (about 1.44 log2 n of them, one pointer to
+// the entry each). Lookups give a pointer to the entry, null (end()) when there is none.
 namespace tessel::data_science {
 
 template <class Value>
@@ -44,7 +45,7 @@ class SharedEntryMap {
       if (order == 0) return node->entry.get();
       node = (order < 0 ? node->left : node->right).get();
     }
-    return nullptr;
+    return base_ == nullptr ? nullptr : base_->find(key);
   }
   bool contains(std::string_view key) const { return find(key) != nullptr; }
   const Value& at(std::string_view key) const {
@@ -93,9 +94,9 @@ class SharedEntryMap {
   }
 
   // Like insert_or_assign of each of `added` in turn: a later one replaces an earlier one with the same key.
-  // An empty map is built in one pass over the sorted entries, one tree node each.
+  // An empty map puts them in its hash table, in one pass.
   void insert_or_assign_all(const std::vector<Entry>& added) {
-    if (root_ == nullptr) {
+    if (root_ == nullptr && base_ == nullptr) {
       build(added);
       return;
     }
@@ -142,6 +143,84 @@ class SharedEntryMap {
     if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
   }
+  template <class Word>
+  static Word load(const char* bytes) {
+    Word value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+  // A hash of the bytes of `key`, eight at a time; the last word of a longer key overlaps the one before.
+  static std::uint64_t hash_key(std::string_view key) {
+    constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
+    const char* bytes = key.data();
+    const std::size_t size = key.size();
+    std::uint64_t hash = size * multiplier;
+    const auto mix = [&](std::uint64_t word) {
+      hash = (hash ^ word) * multiplier;
+      hash ^= hash >> 32;
+    };
+    if (size >= 8) {
+      std::size_t i = 0;
+      for (; i + 8 <= size; i += 8) mix(load<std::uint64_t>(bytes + i));
+      if (i < size) mix(load<std::uint64_t>(bytes + size - 8));
+    } else if (size >= 4) {
+      mix(load<std::uint32_t>(bytes) | std::uint64_t{load<std::uint32_t>(bytes + size - 4)} << 32);
+    } else if (size > 0) {
+      mix(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[size / 2]) << 8 |
+          static_cast<unsigned char>(bytes[size - 1]) << 16);
+    }
+    // The finish of MurmurHash3: every bit of the hash depends on every bit of the words, the low ones that name a
+    // slot too.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccd;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53;
+    return hash ^ (hash >> 33);
+  }
+
+  // The entries of a map built at once by the hash of their keys, in open addressing: a key is looked for from the
+  // slot its hash names onwards, up to the first empty slot. At most half the slots are full. It holds the entries
+  // it was built of.
+  struct HashTable {
+    struct Slot {
+      std::uint64_t hash = 0;
+      const value_type* entry = nullptr;
+    };
+    std::vector<Entry> entries;  // one of each key
+    std::vector<Slot> slots;     // a power of two of them
+
+    // `added` with the last of equal keys.
+    explicit HashTable(const std::vector<Entry>& added)
+        : slots(std::bit_ceil(std::max<std::size_t>(8, 2 * added.size()))) {
+      entries.reserve(added.size());
+      const std::size_t mask = slots.size() - 1;
+      for (const Entry& entry : added) {
+        const std::uint64_t hash = hash_key(entry->first);
+        std::size_t at = hash & mask;
+        for (; slots[at].entry != nullptr; at = (at + 1) & mask) {
+          if (slots[at].hash == hash && slots[at].entry->first == entry->first) break;
+        }
+        if (slots[at].entry == nullptr) {
+          entries.push_back(entry);
+        } else {
+          // A key listed twice, which is rare: the later entry takes the earlier one's place.
+          *std::ranges::find_if(entries, [&](const Entry& kept) { return kept.get() == slots[at].entry; }) = entry;
+        }
+        slots[at] = {hash, entry.get()};
+      }
+    }
+    const value_type* find(std::string_view key) const {
+      const std::uint64_t hash = hash_key(key);
+      const std::size_t mask = slots.size() - 1;
+      for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots[at];
+        if (slot.entry == nullptr) return nullptr;
+        if (slot.hash == hash && slot.entry->first.size() == key.size() && compare_keys(key, slot.entry->first) == 0) {
+          return slot.entry;
+        }
+      }
+    }
+  };
 
   static int height(const NodePointer& node) { return node == nullptr ? 0 : node->height; }
   static NodePointer make(std::shared_ptr<const value_type> entry, NodePointer left, NodePointer right) {
@@ -178,41 +257,14 @@ class SharedEntryMap {
     return balance(node->entry, node->left, put(node->right, std::move(entry)));
   }
 
-  // This empty map made of `added`, the last of equal keys kept. The tree's nodes share one block, which the map
-  // owns (bulk_) and every map copied or grown from it shares: the nodes point at each other without owning, so that
-  // the block is one allocation and no node in it counts references.
+  // This empty map made of `added`, the last of equal keys kept, in a hash table that every map copied or grown
+  // from it shares.
   void build(const std::vector<Entry>& added) {
-    std::vector<const Entry*> sorted;
-    sorted.reserve(added.size());
-    for (const Entry& entry : added) sorted.push_back(&entry);
-    std::ranges::stable_sort(sorted,
-                             [](const Entry* a, const Entry* b) { return compare_keys((*a)->first, (*b)->first) < 0; });
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-      if (i + 1 < sorted.size() && (*sorted[i])->first == (*sorted[i + 1])->first) continue;
-      sorted[kept++] = sorted[i];
-    }
-    sorted.resize(kept);
-    auto block = std::make_shared<std::vector<Node>>();
-    block->reserve(kept);  // no node moves once made
-    root_ = subtree(sorted, 0, kept, *block);
-    bulk_ = std::move(block);
-    size_ = kept;
-  }
-  // The sorted entries [begin, end) as a tree whose sides differ in size, and so in height, by one at most, its nodes
-  // made in `block`; the pointer to its root owns nothing.
-  static NodePointer subtree(const std::vector<const Entry*>& sorted, std::size_t begin, std::size_t end,
-                             std::vector<Node>& block) {
-    if (begin == end) return nullptr;
-    const std::size_t middle = begin + (end - begin) / 2;
-    NodePointer left = subtree(sorted, begin, middle, block);
-    NodePointer right = subtree(sorted, middle + 1, end, block);
-    const int tallest = std::max(height(left), height(right));
-    const Node& made = block.emplace_back(Node{*sorted[middle], std::move(left), std::move(right), tallest + 1});
-    return NodePointer(NodePointer(), &made);
+    base_ = std::make_shared<const HashTable>(added);
+    size_ = base_->entries.size();
   }
 
-  // The entries in key order.
+  // The entries in key order: the tree's, and those of the table that none of the tree's hides.
   std::vector<const value_type*> entries() const {
     std::vector<const value_type*> listed;
     listed.reserve(size_);
@@ -224,11 +276,18 @@ class SharedEntryMap {
       listed.push_back(node->entry.get());
       node = node->right.get();
     }
+    if (base_ != nullptr) {
+      for (const Entry& entry : base_->entries) {
+        if (find(entry->first) == entry.get()) listed.push_back(entry.get());
+      }
+      std::ranges::sort(listed,
+                        [](const value_type* a, const value_type* b) { return compare_keys(a->first, b->first) < 0; });
+    }
     return listed;
   }
 
-  std::shared_ptr<const void> bulk_;  // the block of the nodes built at once, if any; held longer than the tree
-  NodePointer root_;
+  std::shared_ptr<const HashTable> base_;  // the entries of a map built at once, if it was
+  NodePointer root_;                       // the entries added since, or all of them
   std::size_t size_ = 0;
 };
 

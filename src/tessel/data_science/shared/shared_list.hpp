@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
@@ -108,16 +109,27 @@ class SharedList {
   }
 
  private:
-  void push_entry(EntryPointer entry) {
+  // The entries of the bottom node where the next entry goes, with a level added above the root when it is full.
+  std::vector<EntryPointer>& next_slot() {
     if (size_ == capacity() && root_ != nullptr) {
       root_ = std::make_shared<Node>(Node{.children = {std::move(root_)}, .entries = {}});
       ++levels_;
     }
-    slot_of(size_).push_back(std::move(entry));
+    return slot_of(size_);
+  }
+  void push_entry(EntryPointer entry) {
+    next_slot().push_back(std::move(entry));
     ++size_;
   }
+  // Each bottom node that the block starts is given room at once for the entries it takes.
   void push_block(const std::shared_ptr<std::vector<Entry>>& block) {
-    for (Entry& entry : *block) push_entry(EntryPointer(block, &entry));
+    const std::size_t count = block->size();
+    for (std::size_t index = 0; index < count; ++index) {
+      std::vector<EntryPointer>& entries = next_slot();
+      if (entries.empty()) entries.reserve(std::min(width, count - index));
+      entries.emplace_back(block, &(*block)[index]);
+      ++size_;
+    }
   }
 
   static std::size_t slot(std::size_t index, std::size_t level) { return (index >> (level * bits)) & (width - 1); }

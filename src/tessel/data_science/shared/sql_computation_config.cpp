@@ -31,7 +31,7 @@ std::size_t mapping_size(const ResolvedTableMapping& mapping) {
 
 std::string encode_sql_computation_worker_config(const std::string& statement,
                                                  const std::optional<messages::PrivacySettings>& privacy,
-                                                 const std::vector<ResolvedTableMapping>& dependencies) {
+                                                 std::span<const ResolvedTableMapping> dependencies) {
   std::size_t computation = fields::string_size(statement_field, statement);
   if (privacy) computation += fields::delimited_size(privacy_field, privacy_size(*privacy));
   for (const ResolvedTableMapping& mapping : dependencies) {

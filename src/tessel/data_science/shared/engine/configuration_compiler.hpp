@@ -54,9 +54,10 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
     decode_enclave_specification(specification, elements, context.enclave_specifications);
     made(elements);
   }
+  // One scope serves every node: what it refers to stays in place while they compile.
+  const auto scope = version_node_scope(row, elements, context.enclave_specifications, context.nodes, options);
   for (const auto& node : nodes) {
-    Traits::compile_node(node->second,
-                         version_node_scope(row, elements, context.enclave_specifications, context.nodes, options));
+    Traits::compile_node(node->second, scope);
     made(elements);
   }
   elements.push_back(

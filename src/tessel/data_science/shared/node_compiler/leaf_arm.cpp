@@ -6,8 +6,10 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/naming.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/validation/generators.hpp"
+#include "tessel/validation/reused_rules.hpp"
 
 namespace tessel::data_science {
 
@@ -23,16 +25,16 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
     throw CompileError("Validation for table node within a V9 DCR does not support dropping invalid rows");
   }
   const std::string input = leaf_element_id(node.id);
-  append_leaf_element(scope.elements, input, node.name + "_leaf", leaf.is_required);
+  append_leaf_element(scope.elements, input, feature::suffixed_node_name(node.name, "_leaf"), leaf.is_required);
 
   const auto python = scope.protocols.find(validation_node.python_specification_id);
   if (python == scope.protocols.end()) {
     throw CompileError(fmt::format("No python enclave specification found for '{}'",
                                    util::bounded(validation_node.python_specification_id)));
   }
-  validation::ValidationConfigV0 rules{.table = validation_node.validation};
-  rules.columns.reserve(table->columns.size());
-  for (const TableLeafNodeColumnV2& column : table->columns) rules.columns.push_back(column.validation);
+  validation::ValidationConfigV0 rules = validation::reused_rules(
+      validation_node.validation, table->columns,
+      [](const TableLeafNodeColumnV2& column) -> const auto& { return column.validation; });
   std::uint32_t driver_protocol = python->second;
   if (scope.validation_driver_protocol == ValidationDriverProtocol::static_content_specification) {
     const auto driver = scope.protocols.find(validation_node.static_content_specification_id);

@@ -83,17 +83,20 @@ const Node<F>& require_node(const NodeMap<F>& nodes, std::string_view id) {
 }
 
 template <int F>
+ResolvedTableMapping resolve_table_mapping(const TableMapping& mapping, const NodeMap<F>& nodes) {
+  auto [output_id, extra_id] = compute_node_ids(require_node(nodes, mapping.node_id));
+  return {.node_id = mapping.node_id,
+          .main_id = std::move(output_id),
+          .additional_id = std::move(extra_id),
+          .table_name = mapping.table_name};
+}
+
+template <int F>
 std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>& mappings,
                                                          const NodeMap<F>& nodes) {
   std::vector<ResolvedTableMapping> resolved;
   resolved.reserve(mappings.size());
-  for (const TableMapping& mapping : mappings) {
-    auto [output_id, extra_id] = compute_node_ids(require_node(nodes, mapping.node_id));
-    resolved.push_back({.node_id = mapping.node_id,
-                        .main_id = std::move(output_id),
-                        .additional_id = std::move(extra_id),
-                        .table_name = mapping.table_name});
-  }
+  for (const TableMapping& mapping : mappings) resolved.push_back(resolve_table_mapping(mapping, nodes));
   return resolved;
 }
 
@@ -132,6 +135,7 @@ std::optional<std::string> data_owner_leaf_id(std::string_view node_id, const No
   template bool is_table_leaf(const Node<F>&);                                                        \
   template ComputeNodeIds compute_node_ids(const Node<F>&);                                           \
   template const Node<F>& require_node(const NodeMap<F>&, std::string_view);                          \
+  template ResolvedTableMapping resolve_table_mapping(const TableMapping&, const NodeMap<F>&);        \
   template std::vector<ResolvedTableMapping> resolve_table_mappings(const std::vector<TableMapping>&, \
                                                                     const NodeMap<F>&);               \
   template std::string permission_target(const Node<F>&);                                             \

@@ -37,6 +37,9 @@ std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dep
 template <int F>
 const Node<F>& require_node(const NodeMap<F>& nodes, std::string_view id);
 
+// The entry of one mapping. Throws as require_node when its node is absent.
+template <int F>
+ResolvedTableMapping resolve_table_mapping(const TableMapping& mapping, const NodeMap<F>& nodes);
 // One entry per mapping, in order. Throws as require_node for the first mapping whose node
 // is absent.
 template <int F>

@@ -18,8 +18,8 @@
 namespace tessel::data_science {
 namespace {
 
-// Where the permissions of one participant go: into a list of messages, or straight into the bytes of its
-// UserPermission.
+// Where the permissions of one participant go: into a list of messages, or into a list of the parts of their names,
+// which its UserPermission is written from.
 struct PermissionList {
   std::vector<messages::Permission>& permissions;
 
@@ -33,16 +33,16 @@ struct PermissionList {
   }
 };
 
-struct PermissionBytes {
-  messages::UserPermissionWriter& writer;
+struct PermissionPartsList {
+  std::vector<messages::PermissionParts>& permissions;
 
   template <class Kind>
   void add(NameParts name) {
-    writer.add_named<Kind>(name.base, name.suffix);
+    permissions.push_back(messages::PermissionParts::of<Kind>(name.base, name.suffix));
   }
   template <class Kind>
   void add() {
-    writer.add_unnamed<Kind>();
+    permissions.push_back(messages::PermissionParts::of<Kind>());
   }
 };
 
@@ -166,12 +166,14 @@ void encode_user_permission_element(const Participant& participant, const std::v
                                     messages::DataRoomEncoder& encoder, const NodeMap<F>& nodes,
                                     ValidationPermissionPlace place) {
   const std::vector<const Node<F>*> found = role_nodes(participant, nodes);
-  messages::UserPermissionWriter writer(participant.user, base.size() + role_permission_count(participant, found));
-  for (const messages::Permission& permission : base) writer.add(permission);
-  PermissionBytes bytes{writer};
-  add_role_permissions(participant, found, place, bytes);
-  encoder.add_user_permission(participant_element_id(participant.user),
-                              std::move(writer).finish(authentication_method_id));
+  // The parts view the nodes' ids and the base permissions, which outlive the writing.
+  std::vector<messages::PermissionParts> permissions;
+  permissions.reserve(base.size() + role_permission_count(participant, found));
+  for (const messages::Permission& permission : base) permissions.push_back(messages::PermissionParts::of(permission));
+  PermissionPartsList list{permissions};
+  add_role_permissions(participant, found, place, list);
+  encoder.add_user_permission(participant_element_id(participant.user), participant.user, permissions,
+                              authentication_method_id);
 }
 
 #define TESSEL_PERMISSIONS(F)                                                                                   \

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,17 @@
 namespace tessel::data_science {
 template <int F>
 void compile_kind(const Node<F>& node, const SqlComputationNode& sql, const NodeScope<F>& scope) {
-  std::vector<ResolvedTableMapping> mappings = resolve_table_mappings(sql.dependencies, scope.nodes);
+  // Most SQL nodes read one table, whose mapping needs no list.
+  ResolvedTableMapping only;
+  std::vector<ResolvedTableMapping> listed;
+  std::span<ResolvedTableMapping> mappings;
+  if (sql.dependencies.size() == 1) {
+    only = resolve_table_mapping(sql.dependencies.front(), scope.nodes);
+    mappings = {&only, 1};
+  } else {
+    listed = resolve_table_mappings(sql.dependencies, scope.nodes);
+    mappings = listed;
+  }
   const feature::WorkerEnclave enclave = find_enclave(scope.protocols, sql.specification_id);
   std::optional<messages::PrivacySettings> privacy;
   if (sql.privacy_filter)
