@@ -120,7 +120,7 @@ struct Viewed {
   [[gnu::noinline]] void grow(Repeated<T>& held, Reader& in, Key key) {
     if constexpr (makes_nothing<T>) {
       const std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
-      if (held.size == 0 || !arena.grow_in_place(held.data, held.size, capacity)) relocate(held, capacity);
+      if (held.size == 0 || !arena.grow_in_place(held.data, held.capacity, capacity)) relocate(held, capacity);
       held.capacity = capacity;
     } else {
       relocate(held, std::max(held.size + in.count_run(key), 2 * held.size));
