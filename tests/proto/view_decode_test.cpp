@@ -33,6 +33,13 @@ TEST(ViewDecode, AgreesWithTheOwningDecode) {
       {"later singular value replaces", "06 0A 01 61 0A 01 62"},
       {"repeated strings split into two runs", "08 6A 01 61 18 01 6A 01 62"},
       {"repeated messages split into three runs", "0E 72 02 10 01 18 01 72 02 10 02 18 00 72 00"},
+      {"a run of strings longer than its first array",
+       "1E 6A 01 61 6A 01 62 6A 01 63 6A 01 64 6A 01 65 6A 01 66 6A 01 67 6A 01 68 6A 01 69 6A 01 6A"},
+      {"repeated strings around a message made between them",
+       "14 6A 01 61 6A 01 62 62 00 6A 01 63 6A 01 64 6A 01 65 6A 01 66"},
+      {"a run of map entries longer than its first array",
+       "30 7A 06 0A 01 61 12 01 31 7A 06 0A 01 62 12 01 31 7A 06 0A 01 63 12 01 31 7A 06 0A 01 64 12 01 31 7A 06 0A 01 "
+       "65 12 01 31 7A 06 0A 01 66 12 01 31"},
       {"singular message occurrences merge", "09 62 03 0A 01 61 62 02 10 05"},
       {"oneof switches member", "07 8A 01 01 61 A2 01 00"},
       {"oneof switches member and back", "0C 8A 01 01 61 A2 01 02 10 01 8A 01 00"},
@@ -76,6 +83,22 @@ TEST(ViewDecode, AgreesWithTheOwningDecode) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(view_disagreement<Sample>(from_hex(c.input)), "");
   }
+}
+
+// Room grows in place only while nothing was made after it and its block has the space; what is made next comes
+// after its new end, and what it held stays.
+TEST(Arena, GrowsRoomInPlaceOnlyWhileItIsTheLastThingMade) {
+  proto::Arena arena(256);
+  int* numbers = arena.make_room<int>(4);
+  for (int i = 0; i < 4; ++i) numbers[i] = i + 1;
+  ASSERT_TRUE(arena.grow_in_place(numbers, 4, 8));
+  for (int i = 4; i < 8; ++i) numbers[i] = i + 1;
+  int* next = arena.make<int>();
+  EXPECT_EQ(*next, 0);
+  EXPECT_EQ(std::vector<int>(numbers, numbers + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_GE(next, numbers + 8);
+  EXPECT_FALSE(arena.grow_in_place(numbers, 8, 16));
+  EXPECT_FALSE(arena.grow_in_place(next, 1, 1000));
 }
 
 TEST(ViewDecode, KeepsTheRecursionBudget) {

@@ -8,10 +8,10 @@ namespace {
 
 using tessel::util::ascii;
 
-// The ASCII check reads in words of 8 and 4 bytes with an overlapping last word: a byte above 0x7f is found at
-// every place of every length around those widths.
+// The ASCII check reads in blocks of 16, 8 and 4 bytes with an overlapping last block: a byte above 0x7f is found
+// at every place of every length around those widths.
 TEST(Utf8, AsciiFindsAHighByteAtEveryPlace) {
-  for (std::size_t size = 0; size <= 25; ++size) {
+  for (std::size_t size = 0; size <= 40; ++size) {
     const std::string plain(size, '\x7f');
     EXPECT_TRUE(ascii(plain)) << size;
     for (std::size_t at = 0; at < size; ++at) {
@@ -23,8 +23,9 @@ TEST(Utf8, AsciiFindsAHighByteAtEveryPlace) {
   // Only the bytes of the view are read.
   const std::string around =
       "\xff"
-      "abcdefghijk"
+      "abcdefghijklmnopqrst"
       "\xff";
+  EXPECT_TRUE(ascii(std::string_view(around).substr(1, 20)));
   EXPECT_TRUE(ascii(std::string_view(around).substr(1, 11)));
   EXPECT_TRUE(ascii(std::string_view(around).substr(1, 3)));
 }

@@ -24,10 +24,7 @@ class Arena {
   // value-initializing each would clear each with a string instruction of its own, slow to start.
   template <class T>
   T* make_array(std::size_t count) {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                  "the arena holds objects that are copied as bytes and need no destructor");
-    if (count > max_bytes / sizeof(T)) throw std::bad_alloc();
-    T* objects = static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+    T* objects = make_room<T>(count);
     const T blank{};
     std::uninitialized_fill_n(objects, count, blank);
     return objects;
@@ -36,6 +33,27 @@ class Arena {
   template <class T>
   T* make() {
     return make_array<T>(1);
+  }
+
+  // Room for `count` objects of type T, none of them made yet: each is made (std::construct_at) when it is needed,
+  // so that its memory is written when it is about to be used.
+  template <class T>
+  T* make_room(std::size_t count) {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
+                  "the arena holds objects that are copied as bytes and need no destructor");
+    if (count > max_bytes / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(allocate(count * sizeof(T), alignof(T)));
+  }
+
+  // Makes the room for `count` objects at `room` (made by make_room or make_array) hold `new_count`, more, where it
+  // can grow in place: when it is the last thing made and its block has the space. The room added holds no objects
+  // yet. False, with nothing changed, where it cannot.
+  template <class T>
+  bool grow_in_place(T* room, std::size_t count, std::size_t new_count) {
+    char* end = reinterpret_cast<char*>(room + count);
+    if (end != free_ || new_count - count > static_cast<std::size_t>(end_ - end) / sizeof(T)) return false;
+    free_ = reinterpret_cast<char*>(room + new_count);
+    return true;
   }
 
   // The bytes taken from the heap so far.

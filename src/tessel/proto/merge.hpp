@@ -135,18 +135,19 @@ template <class Kind, class Form, class Held>
   }
 }
 
-// Each field's merge returns false for a key of a number that it does not hold.
+// Each field's merge is inlined into its message's key loop; it returns false for a key of a number that it does not
+// hold.
 
 template <std::size_t I, class Form, class Kind, class M, class T>
-bool merge_field(Form& form, const Field<Kind, M, T>& field, TargetOf<Form, M>& target, Key key, Reader& in,
-                 int budget) {
+[[gnu::always_inline]] inline bool merge_field(Form& form, const Field<Kind, M, T>& field, TargetOf<Form, M>& target,
+                                               Key key, Reader& in, int budget) {
   if (key.number != field.number) return false;
   using K = FieldKind<Kind, M, T>;
   static_assert(Holder<T>::shape != Shape::singular || !Message<typename Holder<T>::Element>,
                 "a message field has presence: hold it in std::optional");
   static_assert(Holder<T>::shape != Shape::repeated || Codec<K>::wire == WireType::LengthDelimited,
                 "repeated fields of numbers (packed) are not supported");
-  within_field(schema<M>.name, field.name, [&] {
+  within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
     expect_wire_type(key.type, Codec<K>::wire);
     auto& held = form.template field<I>(target, field);
     if constexpr (Holder<T>::shape == Shape::singular) {
@@ -162,11 +163,11 @@ bool merge_field(Form& form, const Field<Kind, M, T>& field, TargetOf<Form, M>& 
 
 // A map entry is a message with the key as field 1 and the value as field 2, each left out at its default.
 template <std::size_t I, class Form, class Kind, class M, class Map>
-bool merge_field(Form& form, const MapField<Kind, M, Map>& field, TargetOf<Form, M>& target, Key key, Reader& in,
-                 int budget) {
+[[gnu::always_inline]] inline bool merge_field(Form& form, const MapField<Kind, M, Map>& field,
+                                               TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
   if (key.number != field.number) return false;
   using K = KindOf<Kind, typename MapTraits<Map>::Value>;
-  within_field(schema<M>.name, field.name, [&] {
+  within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
     expect_wire_type(key.type, WireType::LengthDelimited);
     if (budget == 0) [[unlikely]]
       recursion_limit_reached();
@@ -191,14 +192,14 @@ bool merge_field(Form& form, const MapField<Kind, M, Map>& field, TargetOf<Form,
 // A member read while another is held replaces it; the same member merges. A failed merge fails the whole
 // decode, so the member is read in place.
 template <std::size_t I, class Form, class M, class V, class... Members>
-bool merge_field(Form& form, const OneofField<M, V, Members...>& field, TargetOf<Form, M>& target, Key key, Reader& in,
-                 int budget) {
+[[gnu::always_inline]] inline bool merge_field(Form& form, const OneofField<M, V, Members...>& field,
+                                               TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
   return [&]<std::size_t... J>(std::index_sequence<J...>) {
-    const auto merge_member = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+    const auto merge_member = [&]<std::size_t N> [[gnu::always_inline]] (std::integral_constant<std::size_t, N>) {
       const auto& member = util::get<N>(field.members);
       if (member.number != key.number) return false;
       using K = MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, N>;
-      within_field(schema<M>.name, field.name, [&] {
+      within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
         expect_wire_type(key.type, Codec<K>::wire);
         auto& held = form.template field<I>(target, field);
         if (held.index() != N + 1) form.template select<N + 1>(held);

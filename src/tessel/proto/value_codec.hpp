@@ -37,12 +37,12 @@ struct LengthDelimitedCodec {
 
 template <>
 struct Codec<Bytes> : LengthDelimitedCodec<Bytes> {
-  static std::string_view read(Reader& in) { return in.length_delimited(); }
+  [[gnu::always_inline]] static std::string_view read(Reader& in) { return in.length_delimited(); }
 };
 
 template <>
 struct Codec<String> : LengthDelimitedCodec<String> {
-  static std::string_view read(Reader& in) {
+  [[gnu::always_inline]] static std::string_view read(Reader& in) {
     const std::string_view text = in.length_delimited();
     if (!util::ascii(text) && !util::valid_utf8(text)) [[unlikely]]
       fail("invalid string value: data is not UTF-8 encoded");

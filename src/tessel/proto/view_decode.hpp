@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,25 @@ inline constexpr bool is_map_field = false;
 template <class Kind, class M, class Map>
 inline constexpr bool is_map_field<MapField<Kind, M, Map>> = true;
 
+// Whether decoding into a view of type T makes nothing in the arena: it holds no array and no pointer.
+template <class T>
+inline constexpr bool makes_nothing = true;
+template <class T>
+inline constexpr bool makes_nothing<Repeated<T>> = false;
+template <class T>
+inline constexpr bool makes_nothing<T*> = false;
+template <class T>
+inline constexpr bool makes_nothing<std::optional<T>> = makes_nothing<T>;
+template <class... T>
+inline constexpr bool makes_nothing<std::variant<T...>> = (makes_nothing<T> && ...);
+template <class V>
+inline constexpr bool makes_nothing<MapEntry<V>> = makes_nothing<V>;
+template <Message M>
+inline constexpr bool makes_nothing<View<M>> = []<std::size_t... I>(std::index_sequence<I...>) {
+  return (makes_nothing<std::remove_cvref_t<decltype(view_field<I>(std::declval<const View<M>&>()))>> && ...);
+}
+(std::make_index_sequence<schema<M>.fields.size>{});
+
 // The decode into views in an arena.
 struct Viewed {
   Arena& arena;
@@ -65,18 +85,14 @@ struct Viewed {
     if (held == nullptr) held = arena.make<View<M>>();
     return *held;
   }
-  // A run of elements is counted when it starts, so that its array is made once; a later run of the same field
-  // moves the elements to an array that holds them too, at least twice as large.
+  // Each element is made as a copy of a blank one when it is appended, not when its array's room is made: a large
+  // array made blank at once would leave the cache before its elements are read into it.
   template <class T>
   T& append(Repeated<T>& held, Reader& in, Key key) {
-    if (held.size == held.capacity) {
-      const std::size_t capacity = std::max(held.size + in.count_run(key), 2 * held.size);
-      T* data = arena.make_array<T>(capacity);
-      if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
-      held.data = data;
-      held.capacity = capacity;
-    }
-    return held.data[held.size++];
+    if (held.size == held.capacity) [[unlikely]]
+      grow(held, in, key);
+    static constexpr T blank{};
+    return *std::construct_at(held.data + held.size++, blank);
   }
   template <class V, class Merge>
   void merge_entry(Repeated<MapEntry<V>>& held, Reader& in, Key key, Merge&& merge) {
@@ -96,6 +112,29 @@ struct Viewed {
   }
 
  private:
+  // Elements that make nothing in the arena (strings, messages of scalars and strings) leave their array the last
+  // thing made, so it grows in place, twice as large each time, and a run needs no counting. Other elements make
+  // things between them: their run is counted when it starts, so that its array is made once. An array that cannot
+  // grow in place (a later run of the same field) moves to one that holds its elements too, at least twice as large.
+  template <class T>
+  [[gnu::noinline]] void grow(Repeated<T>& held, Reader& in, Key key) {
+    if constexpr (makes_nothing<T>) {
+      const std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
+      if (held.size == 0 || !arena.grow_in_place(held.data, held.capacity, capacity)) relocate(held, capacity);
+      held.capacity = capacity;
+    } else {
+      relocate(held, std::max(held.size + in.count_run(key), 2 * held.size));
+    }
+  }
+  template <class T>
+  void relocate(Repeated<T>& held, std::size_t capacity) {
+    T* data = arena.make_room<T>(capacity);
+    if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
+    held.data = data;
+    held.capacity = capacity;
+  }
+  static constexpr std::size_t first_capacity = 4;
+
   template <std::size_t I, Message M>
   static void settle_field(View<M>& view) {
     if constexpr (is_map_field<std::remove_cvref_t<decltype(util::get<I>(schema<M>.fields))>>) {

@@ -78,7 +78,7 @@ class Reader {
   const char* position() const { return pos_; }
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
 
-  std::uint64_t varint() {
+  [[gnu::always_inline]] std::uint64_t varint() {
     if (pos_ < end_ && static_cast<std::uint8_t>(*pos_) < 0x80) return static_cast<std::uint8_t>(*pos_++);
     // Two bytes: the lengths of most nested messages and longer strings.
     if (end_ - pos_ >= 2 && static_cast<std::uint8_t>(pos_[1]) < 0x80) {
@@ -89,7 +89,7 @@ class Reader {
     }
     return varint_slow();
   }
-  Key key() {
+  [[gnu::always_inline]] Key key() {
     // A key of one byte (fields 1 to 15) with a valid wire type needs none of the checks of key_slow.
     if (pos_ < end_) {
       const auto byte = static_cast<std::uint8_t>(*pos_);
@@ -101,7 +101,7 @@ class Reader {
     return key_slow();
   }
   // A varint length, then that many bytes.
-  std::string_view length_delimited() {
+  [[gnu::always_inline]] std::string_view length_delimited() {
     const std::uint64_t length = varint();
     const char* start = pos_;
     advance(length);

@@ -4,17 +4,29 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tessel::util {
 
 // True when `bytes` is well-formed UTF-8: no overlong forms, no surrogates, nothing
 // above U+10FFFF and no truncated sequence.
 bool valid_utf8(std::string_view bytes);
 
-// True when no byte of `bytes` is above 0x7f, which makes them valid UTF-8: the whole text
-// is read in words, with a last word that overlaps the one before, and no branch per byte.
-inline bool ascii(std::string_view bytes) {
+// True when no byte of `bytes` is above 0x7f, which makes them valid UTF-8: the whole text is read in blocks (16
+// bytes with SSE2, else 8), with a last block that overlaps the one before, and no branch per byte.
+[[gnu::always_inline]] inline bool ascii(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t size = bytes.size();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const auto block = [](const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i any = block(p + size - 16);
+    for (std::size_t i = 0; i + 16 < size; i += 16) any = _mm_or_si128(any, block(p + i));
+    return _mm_movemask_epi8(any) == 0;
+  }
+#endif
   const auto word = [](const char* at, auto width) {
     decltype(width) value;
     std::memcpy(&value, at, sizeof value);
