@@ -24,8 +24,14 @@ void append_worker_element(std::vector<messages::ConfigurationElement>& elements
 
 void append_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
                                    std::string node_name, std::string_view content, const WorkerEnclave& enclave) {
-  append_worker_element(elements, std::move(id), std::move(node_name), messages::encode_static_content_config(content),
-                        {}, messages::ComputeNodeOutputFormat::Raw, enclave);
+  append_encoded_static_content_element(elements, std::move(id), std::move(node_name),
+                                        messages::encode_static_content_config(content), enclave);
+}
+
+void append_encoded_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
+                                           std::string node_name, std::string config, const WorkerEnclave& enclave) {
+  append_worker_element(elements, std::move(id), std::move(node_name), std::move(config), {},
+                        messages::ComputeNodeOutputFormat::Raw, enclave);
 }
 
 void append_container_element(std::vector<messages::ConfigurationElement>& elements, std::string id,

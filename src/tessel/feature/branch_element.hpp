@@ -28,6 +28,10 @@ void append_worker_element(std::vector<messages::ConfigurationElement>& elements
 // A branch whose output is the one file `content`: no dependencies, output Raw.
 void append_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
                                    std::string node_name, std::string_view content, const WorkerEnclave& enclave);
+// The same, its `config` already encoded (messages::encode_static_content_config or its
+// written_by form).
+void append_encoded_static_content_element(std::vector<messages::ConfigurationElement>& elements, std::string id,
+                                           std::string node_name, std::string config, const WorkerEnclave& enclave);
 
 // A branch that runs `container` over `dependencies`: output Zip.
 void append_container_element(std::vector<messages::ConfigurationElement>& elements, std::string id,

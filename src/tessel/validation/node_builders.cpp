@@ -4,17 +4,13 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "tessel/feature/branch_element.hpp"
 #include "tessel/feature/naming.hpp"
-#include "tessel/messages/field_writing.hpp"
 #include "tessel/messages/static_content_configuration.hpp"
 #include "tessel/proto/codec.hpp"
-#include "tessel/proto/schema.hpp"
-#include "tessel/proto/wire.hpp"
 #include "tessel/resources/resources.hpp"
 #include "tessel/validation/node_names.hpp"
 #include "tessel/validation/reused_rules.hpp"
@@ -36,52 +32,6 @@ ValidationConfig as_the_run_reads(ValidationConfigV0&& rules) {
     }
   }
   return ValidationConfig(std::move(rules));
-}
-
-constexpr std::uint32_t static_content_member =
-    proto::member_number_of<&messages::StaticContentConfiguration::configuration, messages::StaticContent>;
-constexpr std::uint32_t content_field = proto::number_of<&messages::StaticContent::content>;
-// The heads before a static node's content of `content` bytes: the configuration's length, then the key and length
-// of its member and of the content field.
-constexpr std::size_t static_content_head_size(std::size_t content) {
-  const std::size_t member = messages::fields::delimited_size(content_field, content);
-  const std::size_t body = messages::fields::delimited_size(static_content_member, member);
-  return proto::varint_size(body) + body - content;
-}
-
-// The bytes messages::encode_static_content_config writes for the content that `write` appends to a string, the
-// content written straight into them: after room for the heads of a content of the hinted size, which is widened or
-// narrowed at the front should the content's own heads differ, and filled in once its size is known. The content
-// must not be empty (an empty one is left out, with its head).
-template <class Write>
-std::string static_content_config_written_by(std::size_t content_size_hint, const Write& write) {
-  const std::size_t room = static_content_head_size(content_size_hint);
-  std::string out;
-  out.reserve(room + content_size_hint);
-  out.resize(room);
-  write(out);
-  const std::size_t content = out.size() - room;
-  assert(content > 0);
-  const std::size_t head = static_content_head_size(content);
-  if (head > room) out.insert(0, head - room, '\0');
-  if (head < room) out.erase(0, room - head);
-  const std::size_t member = messages::fields::delimited_size(content_field, content);
-  char* at = out.data() + head;
-  at = proto::write_varint_before(at, content);
-  at = proto::write_varint_before(at, messages::fields::length_delimited_key(content_field));
-  at = proto::write_varint_before(at, member);
-  at = proto::write_varint_before(at, messages::fields::length_delimited_key(static_content_member));
-  at = proto::write_varint_before(at, messages::fields::delimited_size(static_content_member, member));
-  assert(at == out.data());
-  return out;
-}
-
-// A static node whose `config` is already encoded: the element feature::append_static_content_element appends
-// for the content.
-void append_encoded_static_node(ConfigurationElements& nodes, std::string id, std::string node_name, std::string config,
-                                const Enclaves& enclaves) {
-  feature::append_worker_element(nodes, std::move(id), std::move(node_name), std::move(config), {},
-                                 messages::ComputeNodeOutputFormat::Raw, enclaves.static_content);
 }
 
 }  // namespace
@@ -155,9 +105,9 @@ std::string validation_config_document(ValidationConfigV0 rules) {
 
 std::string encode_config_document(ValidationConfigV0 rules) {
   ValidationConfig config = as_the_run_reads(std::move(rules));
-  std::string encoded = static_content_config_written_by(validation_config_size_hint(config), [&](std::string& out) {
-    serialize_versioned_validation_config(config, out);
-  });
+  std::string encoded = messages::encode_static_content_config_written_by(
+      validation_config_size_hint(config),
+      [&](std::string& out) { serialize_versioned_validation_config(config, out); });
   keep_rules(std::get<ValidationConfigV0>(std::move(config)));
   return encoded;
 }
@@ -165,8 +115,8 @@ std::string encode_config_document(ValidationConfigV0 rules) {
 void append_config_node(ConfigurationElements& nodes, std::string id, ValidationConfigV0&& rules,
                         const Enclaves& enclaves) {
   std::string node_name = id;
-  append_encoded_static_node(nodes, std::move(id), std::move(node_name), encode_config_document(std::move(rules)),
-                             enclaves);
+  feature::append_encoded_static_content_element(nodes, std::move(id), std::move(node_name),
+                                                 encode_config_document(std::move(rules)), enclaves.static_content);
 }
 
 void append_outcome_nodes(ConfigurationElements& nodes, std::string_view name, std::string validation, bool with_log,
