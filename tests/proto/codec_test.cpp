@@ -145,6 +145,7 @@ TEST(Codec, MergesOccurrencesByTheDecodeRules) {
        "1A 98 06 96 01 99 06 01 02 03 04 05 06 07 08 9A 06 01 00 9D 06 01 02 03 04 18 01", Sample{.flag = true}},
       {"unknown group is skipped with its fields", "0A 9B 06 08 01 12 00 9C 06 18 01", Sample{.flag = true}},
       {"fields in any order", "05 18 01 0A 01 61", Sample{.text = "a", .flag = true}},
+      {"key in more bytes than it needs", "04 8A 00 01 61", Sample{.text = "a"}},
   };
   for (const SampleDecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +179,20 @@ TEST(Codec, FailsWithTheDescriptionAndPathOfTheFirstError) {
        "invalid wire type: LengthDelimited (expected Varint)",
        {{"Sample", "flag"}}},
       {"float as a varint", "02 40 00", "invalid wire type: Varint (expected ThirtyTwoBit)", {{"Sample", "ratio"}}},
+      {"key in more bytes than it needs, of another wire type",
+       "03 88 00 00",
+       "invalid wire type: Varint (expected LengthDelimited)",
+       {{"Sample", "text"}}},
+      {"key above 32 bits whose low bits are a field's", "0A 8A 80 80 80 80 80 80 80 80 01",
+       "invalid key value: 9223372036854775818", none},
+      {"oneof member of another wire type",
+       "03 A0 01 00",
+       "invalid wire type: Varint (expected LengthDelimited)",
+       {{"Sample", "choice"}}},
+      {"map key of another wire type",
+       "04 7A 02 08 01",
+       "invalid wire type: Varint (expected LengthDelimited)",
+       {{"Sample", "files"}}},
       {"float cut by the end", "03 45 00 00", "buffer underflow", {{"Sample", "ratio"}}},
       {"string not UTF-8", "03 0A 01 FF", "invalid string value: data is not UTF-8 encoded", {{"Sample", "text"}}},
       {"string with an encoded surrogate",

@@ -36,11 +36,6 @@ using TargetOf = typename Form::template Target<M>;
 [[noreturn, gnu::cold]] void wire_type_mismatch(WireType found, WireType expected);
 [[noreturn, gnu::cold]] void recursion_limit_reached();
 
-inline void expect_wire_type(WireType found, WireType expected) {
-  if (found != expected) [[unlikely]]
-    wire_type_mismatch(found, expected);
-}
-
 // Runs `merge`; a failure coming out of it gets the entry (message, field) on its path. Inlined into the field's
 // merge, so that a field costs no call of its own: the handler costs nothing until a failure passes through it.
 template <class Merge>
@@ -53,10 +48,12 @@ template <class Merge>
   }
 }
 
-// Reads a varint length and hands each key up to that many bytes to `merge_key`, which
-// returns false for field numbers it does not know; those are skipped.
-template <class MergeKey>
-[[gnu::always_inline]] inline void merge_framed(Reader& in, int budget, MergeKey&& merge_key) {
+// Reads a varint length and hands the code of each key up to that many bytes (Reader::key_code) to `merge_code`, which
+// merges the value and returns true where the code is a field's: its number with its wire type, which needs no check
+// of its own. A key of no field's code is read again and checked, handed to `reject`, which fails where its number
+// is a field's (of another wire type), and skipped.
+template <class MergeCode, class Reject>
+[[gnu::always_inline]] inline void merge_framed(Reader& in, int budget, MergeCode&& merge_code, Reject&& reject) {
   const std::uint64_t length = in.varint();
   if (length > in.remaining()) [[unlikely]]
     fail("buffer underflow");
@@ -64,8 +61,12 @@ template <class MergeKey>
   const char* outer = in.frame_end();
   in.set_frame_end(end);
   while (in.position() < end) {
+    const char* at = in.position();
+    if (merge_code(in.key_code())) continue;
+    in.rewind(at);
     const Key key = in.key();
-    if (!merge_key(key)) in.skip(key, budget);
+    reject(key);
+    in.skip(key, budget);
   }
   if (in.position() != end) [[unlikely]]
     fail("delimited length exceeded");
@@ -135,20 +136,20 @@ template <class Kind, class Form, class Held>
   }
 }
 
-// Each field's merge is inlined into its message's key loop; it returns false for a key of a number that it does not
-// hold.
+// Each field's merge is inlined into its message's key loop; it returns false for a key code (Reader::key_code) that is
+// not its own. The codes are constants of the field table, entry I of M's.
 
 template <std::size_t I, class Form, class Kind, class M, class T>
 [[gnu::always_inline]] inline bool merge_field(Form& form, const Field<Kind, M, T>& field, TargetOf<Form, M>& target,
-                                               Key key, Reader& in, int budget) {
-  if (key.number != field.number) return false;
+                                               std::uint64_t code, Reader& in, int budget) {
   using K = FieldKind<Kind, M, T>;
+  static constexpr Key key{util::get<I>(schema<M>.fields).number, Codec<K>::wire};
+  if (code != key_of(key.number, key.type)) return false;
   static_assert(Holder<T>::shape != Shape::singular || !Message<typename Holder<T>::Element>,
                 "a message field has presence: hold it in std::optional");
   static_assert(Holder<T>::shape != Shape::repeated || Codec<K>::wire == WireType::LengthDelimited,
                 "repeated fields of numbers (packed) are not supported");
   within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
-    expect_wire_type(key.type, Codec<K>::wire);
     auto& held = form.template field<I>(target, field);
     if constexpr (Holder<T>::shape == Shape::singular) {
       merge_value<K>(form, held, in, budget);
@@ -164,26 +165,30 @@ template <std::size_t I, class Form, class Kind, class M, class T>
 // A map entry is a message with the key as field 1 and the value as field 2, each left out at its default.
 template <std::size_t I, class Form, class Kind, class M, class Map>
 [[gnu::always_inline]] inline bool merge_field(Form& form, const MapField<Kind, M, Map>& field,
-                                               TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
-  if (key.number != field.number) return false;
+                                               TargetOf<Form, M>& target, std::uint64_t code, Reader& in, int budget) {
+  static constexpr Key key{util::get<I>(schema<M>.fields).number, WireType::LengthDelimited};
+  if (code != key_of(key.number, key.type)) return false;
   using K = KindOf<Kind, typename MapTraits<Map>::Value>;
   within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
-    expect_wire_type(key.type, WireType::LengthDelimited);
     if (budget == 0) [[unlikely]]
       recursion_limit_reached();
     form.merge_entry(form.template field<I>(target, field), in, key, [&](auto& entry_key, auto& entry_value) {
-      merge_framed(in, budget - 1, [&](Key inner) {
-        if (inner.number == 1) {
-          expect_wire_type(inner.type, WireType::LengthDelimited);
-          merge_value<String>(form, entry_key, in, budget - 1);
-        } else if (inner.number == 2) {
-          expect_wire_type(inner.type, Codec<K>::wire);
-          merge_value<K>(form, entry_value, in, budget - 1);
-        } else {
-          return false;
-        }
-        return true;
-      });
+      merge_framed(
+          in, budget - 1,
+          [&](std::uint64_t inner) {
+            if (inner == key_of(1, WireType::LengthDelimited)) {
+              merge_value<String>(form, entry_key, in, budget - 1);
+            } else if (inner == key_of(2, Codec<K>::wire)) {
+              merge_value<K>(form, entry_value, in, budget - 1);
+            } else {
+              return false;
+            }
+            return true;
+          },
+          [](Key inner) {
+            if (inner.number == 1) wire_type_mismatch(inner.type, WireType::LengthDelimited);
+            if (inner.number == 2) wire_type_mismatch(inner.type, Codec<K>::wire);
+          });
     });
   });
   return true;
@@ -193,14 +198,13 @@ template <std::size_t I, class Form, class Kind, class M, class Map>
 // decode, so the member is read in place.
 template <std::size_t I, class Form, class M, class V, class... Members>
 [[gnu::always_inline]] inline bool merge_field(Form& form, const OneofField<M, V, Members...>& field,
-                                               TargetOf<Form, M>& target, Key key, Reader& in, int budget) {
-  return [&]<std::size_t... J>(std::index_sequence<J...>) {
+                                               TargetOf<Form, M>& target, std::uint64_t code, Reader& in, int budget) {
+  return [&]<std::size_t... J> [[gnu::always_inline]] (std::index_sequence<J...>) {
     const auto merge_member = [&]<std::size_t N> [[gnu::always_inline]] (std::integral_constant<std::size_t, N>) {
-      const auto& member = util::get<N>(field.members);
-      if (member.number != key.number) return false;
+      constexpr auto& member = util::get<N>(util::get<I>(schema<M>.fields).members);
       using K = MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, N>;
+      if (code != key_of(member.number, Codec<K>::wire)) return false;
       within_field(schema<M>.name, field.name, [&] [[gnu::always_inline]] {
-        expect_wire_type(key.type, Codec<K>::wire);
         auto& held = form.template field<I>(target, field);
         if (held.index() != N + 1) form.template select<N + 1>(held);
         merge_value<K>(form, std::get<N + 1>(held), in, budget);
@@ -212,15 +216,47 @@ template <std::size_t I, class Form, class M, class V, class... Members>
   (std::index_sequence_for<Members...>{});
 }
 
+// A key of `number`, a number of `field`, whose wire type is not `wire` fails, with the field on its path.
+inline void reject_number(std::string_view message, std::string_view field, std::uint32_t number, WireType wire,
+                          Key key) {
+  if (key.number == number) within_field(message, field, [&] { wire_type_mismatch(key.type, wire); });
+}
+template <class Kind, class M, class T>
+void reject_in_field(std::string_view message, const Field<Kind, M, T>& field, Key key) {
+  reject_number(message, field.name, field.number, Codec<FieldKind<Kind, M, T>>::wire, key);
+}
+template <class Kind, class M, class Map>
+void reject_in_field(std::string_view message, const MapField<Kind, M, Map>& field, Key key) {
+  reject_number(message, field.name, field.number, WireType::LengthDelimited, key);
+}
+template <class M, class V, class... Members>
+void reject_in_field(std::string_view message, const OneofField<M, V, Members...>& field, Key key) {
+  [&]<std::size_t... J>(std::index_sequence<J...>) {
+    (reject_number(message, field.name, util::get<J>(field.members).number,
+                   Codec<MemberKind<typename Members::Kind, V, J>>::wire, key),
+     ...);
+  }
+  (std::index_sequence_for<Members...>{});
+}
+
+// A key of M's loop that no field's code matched: read and checked, failing where its number is a field's.
+template <Message M>
+[[gnu::noinline]] void reject_key(Key key) {
+  util::apply([&](const auto&... field) { (reject_in_field(schema<M>.name, field, key), ...); }, schema<M>.fields);
+}
+
 template <Message M, class Form>
 void merge_message(Form& form, TargetOf<Form, M>& target, Reader& in, int budget) {
   constexpr auto& fields = schema<M>.fields;
-  merge_framed(in, budget, [&](Key key) {
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      return (merge_field<I>(form, util::get<I>(fields), target, key, in, budget) || ...);
-    }
-    (std::make_index_sequence<fields.size>{});
-  });
+  merge_framed(
+      in, budget,
+      [&](std::uint64_t code) {
+        return [&]<std::size_t... I>(std::index_sequence<I...>) {
+          return (merge_field<I>(form, util::get<I>(fields), target, code, in, budget) || ...);
+        }
+        (std::make_index_sequence<fields.size>{});
+      },
+      reject_key<M>);
   form.template finish<M>(target);
 }
 
