@@ -104,6 +104,31 @@ TEST(Arena, GrowsRoomInPlaceOnlyWhileItIsTheLastThingMade) {
   EXPECT_FALSE(arena.grow_in_place(next, 1, 1000));
 }
 
+// What is made in one lane does not end the growth of room in the other, and room grows only in its own lane.
+TEST(Arena, GrowsRoomInItsLaneWhileTheOtherLaneMakesThings) {
+  proto::Arena arena(256);
+  int* numbers = arena.make_room<int>(4, proto::Arena::Lane::arrays);
+  for (int i = 0; i < 4; ++i) numbers[i] = i + 1;
+  int* made = arena.make<int>();
+  EXPECT_FALSE(arena.grow_in_place(numbers, 4, 8));
+  ASSERT_TRUE(arena.grow_in_place(numbers, 4, 8, proto::Arena::Lane::arrays));
+  for (int i = 4; i < 8; ++i) numbers[i] = i + 1;
+  EXPECT_TRUE(made < numbers || made >= numbers + 8);
+  EXPECT_TRUE(arena.grow_in_place(made, 1, 2));
+  EXPECT_EQ(std::vector<int>(numbers, numbers + 8), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+// Runs of messages that make arrays of their own, long enough to outgrow their first array and split into runs.
+TEST(ViewDecode, AgreesOnRunsOfMessagesThatMakeArrays) {
+  std::string run;
+  for (int i = 0; i < 6; ++i) run += from_hex("12 06 08 01 12 02 08 02");  // a child of level 1 with a child of level 2
+  const std::string inputs[] = {
+      varint_bytes(run.size()) + run,
+      varint_bytes(2 * run.size() + 2) + run + from_hex("08 07") + run,
+  };
+  for (const std::string& input : inputs) EXPECT_EQ(view_disagreement<Nested>(input), "");
+}
+
 TEST(ViewDecode, KeepsTheRecursionBudget) {
   std::string groups;
   for (int i = 0; i < 1000; ++i) groups += "\x9b\x06";

@@ -8,8 +8,7 @@ namespace tessel::proto {
 
 Arena::Arena(Arena&& other) noexcept
     : last_(std::exchange(other.last_, nullptr)),
-      free_(std::exchange(other.free_, nullptr)),
-      end_(std::exchange(other.end_, nullptr)),
+      rooms_{std::exchange(other.rooms_[0], {}), std::exchange(other.rooms_[1], {})},
       next_block_(other.next_block_),
       reserved_(std::exchange(other.reserved_, 0)) {}
 
@@ -17,7 +16,7 @@ Arena::~Arena() {
   while (last_ != nullptr) ::operator delete(std::exchange(last_, last_->previous));
 }
 
-void* Arena::allocate_in_new_block(std::size_t size, std::size_t alignment) {
+void* Arena::allocate_in_new_block(std::size_t size, std::size_t alignment, Room& free) {
   // Each block is at least twice the one before, and large enough for the object with its alignment.
   const std::size_t header = (sizeof(Block) + alignment - 1) & ~(alignment - 1);
   if (size > max_bytes - header) throw std::bad_alloc();
@@ -28,8 +27,8 @@ void* Arena::allocate_in_new_block(std::size_t size, std::size_t alignment) {
   reserved_ += block_size;
   next_block_ = std::min(block_size, max_bytes / 2) * 2;
   char* start = reinterpret_cast<char*>(block);
-  free_ = start + header + size;
-  end_ = start + block_size;
+  free.start = start + header + size;
+  free.end = start + block_size;
   return start + header;
 }
 

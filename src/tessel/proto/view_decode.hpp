@@ -88,9 +88,9 @@ struct Viewed {
   // Each element is made as a copy of a blank one when it is appended, not when its array's room is made: a large
   // array made blank at once would leave the cache before its elements are read into it.
   template <class T>
-  T& append(Repeated<T>& held, Reader& in, Key key) {
+  T& append(Repeated<T>& held, Reader&, Key) {
     if (held.size == held.capacity) [[unlikely]]
-      grow(held, in, key);
+      grow(held);
     static constexpr T blank{};
     return *std::construct_at(held.data + held.size++, blank);
   }
@@ -112,25 +112,19 @@ struct Viewed {
   }
 
  private:
-  // Elements that make nothing in the arena (strings, messages of scalars and strings) leave their array the last
-  // thing made, so it grows in place, twice as large each time, and a run needs no counting. Other elements make
-  // things between them: their run is counted when it starts, so that its array is made once. An array that cannot
-  // grow in place (a later run of the same field) moves to one that holds its elements too, at least twice as large.
+  // An array grows in place while it is the last thing made in its lane, twice as large each time, so that a run of
+  // elements needs no counting. Elements that make things in the arena (arrays, messages held by pointer) have their
+  // array in a lane of its own, where what they make does not come after it. An array that cannot grow in place (a
+  // later run of the same field) moves to one that holds its elements too, twice as large.
   template <class T>
-  [[gnu::noinline]] void grow(Repeated<T>& held, Reader& in, Key key) {
-    if constexpr (makes_nothing<T>) {
-      const std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
-      if (held.size == 0 || !arena.grow_in_place(held.data, held.capacity, capacity)) relocate(held, capacity);
-      held.capacity = capacity;
-    } else {
-      relocate(held, std::max(held.size + in.count_run(key), 2 * held.size));
+  [[gnu::noinline]] void grow(Repeated<T>& held) {
+    constexpr Arena::Lane lane = makes_nothing<T> ? Arena::Lane::objects : Arena::Lane::arrays;
+    const std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
+    if (held.size == 0 || !arena.grow_in_place(held.data, held.capacity, capacity, lane)) {
+      T* data = arena.make_room<T>(capacity, lane);
+      if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
+      held.data = data;
     }
-  }
-  template <class T>
-  void relocate(Repeated<T>& held, std::size_t capacity) {
-    T* data = arena.make_room<T>(capacity);
-    if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
-    held.data = data;
     held.capacity = capacity;
   }
   static constexpr std::size_t first_capacity = 4;
