@@ -114,13 +114,16 @@ struct Viewed {
  private:
   // An array grows in place while it is the last thing made in its lane, twice as large each time, so that a run of
   // elements needs no counting. Elements that make things in the arena (arrays, messages held by pointer) have their
-  // array in a lane of its own, where what they make does not come after it. An array that cannot grow in place (a
-  // later run of the same field) moves to one that holds its elements too, twice as large.
+  // array in a lane of its own, where what they make does not come after it. An array that cannot grow in place (its
+  // block is full, or a later run of the same field) moves to one that holds its elements too.
   template <class T>
   [[gnu::noinline]] void grow(Repeated<T>& held) {
     constexpr Arena::Lane lane = makes_nothing<T> ? Arena::Lane::objects : Arena::Lane::arrays;
-    const std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
+    std::size_t capacity = held.size == 0 ? first_capacity : 2 * held.size;
     if (held.size == 0 || !arena.grow_in_place(held.data, held.capacity, capacity, lane)) {
+      // A long run of large elements outgrows block after block: moved with room for four times its elements, it
+      // moves at every other doubling, and the copies it leaves behind take a third of its room, not all of it.
+      if (lane == Arena::Lane::arrays) capacity *= 2;
       T* data = arena.make_room<T>(capacity, lane);
       if (held.size != 0) std::memcpy(static_cast<void*>(data), held.data, held.size * sizeof(T));
       held.data = data;
