@@ -9,6 +9,7 @@
 #include "tessel/messages/element_writing.hpp"
 #include "tessel/messages/field_writing.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/util/prefault.hpp"
 
 namespace tessel::messages {
 namespace {
@@ -28,6 +29,15 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
+// The length of the last room encoded on this thread. Rooms mostly come out alike in size, so the storage starts with
+// room for that many bytes and an eighth more: it then rarely grows, and a block of a size asked for before comes from
+// memory the allocator already holds, where a storage that grows into a fresh mapping has every page of it faulted in
+// again (each page fault costs about as much as encoding 2 kB).
+thread_local std::size_t last_room_size = 0;
+// A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
+// time, which costs less than a fault at every page.
+constexpr std::size_t populate_step = std::size_t{256} << 10;
+
 }  // namespace
 
 DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
@@ -35,7 +45,7 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
-  capacity_ = std::max<std::size_t>(4096, 2 * header_);
+  capacity_ = std::max<std::size_t>({4096, 2 * header_, last_room_size + last_room_size / 8});
   data_ = storage_.resize(capacity_);
   reserve_header(header_);
 }
@@ -68,6 +78,18 @@ void DataRoomEncoder::grow(std::size_t count) {
   capacity_ = std::max(2 * capacity_, size_ + count);
   if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
   data_ = storage_.resize(capacity_);
+  // The storage may have moved: only the bytes copied are known to be in.
+  populated_ = size_;
+}
+
+void DataRoomEncoder::populate_ahead(std::size_t end) {
+  const std::size_t from = populated_;
+  if (capacity_ <= doubling_limit) {
+    populated_ = capacity_;
+    return;
+  }
+  populated_ = std::min(capacity_, end + populate_step);
+  util::prefault(data_ + from, data_ + populated_);
 }
 
 char* DataRoomEncoder::start_element(std::size_t length) {
@@ -119,6 +141,7 @@ void DataRoomEncoder::finish() {
   assert(out == data_ + header_);
   data_ = storage_.resize(size_);
   capacity_ = size_;
+  last_room_size = size_;
 }
 
 }  // namespace tessel::messages
