@@ -29,13 +29,9 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
-// The length of the last room encoded on this thread. Rooms mostly come out alike in size, so the storage starts with
-// room for that many bytes and an eighth more: it then rarely grows, and a block of a size asked for before comes from
-// memory the allocator already holds, where a storage that grows into a fresh mapping has every page of it faulted in
-// again (each page fault costs about as much as encoding 2 kB).
-thread_local std::size_t last_room_size = 0;
-// A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
-// time, which costs less than a fault at every page.
+// The pages of a mapped block are faulted in this far ahead of the writing, in one call each time: the allocator maps
+// such a block afresh for nearly every room, and a fault at every page's first write costs several times more (each
+// one about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
 
 }  // namespace
@@ -45,7 +41,7 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
-  capacity_ = std::max<std::size_t>({4096, 2 * header_, last_room_size + last_room_size / 8});
+  capacity_ = std::max<std::size_t>(4096, 2 * header_);
   data_ = storage_.resize(capacity_);
   reserve_header(header_);
 }
@@ -141,7 +137,6 @@ void DataRoomEncoder::finish() {
   assert(out == data_ + header_);
   data_ = storage_.resize(size_);
   capacity_ = size_;
-  last_room_size = size_;
 }
 
 }  // namespace tessel::messages
