@@ -80,7 +80,8 @@ void BM_CompileV5Room(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     tessel::proto::StringStorage data_room;
-    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room);
+    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room,
+                                                               text.size());
     bytes = data_room.bytes.size();
     benchmark::DoNotOptimize(output);
   }
@@ -93,8 +94,8 @@ void BM_CompileV5Room(benchmark::State& state) {
   state.counters["data_room_bytes"] = static_cast<double>(bytes);
   const std::size_t allocations = bench::allocations_of([&] {
     tessel::proto::StringStorage data_room;
-    benchmark::DoNotOptimize(
-        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room));
+    benchmark::DoNotOptimize(ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text),
+                                                                          data_room, text.size()));
   });
   state.counters["allocations_per_node"] = static_cast<double>(allocations) / nodes;
 }

@@ -29,9 +29,10 @@ Value compile_data_science_commit(Args& args) {
 }
 
 Value compile_data_science_data_room(Args& args) {
-  auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
+  const std::string_view definition = args.text(0);
+  auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(definition); });
   BytesStorage data_room;
-  auto output = data_science::compile_data_science_data_room_versioned(std::move(room), data_room);
+  auto output = data_science::compile_data_science_data_room_versioned(std::move(room), data_room, definition.size());
   return std::make_shared<CompiledRoom>(data_room.take(), std::move(output));
 }
 

@@ -149,4 +149,17 @@ TEST(JsonWriter, AppendsToTheStringItIsGiven) {
   }
 }
 
+// The size a caller expects changes only the room a text starts with: too small, about right or far too large, the
+// text is the same, and it keeps little room beyond itself.
+TEST(JsonWriter, WritesTheSameTextWhateverSizeItIsToldToExpect) {
+  const std::vector<std::string> strings(1000, "x\n");
+  const std::string expected = json::write(strings);
+  for (const std::size_t size : {std::size_t{0}, std::size_t{10}, expected.size() - 1, expected.size(),
+                                 expected.size() + 1, std::size_t{1} << 24}) {
+    const std::string text = json::write(strings, size);
+    EXPECT_EQ(text, expected) << size;
+    EXPECT_LE(text.capacity(), 8 * text.size() + 64) << size;
+  }
+}
+
 }  // namespace

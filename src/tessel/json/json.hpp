@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -67,10 +68,14 @@ void write_to(std::string& out, const T& value) {
 template <class T>
 inline thread_local std::size_t last_written_size = 0;
 
+// `expected_size` is about what the caller expects the text to come to, where it knows (the
+// length of the text a document was read from, which writing it back gives again, give or take
+// the defaults it writes out): where it is the larger, the room given is reckoned from it.
 template <class T>
-std::string write(const T& value) {
+std::string write(const T& value, std::size_t expected_size = 0) {
   std::string out;
-  const std::size_t expected = last_written_size<T> + last_written_size<T> / 8;
+  const std::size_t likely = std::max(last_written_size<T>, expected_size);
+  const std::size_t expected = likely + likely / 8;
   out.reserve(expected);
   write_to(out, value);
   last_written_size<T> = out.size();

@@ -9,6 +9,7 @@
 #include "tessel/messages/element_writing.hpp"
 #include "tessel/messages/field_writing.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/util/prefault.hpp"
 
 namespace tessel::messages {
 namespace {
@@ -27,6 +28,11 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 // storages it replaced leave little behind.
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
+
+// The pages of a mapped block are faulted in this far ahead of the writing, in one call each time: the allocator maps
+// such a block afresh for nearly every room, and a fault at every page's first write costs several times more (each
+// one about as much as encoding 2 kB).
+constexpr std::size_t populate_step = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -68,6 +74,18 @@ void DataRoomEncoder::grow(std::size_t count) {
   capacity_ = std::max(2 * capacity_, size_ + count);
   if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
   data_ = storage_.resize(capacity_);
+  // The storage may have moved: only the bytes copied are known to be in.
+  populated_ = size_;
+}
+
+void DataRoomEncoder::populate_ahead(std::size_t end) {
+  const std::size_t from = populated_;
+  if (capacity_ <= doubling_limit) {
+    populated_ = capacity_;
+    return;
+  }
+  populated_ = std::min(capacity_, end + populate_step);
+  util::prefault(data_ + from, data_ + populated_);
 }
 
 char* DataRoomEncoder::start_element(std::size_t length) {

@@ -39,12 +39,15 @@ class DataRoomEncoder {
   // Room for `count` more bytes after those written.
   char* extend(std::size_t count) {
     if (count > capacity_ - size_) grow(count);
+    if (size_ + count > populated_) populate_ahead(size_ + count);
     char* start = data_ + size_;
     size_ += count;
     return start;
   }
   // A larger storage, with room for `count` more bytes after those written.
   void grow(std::size_t count);
+  // Has the pages of a mapped block faulted in from those written to some way past `end`.
+  void populate_ahead(std::size_t end);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
   // length.
   std::size_t header_size(std::size_t elements) const;
@@ -59,6 +62,7 @@ class DataRoomEncoder {
   char* data_ = nullptr;          // the storage's start
   std::size_t size_ = 0;          // the bytes written (the room for the header included)
   std::size_t capacity_ = 0;      // the storage's length
+  std::size_t populated_ = 0;     // the bytes of the storage whose pages are known to be faulted in
 };
 
 }  // namespace tessel::messages

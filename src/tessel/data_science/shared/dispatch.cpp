@@ -34,7 +34,7 @@ std::optional<std::string> verified_as_given(std::string_view low_level_data_roo
                                              std::string_view high_level) {
   try {
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
-    std::string written = serialize_data_science_data_room(room);
+    std::string written = serialize_data_science_data_room(room, high_level.size());
     const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
       proto::BlockStorage data_room;
       const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
@@ -65,8 +65,9 @@ std::optional<std::string> commit_verified_as_given(std::string_view low_level, 
 
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room) {
-  std::string high_level = serialize_data_science_data_room(room);
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room,
+                                                               std::size_t definition_size) {
+  std::string high_level = serialize_data_science_data_room(room, definition_size);
   return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
     auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
     // What the compile left of the document is let go now, not with the whole room.
@@ -111,7 +112,7 @@ std::string verify_data_room_versioned(std::string_view low_level_data_room,
       read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(
       room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
-  return serialize_data_science_data_room(room);
+  return serialize_data_science_data_room(room, high_level.size());
 }
 
 }  // namespace tessel::data_science

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,10 @@
 namespace tessel::data_science {
 
 // Writes the length-delimited DataRoom into `data_room` (storage its caller keeps) as its elements are made; each
-// element, and then the room, is let go once written. Throws CompileError.
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room);
+// element, and then the room, is let go once written. `definition_size` is the length of the text the room was read
+// from, where there was one: its `high_level` comes to about that. Throws CompileError.
+DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room,
+                                                               std::size_t definition_size = 0);
 
 // A context of another version than the commit's fails with "Incompatible compile
 // context". Throws CompileError.

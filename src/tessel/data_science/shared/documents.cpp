@@ -23,7 +23,9 @@ DataScienceCommit deserialize_data_science_commit_versioned(std::string_view jso
   return json::read<DataScienceCommit>(json);
 }
 
-std::string serialize_data_science_data_room(const DataScienceDataRoom& room) { return json::write(room); }
+std::string serialize_data_science_data_room(const DataScienceDataRoom& room, std::size_t expected_size) {
+  return json::write(room, expected_size);
+}
 
 std::string serialize_data_science_commit_versioned(const DataScienceCommit& commit) { return json::write(commit); }
 

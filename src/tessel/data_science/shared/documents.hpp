@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,9 @@ struct DataScienceCommit : versioned::Versions<first_version, latest_version, Co
 DataScienceDataRoom deserialize_data_science_data_room(std::string_view json);
 DataScienceCommit deserialize_data_science_commit_versioned(std::string_view json);
 
-// Compact JSON, keys in declaration order.
-std::string serialize_data_science_data_room(const DataScienceDataRoom& room);
+// Compact JSON, keys in declaration order. `expected_size` as for json::write: the length of the text the room
+// was read from, where there was one.
+std::string serialize_data_science_data_room(const DataScienceDataRoom& room, std::size_t expected_size = 0);
 std::string serialize_data_science_commit_versioned(const DataScienceCommit& commit);
 
 }  // namespace tessel::data_science
