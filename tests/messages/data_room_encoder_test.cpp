@@ -119,5 +119,20 @@ TEST(DataRoomEncoder, WritesTheSameBytesIntoABlockStorage) {
   }
 }
 
+// A room is written into room for the size of the last one encoded on the thread: rooms far larger and far
+// smaller than the one before, or a little larger, so that the storage grows past that room into the mapped block,
+// have the same bytes in either storage.
+TEST(DataRoomEncoder, WritesTheSameBytesWhateverRoomWasEncodedBefore) {
+  for (std::size_t count : {3000, 1, 3000, 3100, 40, 5000}) {
+    SCOPED_TRACE(count);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
+    const std::string expected = proto::encode_length_delimited(room);
+    EXPECT_EQ(streamed(room), expected);
+    proto::BlockStorage storage;
+    stream(room, storage);
+    EXPECT_EQ(storage.bytes(), expected);
+  }
+}
+
 }  // namespace
 }  // namespace tessel::messages

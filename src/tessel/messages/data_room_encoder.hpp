@@ -46,7 +46,7 @@ class DataRoomEncoder {
   }
   // A larger storage, with room for `count` more bytes after those written.
   void grow(std::size_t count);
-  // Has the pages of a mapped block faulted in from those written to some way past `end`.
+  // Has the pages of a large storage faulted in from those written to some way past `end`.
   void populate_ahead(std::size_t end);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
   // length.
