@@ -108,6 +108,17 @@ def measure_first_call(path, build):
     print(first, steady)
 
 
+FIRST_CALL_PROCESSES = 5
+
+
+def first_call(tables, path, build):
+    """The first compile and the steady median of the fresh process, of FIRST_CALL_PROCESSES, whose ratio of the two
+    is the median: one first call is a single sample, which a moment of load on the machine can double."""
+    samples = [tuple(float(value) for value in child("--first-call", tables, path, build))
+               for _ in range(FIRST_CALL_PROCESSES)]
+    return sorted(samples, key=lambda sample: sample[0] / sample[1])[FIRST_CALL_PROCESSES // 2]
+
+
 def peak_resident():
     with open("/proc/self/status", encoding="ascii") as f:
         line = next(line for line in f if line.startswith("VmHWM:"))
@@ -127,7 +138,7 @@ def rows(build, sizes=SIZES):
             medians = compare(module, text, max(8, 20000 // tables))
             memory = {side: int(child(f"--memory-{side}", tables, path, build)[0])
                       for side in ("compile", "cpython")} if tables in LARGE else None
-            first, steady = (float(value) for value in child("--first-call", tables, path, build))
+            first, steady = first_call(tables, path, build)
             result.append({"tables": tables, "nodes": 2 * tables, "bytes": len(text), **medians, "memory": memory,
                            "first": first, "steady": steady})
     return result
@@ -146,7 +157,8 @@ def report(table):
               f"{row['first'] / row['steady']:>6.2f}x")
     print("ratio: CPython time / compile time; verify: verify time / compile time;")
     print("memory: the peak memory a compile adds / the peak memory CPython's read + write adds;")
-    print("first: the first compile in a fresh process / the steady median of that process")
+    print("first: the first compile in a fresh process / the steady median of that process (the median of "
+          f"{FIRST_CALL_PROCESSES} processes)")
 
 
 if __name__ == "__main__":
