@@ -117,10 +117,7 @@ class TextReader final : public Reader {
   template <std::size_t N>
   [[gnu::always_inline]] bool take_entry(const std::array<char, N>& entry, bool opening, bool& first) {
     const std::size_t skip = opening ? 1 : 0;
-    if (static_cast<std::size_t>(end_ - cur_) < N - skip || !scan::same_bytes(cur_, entry.data() + skip, N - skip)) {
-      return false;
-    }
-    cur_ += N - skip;
+    if (!take_bytes(entry.data() + skip, N - skip)) return false;
     first = false;
     return true;
   }
@@ -185,19 +182,9 @@ class TextReader final : public Reader {
   // string `"key"` taken; nothing is taken otherwise.
   template <std::size_t N>
   [[gnu::always_inline]] bool take_variant(const std::array<char, N>& entry, bool bare) {
-    if (bare) {
-      if (static_cast<std::size_t>(end_ - cur_) < N - 2 || !scan::same_bytes(cur_, entry.data() + 1, N - 2)) {
-        return false;
-      }
-      cur_ += N - 2;
-      return true;
-    }
-    if (remaining_depth_ <= 1 || static_cast<std::size_t>(end_ - cur_) < N ||
-        !scan::same_bytes(cur_, entry.data(), N)) {
-      return false;
-    }
+    if (bare) return take_bytes(entry.data() + 1, N - 2);
+    if (remaining_depth_ <= 1 || !take_bytes(entry.data(), N)) return false;
     --remaining_depth_;
-    cur_ += N;
     return true;
   }
   // The end of the object that open_variant opened.
@@ -210,6 +197,12 @@ class TextReader final : public Reader {
   [[noreturn]] void refuse_bare(std::string_view kind) const;
 
  private:
+  // Takes the `count` bytes at `bytes` when the text holds them next; nothing is taken otherwise.
+  [[gnu::always_inline]] bool take_bytes(const char* bytes, std::size_t count) {
+    if (static_cast<std::size_t>(end_ - cur_) < count || !scan::same_bytes(cur_, bytes, count)) return false;
+    cur_ += count;
+    return true;
+  }
   class Seq;
   class Map;
   class Variant;

@@ -25,19 +25,12 @@ class Arena {
   Arena& operator=(Arena&&) = delete;
   ~Arena();
 
-  // `count` value-initialized objects of type T. They are made as copies of one, which compiles to plain stores:
-  // value-initializing each would clear each with a string instruction of its own, slow to start.
-  template <class T>
-  T* make_array(std::size_t count) {
-    T* objects = make_room<T>(count);
-    const T blank{};
-    std::uninitialized_fill_n(objects, count, blank);
-    return objects;
-  }
-
+  // A value-initialized object of type T. It is made as a copy of a blank one, which compiles to plain stores:
+  // value-initializing it in place would clear it with a string instruction, slow to start.
   template <class T>
   T* make() {
-    return make_array<T>(1);
+    const T blank{};
+    return std::construct_at(make_room<T>(1), blank);
   }
 
   // Room for `count` objects of type T, none of them made yet: each is made (std::construct_at) when it is needed,
@@ -50,7 +43,7 @@ class Arena {
     return static_cast<T*>(allocate(count * sizeof(T), alignof(T), rooms_[static_cast<std::size_t>(lane)]));
   }
 
-  // Makes the room for `count` objects at `room` (made by make_room or make_array in `lane`) hold `new_count`, more,
+  // Makes the room for `count` objects at `room` (made by make_room or make in `lane`) hold `new_count`, more,
   // where it can grow in place: when it is the last thing made in its lane and its block has the space. The room
   // added holds no objects yet. False, with nothing changed, where it cannot.
   template <class T>

@@ -102,10 +102,7 @@ class Reader {
   }
   // The next key as the value of its varint, unchecked: what key_of makes of a field's number and wire type. A key
   // that matches no field's is read again with key(), which checks it.
-  [[gnu::always_inline]] std::uint64_t key_code() {
-    if (pos_ < end_ && static_cast<std::uint8_t>(*pos_) < 0x80) return static_cast<std::uint8_t>(*pos_++);
-    return varint();
-  }
+  [[gnu::always_inline]] std::uint64_t key_code() { return varint(); }
   // Moves back to `position`, one that this reader has read from.
   void rewind(const char* position) { pos_ = position; }
   // A varint length, then that many bytes.
