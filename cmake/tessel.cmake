@@ -107,7 +107,7 @@ endfunction()
 function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
+          "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
           "PYTHONDONTWRITEBYTECODE=1")
   if(TESSEL_SANITIZE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
@@ -197,16 +197,20 @@ function(tessel_embed_resources target)
 endfunction()
 
 # Tests of the analytics package machinery and of package code: every tests/package/test_*.py,
-# run under Debian's Python with Debian's libraries. The build packs the fixture editions of
+# run under the analytics package's environment (TESSEL_PACKAGE_PYTHON). The build packs the fixture editions of
 # tests/package/fixture into test_packages/ the way it packs media_package/.
 function(tessel_package_tests)
   set(tests_dir ${PROJECT_SOURCE_DIR}/tests/package)
   tessel_pack_editions(${tests_dir}/fixture ${PROJECT_BINARY_DIR}/test_packages fixture_archives)
   add_custom_target(test_package_editions ALL DEPENDS ${fixture_archives})
+  if(NOT TESSEL_PACKAGE_PYTHON)
+    message(FATAL_ERROR "TESSEL_PACKAGE_PYTHON is not set: scripts/build names the environment that scripts/setup builds")
+  endif()
   set(env "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
-          "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "PYTHONDONTWRITEBYTECODE=1")
+          "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
+          "PYTHONDONTWRITEBYTECODE=1")
   file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
   foreach(script IN LISTS scripts)
-    tessel_unittest_classes(package ${script} /usr/bin/python3 "${env}")
+    tessel_unittest_classes(package ${script} ${TESSEL_PACKAGE_PYTHON} "${env}")
   endforeach()
 endfunction()

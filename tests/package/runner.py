@@ -1,4 +1,4 @@
-"""Runs a room's script the way the enclave's Python worker does: under Debian's Python, with
+"""Runs a room's script the way the enclave's Python worker does: under the package environment's Python, with
 the stand-in utility package on the module path, "RESULT_HASH_HASH" set, and temporary folders
 bound over "/input", "/output", "/scratch" and "/tmp" in a private mount namespace, so that the
 script's fixed paths work and nothing it writes reaches the machine's own folders.
@@ -23,7 +23,7 @@ import unittest
 
 from result_hash import RESULT_HASH_HASH
 
-PYTHON = "/usr/bin/python3"
+from package_python import PACKAGE_PYTHON as PYTHON
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")

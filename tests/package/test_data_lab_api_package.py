@@ -1,11 +1,12 @@
 """The API package of data lab v13 to v15 (edition data_lab_api_v13), unpacked from its built
-archive and imported under Debian's pydantic: the models the main package imports, their
+archive and imported under the pinned pydantic 2: the models the main package imports, their
 validation, and optional fields that default to None."""
 
 import importlib
 import sys
 import tarfile
 import tempfile
+import typing
 import unittest
 
 from editions import all_editions
@@ -35,7 +36,7 @@ class ApiPackageTest(unittest.TestCase):
             self.assertEqual(archive.getnames(), ["lumq_media_dcr_api/__init__.py"])
 
     def test_the_models_read_results_and_refuse_wrong_ones(self):
-        overlap = api.OverlapStatisticsResult.parse_obj(
+        overlap = api.OverlapStatisticsResult.model_validate(
             {"overlap_statistics": [{"audience_type": "shoes", "advertiser_size": 10, "overlap_size": 4}],
              "total_publisher_users": 100})
         self.assertEqual(overlap.overlap_statistics[0].overlap_size, 4)
@@ -48,18 +49,21 @@ class ApiPackageTest(unittest.TestCase):
                                                                       "true_positive_rates": []})):
             with self.subTest(model=model.__name__, value=value):
                 with self.assertRaises(ValueError):
-                    model.parse_obj(value)
+                    model.model_validate(value)
 
     def test_optional_fields_default_to_none(self):
         models = [value for value in vars(api).values() if isinstance(value, type) and issubclass(value, api.BaseModel)
                   and value is not api.BaseModel]
         self.assertTrue(set(MODELS) <= {model.__name__ for model in models})
-        self.assertEqual(sum(f.allow_none for model in models for f in model.__fields__.values()), 6)
+        def takes_none(field):
+            return type(None) in typing.get_args(field.annotation)
+
+        self.assertEqual(sum(takes_none(f) for model in models for f in model.model_fields.values()), 6)
         for model in models:
-            for name, field in model.__fields__.items():
-                if field.allow_none:
+            for name, field in model.model_fields.items():
+                if takes_none(field):
                     with self.subTest(model=model.__name__, field=name):
-                        self.assertEqual((field.required, field.default), (False, None))
+                        self.assertEqual((field.is_required(), field.default), (False, None))
         insight = api.SegmentInsight(audience_type="a", segment="s", share_in_overlap=0.5,
                                      share_in_matchable_publisher_users=0.2, affinity_ratio=2.5)
         self.assertEqual((insight.age, insight.gender, insight.count_users_overlap), (None, None, None))

@@ -1,5 +1,5 @@
 """The scripts of the lookalike media compute v1 to v3 rooms, as the build embeds them: each
-compiles under Debian's Python, which runs them; the package scripts unpack the package and work
+compiles under the package environment's Python, which runs them; the package scripts unpack the package and work
 inside the error guard, the views import none of it; compute v3's two insights scripts differ from
 compute v1's only in asking for noise in place of rounded counts; a compiled room of each compute
 version carries these scripts and its edition's archive, byte for byte, and is published and
@@ -22,7 +22,7 @@ RESOURCES = BUILD / "resources" / "lookalike_media"
 VIEW_FOLDER = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "lookalike_media" / "v0"
 V1 = RESOURCES / "v3" / "compute" / "v1"
 V3 = RESOURCES / "v3" / "compute" / "v3"
-DEBIAN_PYTHON = "/usr/bin/python3"
+PACKAGE_PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
 PACKAGE_SCRIPTS = ["ingest_audiences", "ingest_matching", "ingest_segments", "ingest_demographics",
                    "ingest_embeddings", "compute_relevant_users", "overlap_basic", "consentless_overlap_insights",
                    "prepare_training_data", "score_users", "create_activated_audiences", "get_lookalike_audience",
@@ -40,7 +40,7 @@ class ComputeScripts(unittest.TestCase):
         paths = [V1 / f"{name}_script.py" for name in PACKAGE_SCRIPTS] + [V3 / f"{n}_script.py" for n in INSIGHTS]
         paths += [VIEW_FOLDER / f"{name}_script.py" for name in VIEWS]
         code = "import sys\nfor p in sys.argv[1:]: compile(open(p).read(), p, 'exec')"
-        result = subprocess.run([DEBIAN_PYTHON, "-c", code, *map(str, paths)], capture_output=True, text=True)
+        result = subprocess.run([PACKAGE_PYTHON, "-c", code, *map(str, paths)], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(len(paths), 20)
 

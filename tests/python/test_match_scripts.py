@@ -1,4 +1,4 @@
-"""The match node's programs, run for real under Debian's Python with pandas: the match
+"""The match node's programs, run for real under the package environment's Python with pandas: the match
 script against a small stand-in of the platform's utility package, with its input and
 output directories moved into a temporary directory; the filter script likewise."""
 
@@ -14,7 +14,7 @@ import unittest
 from static_checks import check_python_source
 
 SCRIPTS_DIR = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "data_science" / "v4"
-PANDAS_PYTHON = "/usr/bin/python3"
+PANDAS_PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
 
 # The platform's utility package, as far as the match script uses it. The stand-in keeps a
 # table's schema in "types" as a JSON list of [column, type] pairs, writes no "dataset.csv"
@@ -101,7 +101,7 @@ def seeded_noisy_counts(counts, noise):
 
 
 class MatchScriptTest(unittest.TestCase):
-    run_tests_apart = True  # each test runs the match script under Debian's Python (cmake/list_test_classes.py)
+    run_tests_apart = True  # each test runs the match script under the package environment's Python (cmake/list_test_classes.py)
 
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()

@@ -1,8 +1,9 @@
-"""The run scripts v2 to v6 run for real under the system Python (with pandas), their absolute
+"""The run scripts v2 to v6 run for real under the package environment's Python (with pandas), their absolute
 paths moved into a test folder, against a stand-in validation program. Large inputs are
 simulated by a small chunk size."""
 
 import json
+import os
 import pathlib
 import subprocess
 import tempfile
@@ -11,7 +12,7 @@ import unittest
 
 from validation_scripts import RUN_SCRIPTS, relocate, resource_text
 
-PYTHON = "/usr/bin/python3"
+PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
 
 # The stand-in validation program: every cell "bad" is an error of its column, a record other
 # than a blank line whose width differs from the configuration's a schema error, a cell "crash" a failed run. Rows are
@@ -72,8 +73,11 @@ class RunScriptTest(unittest.TestCase):
         self.root = pathlib.Path(self.tmp.name)
         for sub in ("tmp", "scratch", "sys/fs/cgroup", "input", "output", "bin"):
             (self.root / sub).mkdir(parents=True)
+        # A wrapper, not a link: a link to a virtual environment's interpreter from another folder
+        # starts the base interpreter without the environment's packages.
         for name in ("python", "python3"):
-            (self.root / "bin" / name).symlink_to(PYTHON)
+            (self.root / "bin" / name).write_text(f'#!/bin/sh\nexec "{PYTHON}" "$@"\n')
+            (self.root / "bin" / name).chmod(0o755)
         self.program = self.root / "bin" / "validate"
         self.program.write_text(PROGRAM)
         self.program.chmod(0o755)

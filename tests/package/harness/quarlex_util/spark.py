@@ -1,16 +1,29 @@
 import contextlib
 
+# The settings of the tests' local sessions (tests/package/spark_layer.py): two cores, two
+# shuffle partitions, no UI, a small driver.
+LOCAL_SETTINGS = (
+    ("spark.master", "local[2]"),
+    ("spark.sql.shuffle.partitions", "2"),
+    ("spark.default.parallelism", "2"),
+    ("spark.ui.enabled", "false"),
+    ("spark.ui.showConsoleProgress", "false"),
+    ("spark.driver.memory", "1g"),
+    ("spark.sql.session.timeZone", "UTC"),
+)
+
 
 @contextlib.contextmanager
 def spark_session(working_dir, name="", config=None, input_files=None):
-    """A local Spark session working in `working_dir`. pyspark is not on this machine: only the
-    static checks reach the Spark paths."""
+    """A local Spark session working in `working_dir`, stopped when the block ends; `config` is a
+    list of (key, value) settings that override the local ones."""
     from pyspark.sql import SparkSession
 
-    builder = SparkSession.builder.master("local[*]").appName(name).config("spark.local.dir", working_dir)
-    for key, value in config or []:
+    builder = SparkSession.builder.appName(name or "room")
+    for key, value in LOCAL_SETTINGS + (("spark.local.dir", str(working_dir)),) + tuple(config or ()):
         builder = builder.config(key, value)
     session = builder.getOrCreate()
+    session.sparkContext.setLogLevel("ERROR")
     try:
         yield session
     finally:

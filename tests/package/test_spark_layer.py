@@ -1,0 +1,88 @@
+"""The test layer's Spark: a real local session over the package environment, whose workers run
+Python without the tests' module path, and the pinned libraries imported and fitted offline."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+import spark_layer
+from package_python import PACKAGE_PYTHON
+
+
+class SparkLayerTest(unittest.TestCase):
+    def test_one_local_session_as_small_as_the_machine(self):
+        spark = spark_layer.session()
+        self.assertIs(spark_layer.session(), spark)
+        conf = spark.sparkContext.getConf()
+        self.assertEqual(spark.sparkContext.master, "local[2]")
+        self.assertEqual(conf.get("spark.sql.shuffle.partitions"), "2")
+        self.assertEqual(conf.get("spark.ui.enabled"), "false")
+        rows = spark.createDataFrame([(i, i % 3) for i in range(100)], "id long, k long").groupBy("k").count()
+        self.assertEqual(sorted(tuple(r) for r in rows.collect()), [(0, 34), (1, 33), (2, 33)])
+
+    def test_workers_do_not_see_the_drivers_module_path(self):
+        spark = spark_layer.session()
+        folder = spark_layer.scratch() / "driver_only"
+        folder.mkdir(exist_ok=True)
+        (folder / "driver_only_module.py").write_text("VALUE = 1\n")
+        sys.path.insert(0, str(folder))
+        try:
+            def probe(_):
+                try:
+                    import driver_only_module  # noqa: F401
+                    return ["imported"]
+                except ImportError:
+                    return ["missing"]
+
+            self.assertEqual(spark.sparkContext.parallelize([0], 1).flatMap(probe).collect(), ["missing"])
+        finally:
+            sys.path.remove(str(folder))
+
+    def test_fixtures_are_written_once_per_process(self):
+        calls = []
+
+        def write(folder):
+            calls.append(folder)
+            (folder / "a.csv").write_text("x\n1\n")
+
+        first = spark_layer.fixture("once", write)
+        self.assertEqual(spark_layer.fixture("once", write), first)
+        self.assertEqual(len(calls), 1)
+
+
+class PackageEnvironmentTest(unittest.TestCase):
+    def test_the_tests_run_under_the_package_environment(self):
+        self.assertEqual(os.path.realpath(sys.prefix), os.path.realpath(os.path.dirname(os.path.dirname(PACKAGE_PYTHON))))
+        self.assertEqual(sys.version_info[:2], (3, 11))
+
+    def test_the_pinned_libraries_import_and_fit_without_a_network(self):
+        # A fresh process with no route anywhere: unshare a network namespace where root may, else
+        # point every proxy at a closed port; either way an online check cannot succeed.
+        program = (
+            "import pyspark, pyarrow, pydantic, xgboost, sklearn, pandas\n"
+            "from howso.engine import Trainee\n"
+            "from howso.utilities import infer_feature_attributes\n"
+            "import numpy as np\n"
+            "frame = pandas.DataFrame({'x': np.arange(40.0), 'y': [0, 1] * 20})\n"
+            "t = Trainee(features=infer_feature_attributes(frame))\n"
+            "t.train(frame)\n"
+            "t.analyze()\n"
+            "print(len(t.react(frame[['x']].head(3), context_features=['x'], action_features=['y'])['action']))\n"
+            "t.delete()\n"
+            "print(pyspark.__version__, pydantic.VERSION, xgboost.__version__, sklearn.__version__)\n")
+        command = [PACKAGE_PYTHON, "-c", program]
+        if os.geteuid() == 0 and subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0:
+            command = ["unshare", "--net", *command]
+        env = dict(os.environ, HTTPS_PROXY="http://127.0.0.1:9", HTTP_PROXY="http://127.0.0.1:9")
+        result = subprocess.run(command, capture_output=True, text=True, timeout=300, env=env, cwd=spark_layer.scratch())
+        self.assertEqual(result.returncode, 0, result.stderr[-3000:])
+        count, versions = result.stdout.strip().splitlines()[-2:]
+        self.assertEqual(count, "3")
+        self.assertEqual(versions.split()[1:], ["2.9.2", "2.1.4", "1.5.2"])
+        self.assertTrue(versions.startswith("3.5."))
+        self.assertNotIn("available", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
