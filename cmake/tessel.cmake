@@ -36,6 +36,10 @@ function(tessel_library name folder)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARGN})
     tessel_precompiled_headers(${target} library ${TESSEL_PRECOMPILED_HEADERS})
+    if(TESSEL_FUZZ)
+      # The fuzz targets steer by the coverage of the library's code.
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
@@ -64,11 +68,11 @@ function(tessel_unit_tests name)
   # In a batch a test file is an included file, for which GCC takes a template over a type of the
   # file's anonymous namespace as a header's type that other units could not share: the warning
   # is about headers, not about test files.
-  target_compile_options(test_${name} PRIVATE -Wno-subobject-linkage)
+  target_compile_options(test_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   tessel_precompiled_headers(test_${name} test ${TESSEL_PRECOMPILED_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
   target_link_libraries(test_${name} PRIVATE tessel GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${name} PRIVATE
-    TESSEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSEL_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # The tests learn where the checkout and the build tree are from their environment
+  # (tests/support/tree_paths.hpp): a path compiled in would make every clone compile anew.
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
@@ -110,14 +114,19 @@ function(tessel_python_tests)
           "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
           "PYTHONDONTWRITEBYTECODE=1")
   if(TESSEL_SANITIZE)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      set(asan_runtime libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
+    else()
+      set(asan_runtime libasan.so)
+    endif()
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${asan_runtime}
                     OUTPUT_VARIABLE asan OUTPUT_STRIP_TRAILING_WHITESPACE)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libstdc++.so.6
                     OUTPUT_VARIABLE cxx OUTPUT_STRIP_TRAILING_WHITESPACE)
     # The interpreter is no C++ program: libstdc++ must be loaded with the runtime so that
     # its exception interceptors find the real functions.
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
-                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TESSEL_CHANGED_BYTE_STRIDE=8")
   endif()
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(python ${script} ${Python3_EXECUTABLE} "${env}")

@@ -33,7 +33,7 @@ Value compile_data_science_data_room(Args& args) {
   auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(definition); });
   BytesStorage data_room;
   auto output = data_science::compile_data_science_data_room_versioned(std::move(room), data_room, definition.size());
-  return std::make_shared<CompiledRoom>(data_room.take(), std::move(output));
+  return std::make_shared<CompiledRoom>(CompiledRoom{data_room.take(), std::move(output)});
 }
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {

@@ -173,13 +173,20 @@ def failure(test, function, *args):
     return str(caught.exception)
 
 
+# The sanitizer tree, where a verify costs many times more, changes every BYTE_STRIDE-th byte
+# and the first and last 16; the normal tree changes every byte.
+BYTE_STRIDE = int(os.environ.get("TESSEL_CHANGED_BYTE_STRIDE", "1"))
+
+
 def mutations(data, half=None):
     """`data` with one byte changed, for every position (of the first or second half only,
-    when `half` is 0 or 1)."""
+    when `half` is 0 or 1; a sample of them under TESSEL_CHANGED_BYTE_STRIDE)."""
     positions = range(len(data))
     if half is not None:
         middle = len(data) // 2
         positions = positions[:middle] if half == 0 else positions[middle:]
+    edges = set(range(16)) | set(range(len(data) - 16, len(data)))
+    positions = [p for p in positions if p % BYTE_STRIDE == 0 or p in edges]
     for position in positions:
         changed = bytearray(data)
         changed[position] ^= 0x01

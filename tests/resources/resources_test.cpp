@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../support/tree_paths.hpp"
+
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -16,7 +18,7 @@ std::string read_file(const std::string& path) {
 }
 
 std::string read_source_file(const std::string& relative) {
-  return read_file(std::string(TESSEL_SOURCE_DIR) + "/resources/" + relative);
+  return read_file(tessel::test::source_dir() + "/resources/" + relative);
 }
 
 TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
@@ -31,7 +33,7 @@ TEST(Resources, EmbeddedBytesEqualTheCommittedFiles) {
 TEST(Resources, TemplatesAreEmbeddedAssembled) {
   for (const std::string name :
        {"validation/v2/run_validation.py", "feature/env/env_creation.py", "feature/env/env_activation.sh"}) {
-    const std::string assembled = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
+    const std::string assembled = read_file(tessel::test::build_dir() + "/resources/" + name);
     ASSERT_FALSE(assembled.empty()) << name;
     EXPECT_EQ(tessel::resources::get(name), assembled) << name;
     EXPECT_EQ(assembled.find("@include "), std::string::npos) << name;
@@ -44,14 +46,14 @@ TEST(Resources, TemplatesAreEmbeddedAssembled) {
 // Every edition of media_package/ (a profile NAME.json) is packed by the build and embedded as
 // packages/NAME.tar.gz.
 TEST(Resources, PackedEditionsAreEmbeddedByName) {
-  const std::filesystem::path profiles = std::string(TESSEL_SOURCE_DIR) + "/media_package/profiles";
+  const std::filesystem::path profiles = tessel::test::source_dir() + "/media_package/profiles";
   int editions = 0;
   for (const auto& entry : std::filesystem::directory_iterator(profiles)) {
     if (entry.path().extension() != ".json") {
       continue;
     }
     const std::string name = "packages/" + entry.path().stem().string() + ".tar.gz";
-    const std::string packed = read_file(std::string(TESSEL_BUILD_DIR) + "/resources/" + name);
+    const std::string packed = read_file(tessel::test::build_dir() + "/resources/" + name);
     ASSERT_FALSE(packed.empty()) << name;
     EXPECT_EQ(tessel::resources::get(name), packed) << name;
     ++editions;

@@ -14,17 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "message_cases.hpp"
+#include "tree_paths.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/proto/wire.hpp"
 
 // Runs protoc as an independent implementation of the wire format against the schema
 // files of the project.
 namespace tessel::test {
-
-inline std::string source_dir() {
-  const char* dir = std::getenv("TESSEL_SOURCE_DIR");
-  return dir ? dir : TESSEL_SOURCE_DIR;
-}
 
 class TempFile {
  public:
