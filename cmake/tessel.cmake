@@ -49,22 +49,45 @@ function(tessel_library name folder)
   set(TESSEL_PARTS ${TESSEL_PARTS} ${name} PARENT_SCOPE)
 endfunction()
 
-# tessel_unit_tests(PART): tests/PART/*.cpp as one GoogleTest binary test_PART.
+# tessel_unit_tests(PART [BATCH]): tests/PART/*.cpp as one GoogleTest binary test_PART, BATCH test
+# files (default 4) to a compile unit.
 function(tessel_unit_tests name)
   file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(test_${name} ${sources})
+  set(batch 4)
+  if(ARGC GREATER 1)
+    set(batch ${ARGV1})
+  endif()
+  # Batches of test files to a compile unit: the files of a folder use the same documents and
+  # messages, whose copies, comparisons and destructors each unit would otherwise instantiate
+  # and emit again (most of a test unit's time). So names at namespace scope in a test file,
+  # anonymous namespace included, must differ from those of the other files of its folder. The
+  # batch units are written here rather than by CMake's unity build, whose units include the files
+  # by absolute path: these name them from the checkout, so every clone compiles the same text.
+  list(LENGTH sources count)
+  set(units "")
+  foreach(first RANGE 0 ${count} ${batch})
+    if(first EQUAL count)
+      break()
+    endif()
+    list(SUBLIST sources ${first} ${batch} members)
+    set(content "")
+    foreach(source IN LISTS members)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+      string(APPEND content "#include \"${relative}\"\n")
+    endforeach()
+    set(unit ${PROJECT_BINARY_DIR}/test_units/${name}_${first}.cpp)
+    file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
+    list(APPEND units ${unit})
+  endforeach()
+  add_executable(test_${name} ${units})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # The test code itself is compiled without optimisation: most of a test unit's compile time goes
   # to optimising code that runs once (table walks, expectations), and the library it tests keeps
   # the build type's flags.
   target_compile_options(test_${name} PRIVATE -O0)
-  # Four test files to a compile unit: the files of a folder use the same documents and
-  # messages, whose copies, comparisons and destructors each unit would otherwise instantiate
-  # and emit again (most of a test unit's time). So names at namespace scope in a test file,
-  # anonymous namespace included, must differ from those of the other files of its folder.
-  set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
   # In a batch a test file is an included file, for which GCC takes a template over a type of the
   # file's anonymous namespace as a header's type that other units could not share: the warning
   # is about headers, not about test files.
