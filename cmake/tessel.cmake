@@ -11,8 +11,14 @@ set(TESSEL_PRECOMPILED_HEADERS <algorithm> <array> <cstddef> <cstdint> <map> <op
 
 # tessel_precompiled_headers(TARGET KIND HEADERS...): TARGET uses the precompiled header of
 # KIND, which the first target of that kind builds from HEADERS; the others reuse it, so every
-# target of a kind must compile with the same options.
+# target of a kind must compile with the same options. Not with clang (the sanitizer tree): its
+# precompiled header is named to the compiler by absolute path behind -Xclang, which a compiler
+# cache cannot make relative, so every unit of a fresh clone would miss the cache; and clang
+# parses these headers quickly.
 function(tessel_precompiled_headers target kind)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
   get_property(owner GLOBAL PROPERTY TESSEL_PCH_${kind})
   if(owner)
     target_precompile_headers(${target} REUSE_FROM ${owner})
