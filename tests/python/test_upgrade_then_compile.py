@@ -7,6 +7,8 @@ import unittest
 
 import _tessel_py as m
 import room_samples
+from data_science_kinds import KINDS
+from data_science_rooms import SNOWFLAKE_SPECIFICATIONS, raw_leaf, room
 from versions import DATA_SCIENCE_VERSIONS
 
 LATEST = DATA_SCIENCE_VERSIONS[-1]
@@ -42,10 +44,12 @@ class DataScience(unittest.TestCase):
                 try:
                     upgraded = m.upgrade_data_science_data_room_to_latest(text)
                 except OSError as error:
-                    if expected_refusal:
-                        self.assertEqual(str(error), REFUSAL + (refusal or "(none expected)"))
-                    else:
+                    if not expected_refusal:
                         self.assertTrue(str(error).startswith(REFUSAL), error)
+                    elif refusal is None:
+                        self.fail(f"refused: {error}")
+                    else:
+                        self.assertEqual(str(error), REFUSAL + refusal)
                     continue
                 self.assertIsNone(refusal)
                 self.assertIsNone(compile_failure(upgraded))
@@ -55,9 +59,9 @@ class DataScience(unittest.TestCase):
     def test_every_kind_of_every_version(self):
         # A kind refuses to upgrade exactly where the latest version refuses to compile it.
         latest_failures = {}
-        for name, (_, build) in room_samples.KINDS.items():
-            failure = compile_failure(room_samples.room(LATEST, [room_samples.raw_leaf("r", "R")] + build(LATEST),
-                                                        specifications=room_samples.SNOWFLAKE_SPECIFICATIONS))
+        for name, (_, build) in KINDS.items():
+            failure = compile_failure(room(LATEST, [raw_leaf("r", "R")] + build(LATEST),
+                                           specifications=SNOWFLAKE_SPECIFICATIONS))
             latest_failures[name] = failure and failure.removeprefix(COMPILE_PREFIX)
         self.assertEqual(sorted(name for name, failure in latest_failures.items() if failure),
                          ["post", "table of an unknown static enclave"])
