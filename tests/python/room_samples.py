@@ -77,7 +77,8 @@ def in_family_of(version, nodes):
             if kind.get("scripting", {}).get("scriptingLanguage") == "python":
                 kind["scripting"]["scriptingLanguage"] = {"python": {"customVirtualEnvironmentId": None}}
             if "exportConnector" in kind:
-                kind["exportConnector"]["credentialsDependency"] = {"user": kind["exportConnector"]["credentialsDependency"]}
+                export = kind["exportConnector"]
+                export["credentialsDependency"] = {"user": export["credentialsDependency"]}
     return nodes
 
 
@@ -86,7 +87,8 @@ def every_kind_rooms():
     static room, and the table and raw leaves with the others added by commits."""
     for version in DATA_SCIENCE_VERSIONS:
         nodes = in_family_of(version, every_kind() + (v6_kinds() if version >= 6 else []))
-        yield "every kind (static)", version, room(version, nodes, PARTICIPANTS, specifications=SNOWFLAKE_SPECIFICATIONS)
+        yield "every kind (static)", version, room(version, nodes, PARTICIPANTS,
+                                                   specifications=SNOWFLAKE_SPECIFICATIONS)
         interactive = interactive_room(version, nodes[:3], nodes[3:], participants=PARTICIPANTS)
         if interactive is not None:
             yield "every kind (commits)", version, interactive
@@ -173,5 +175,6 @@ def media_insights_rooms():
 
 
 def kd_media_rooms():
-    return [*switch_rooms(kd_media_documents.FEATURES, kd_media_compute_versions(), lambda version: kd_media_documents.COMPUTE),
+    return [*switch_rooms(kd_media_documents.FEATURES, kd_media_compute_versions(),
+                          lambda version: kd_media_documents.COMPUTE),
             *random_kd_media_rooms()]

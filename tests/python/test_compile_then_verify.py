@@ -31,6 +31,7 @@ def with_ratio(node, value, place):
     return node
 
 
+V9_PYTHON = {"python": {"customVirtualEnvironmentId": None}}
 # field: (the versions that have it, the node that holds it with a value); every 32-bit float of
 # a data science definition.
 FLOAT_FIELDS = {
@@ -38,8 +39,7 @@ FLOAT_FIELDS = {
     RATIO + " of a script": (DATA_SCIENCE_VERSIONS[:DATA_SCIENCE_VERSIONS.index(9)],
                              lambda value: with_ratio(script("s", "S", "python"), value, ["scripting"])),
     RATIO + " of a V9 script": (DATA_SCIENCE_VERSIONS[DATA_SCIENCE_VERSIONS.index(9):],
-                                lambda value: with_ratio(script("s", "S", {"python": {"customVirtualEnvironmentId": None}}),
-                                                         value, ["scripting"])),
+                                lambda value: with_ratio(script("s", "S", V9_PYTHON), value, ["scripting"])),
     RATIO + " of an environment": (DATA_SCIENCE_VERSIONS[DATA_SCIENCE_VERSIONS.index(9):],
                                    lambda value: with_ratio(environment("e", memory=64), value,
                                                             ["environment", "kind", "python"])),

@@ -10,8 +10,8 @@ namespace tessel::feature {
 
 void check_float_range(std::string_view field, float value) {
   if (std::isinf(value)) {
-    throw CompileError(fmt::format(
-        "The value of `{}` is beyond the 32-bit float range (-3.4028235e38 to 3.4028235e38)", field));
+    throw CompileError(
+        fmt::format("The value of `{}` is beyond the 32-bit float range (-3.4028235e38 to 3.4028235e38)", field));
   }
 }
 
