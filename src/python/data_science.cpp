@@ -38,7 +38,9 @@ Value compile_data_science_data_room(Args& args) {
 
 Value upgrade_data_science_data_room_to_latest(Args& args) {
   auto room = decode_input([&] { return data_science::deserialize_data_science_data_room(args.text(0)); });
-  const auto latest = data_science::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+  const auto latest = stage("Failed to upgrade: ", [&] {
+    return data_science::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+  });
   return stage("Failed to encode result: ", [&] { return data_science::serialize_data_science_data_room(latest); });
 }
 

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a data science room and as a commit: reading must fail cleanly or give
 // a document that is written, read again and written again to the same text; a room also
-// upgrades to v16, and the upgraded room is its own upgrade.
+// upgrades to v16 or is refused as uncompilable once upgraded, and the upgraded room is its own
+// upgrade.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "tessel/data_science/shared/documents.hpp"
 #include "tessel/data_science/shared/upgrade.hpp"
+#include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
 
 namespace ds = tessel::data_science;
@@ -25,7 +27,12 @@ void check_room(std::string_view text) {
   }
   const std::string written = ds::serialize_data_science_data_room(room);
   if (ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(written)) != written) std::abort();
-  const ds::DataScienceDataRoom latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+  ds::DataScienceDataRoom latest;
+  try {
+    latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+  } catch (const tessel::CompileError&) {
+    return;  // a room that compiles in its version and would not once upgraded
+  }
   if (latest.version() != ds::latest_version) std::abort();
   const std::string upgraded = ds::serialize_data_science_data_room(latest);
   const auto again =

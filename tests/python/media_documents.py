@@ -5,6 +5,11 @@ import json
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 CONSUMES = {"optional": [], "required": None}
+# Every switch a media insights room acts on in some compute version.
+MEDIA_INSIGHTS_SWITCHES = [
+    "ENABLE_INSIGHTS", "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
+    "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
+    "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_EXCLUSION_TARGETING", "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
 COMPUTE_KEYS = ["id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
                 "observerEmails", "agencyEmails", "dataPartnerEmails", "matchingIdFormat", "hashMatchingIdWith",
                 "modelEvaluation", "authenticationRootCertificatePem", "driverEnclaveSpecification",

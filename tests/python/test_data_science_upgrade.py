@@ -5,6 +5,8 @@ import json
 import unittest
 
 import _tessel_py as m
+import data_science_rooms as rooms
+from room_samples import interactive_room
 from versions import DATA_SCIENCE_VERSIONS, tag_list
 
 upgrade = m.upgrade_data_science_data_room_to_latest
@@ -142,6 +144,35 @@ class UpgradeTest(unittest.TestCase):
         reordered = {LATEST: {"static": dict(reversed(list(latest[LATEST]["static"].items())), comment={"x": [1]})}}
         self.assertEqual(upgrade(json.dumps(reordered, indent=2)),
                          json.dumps(latest, separators=(",", ":"), ensure_ascii=False))
+
+    def test_history_pins_are_those_of_the_upgraded_history(self):
+        # The export compiles to other bytes from v9 on, so every point after its commit has
+        # another pin. Commits 2 and 3 are merges written against points 0 and 1.
+        added = [rooms.export_connector("e", "Export", "r", "q", {"zipAllFiles": []}),
+                 rooms.sql("q1", "Q1", "r"), rooms.sql("q2", "Q2", "r"), rooms.sql("q3", "Q3", "r"),
+                 rooms.sql("q4", "Q4", "r")]
+        given = interactive_room(6, [rooms.raw_leaf("r", "Raw"), rooms.sql("q", "Query", "r")], added,
+                                 points=[0, 1, 0, 1, 4])
+        upgraded = upgrade(given)
+        output = m.compile_data_science_data_room(upgraded)
+        self.assertEqual(m.verify_data_room(output.data_room, output.commits, output.high_level),
+                         output.high_level.decode())
+        before, after = (json.loads(text)[tag]["interactive"]["commits"] for text, tag in ((given, "v6"),
+                                                                                          (upgraded, LATEST)))
+        self.assertEqual([(c["id"], c["name"]) for c in after], [(c["id"], c["name"]) for c in before])
+        pins = [rooms.initial_pin()] + [rooms.next_pin(output.commits[:n]) for n in range(1, len(added))]
+        self.assertEqual([c["historyPin"] for c in after], [pins[n].hex() for n in (0, 1, 0, 1, 4)])
+        self.assertEqual([a["historyPin"] == b["historyPin"] for a, b in zip(before, after)],
+                         [True, False, True, False, False])
+
+    def test_a_room_that_would_not_compile_once_upgraded_is_refused(self):
+        table = rooms.table_leaf("t", "Table")
+        table["kind"]["leaf"]["kind"]["table"]["validationNode"]["staticContentSpecificationId"] = "unknown"
+        given = rooms.room(6, [table])
+        m.compile_data_science_data_room(given)
+        self.assertEqual(rooms.failure(self, upgrade, given),
+                         f"Failed to upgrade: The room does not compile once upgraded to {LATEST}: "
+                         "No driver enclave specification found for 'unknown'")
 
     def test_unreadable_input_gives_the_long_form(self):
         valid = json.dumps({"v4": {"static": v4_configuration()}})

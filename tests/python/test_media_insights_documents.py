@@ -202,7 +202,9 @@ class Operations(unittest.TestCase):
                 self.assertEqual(upgraded["v0"]["features"], ["ENABLE_DATA_PARTNER", "OTHER"])
                 self.assertEqual(upgraded["v0"]["consumes"], consumes)
                 expected = dict(payload)
-                expected.setdefault("dataPartnerEmails", None)
+                # v0 and v1 ignore ENABLE_DATA_PARTNER, which later versions act on and need the
+                # list for: the upgraded room has none.
+                expected.setdefault("dataPartnerEmails", [])
                 expected.setdefault("hashMatchingIdWith", None)
                 self.assertEqual(upgraded["v0"]["compute"], {"v5": {key: expected[key] for key in COMPUTE_KEYS}})
 

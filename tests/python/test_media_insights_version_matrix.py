@@ -7,13 +7,10 @@ import unittest
 
 import _tessel_py as m
 from room_elements import check_each_version_against_the_one_before, elements_or_failure
-from media_documents import compute_payload, dcr
+from media_documents import MEDIA_INSIGHTS_SWITCHES as FEATURES, compute_payload, dcr
 from versions import media_insights_compute_versions
 
 
-FEATURES = ["ENABLE_INSIGHTS", "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
-            "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
-            "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_EXCLUSION_TARGETING", "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
 FIRST_ELEMENTS = 89
 PERMISSIONS = {"permission_advertiser_a@x", "permission_publisher_p@x", "permission_observer_o@x"}
 DATA_PARTNERS = {"permission_data_partner_d1@x", "permission_data_partner_d2@x"}

@@ -63,6 +63,13 @@ std::size_t find_history_point(const FamilyContext<F>& context, std::string_view
   throw_unknown_history_pin();
 }
 
+// The pin of point `point` of `context` (at most the number of its history entries): the
+// inverse of find_history_point.
+template <int F>
+HistoryPin history_pin_of_point(const FamilyContext<F>& context, std::string_view id_bytes, std::size_t point) {
+  return point == 0 ? initial_history_pin(id_bytes) : context.history[point - 1].history_pin;
+}
+
 // Adds `entry` to the history of `context` as its newest point.
 template <int F>
 void append_history_entry(FamilyContext<F>& context, CommitHistoryEntry<F> entry) {

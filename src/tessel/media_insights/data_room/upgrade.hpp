@@ -7,13 +7,19 @@
 namespace tessel::media_insights {
 
 // The compute of the next version with the same values: the sixteen shared fields move
-// across; v1 to v2 leaves the data partners absent and later steps move them across.
+// across; later steps move the data partners across, and v1 to v2 gives them the empty list
+// where the DCR has ENABLE_DATA_PARTNER (`data_partner_feature`), which v0 and v1 ignore and v2
+// acts on, and leaves them absent otherwise.
 template <int V>
-requires(V < latest_compute_version)
-    MediaInsightsComputeRecord<V + 1> upgrade_media_insights_compute(MediaInsightsComputeRecord<V> compute) {
+requires(V < latest_compute_version) MediaInsightsComputeRecord<V + 1> upgrade_media_insights_compute(
+    MediaInsightsComputeRecord<V> compute, bool data_partner_feature) {
   MediaInsightsComputeRecord<V + 1> next;
   static_cast<media::ComputeFields&>(next) = std::move(static_cast<media::ComputeFields&>(compute));
-  if constexpr (V >= first_data_partner_version) next.data_partner_emails = std::move(compute.data_partner_emails);
+  if constexpr (V >= first_data_partner_version) {
+    next.data_partner_emails = std::move(compute.data_partner_emails);
+  } else if constexpr (V + 1 == first_data_partner_version) {
+    if (data_partner_feature) next.data_partner_emails.emplace();
+  }
   return next;
 }
 

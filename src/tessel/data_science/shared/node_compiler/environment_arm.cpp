@@ -2,6 +2,7 @@
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/float_range.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/util/bounded_text.hpp"
 
@@ -24,6 +25,8 @@ void compile_kind(const Node<F>& node, const EnvironmentComputationNode& environ
   const feature::WorkerEnclave static_content =
       find_environment_enclave(scope.protocols, python.static_content_specification_id);
   const feature::WorkerEnclave scripting = find_environment_enclave(scope.protocols, python.scripting_specification_id);
+  feature::check_float_range("extraChunkCacheSizeToAvailableMemoryRatio",
+                             python.extra_chunk_cache_size_to_available_memory_ratio);
   feature::add_python_environment_nodes(
       scope.elements,
       {.name = node.id,

@@ -7,6 +7,7 @@
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/float_range.hpp"
 #include "tessel/feature/name_check.hpp"
 #include "tessel/feature/naming.hpp"
 #include "tessel/feature/python_environment.hpp"
@@ -45,6 +46,7 @@ messages::PrimitiveType primitive_type_of(ColumnDataType type) {
 }
 
 messages::SyntheticDataConfiguration synthetic_data_configuration(const SyntheticDataComputationNode& synthetic) {
+  feature::check_float_range("epsilon", synthetic.epsilon);
   messages::SyntheticDataConfiguration configuration{
       .output_original_data_statistics = synthetic.output_original_data_statistics, .epsilon = synthetic.epsilon};
   for (const SyntheticNodeColumn& column : synthetic.columns) {
@@ -130,6 +132,8 @@ void compile_scripting(const Node<F>& node, const ScriptingComputationNodeOf<Lan
     feature::check_mounts(mounts, {main_id, wrapped_id});
   }
 
+  feature::check_float_range("extraChunkCacheSizeToAvailableMemoryRatio",
+                             scripting.extra_chunk_cache_size_to_available_memory_ratio);
   messages::ContainerConfiguration container{
       .command = std::move(command),
       .mounts = std::move(mounts),
