@@ -43,7 +43,7 @@ class StubsTest(unittest.TestCase):
         stubbed = {node.name for node in tree.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
         stubbed |= {target.id for node in tree.body if isinstance(node, ast.Assign) for target in node.targets
                     if isinstance(target, ast.Name) and target.id != "__all__"}
-        self.assertEqual(stubbed - {"TesselFatalError"}, NAMES)
+        self.assertEqual(stubbed, NAMES)
 
     def test_function_parameters_are_the_modules(self):
         tree = ast.parse(STUBS.read_text(encoding="utf-8"))
