@@ -39,8 +39,6 @@ NOT_ERRORS = {"Prefix", "PrefixN", "DataLabComputeV", "DataLabCompute", "SEGMENT
 # Texts that no input reaches in this build, which builds every version and every edition: each
 # must still be a text of the module.
 UNREACHED = {"not available in this build", "The package edition `NAME` is not in this build"}
-
-
 ROOM_ID = "5eed0000000000000000000000000001"  # the example room's
 
 
@@ -55,7 +53,8 @@ def commit(history_pin, node):
 
 
 def failing_calls():
-    """Per function, calls that fail, each as (function, arguments)."""
+    """Per function, the arguments of calls that fail; the first one's text starts with the
+    function's documented prefix."""
     room = m.compile_data_science_data_room(ROOM)
     data_lab = lab()
     dcr = json.dumps({"v0": {"features": [], "consumes": {"optional": [], "required": None}, "compute": None}})
@@ -85,7 +84,7 @@ def failing_calls():
             json.dumps({"v3": MI_CREATION})),)],
         "get_media_insights_dcr_features_serialized": [("{}",)],
         "get_media_insights_data_room_requirements_serialized": [("{}",)],
-        "upgrade_media_insights_dcr_to_latest": [("{}",)],
+        "upgrade_media_insights_dcr_to_latest": [("{}",), (dcr,)],
         "compile_media_insights_request_serialized": [(RETRIEVE, b""), (dcr, b"\x00")],
         "decompile_media_insights_response_serialized": [(PUBLISHED, b"\x02\x1a\x00")],  # field 3, empty
         "create_lookalike_media_data_room_serialized": [('{"v3": {"v99": {}}}',)],
@@ -98,7 +97,7 @@ def failing_calls():
         "compile_kd_media_dcr_serialized": [("{}",)],
         "get_kd_media_dcr_features_serialized": [("{}",)],
         "get_kd_media_data_room_requirements_serialized": [("{}",)],
-        "upgrade_kd_media_dcr_to_latest": [("{}",)],
+        "upgrade_kd_media_dcr_to_latest": [("{}",), (dcr,)],
         "compile_kd_media_request_serialized": [("{}", b"\x00")],
         "decompile_kd_media_response_serialized": [("{}", b"\x00")],
         "get_parameter_payloads": [("x", []), ("x", UNKNOWN_AUDIENCE)],
