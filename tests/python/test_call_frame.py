@@ -141,7 +141,8 @@ class ConversionTest(unittest.TestCase):
 
     def test_byte_sequence_list_argument(self):
         verify = m.verify_data_room
-        self.refusal(lambda: verify(b"", "ab", b""), "argument 'low_level_commits': a 'str' is not accepted as a sequence")
+        self.refusal(lambda: verify(b"", "ab", b""),
+                     "argument 'low_level_commits': a 'str' is not accepted as a sequence")
         self.refusal(lambda: verify(b"", ["ab"], b""), "argument 'low_level_commits': a 'str' is not accepted as bytes")
         self.refusal(lambda: verify(b"", [b"", 5], b""), "argument 'low_level_commits': ")
         with self.assertRaises(OverflowError):

@@ -66,6 +66,7 @@ def failing_calls():
                                         (commit(hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest(), "x"),
                                          room.commit_context)],
         "verify_data_room": [(room.data_room[:-1], room.commits, room.high_level),
+                             (room.data_room, room.commits, b"{"),
                              (m.compile_data_lab_serialized(data_lab), [], room.high_level),
                              (room.data_room, room.commits,
                               ROOM.replace('"nodeId": "customers"', '"nodeId": "x"').encode())],
@@ -133,13 +134,11 @@ def prose_and_code(page):
     """The page's prose (without fenced blocks, and without inline code that holds a double quote,
     such as a JSON shape) and the lines of its indented code blocks."""
     text = re.sub(r"^```.*?^```$", "", (DOCS / page).read_text(encoding="utf-8"), flags=re.M | re.S)
-    prose, code, previous = [], [], ""
+    prose, code, in_code, after_blank = [], [], False, True
     for line in text.splitlines():
-        if line.startswith("    ") and (not previous.strip() or previous in code):
-            code.append(line)
-        else:
-            prose.append(line)
-        previous = line
+        in_code = line.startswith("    ") and (after_blank or in_code)
+        (code if in_code else prose).append(line)
+        after_blank = not line.strip()
     prose = re.sub(r"`[^`]*`", lambda span: "" if '"' in span[0] else span[0], "\n".join(prose))
     return prose, [line.strip() for line in code]
 
