@@ -117,6 +117,8 @@ PyRef sequence_items(PyObject* object, std::size_t& reserve) {
 
 std::string to_byte_sequence(PyObject* object) {
   if (PyBytes_Check(object)) return std::string(bytes_of(object));
+  // Before the sequence test, which a str passes: the refusal names the kind that is wanted.
+  if (PyUnicode_Check(object)) raise_type_error("a 'str' is not accepted as bytes");
   if (PyByteArray_Check(object)) {
     return std::string(PyByteArray_AS_STRING(object), static_cast<std::size_t>(PyByteArray_GET_SIZE(object)));
   }
