@@ -52,6 +52,22 @@ def commit(history_pin, node):
                                   "analysts": [], "enclaveSpecifications": []}}}})
 
 
+def epsilon_beyond_range():
+    """A v5 room whose synthetic data computation has an `epsilon` beyond the 32-bit range."""
+    return rooms.room(5, [rooms.raw_leaf("r", "R"), rooms.computation("y", "Synth", "syntheticData", {
+        "staticContentSpecificationId": "static", "synthSpecificationId": "worker", "columns": [],
+        "dependency": "r", "outputOriginalDataStatistics": False, "epsilon": 1e39, "enableLogsOnError": False,
+        "enableLogsOnSuccess": False})])
+
+
+def unknown_validation_enclave():
+    """A v6 room that compiles there and not once upgraded: its table's validation names an
+    enclave that the latest version looks up."""
+    table = rooms.table_leaf("t", "Table")
+    table["kind"]["leaf"]["kind"]["table"]["validationNode"]["staticContentSpecificationId"] = "unknown"
+    return rooms.room(6, [table])
+
+
 def failing_calls():
     """Per function, the arguments of calls that fail; the first one's text starts with the
     function's documented prefix."""
@@ -60,7 +76,8 @@ def failing_calls():
     dcr = json.dumps({"v0": {"features": [], "consumes": {"optional": [], "required": None}, "compute": None}})
     return {
         "compile_data_science_data_room": [('{"v99": {}}',),
-                                           (rooms.room(5, [rooms.script("s", "S", "python", "main.py")]),)],
+                                           (rooms.room(5, [rooms.script("s", "S", "python", "main.py")]),),
+                                           (epsilon_beyond_range(),)],
         "compile_data_science_commit": [('{"v5": {}}', room.commit_context),
                                         (commit("00", "customers"), room.commit_context),
                                         (commit(hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest(), "x"),
@@ -72,7 +89,7 @@ def failing_calls():
                               ROOM.replace('"nodeId": "customers"', '"nodeId": "x"').encode())],
         "verify_configuration_commit": [(b"\x00", b"{}", room.commit_context),
                                         (b"\x00", "{}", room.commit_context)],
-        "upgrade_data_science_data_room_to_latest": [('{"v99": {}}',)],
+        "upgrade_data_science_data_room_to_latest": [('{"v99": {}}',), (unknown_validation_enclave(),)],
         "create_data_lab_serialized": [('{"v2": {}}',), ('{"v2": {"id": 5}}',), ('{"v12": []}',)],
         "compile_data_lab_serialized": [('{"v0": {}}',), (with_compute(data_lab, {"v99": {}}),)],
         "get_data_lab_features_serialized": [("{}",)],
