@@ -33,7 +33,11 @@ TABLES = {
                  + [(None, "s0")]),
     "segments_one": ("segments", [("u1", "s0")]),
     "segments_empty": ("segments", []),
-    "segments_wrong": ("segments", [("u1", "s0")], ["user_id", "segments"]),
+    "segments_wrong": ("segments", [("u1", "s0", "x")], ["user_id", "segment", "x"]),
+    "matching_wrong": ("matching", [("m1", "u1")], ["matching_id", "user_id"]),
+    "demographics_wrong": ("demographics", [("u1", "f", "25-34")], ["user_id", "gender", "age"]),
+    "embeddings_wrong": ("embeddings", [("u1", "web", 0.5)], ["user_id", "scope", "e1"]),
+    "embeddings_two_columns": ("embeddings", [("u1", "web", 0.5, 0.5)], ["user_id", "scope", "e0", "e1"]),
     "demographics": ("demographics", [("u1", "25-34", "f"), ("u2", None, "m"), ("u3", "", ""), ("x9", "18-24", "m"),
                                       (None, "35-44", "f")]),
     # u2 twice: a duplicate user id.

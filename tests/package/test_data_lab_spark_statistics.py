@@ -99,7 +99,9 @@ class EditionStatisticsTest(StatisticsCase):
 
 
 class FilteredDatasetsTest(StatisticsCase):
-    """The v6-v10 build (datasets restricted to the considered users and counted alike)."""
+    """The v6-v10 build (datasets restricted to the considered users and counted alike), and what
+    every build shares: the readers refuse a file of other columns, and `check_errors` counts the
+    distinct values of the complete frames (a null and a blank value are two)."""
 
     def test_users_only(self):
         result = self.run_statistics("data_lab_v6", {"matching": "matching_blank"})
@@ -152,6 +154,40 @@ class FilteredDatasetsTest(StatisticsCase):
                 self.assertFalse((self.output / "timer_report.csv").exists())
 
 
+    def test_a_file_with_other_columns_is_refused(self):
+        lumq = kd_package.import_edition("media_insights_v3")
+        spark, paths, store = spark_layer.session(), table_paths(), lumq.data_lab.FrameStore(on_disk=False)
+        self.assertEqual(lumq.data_lab.read_embeddings(spark, str(paths["embeddings_two_columns"]), store)[1], 2)
+        data_lab = lumq.data_lab
+        for read, name, message in ((data_lab.read_matching, "matching_wrong", "Matching file"),
+                                    (data_lab.read_segments, "segments_wrong", "Segments file"),
+                                    (data_lab.read_demographics, "demographics_wrong", "Demographics file"),
+                                    (data_lab.read_embeddings, "embeddings_wrong", "Embeddings file")):
+            with self.subTest(table=name):
+                with self.assertRaises(lumq.MediaDcrError) as caught:
+                    read(spark, str(paths[name]), store)
+                self.assertEqual(caught.exception.safe_str(), message + " did not have the expected column names")
+
+    def test_distinct_values_of_the_frames(self):
+        data_lab = kd_package.import_edition("data_lab_v6").data_lab
+        spark = spark_layer.session()
+        segments = spark.createDataFrame([("u", f"s{i}") for i in range(2001)], "user_id string, segment string")
+        # 19 ages and 4 genders, then a null and a blank one of each: 21 and 6.
+        demographics = spark.createDataFrame(
+            [("u", f"a{i}", f"g{i % 4}") for i in range(19)] + [("u", None, None), ("u", "", "")],
+            "user_id string, age string, gender string")
+        limits = data_lab.StatisticsConfig()
+        self.assertEqual(data_lab.check_errors({"segments": segments, "demographics": demographics}, None, limits), [
+            "ERROR: At most 2000 distinct segments are supported, found 2001.", "ERROR: Require Matching data.",
+            "ERROR: At most 20 distinct age values are supported, found 21.",
+            "ERROR: At most 5 distinct gender values are supported, found 6."])
+        matching = spark.createDataFrame([("u", "m")], "user_id string, matching_id string")
+        self.assertEqual(data_lab.check_errors({"matching": matching, "embeddings": matching}, 9, limits,
+                                               num_considered_users_with_source=(0, "matching"), num_matchable_users=0),
+                         ["ERROR: There were no users in the dataset Matching.",
+                          "ERROR: At least 10 distinct embeddings are required, found 9."])
+
+
 class UserIdFramesTest(StatisticsCase):
     """The KD builds (counts from the user-id frames, the empty-dataset errors)."""
 
@@ -202,30 +238,6 @@ class UserIdFramesTest(StatisticsCase):
                     "matching_user_ids", "segments_user_ids", "embeddings_user_ids", "demographics_user_ids",
                     "all_user_ids", "matching_filtered", "segments_filtered", "demographics_filtered",
                     "check_errors", "compute_distributions"])
-
-
-class ChecksOnFramesTest(unittest.TestCase):
-    """`check_errors` counts the distinct values of the complete frames: a null and a blank value
-    are two."""
-
-    def test_distinct_values_of_the_frames(self):
-        data_lab = kd_package.import_edition("data_lab_v6").data_lab
-        spark = spark_layer.session()
-        segments = spark.createDataFrame([("u", f"s{i}") for i in range(2001)], "user_id string, segment string")
-        # 19 ages and 4 genders, then a null and a blank one of each: 21 and 6.
-        demographics = spark.createDataFrame(
-            [("u", f"a{i}", f"g{i % 4}") for i in range(19)] + [("u", None, None), ("u", "", "")],
-            "user_id string, age string, gender string")
-        limits = data_lab.StatisticsConfig()
-        self.assertEqual(data_lab.check_errors({"segments": segments, "demographics": demographics}, None, limits), [
-            "ERROR: At most 2000 distinct segments are supported, found 2001.", "ERROR: Require Matching data.",
-            "ERROR: At most 20 distinct age values are supported, found 21.",
-            "ERROR: At most 5 distinct gender values are supported, found 6."])
-        matching = spark.createDataFrame([("u", "m")], "user_id string, matching_id string")
-        self.assertEqual(data_lab.check_errors({"matching": matching, "embeddings": matching}, 9, limits,
-                                               num_considered_users_with_source=(0, "matching"), num_matchable_users=0),
-                         ["ERROR: There were no users in the dataset Matching.",
-                          "ERROR: At least 10 distinct embeddings are required, found 9."])
 
 
 if __name__ == "__main__":

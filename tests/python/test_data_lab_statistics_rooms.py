@@ -1,13 +1,13 @@
-"""Data lab rooms of compute versions v5 to v15 run their statistics node as the enclave runs it:
+"""Data lab rooms of compute versions v3 to v15 run their statistics node as the enclave runs it:
 the node of a compiled room with the users, segments and demographics datasets gets its static
 mounts from the room (the script, the configuration file, the package archive and from v13 the
 API package and the environment's activation script) and each dataset as the Parquet table its
 validation node hands on, and runs in the package runner on a real Spark (the harness's session
-for v5 to v10, the package's own from v11). Its result must be what the data lab statistics
+for v3 to v10, the package's own from v11). Its result must be what the data lab statistics
 tests expect of the edition the room carries.
 
-Versions whose statistics node gets the same bytes run once: v7 to v10 share v6's files but
-for the dataset paths, v12 is v11, v14 and v15 are v13."""
+Versions whose statistics node gets the same bytes run once: v4 is v3, v12 is v11, v14 and v15
+are v13; v7 to v10 hand v6's script and archive on with other dataset paths."""
 
 import json
 import os
@@ -21,7 +21,7 @@ import wire  # noqa: E402 (data_lab_rooms puts it on the path)
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
 sys.path.insert(0, PACKAGE_TESTS)
-from data_lab_statistics_cases import EDITIONS, MAIN_TABLES, main_result, ordered_counts  # noqa: E402
+from data_lab_statistics_cases import CONFIG_KEYS, EDITIONS, MAIN_TABLES, main_result, ordered_counts  # noqa: E402
 from runner import PYTHON, Sandbox  # noqa: E402
 
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
@@ -65,14 +65,29 @@ def write_tables(sandbox, tables):
 class StatisticsRoomTest(unittest.TestCase):
     run_tests_apart = True  # each test starts a Spark of its own (cmake/list_test_classes.py)
 
-    def run_versions(self, versions):
-        """Runs the statistics node of the first version; the others must hand it the same files."""
+    def run_versions(self, versions, moved=False, same_but_paths=()):
+        """Runs the statistics node of the first version; the others must hand it the same files,
+        those of `same_but_paths` the same script and archive with other dataset paths. `moved`:
+        the configuration file and the result elsewhere, named by PDS_CONFIG_PATH and
+        PDS_RESULT_PATH."""
         nodes = [statistics_node(version) for version in versions]
         for version, node in zip(versions[1:], nodes[1:]):
             with self.subTest(version=version):
                 self.assertEqual(node, nodes[0])
+        for version in same_but_paths:
+            with self.subTest(version=version):
+                files, tables, _ = statistics_node(version)
+                config = json.loads(files.pop("datalab_config.json"))
+                self.assertEqual(files, {k: v for k, v in nodes[0][0].items() if k != "datalab_config.json"})
+                self.assertEqual(config, {CONFIG_KEYS[kind]: {"path": f"/input/{path}/dataset.parquet"}
+                                          for path, kind in tables.items()} | {"dataset_embeddings": None})
         files, tables, folders = nodes[0]
         edition = EDITIONS[edition_of(files["lumq_media_dcr.tar.gz"])]
+        env, result_name = dict(SESSION_ENV), "statistics.json"
+        if moved:
+            files["moved/config.json"] = files.pop("datalab_config.json")
+            env.update(PDS_CONFIG_PATH="/input/moved/config.json", PDS_RESULT_PATH="/output/moved.json")
+            result_name = "moved.json"
         with Sandbox() as sandbox:
             sandbox.limit_memory(4 * 1024 ** 3)
             for path, content in files.items():
@@ -80,24 +95,24 @@ class StatisticsRoomTest(unittest.TestCase):
             for path in folders:
                 (sandbox.input / path).mkdir()
             write_tables(sandbox, tables)
-            run = sandbox.run(files["publisher_data_statistics.py"].decode(), env=SESSION_ENV)
+            run = sandbox.run(files["publisher_data_statistics.py"].decode(), env=env)
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr[-6000:])
-            self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), ["statistics.json", "timer_report.csv"])
-            result = json.loads((sandbox.output / "statistics.json").read_text())
+            self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), [result_name, "timer_report.csv"])
+            result = json.loads((sandbox.output / result_name).read_text())
         self.assertEqual(ordered_counts(result), main_result(edition))
         return edition, run
+
+    def test_v3_and_v4(self):
+        self.assertEqual(self.run_versions([3, 4], moved=True)[0].name, "media_insights_v3")
 
     def test_v5(self):
         self.assertEqual(self.run_versions([5])[0].name, "data_lab_v5")
 
-    def test_v6(self):
-        self.assertEqual(self.run_versions([6])[0].name, "data_lab_v6")
-
-    def test_v7_to_v10(self):
-        self.assertEqual(self.run_versions([7, 8, 9, 10])[0].name, "data_lab_v6")
+    def test_v6_to_v10(self):
+        self.assertEqual(self.run_versions([6], same_but_paths=[7, 8, 9, 10])[0].name, "data_lab_v6")
 
     def test_v11_and_v12(self):
-        edition, run = self.run_versions([11, 12])
+        edition, run = self.run_versions([11, 12], moved=True)
         self.assertEqual(edition.name, "data_lab_v11")
         self.assertIn(" - lumq-media-dcr - INFO: Spark settings:", run.stdout)
 

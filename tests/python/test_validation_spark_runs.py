@@ -83,11 +83,10 @@ class SparkRunTest(RunScriptCase):
                 self.assertIn("'two, with\\na break'", rows)
 
     def test_the_parquet_copy_without_a_search(self):
-        for version in ("v5", "v6"):
-            with self.subTest(version=version):
-                report, rows = self.assert_paths_agree(version, VALID, PLAIN, "dataset.parquet")
-                self.assertEqual((report["outcome"], "uniqueness" in report), ("PASSED", False))
-                self.assertIn("('u3', 'b@x.org', None, 1000.0, None, '+0012', '00" + HASH[2:], rows)
+        # v5's Spark reading and writing are those of its search (above).
+        report, rows = self.assert_paths_agree("v6", VALID, PLAIN, "dataset.parquet")
+        self.assertEqual((report["outcome"], "uniqueness" in report), ("PASSED", False))
+        self.assertIn("('u3', 'b@x.org', None, 1000.0, None, '+0012', '00" + HASH[2:], rows)
 
     def test_a_search_with_a_csv_copy(self):
         report, copy = self.assert_paths_agree("v6", VALID, UNIQUE, "dataset.csv")
