@@ -87,7 +87,8 @@ class EditionStatisticsTest(StatisticsCase):
 
     def test_the_later_archives_are_one(self):
         packages = BUILD / "resources" / "packages"
-        self.assertEqual((packages / "data_lab_v15.tar.gz").read_bytes(), (packages / "data_lab_v13.tar.gz").read_bytes())
+        self.assertEqual((packages / "data_lab_v15.tar.gz").read_bytes(),
+                         (packages / "data_lab_v13.tar.gz").read_bytes())
 
     def test_demographics_rows_with_a_missing_value_left_out_on_request(self):
         # Users and demographics only: the considered users are u1, u2 and x9, all matchable;

@@ -43,7 +43,8 @@ NULL_USER = b"u1,a@x.org,1,0.5,,,,\n,b@x.org,2,,,,,\n"
 def parquet_rows(path):
     """(column names and types, rows) of a parquet file or of Spark's folder of part files."""
     program = ("import sys, pyarrow.parquet as pq\nt = pq.read_table(sys.argv[1])\n"
-               "print(repr(([(f.name, str(f.type)) for f in t.schema], sorted((tuple(r.values()) for r in t.to_pylist()), key=repr))))")
+               "rows = sorted((tuple(r.values()) for r in t.to_pylist()), key=repr)\n"
+               "print(repr(([(f.name, str(f.type)) for f in t.schema], rows)))")
     result = subprocess.run([PYTHON, "-c", program, str(path)], check=True, capture_output=True, text=True)
     return result.stdout
 
@@ -95,7 +96,8 @@ class SparkRunTest(RunScriptCase):
 
     def test_tables_that_end_before_spark(self):
         # Failed validations leave no copy and get no search; an empty table an empty copy.
-        cases = [(INVALID, "dataset.parquet", "BAD"), (NULL_USER, "dataset.csv", "NULL"), (b"", "dataset.parquet", None)]
+        cases = [(INVALID, "dataset.parquet", "BAD"), (NULL_USER, "dataset.csv", "NULL"),
+                 (b"", "dataset.parquet", None)]
         for table, output, code in cases:
             for version in ("v5", "v6"):
                 with self.subTest(table=table, version=version):
