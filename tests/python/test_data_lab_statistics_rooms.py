@@ -29,6 +29,8 @@ PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "package
 KIND_OF_DATASET = {"dataset_users": "matching", "matching": "matching", "dataset_segments": "segments",
                    "segments": "segments", "dataset_demographics": "demographics", "demographics": "demographics"}
 # The package's own session: the smallest heap it accepts; the JIT's first tier only (short runs).
+# What the package prints when it sizes the session of v5 to v10 from the input files.
+SIZED = "Spark settings:\n('spark.sql.shuffle.partitions', '"
 SESSION_ENV = {"SPARK_MEMORY": str(2 * 1024 ** 3), "JAVA_TOOL_OPTIONS": "-XX:TieredStopAtLevel=1"}
 
 
@@ -103,13 +105,20 @@ class StatisticsRoomTest(unittest.TestCase):
         return edition, run
 
     def test_v3_and_v4(self):
-        self.assertEqual(self.run_versions([3, 4], moved=True)[0].name, "media_insights_v3")
+        # The session is opened with the input files, not with settings of the package.
+        edition, run = self.run_versions([3, 4], moved=True)
+        self.assertEqual(edition.name, "media_insights_v3")
+        self.assertNotIn("Spark settings:", run.stdout)
 
     def test_v5(self):
-        self.assertEqual(self.run_versions([5])[0].name, "data_lab_v5")
+        edition, run = self.run_versions([5])
+        self.assertEqual(edition.name, "data_lab_v5")
+        self.assertIn(SIZED, run.stdout)
 
     def test_v6_to_v10(self):
-        self.assertEqual(self.run_versions([6], same_but_paths=[7, 8, 9, 10])[0].name, "data_lab_v6")
+        edition, run = self.run_versions([6], same_but_paths=[7, 8, 9, 10])
+        self.assertEqual(edition.name, "data_lab_v6")
+        self.assertIn(SIZED, run.stdout)
 
     def test_v11_and_v12(self):
         edition, run = self.run_versions([11, 12], moved=True)
