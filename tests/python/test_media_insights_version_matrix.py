@@ -14,7 +14,7 @@ from versions import media_insights_compute_versions
 FEATURES = ["ENABLE_INSIGHTS", "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
             "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
             "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_EXCLUSION_TARGETING", "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
-FIRST_ELEMENTS = 89
+FIRST_ELEMENTS = 90
 PERMISSIONS = {"permission_advertiser_a@x", "permission_publisher_p@x", "permission_observer_o@x"}
 DATA_PARTNERS = {"permission_data_partner_d1@x", "permission_data_partner_d2@x"}
 INGESTION = {f"ingest_{dataset}{suffix}" for dataset in ("demographics", "segments", "embeddings", "audiences",
