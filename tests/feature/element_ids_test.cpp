@@ -18,7 +18,7 @@ using tessel::test::message_of;
 struct Made {
   std::string id;
   ElementSource source;
-  bool repeatable = false;
+  bool shared = false;
 };
 
 // The refusal of recording `made` in order, or "no error" when every id is taken.
@@ -26,8 +26,8 @@ std::string refusal_of_ids(const std::vector<Made>& made) {
   return message_of<CompileError>([&] {
     ElementIds ids;
     for (const Made& element : made) {
-      if (element.repeatable) {
-        ids.add_repeatable(element.id, element.source);
+      if (element.shared) {
+        ids.add_shared(element.id, element.source);
       } else {
         ids.add(element.id, element.source);
       }
@@ -38,6 +38,7 @@ std::string refusal_of_ids(const std::vector<Made>& made) {
 TEST(ElementIds, ASecondElementOfOneIdIsRefusedNamingTheIdAndItsSources) {
   const ElementSource node_a{"node", "a"};
   const ElementSource node_b{"node", "b"};
+  const ElementSource shared{"shared environment", std::nullopt};
   const struct {
     const char* name;
     std::vector<Made> made;
@@ -61,10 +62,13 @@ TEST(ElementIds, ASecondElementOfOneIdIsRefusedNamingTheIdAndItsSources) {
       {"quotes escaped",
        {{"p\"\n", {"publisher e-mail", "p\"\n"}}, {"p\"\n", {"publisher e-mail", "p\"\n"}}},
        R"(Duplicate element id "p\"\n": the publisher e-mail "p\"\n" is listed twice)"},
-      {"repeatable, from another source", {{"env", node_a, true}, {"env", node_b, true}}, "no error"},
-      {"repeatable, from one source listed twice",
-       {{"env", node_a, true}, {"env", node_a, true}},
-       R"(Duplicate element id "env": the node "a" is listed twice)"},
+      {"shared, made again", {{"env", shared, true}, {"b", node_b}, {"env", shared, true}}, "no error"},
+      {"shared, then from another source",
+       {{"env", shared, true}, {"env", node_a}},
+       R"(Duplicate element id "env": made from the shared environment and from the node "a")"},
+      {"from another source, then shared",
+       {{"env", node_a}, {"env", shared, true}},
+       R"(Duplicate element id "env": made from the node "a" and from the shared environment)"},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal_of_ids(c.made), c.refusal) << c.name;
 }

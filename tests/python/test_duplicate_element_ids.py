@@ -8,6 +8,7 @@ import unittest
 import _tessel_py as m
 import data_science_rooms as ds
 from data_lab_rooms import DRIVER, data_lab_document
+from data_science_v9_nodes import SNOWFLAKE, importer
 from lookalike_compute_rooms import COMPUTE as LOOKALIKE_COMPUTE
 from lookalike_rooms import COMPILE, room as lookalike_room
 from media_documents import compute_payload, dcr
@@ -95,6 +96,21 @@ DATA_SCIENCE_CASES = [
      'Duplicate element id "participant_u@x": made from the node "participant_u@x" and from the participant "u@x"'),
 ]
 
+# Rooms with Snowflake imports (v14 on), whose environment every import appends again:
+# (nodes, refusal or None).
+ENVIRONMENT = "snowflake-python-environment"
+CREDENTIALS = ds.raw_leaf("c", "Credentials")
+SNOWFLAKE_CASES = [
+    ("two imports share the environment", [CREDENTIALS, importer("x", SNOWFLAKE, "c"), importer("y", SNOWFLAKE, "c")],
+     None),
+    ("an import listed twice", [CREDENTIALS, importer("x", SNOWFLAKE, "c"), importer("x", SNOWFLAKE, "c")],
+     'Duplicate element id "x_script_0": the node "x" is listed twice'),
+    ("a node of an environment element's id",
+     [CREDENTIALS, ds.raw_leaf(ENVIRONMENT + "_env_create", "E"), importer("x", SNOWFLAKE, "c")],
+     f'Duplicate element id "{ENVIRONMENT}_env_create": made from the node "{ENVIRONMENT}_env_create" and from the '
+     "Snowflake imports' environment"),
+]
+
 
 class DuplicateElementIds(unittest.TestCase):
     def test_media_rooms_refuse_a_repeated_address_and_enclaves_of_one_id(self):
@@ -126,6 +142,15 @@ class DuplicateElementIds(unittest.TestCase):
                         room = ds.room(version, nodes, participants, commits, specifications)
                         self.assertEqual(refusal(m.compile_data_science_data_room, room),
                                          "Failed to compile: " + expected)
+
+
+    def test_snowflake_imports_share_their_environment_and_nothing_else(self):
+        for version in [v for v in DATA_SCIENCE_VERSIONS if v >= 14]:
+            for name, nodes, expected in SNOWFLAKE_CASES:
+                with self.subTest(version=version, case=name):
+                    room = ds.room(version, nodes, specifications=ds.SNOWFLAKE_SPECIFICATIONS)
+                    self.assertEqual(refusal(m.compile_data_science_data_room, room),
+                                     expected and "Failed to compile: " + expected)
 
 
 if __name__ == "__main__":

@@ -17,13 +17,13 @@ std::string described(ElementSource source) {
 
 void ElementIds::add(std::string_view id, ElementSource source) { add(id, source, false); }
 
-void ElementIds::add_repeatable(std::string_view id, ElementSource source) { add(id, source, true); }
+void ElementIds::add_shared(std::string_view id, ElementSource source) { add(id, source, true); }
 
-void ElementIds::add(std::string_view id, ElementSource source, bool repeatable) {
+void ElementIds::add(std::string_view id, ElementSource source, bool shared) {
   const auto [found, added] = sources_.try_emplace(std::pmr::string(id, &memory_), source);
   if (added) return;
   const ElementSource first = found->second;
-  if (repeatable && first != source) return;
+  if (shared && first == source) return;
   const std::string origin = first == source ? described(source) + " is listed twice"
                                              : "made from " + described(first) + " and from " + described(source);
   throw CompileError("Duplicate element id " + util::bounded_debug_quoted(id) + ": " + origin);

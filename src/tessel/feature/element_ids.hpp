@@ -32,12 +32,12 @@ class ElementIds {
   // followed by 'the <what> "<name>" is listed twice' when one source made the id before,
   // else 'made from the <what> "<name>" and from the <what> "<name>"' (the first source first).
   void add(std::string_view id, ElementSource source);
-  // The same for an element that a room has once per source that makes it, whatever the input:
-  // only one source making it twice is refused.
-  void add_repeatable(std::string_view id, ElementSource source);
+  // The same for an element of a part that a room repeats wherever it needs it: made again by
+  // that same source, the id is let be.
+  void add_shared(std::string_view id, ElementSource source);
 
  private:
-  void add(std::string_view id, ElementSource source, bool repeatable);
+  void add(std::string_view id, ElementSource source, bool shared);
 
   // The ids and the map's nodes are carved from blocks that grow geometrically, not allocated
   // one by one: a room of thousands of elements records them in a few allocations.

@@ -40,8 +40,9 @@ messages::DataRoom data_room_head(const Configuration& configuration, bool inter
 // (permit(participant, base permissions, nodes, place)). After each specification, node and participant, `made` is
 // called with `elements`, which it may empty. The first failure (in that order, the DCR secret id after the nodes)
 // ends the compile; an element whose id an earlier one has is refused once its specification, node or participant
-// is compiled, naming both sources (feature::ElementIds). A configuration given to move from gives its nodes and
-// participants to the context; any other is copied from.
+// is compiled, naming both sources (feature::ElementIds), except the Snowflake imports' environment, which every
+// import appends again. A configuration given to move from gives its nodes and participants to the context; any
+// other is copied from.
 template <EngineTraits Traits, class Configuration, class Permit, class Made>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void compile_configuration_elements(Configuration&& configuration, NodeCompileOptions options, bool interactive,
@@ -59,14 +60,7 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   ids.reserve(configuration.enclave_specifications.size() + 4 * nodes.size() + 1 + configuration.participants.size());
   // Records the ids of the elements made from `source`, which follow the first `before` elements.
   const auto record = [&](std::size_t before, feature::ElementSource source) {
-    for (std::size_t i = before; i < elements.size(); ++i) {
-      const std::string& id = elements[i].id;
-      if (is_snowflake_environment_element(id)) {
-        ids.add_repeatable(id, source);
-      } else {
-        ids.add(id, source);
-      }
-    }
+    for (std::size_t i = before; i < elements.size(); ++i) ids.add(elements[i].id, source);
   };
   for (const auto& specification : configuration.enclave_specifications) {
     const std::size_t before = elements.size();
@@ -79,7 +73,14 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   for (const auto& node : nodes) {
     const std::size_t before = elements.size();
     Traits::compile_node(node->second, scope);
-    record(before, {"node", node->second.id});
+    for (std::size_t i = before; i < elements.size(); ++i) {
+      const std::string& id = elements[i].id;
+      if (is_snowflake_environment_element(node->second, id)) {
+        ids.add_shared(id, {"Snowflake imports' environment", std::nullopt});
+      } else {
+        ids.add(id, {"node", node->second.id});
+      }
+    }
     made(elements);
   }
   const std::size_t before = elements.size();

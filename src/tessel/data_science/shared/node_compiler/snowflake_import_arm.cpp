@@ -86,7 +86,7 @@ NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, 
 
 }  // namespace
 
-bool is_snowflake_environment_element(std::string_view id) {
+bool is_snowflake_environment_element_id(std::string_view id) {
   return id.starts_with(environment_id) && id.substr(environment_id.size()).starts_with("_env_");
 }
 
