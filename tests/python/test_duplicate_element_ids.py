@@ -144,6 +144,15 @@ class DuplicateElementIds(unittest.TestCase):
                                          "Failed to compile: " + expected)
 
 
+    def test_data_science_commits_refuse_two_added_elements_of_one_id(self):
+        commit = ds.commit_body("c1", ds.raw_leaf("s", "S"), ds.initial_pin(), analysts=())
+        commit["kind"]["addComputation"]["enclaveSpecifications"] = [dict(ds.SPECIFICATIONS[0], id="s")]
+        for version in DATA_SCIENCE_VERSIONS:
+            with self.subTest(version=version):
+                self.assertEqual(refusal(m.compile_data_science_data_room, ds.room(version, [RAW], [], [commit])),
+                                 'Failed to compile: Duplicate element id "s": made from the enclave specification '
+                                 '"s" and from the node "s"')
+
     def test_snowflake_imports_share_their_environment_and_nothing_else(self):
         for version in [v for v in DATA_SCIENCE_VERSIONS if v >= 14]:
             for name, nodes, expected in SNOWFLAKE_CASES:

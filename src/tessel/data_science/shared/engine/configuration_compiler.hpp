@@ -9,9 +9,9 @@
 
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/configuration.hpp"
+#include "tessel/data_science/shared/element_records.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
 #include "tessel/data_science/shared/family_traits.hpp"
-#include "tessel/data_science/shared/node_compiler/node_compiler.hpp"
 #include "tessel/data_science/shared/room_parts.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
@@ -58,14 +58,10 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
 
   feature::ElementIds ids;
   ids.reserve(configuration.enclave_specifications.size() + 4 * nodes.size() + 1 + configuration.participants.size());
-  // Records the ids of the elements made from `source`, which follow the first `before` elements.
-  const auto record = [&](std::size_t before, feature::ElementSource source) {
-    for (std::size_t i = before; i < elements.size(); ++i) ids.add(elements[i].id, source);
-  };
   for (const auto& specification : configuration.enclave_specifications) {
     const std::size_t before = elements.size();
     decode_enclave_specification(specification, elements, context.enclave_specifications);
-    record(before, {"enclave specification", specification.id});
+    record_elements(ids, elements, before, {"enclave specification", specification.id});
     made(elements);
   }
   // One scope serves every node: what it refers to stays in place while they compile.
@@ -73,20 +69,13 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   for (const auto& node : nodes) {
     const std::size_t before = elements.size();
     Traits::compile_node(node->second, scope);
-    for (std::size_t i = before; i < elements.size(); ++i) {
-      const std::string& id = elements[i].id;
-      if (is_snowflake_environment_element(node->second, id)) {
-        ids.add_shared(id, {"Snowflake imports' environment", std::nullopt});
-      } else {
-        ids.add(id, {"node", node->second.id});
-      }
-    }
+    record_node_elements(ids, elements, before, node->second);
     made(elements);
   }
   const std::size_t before = elements.size();
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
-  record(before, {"room's authentication method", std::nullopt});
+  record_elements(ids, elements, before, {"room's authentication method", std::nullopt});
   made(elements);
   for (const Participant& participant : configuration.participants) {
     permit(participant, build_base_user_permissions(configuration.enable_development, interactive), context.nodes,
