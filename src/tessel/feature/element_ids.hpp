@@ -15,7 +15,7 @@ namespace tessel::feature {
 
 // What an element was made from, as an error names it: the kind of input (`what`, "node",
 // "publisher e-mail") and its value (`name`); no name for what the room has of its own
-// ("authentication method").
+// ("room's authentication method").
 struct ElementSource {
   std::string_view what;
   std::optional<std::string_view> name;

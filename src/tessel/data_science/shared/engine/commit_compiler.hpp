@@ -70,22 +70,23 @@ CompiledCommitMessage compile_commit(const FamilyCommit<Traits::family>& commit,
   record_node_elements(added_ids, added, before, addition.node);
 
   const std::size_t new_point = context.history.size() + 1;
-  const auto add_participant = [&](const Participant& participant) {
+  // The analyst's name, which the ids keep, is the commit's own.
+  const auto add_participant = [&](const Participant& participant, const std::string& analyst) {
     build_participant_element<Traits>(participant, added, context, row);
-    added_ids.add(added.back().id, {"analyst", participant.user});
+    added_ids.add(added.back().id, {"analyst", analyst});
   };
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
     const auto [current, is_new] = grant_permission(context, new_point, analyst, permission);
     if (is_new) {
-      add_participant(to_participant(current));
+      add_participant(to_participant(current), analyst);
     } else if (!merge) {
       build_participant_element<Traits>(to_participant(current), changed, context, row);
     } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
       then->permissions.push_back(permission);
       build_participant_element<Traits>(*then, changed, context, row);
     } else {
-      add_participant({.user = analyst, .permissions = {permission}});
+      add_participant({.user = analyst, .permissions = {permission}}, analyst);
     }
   }
 
