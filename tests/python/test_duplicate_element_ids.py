@@ -67,6 +67,7 @@ def media_rooms():
 
 
 def refusal(call, *args):
+    """The OSError text of a call, None when it succeeds."""
     try:
         call(*args)
     except OSError as error:
@@ -74,7 +75,7 @@ def refusal(call, *args):
     return None
 
 
-# Data science rooms: (nodes, participants, enclave specifications, refusal).
+# Data science rooms: (case, nodes, participants, enclave specifications, refusal).
 RAW = ds.raw_leaf("r", "Raw")
 MANAGER = {"user": "u@x", "permissions": [{"manager": {}}]}
 DATA_SCIENCE_CASES = [
@@ -97,7 +98,7 @@ DATA_SCIENCE_CASES = [
 ]
 
 # Rooms with Snowflake imports (v14 on), whose environment every import appends again:
-# (nodes, refusal or None).
+# (case, nodes, refusal or None).
 ENVIRONMENT = "snowflake-python-environment"
 CREDENTIALS = ds.raw_leaf("c", "Credentials")
 SNOWFLAKE_CASES = [
