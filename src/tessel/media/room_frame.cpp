@@ -37,10 +37,10 @@ void check_main_member(const std::string& main, const std::vector<std::string>& 
 }  // namespace
 
 std::vector<ParticipantRole> participant_roles(const Participants& participants, const RolePermissions& permissions) {
-  return {{"permission_advertiser_", participants.advertiser_emails, permissions.advertiser},
-          {"permission_publisher_", participants.publisher_emails, permissions.publisher},
-          {"permission_observer_", participants.observer_emails, permissions.observer},
-          {"permission_agency_", participants.agency_emails, permissions.agency}};
+  return {{"permission_advertiser_", "advertiser e-mail", participants.advertiser_emails, permissions.advertiser},
+          {"permission_publisher_", "publisher e-mail", participants.publisher_emails, permissions.publisher},
+          {"permission_observer_", "observer e-mail", participants.observer_emails, permissions.observer},
+          {"permission_agency_", "agency e-mail", participants.agency_emails, permissions.agency}};
 }
 
 void check_participant_roles(const Participants& participants, const std::vector<ParticipantRole>& roles) {
@@ -57,11 +57,12 @@ void check_participant_roles(const Participants& participants, const std::vector
 }
 
 void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
-                             const std::vector<ParticipantRole>& roles) {
+                             const std::vector<ParticipantRole>& roles, feature::ElementIds& ids) {
   for (const ParticipantRole& role : roles) {
     for (const std::string& email : role.emails) {
-      elements.push_back(
-          feature::user_permission_element(std::string(role.element_prefix) + email, email, role.permissions));
+      std::string id = std::string(role.element_prefix) + email;
+      ids.add(id, {role.email_source, email});
+      elements.push_back(feature::user_permission_element(std::move(id), email, role.permissions));
     }
   }
 }
@@ -86,16 +87,21 @@ messages::DataRoom finish_media_room(RoomContext& context,
   const ComputeFields& compute = context.compute;
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
-  append_user_permissions(context.elements, roles);
+  feature::check_enclave_element_ids(compute.driver_enclave_specification, compute.python_enclave_specification);
+  feature::ElementIds ids;
+  append_user_permissions(context.elements, roles, ids);
   if (frame.data_partners) {
     if (!data_partner_emails) throw CompileError("Data partner emails not provided");
-    append_user_permissions(context.elements,
-                            {{"permission_data_partner_", *data_partner_emails, context.permissions.data_partner}});
+    append_user_permissions(
+        context.elements,
+        {{"permission_data_partner_", "data partner e-mail", *data_partner_emails, context.permissions.data_partner}},
+        ids);
   }
   if (!frame.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
     const std::vector<std::string> model_quality{std::string(frame.model_quality_email)};
-    append_user_permissions(context.elements,
-                            {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
+    append_user_permissions(
+        context.elements,
+        {{"permission_quarlex_", "model-quality e-mail", model_quality, context.permissions.model_quality}}, ids);
   }
   return feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
                             std::move(context.elements));

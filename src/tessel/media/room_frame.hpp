@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/feature/element_ids.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/participants.hpp"
 #include "tessel/media/room_context.hpp"
@@ -16,10 +17,11 @@
 // participants' role checks and their user permissions.
 namespace tessel::media {
 
-// The participants of one role: the element id prefix of their user permissions, their
-// addresses and what each of them gets.
+// The participants of one role: the element id prefix of their user permissions, what an
+// error calls one of their addresses, their addresses and what each of them gets.
 struct ParticipantRole {
   std::string_view element_prefix;
+  std::string_view email_source;
   const std::vector<std::string>& emails;
   const std::vector<messages::Permission>& permissions;
 };
@@ -31,9 +33,10 @@ std::vector<ParticipantRole> participant_roles(const Participants& participants,
 // when an address has two roles (the roles compared pairwise in order).
 void check_participant_roles(const Participants& participants, const std::vector<ParticipantRole>& roles);
 
-// One user permission element per address of each role, in role and list order.
+// One user permission element per address of each role, in role and list order, its id
+// recorded in `ids` (so an address listed twice in one role is refused).
 void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
-                             const std::vector<ParticipantRole>& roles);
+                             const std::vector<ParticipantRole>& roles, feature::ElementIds& ids);
 
 // What the frame of a room takes from its family and version.
 struct MediaRoomFrame {
@@ -49,10 +52,12 @@ struct MediaRoomFrame {
 RoomContext media_room_context(const ComputeFields& compute, const std::vector<std::string>& features,
                                const MediaRoomFrame& frame);
 
-// The room of a context whose nodes and grants are built: the role checks and the user
-// permissions of the four roles, the data partners (CompileError "Data partner emails not
-// provided" when `frame` has them and `data_partner_emails` is absent) and the model-quality
-// participant, when the room granted it anything.
+// The room of a context whose nodes and grants are built: the role checks, the refusal of two
+// enclave specifications of one id (feature::check_enclave_element_ids), the user permissions
+// of the four roles (an address listed twice in one role refused), the data partners
+// (CompileError "Data partner emails not provided" when `frame` has them and
+// `data_partner_emails` is absent) and the model-quality participant, when the room granted
+// it anything.
 messages::DataRoom finish_media_room(RoomContext& context,
                                      const std::optional<std::vector<std::string>>& data_partner_emails,
                                      const MediaRoomFrame& frame);
