@@ -1,7 +1,8 @@
-"""A size hint may make a call faster, never make it fail. The room encoder, the JSON writer and
-the array reader start from the size of the last result of their kind on the thread; after one
-large call, a small one must still succeed under an address-space limit (a service under
-`ulimit -v` or strict overcommit) too tight to hold the large result again."""
+"""Calls under an address-space limit (a service under `ulimit -v` or strict overcommit). A call
+that runs out of memory raises MemoryError, on any thread, and never aborts the process. A size
+hint may make a call faster, never make it fail: the room encoder, the JSON writer and the array
+reader start from the size of the last result of their kind on the thread, and after one large
+call a small one must still succeed under a limit too tight to hold the large result again."""
 
 import os
 import subprocess
@@ -12,7 +13,7 @@ import unittest
 SANITIZED = os.environ.get("TESSEL_SANITIZE") == "1"
 
 CHILD = r"""
-import resource
+import resource, threading
 import _tessel_py as m
 from data_science_rooms import room, script, table_leaf
 from media_documents import compute_payload, dcr
@@ -48,25 +49,41 @@ cases = {
                      lambda: m.upgrade_media_insights_dcr_to_latest(media_dcr(["p@x"]))),
 }
 soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+
+
+def limited(call):  # the outcome of `call` under the limit
+    resource.setrlimit(resource.RLIMIT_AS, (address_space() + MARGIN, hard))
+    try:
+        call()
+        return "ok"
+    except BaseException as error:
+        return f"{type(error).__name__}: {error}"[:200]
+    finally:
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+
+
 for label, (large, small) in cases.items():
     try:
         large()
     except OSError:
         pass
-    resource.setrlimit(resource.RLIMIT_AS, (address_space() + MARGIN, hard))
-    try:
-        small()
-        outcome = "ok"
-    except BaseException as error:
-        outcome = f"{type(error).__name__}: {error}"[:200]
-    resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
-    print(f"{label}: {outcome}")
+    print(f"{label}: {limited(small)}")
+
+# A room that cannot be read within the limit; the thread's first call of the module, then a small one.
+too_large = scripted("x" * (2 * LARGE))
+print(f"main thread: {limited(lambda: m.compile_data_science_data_room(too_large))}")
+outcomes = []
+thread = threading.Thread(target=lambda: outcomes.extend(
+    limited(lambda: m.compile_data_science_data_room(room)) for room in [too_large, scripted("print(1)")]))
+thread.start()
+thread.join()
+print(f"fresh thread: {outcomes}")
 """
 
 
 @unittest.skipIf(SANITIZED, "an address-space limit cannot hold a sanitized process")
-class SizeHintsTest(unittest.TestCase):
-    def test_a_small_call_after_a_large_one_succeeds_under_an_address_space_limit(self):
+class MemoryLimitsTest(unittest.TestCase):
+    def test_calls_under_an_address_space_limit(self):
         here = os.path.dirname(os.path.abspath(__file__))
         # Every large block is mapped and unmapped on its own (the allocator's threshold fixed), so that what the
         # large call freed is given back, not kept for the small one to reuse.
@@ -75,8 +92,9 @@ class SizeHintsTest(unittest.TestCase):
         run = subprocess.run([sys.executable, "-c", CHILD], cwd=here, capture_output=True, text=True, timeout=60,
                              env=env)
         self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual(run.stdout.splitlines(),
-                         ["data room encoder: ok", "JSON writer: ok", "array reader: ok"])
+        self.assertEqual(run.stdout.splitlines(), [
+            "data room encoder: ok", "JSON writer: ok", "array reader: ok",
+            "main thread: MemoryError: ", "fresh thread: ['MemoryError: ', 'ok']"])
 
 
 if __name__ == "__main__":
