@@ -71,12 +71,12 @@ inline thread_local util::SizeHint last_written_size;
 
 // `expected_size` is about what the caller expects the text to come to, where it knows (the
 // length of the text a document was read from, which writing it back gives again, give or take
-// the defaults it writes out): where it is the larger, the room given is reckoned from it. It is
-// a hint alike, bounded as the thread's is.
+// the defaults it writes out): where it is the larger, the room given is reckoned from it. Room
+// that cannot be had is given up for growing as the text is written.
 template <class T>
 std::string write(const T& value, std::size_t expected_size = 0) {
   std::string out;
-  const std::size_t likely = std::max(last_written_size<T>.take(), std::min(expected_size, util::size_hint_bound));
+  const std::size_t likely = std::max(last_written_size<T>.take(), expected_size);
   const std::size_t expected = likely + likely / 8;
   util::try_reserve([&] { out.reserve(expected); });
   write_to(out, value);
