@@ -121,6 +121,7 @@ class KdRoomCase:
     """A room of compute `version`; its model evaluation reports `models`."""
     version = None
     models = None
+    metadata = None  # the suffix of the ingested embeddings' metadata file
     env = ENV
 
     @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
@@ -152,18 +153,23 @@ class KdRoomCase:
                          {"audience_size": int(round(created / 100) * 100)})
         statistics = read_json(outputs["get_lookalike_audience_statistics_id"] / "lookalike_audience.json")
         self.assertTrue(statistics["filtered_audiences"])
+        evaluation = read_json(outputs["score_users_for_model_evaluation"] / "model_quality.json")
+        self.assertEqual(sorted(evaluation["model_quality_by_audience_type"]["shoes"]), sorted(self.models))
         report = read_json(outputs["retrieve_model_quality_report"] / "model_quality.json")
         self.assertEqual([m["name"] for m in report["models"]], self.models)
+        self.assertIn(f"embeddings{self.metadata}", [p.name for p in outputs["ingest_embeddings"].iterdir()])
 
 
 class KdRoomV0Test(KdRoomCase, unittest.TestCase):
     version = 0
     models = ["XGB", "LOGIT", "KNN"]
+    metadata = ".ingest-metadata.json"
 
 
 class KdRoomV7Test(KdRoomCase, unittest.TestCase):
     version = 7
     models = ["XGB", "LOGIT", "KNN", "HOWSO"]
+    metadata = ".dataset-metadata.json"
     env = dict(ENV, SPARK_MEMORY=str(2 * 1024 ** 3))
 
 

@@ -99,6 +99,7 @@ class TrainingDataTest(unittest.TestCase):
 
 
 class ScoringTest(unittest.TestCase):
+    run_tests_apart = True  # each test trains for long: one process each
     def score(self, name, features, model_types, use_batched_learning, evaluation):
         out = folder(name)
         lumq.score_users(output_dir=str(out), ss=spark_layer.session(), seed_audience_path=seed_audience("shoes"),

@@ -61,14 +61,16 @@ class PackageSessionTest(unittest.TestCase):
                                           found["spark.sql.files.maxPartitionBytes"]), ("8", "0.4", str(64 * 1024 ** 2)))
                         self.assertEqual(ss.range(10).count(), 10)
 
-        # A session that is already running (here the test layer's) is neither taken nor stopped.
+        # A session that is already running (here the test layer's) is neither taken nor stopped,
+        # and the refusal leaves no folder behind.
         layer = spark_layer.session()
+        before = sorted(os.listdir(temp))
         for package in (later, first):
             with self.assertRaisesRegex(RuntimeError, "A Spark session is already running in this process"):
                 with package.spark_session(temp_dir=str(temp), config=LIGHT):
                     pass
         self.assertEqual(layer.range(5).count(), 5)
-        self.assertEqual(sorted(os.listdir(temp)), ["input.csv"])
+        self.assertEqual(sorted(os.listdir(temp)), before)
 
 
 if __name__ == "__main__":

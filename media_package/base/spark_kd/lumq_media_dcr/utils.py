@@ -67,13 +67,15 @@ def write_dataset_metadata(ss, dataset_path, source=None):
     "source", the ingest record of the input file (its type and size), when there is one."""
     import json
 
+    folder, file_name = os.path.split(dataset_path)
+    name = file_name.removesuffix(".parquet")
     table = ss.read.parquet(dataset_path)
-    document = {"dataset": os.path.basename(dataset_path).removesuffix(".parquet"), "row_count": table.count(),
+    document = {"dataset": name, "row_count": table.count(),
                 "columns": [{"name": field.name, "type": field.dataType.simpleString()}
                             for field in table.schema.fields]}
     if source is not None:
         document["source"] = source
-    with open(_metadata_path(dataset_path, DATASET_METADATA_SUFFIX), "w") as f:
+    with open(os.path.join(folder, name + DATASET_METADATA_SUFFIX), "w") as f:
         json.dump(document, f)
 
 
@@ -104,20 +106,22 @@ def path_size(path):
 
 
 def cgroup_memory(announce=print):
-    """The container's memory limit; "max" is the machine's available memory; 4 GiB if unknown,
-    which `announce` tells."""
+    """The container's memory limit; "max", or a limit beyond the machine's memory (a version 1
+    cgroup without a limit holds the largest 64-bit count of pages), is the machine's available
+    memory; 4 GiB if unknown, which `announce` tells."""
+    import psutil
+
     for path in CGROUP_MEMORY_FILES:
         if os.path.isfile(path):
             with open(path) as limit_file:
                 text = limit_file.read().strip()
             if text == "max":
-                import psutil
-
                 return psutil.virtual_memory().available
             try:
-                return int(text)
+                limit = int(text)
             except ValueError:
                 break
+            return psutil.virtual_memory().available if limit >= psutil.virtual_memory().total else limit
     announce("Unable to determine available memory from cgroup, assuming 4G")
     return ASSUMED_MEMORY
 
