@@ -31,7 +31,7 @@ COLUMNS = {"matching": ["user_id", "matching_id"], "segments": ["user_id", "segm
 SHOES = {"id": "shoes", "kind": "advertiser", "audience_type": "shoes"}
 RULE_BASED = {"id": "r", "kind": "rulebased", "source_ref": "shoes", "combine": None,
               "filters": {"boolean_op": "and",
-                          "filters": [{"attribute": "gender", "operator": "contains_any_of", "values": ["female"]}]}}
+                          "filters": [{"attribute": "segments", "operator": "not_empty", "values": []}]}}
 LOOKALIKE = {"id": "l", "kind": "lookalike", "source_ref": "shoes", "reach": 10}
 PUBLISHED = {"name": "n", "status": "published"}
 PARAMETERS = {
@@ -141,11 +141,12 @@ class KdRoomCase:
         self.assertEqual([a["audience_type"] for a in insights["audiences"]], ["shoes"])
         self.assertIn("attributes", read_json(outputs["get_data_attributes"] / "attributes.json"))
         created = read_json(outputs["create_audience_user_list"] / "users.metadata.json")["size"]
-        female = {u for u, (_, g) in fixture.demographics_of().items() if g == "female"}
-        self.assertEqual(created, len(shoes & female))
+        # The rule-based audience (the shoes users with segments) is also the lookalike model's seed.
+        seed = shoes & set(fixture.segments_of())
+        self.assertEqual(created, len(seed))
         for download in ("get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser"):
             listed = (outputs[download] / "audience_users.csv").read_text().split()
-            self.assertEqual(set(listed), shoes & female, download)
+            self.assertEqual(set(listed), seed, download)
         lookalike = (outputs["get_audience_user_list_for_publisher_lal"] / "audience_users.csv").read_text().split()
         self.assertEqual(len(lookalike), read_json(outputs["create_audience_user_list_lal"] / "users.metadata.json")["size"])
         self.assertTrue(lookalike)

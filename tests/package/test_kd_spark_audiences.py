@@ -98,8 +98,10 @@ def lookalike_users(reach, exclude):
 
 
 class UserListTest(unittest.TestCase):
-    def create(self, target, *audiences, scored_users=False):
+    def create(self, target, *audiences, scored_users=False, datasets=None):
         ss, prepared = spark_layer.session(), fixture.prepare(lumq)
+        datasets = datasets or {name: prepared.path(f"ingest_{name}", f"{name}.parquet")
+                                for name in ("demographics", "segments")}
         # Each call its own output and scratch folders, as each computation of a room has.
         run = spark_layer.scratch() / "lists" / f"{len(os.listdir(spark_layer.scratch() / 'lists'))}"
         out, scratch = run / "output", run / "scratch"
@@ -108,8 +110,7 @@ class UserListTest(unittest.TestCase):
         request = lumq.RequestedAudience.from_definition({"target_ref": target, "audiences": list(audiences)})
         lumq.create_audience_user_list(
             ss=ss, requested_audience=request, overlap_path=prepared.path("compute_overlap", "overlap.parquet"),
-            demographics_path=prepared.path("ingest_demographics", "demographics.parquet"),
-            segments_path=prepared.path("ingest_segments", "segments.parquet"),
+            demographics_path=datasets["demographics"], segments_path=datasets["segments"],
             relevant_users_path=prepared.path("compute_relevant_users", "relevant_users.parquet"),
             output_dir=str(out), temp_dir=str(scratch),
             scored_users_dir=str(spark_layer.fixture("kd-scored-users", write_scored_users)) if scored_users else None,
@@ -169,6 +170,18 @@ class UserListTest(unittest.TestCase):
                 users, _, _ = self.create(target, *audiences, scored_users=scored_users)
                 self.assertTrue(expected, "a case that selects nobody shows nothing")
                 self.assertEqual(users, expected)
+
+    def test_validated_datasets_are_single_parquet_files(self):
+        import pyarrow.parquet as pq
+
+        prepared, files = fixture.prepare(lumq), {}
+        for name in ("demographics", "segments"):
+            files[name] = str(spark_layer.scratch() / f"{name}-dataset.parquet")
+            pq.write_table(pq.read_table(prepared.path(f"ingest_{name}", f"{name}.parquet")), files[name])
+        filters = where(("gender", "contains_any_of", ["female"]), ("segments", "not_empty", []))
+        users, _, _ = self.create("r", rulebased("r", "shoes", filters=filters), SHOES, datasets=files)
+        shoes = fixture.overlap_users("shoes")
+        self.assertEqual(users, kept(shoes, "gender", "contains_any_of", ["female"]) & set(fixture.segments_of()))
 
     def test_refusals(self):
         cases = [([rulebased("r", "ALL_PUBLISHER_USERS", filters=where(("age", "contains_all_of", ["18-24", "55+"])))],

@@ -1,7 +1,6 @@
 """The user list of a requested audience and its downloadable form."""
 import json
 import os
-import shutil
 from typing import List, Optional, TypedDict
 
 from .config import load_config
@@ -12,7 +11,7 @@ from .score_users import ScoreUsersOutput
 from .segmentation import (LeafDatasets, check_requested_audience, create_segmentation_graph,
                            has_exclude_seed_audience_enabled)
 from .timing import timed, with_timer_report
-from .utils import write_df_as_single_file, write_parquet_via_scratch
+from .utils import copy_tree_to_scratch, write_df_as_single_file, write_parquet_via_scratch
 
 __all__ = ["AvailableRetargetAudience", "AvailableExclusionTargetingAudience", "RocCurveMetrics",
            "AvailableLookalikeAudienceQuality", "RocCurvePointMetric", "FilteredLookalikeAudienceQuality",
@@ -78,9 +77,7 @@ def read_optional_df(ss, path):
 
 
 def _copy_and_read(ss, path, temp_dir, name):
-    copy = os.path.join(temp_dir, name)
-    shutil.copytree(path, copy)
-    return ss.read.parquet(copy)
+    return ss.read.parquet(copy_tree_to_scratch(path, temp_dir, name))
 
 
 def load_scored_users(ss, requested_audience, scored_users_dir, temp_dir="/scratch"):

@@ -80,9 +80,10 @@ def write_dataset_metadata(ss, dataset_path, source=None):
 
 
 def copy_tree_to_scratch(path, temp_dir, name):
-    """A copy of the directory `path` as `name` under `temp_dir`."""
+    """A copy of the dataset `path` as `name` under `temp_dir`: a directory of Parquet parts, or
+    one Parquet file (as a validated dataset is)."""
     target = os.path.join(temp_dir, name)
-    shutil.copytree(path, target)
+    (shutil.copytree if os.path.isdir(path) else shutil.copyfile)(path, target)
     return target
 
 
