@@ -167,6 +167,22 @@ class KdRoomV0Test(KdRoomCase, unittest.TestCase):
     metadata = ".ingest-metadata.json"
 
 
+class KdRoomV1Test(KdRoomV0Test):
+    version = 1
+
+
+class KdRoomV2Test(KdRoomCase, unittest.TestCase):
+    version = 2
+    models = ["XGB", "LOGIT", "KNN", "HOWSO"]
+    metadata = ".ingest-metadata.json"
+
+
+class KdRoomV4Test(KdRoomCase, unittest.TestCase):
+    version = 4
+    models = ["XGB", "LOGIT", "KNN", "HOWSO"]
+    metadata = ".dataset-metadata.json"
+
+
 class KdRoomV7Test(KdRoomCase, unittest.TestCase):
     version = 7
     models = ["XGB", "LOGIT", "KNN", "HOWSO"]
