@@ -110,9 +110,7 @@ void DebugWriter::quoted(std::string_view text) {
     }
     return;
   }
-  scratch_.clear();
-  util::append_debug_quoted(scratch_, text);
-  dropped_ += scratch_.size();
+  dropped_ += util::debug_quoted_size(text);
 }
 
 void DebugWriter::byte_list(std::string_view bytes) {
@@ -146,16 +144,16 @@ std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes
   // Then as many entries as surely fit below the limit, written straight into the text.
   const std::size_t most = separator.size() + 3;
   const std::size_t count = std::min(bytes.size() - next, (limit_ - out_.size()) / most);
-  std::size_t at = out_.size();
-  out_.resize(at + count * most);
+  const std::size_t start_of_entries = out_.size();
+  out_.resize(start_of_entries + count * most);
+  char* at = out_.data() + start_of_entries;
   for (const char byte : bytes.substr(next, count)) {
     const Decimal& decimal = byte_decimals[static_cast<unsigned char>(byte)];
-    std::memcpy(out_.data() + at, separator.data(), separator.size());
-    at += separator.size();
-    std::memcpy(out_.data() + at, decimal.digits.data(), decimal.digits.size());
+    for (const char c : separator) *at++ = c;  // two bytes in the compact form: no call
+    std::memcpy(at, decimal.digits.data(), decimal.digits.size());
     at += decimal.size;
   }
-  out_.resize(at);
+  out_.resize(static_cast<std::size_t>(at - out_.data()));
   return next + count;
 }
 

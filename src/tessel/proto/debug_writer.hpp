@@ -72,7 +72,6 @@ class DebugWriter {
   void indent();
 
   std::string out_;
-  std::string scratch_;  // a quoted text past the limit, to count its escaped form
   bool pretty_;
   std::size_t limit_;
   std::size_t dropped_ = 0;

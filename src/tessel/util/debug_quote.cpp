@@ -49,14 +49,16 @@ char32_t next_char(std::string_view text, std::size_t& i) {
   return c;
 }
 
+// Printable ASCII other than the backslash and the quote stands as it is.
+bool plain(char c, char quote) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; }
+
 // Writes `text` between two `quote` characters; the quote character itself gets a backslash.
 void append_quoted(std::string& out, std::string_view text, char quote) {
   out.push_back(quote);
-  const auto plain = [quote](char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; };
   for (std::size_t i = 0; i < text.size();) {
     // Runs of printable ASCII stand as they are: copy them in one step.
     std::size_t run = i;
-    while (run < text.size() && plain(text[run])) ++run;
+    while (run < text.size() && plain(text[run], quote)) ++run;
     if (run > i) {
       out.append(text.substr(i, run - i));
       i = run;
@@ -121,6 +123,16 @@ void append_utf8(std::string& out, char32_t c) {
 }  // namespace
 
 void append_debug_quoted(std::string& out, std::string_view text) { append_quoted(out, text, '"'); }
+
+std::size_t debug_quoted_size(std::string_view text) {
+  // A count over every byte, without a branch: the compiler vectorises it.
+  std::size_t other = 0;
+  for (const char c : text) other += !plain(c, '"');
+  if (other == 0) return text.size() + 2;
+  std::string out;
+  append_debug_quoted(out, text);
+  return out.size();
+}
 
 std::string debug_quoted_char(char32_t c) {
   std::string utf8;
