@@ -68,8 +68,8 @@ bool run_module_body(PyObject* module) {
 void warm_up(PyObject* module) {
   for (const WarmUpCall& call : warm_up_calls()) {
     PyRef compile = PyRef::steal(PyObject_GetAttrString(module, std::string(call.function).c_str()));
-    PyRef text = PyRef::steal(
-        PyUnicode_FromStringAndSize(call.document.data(), static_cast<Py_ssize_t>(call.document.size())));
+    PyRef text =
+        PyRef::steal(PyUnicode_FromStringAndSize(call.document.data(), static_cast<Py_ssize_t>(call.document.size())));
     if (!compile || !text || !PyRef::steal(PyObject_CallOneArg(compile.get(), text.get()))) PyErr_Clear();
   }
 }

@@ -60,15 +60,19 @@ std::string lookalike_media(int version) {
 
 std::vector<WarmUpCall> warm_up_calls() {
   std::vector<WarmUpCall> calls;
-  for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
-  for (const auto& row : data_lab::version_table) calls.push_back({"compile_data_lab_serialized", data_lab(row.version)});
+  for (const auto& row : data_lab::version_table)
+    calls.push_back({"compile_data_lab_serialized", data_lab(row.version)});
   for (const auto& row : media_insights::version_table) {
     calls.push_back({"compile_media_insights_dcr_serialized", media_insights(row.version)});
   }
   for (const auto& row : lookalike_media::room_table) {
     calls.push_back({"compile_lookalike_media_data_room_serialized", lookalike_media(row.version)});
   }
-  for (const auto& row : kd_media::version_table) calls.push_back({"compile_kd_media_dcr_serialized", kd_media(row.version)});
+  for (const auto& row : kd_media::version_table)
+    calls.push_back({"compile_kd_media_dcr_serialized", kd_media(row.version)});
+  // The data science rooms last: their first one grows the heap to what a larger room needs, and the commonest
+  // compile is then the one that ran last.
+  for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
   return calls;
 }
 

@@ -12,8 +12,8 @@ struct WarmUpCall {
   std::string document;
 };
 
-// After the data science rooms (data_science::warm_up_rooms), one small document of every compute version of the
-// data lab, media insights, lookalike media (its whole-room versions) and KD media families, oldest first: each
+// One small document of every compute version of the data lab, media insights, lookalike media (its whole-room
+// versions) and KD media families, oldest first, then the data science rooms (data_science::warm_up_rooms): each
 // version reads, compiles and writes through code of its own, which a first call would otherwise find cold (data
 // lab and media compiles are short, so a first call of a fresh process took three to four times a later one).
 std::vector<WarmUpCall> warm_up_calls();

@@ -46,8 +46,8 @@ std::optional<Recompiled> recompiled_against(std::string_view low_level_data_roo
     versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
       proto::BlockStorage data_room;
       auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
-      result.same = data_room.bytes() == low_level_data_room &&
-                    std::ranges::equal(compiled.encoded_commits, low_level_commits);
+      result.same =
+          data_room.bytes() == low_level_data_room && std::ranges::equal(compiled.encoded_commits, low_level_commits);
       if (result.same) return;
       result.data_room = std::string(data_room.bytes());
       result.commits = std::move(compiled.encoded_commits);
