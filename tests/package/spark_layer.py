@@ -25,6 +25,9 @@ SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
+    # The quick compiler alone: a test's JVM lives for a minute, and the optimising compiler's
+    # threads would take half its processor time.
+    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
 )
 
 _session = None
