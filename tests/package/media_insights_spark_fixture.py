@@ -49,8 +49,9 @@ def scopes_of(i):
     return [scope for scope, present in (("web", i % 4 != 3), ("app", i % 4 != 0)) if present]
 
 
-def rows():
-    """{dataset: rows} of the CSV datasets and the audiences."""
+def rows(scopes=SCOPES, audience_types=AUDIENCE_TYPES):
+    """{dataset: rows} of the CSV datasets and the audiences; a room run takes fewer scopes and
+    audience types (the same users, fewer models to train)."""
     rng = random.Random(55)
     matching = []
     for i in range(NUM_MATCHABLE):
@@ -72,13 +73,13 @@ def rows():
         demographics.append((user(i), age, gender))
     embeddings = []
     for i in range(NUM_USERS):
-        for scope in scopes_of(i):
+        for scope in [s for s in scopes_of(i) if s in scopes]:
             values = [rng.gauss(0, 1) for _ in range(NUM_EMBEDDINGS)]
             values[0] += 1.5 * members("alpha", i)
             values[1] += 1.5 * members("beta", i)
             embeddings.append((user(i), scope, *(round(v, 6) for v in values)))
     audiences = []
-    for audience_type in AUDIENCE_TYPES:
+    for audience_type in audience_types:
         for i in range(NUM_MATCHABLE):
             if members(audience_type, i):
                 # alpha knows some users by their second matching id, beta some by both ids
@@ -111,10 +112,10 @@ def inputs():
     return spark_layer.fixture("media_insights_inputs", write_inputs)
 
 
-def expected_overlap():
+def expected_overlap(**shape):
     """{(user id, audience type): the smallest of the user's matching ids in that audience}, from
-    the rows themselves."""
-    tables = rows()
+    the rows themselves (`shape`: the arguments of `rows`)."""
+    tables = rows(**shape)
     users_by_id = {}
     for user_id, matching_id in tables["matching"]:
         users_by_id.setdefault(matching_id, set()).add(user_id)
@@ -126,8 +127,8 @@ def expected_overlap():
     return matched
 
 
-def matched_users(audience_type):
-    return sorted(u for u, t in expected_overlap() if t == audience_type)
+def matched_users(audience_type, **shape):
+    return sorted(u for u, t in expected_overlap(**shape) if t == audience_type)
 
 
 def ingest(lumq, folder):

@@ -15,7 +15,14 @@ import media_insights_spark_fixture as fixture
 from spark_media_case import SparkMediaCase, null_first
 
 
-class IngestionAndOverlapTest(SparkMediaCase):
+def pathlib_text(folder, name):
+    with open(os.path.join(folder, name)) as f:
+        return f.read()
+
+
+class DatasetsTest(SparkMediaCase):
+    """One process: its session and the ingested fixture serve every test."""
+
     def test_ingestion_keeps_every_value(self):
         tables = fixture.rows()
         p = self.paths
@@ -104,13 +111,6 @@ class IngestionAndOverlapTest(SparkMediaCase):
                 self.assertEqual(json.loads(pathlib_text(output, "overlap.json")),
                                  {"overlap_statistics": [{"audience_type": t} for t in ("alpha", "beta", "tiny")]})
 
-
-def pathlib_text(folder, name):
-    with open(os.path.join(folder, name)) as f:
-        return f.read()
-
-
-class InsightsTest(SparkMediaCase):
     def spark_insights(self, name, **changes):
         output = self.folder(name)
         arguments = dict(segments_path=self.paths["segments"], relevant_users_path=self.paths["relevant_users"],
@@ -181,8 +181,6 @@ class InsightsTest(SparkMediaCase):
         self.assertNotEqual(again["id"], interest["id"])
         self.assertTrue(all(row[5] >= 50 for row in again["rows"]))
 
-
-class UserListsTest(SparkMediaCase):
     def test_retargeting_and_exclusion_targeting(self):
         all_users = sorted({u for u, _ in fixture.rows()["matching"]})
         for audience_type in ("alpha", "tiny"):

@@ -1,9 +1,8 @@
-"""The lookalike step of the media insights package on a real local Spark: training data with and
-without embeddings, the batched XGBoost input, training and scoring with every model, the model
-quality report, and the one-hot encoding of a data lab's 2,000 segments."""
+"""The training input of the lookalike models on a real local Spark: training data with and
+without embeddings, the batched XGBoost input and its page cache, the Arrow collection of the
+scikit-learn models' rows, and the one-hot encoding of a data lab's 2,000 segments."""
 
 import importlib
-import json
 import os
 import unittest
 from unittest import mock
@@ -19,6 +18,8 @@ def scoring():
 
 
 class TrainingDataTest(SparkMediaCase):
+    """One process: its session and the prepared training data serve every test."""
+
     def test_with_embeddings(self):
         folder = fixture.training_data(self.lumq)
         info = self.lumq.PrepareTrainingDataResult.load(str(folder))
@@ -56,8 +57,6 @@ class TrainingDataTest(SparkMediaCase):
                              segments[row["user_id"]] - {None})
         self.assertEqual(table.filter("user_id = 'u00005'").select(*info.encoded_segments.values()).count(), 1)
 
-
-class BatchedInputTest(SparkMediaCase):
     def parquet_files(self, rows):
         path = str(self.tmp / "rows.parquet")
         frame = self.ss.createDataFrame([(float(i), float(i % 2), i % 2) for i in range(rows)],
@@ -135,77 +134,6 @@ class BatchedInputTest(SparkMediaCase):
         row = table.filter("user_id = 'u7'").select("s_7", "s_8", "s_307", "s_1807", "s_1999").first()
         self.assertEqual(tuple(row), (1, 0, 1, 1, 0))
         self.assertEqual(dict(table.dtypes)["s_1999"], "smallint")
-
-
-class ScoringTest(SparkMediaCase):
-    EVALUATION = (["ROC_CURVE"], ["ROC_CURVE", "JACCARD"])
-
-    def test_every_model_over_the_embeddings(self):
-        training = fixture.training_data(self.lumq)
-        output = self.folder("score_users")
-        evaluation = self.lumq.ModelEvaluationConfig.with_stringified_types(*self.EVALUATION)
-        ModelType = self.lumq.ModelType
-        self.lumq.score_users(output_dir=output, ss=self.ss, training_data_dir_path=str(training),
-                              model_evaluation_config=evaluation,
-                              model_types=[ModelType.XGB, ModelType.LOGIT, ModelType.KNN],
-                              temp_dir=self.folder("scratch"))
-        with open(os.path.join(output, "scored_users.json")) as f:
-            document = json.load(f)
-        self.assertEqual([m["model_name"] for m in document["scored_users"]], ["XGB", "LOGIT", "KNN"])
-        target = int(0.3 * fixture.NUM_USERS)
-        for model in document["scored_users"]:
-            # "tiny" has too few seed users to train
-            self.assertEqual([r["audience_type"] for r in model["results"]], ["alpha", "beta"])
-            for result in model["results"]:
-                with self.subTest(model=model["model_name"], audience=result["audience_type"]):
-                    self.check_scored_list(output, result, target)
-        self.assertTimerScopes(output, ["score_users", "train_models/data_balancing", "train_models/model_fit",
-                                        "predict_and_merge/score", "predict_and_merge/model_quality"])
-        report = self.folder("report")
-        self.lumq.retrieve_model_quality_report(output_dir=report, scored_users_dir=output)
-        reports = self.lumq.RetrieveModelQualityReportOutput.load(report).reports_by_model
-        self.assertEqual([(r["model_name"], [a["audience_type"] for a in r["reports_by_audience"]]) for r in reports],
-                         [(name, ["alpha", "beta"]) for name in ("XGB", "LOGIT", "KNN")])
-        self.assertEqual(reports[2]["reports_by_audience"][1]["model_quality"],
-                         document["scored_users"][2]["results"][1]["model_quality"])
-
-    def check_scored_list(self, output, result, target):
-        seeds = len(fixture.matched_users(result["audience_type"]))
-        self.assertEqual(result["seed_audience_size"], seeds)
-        self.assertEqual(result["publisher_population_size"], fixture.NUM_USERS)
-        in_overlap = result["num_audience_users_in_overlap"]
-        self.assertTrue(0 < in_overlap <= seeds)
-        self.assertEqual(result["num_users"], target + in_overlap)
-        folder = os.path.join(output, result["path"])
-        parts = [n for n in os.listdir(folder) if n.endswith(".parquet")]
-        self.assertEqual(len(parts), 1)
-        stored = pd.read_parquet(os.path.join(folder, parts[0]))
-        self.assertEqual(list(stored.columns), ["user_id", "score", "in_overlap"])
-        self.assertEqual((len(stored), stored["user_id"].nunique(), int(stored["in_overlap"].sum())),
-                         (result["num_users"], result["num_users"], in_overlap))
-        self.assertTrue(stored["score"].is_monotonic_decreasing)
-        quality = result["model_quality"]
-        self.assertEqual([e["scope"] for e in quality["pre_merge"]["roc_curve"]], ["app", "web"])
-        roc = quality["post_merge"]["roc_curve"]["data"]
-        self.assertGreater(roc["auc"], 0.6)
-        self.assertEqual(len(roc["reach"]), len(roc["fpr"]))
-        self.assertLess(roc["test_set_size"], 0.2 * fixture.NUM_MATCHABLE * 1.5)
-        self.assertEqual(len(quality["post_merge"]["jaccard"]["data"]["scores"]), 101)
-
-    def test_scikit_learn_xgboost_over_the_segments(self):
-        training = fixture.training_data(self.lumq, embeddings=False)
-        output = self.folder("score_users")
-        self.lumq.score_users(output_dir=output, ss=self.ss, training_data_dir_path=str(training),
-                              model_types=[self.lumq.ModelType.XGB], use_batched_learning=False, top_x_ratio=0.1,
-                              temp_dir=self.folder("scratch"))
-        results = self.lumq.ScoreUsersOutput.load(output).get_results_for_single_model()
-        self.assertEqual([r.audience_type for r in results], ["alpha", "beta"])
-        for result in results:
-            self.assertEqual(result.model_quality, None)
-            # the population of the segments is the users with a segment row
-            self.assertEqual(result.publisher_population_size, fixture.NUM_USERS - 100)
-            self.assertEqual(result.num_users,
-                             int(0.1 * result.publisher_population_size) + result.num_audience_users_in_overlap)
 
 
 if __name__ == "__main__":

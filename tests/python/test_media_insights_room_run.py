@@ -86,14 +86,16 @@ class RoomRun(unittest.TestCase):
     """The run of one compute version's room; each version is a test class of its own, so that
     CTest runs them side by side."""
 
-    def run_room(self, version):
-        """Runs every Python node, the nodes of one level side by side (a room runs for
-        minutes one node at a time); returns the nodes in the order they ran and the folder of
-        their outputs."""
-        room = Room(m.compile_media_insights_dcr_serialized(ROOMS[version][0]))
-        contents = leaf_contents()
-        outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
-        self.addCleanup(shutil.rmtree, outputs)
+    def run_room(self, document, contents, outputs=None, nodes=None):
+        """Runs the Python nodes of the room that the DCR `document` compiles to (`nodes`, by default
+        every one), over the leaf `contents` ({node: text or bytes, or {file name: text or bytes} for
+        a folder}) and the outputs of earlier runs in `outputs`, the nodes of one level side by side
+        (a room runs for minutes one node at a time); returns the nodes in the order they ran and
+        the folder of their outputs."""
+        room = Room(m.compile_media_insights_dcr_serialized(document))
+        if outputs is None:
+            outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
+            self.addCleanup(shutil.rmtree, outputs)
 
         def run_node(node):
             with Sandbox() as sandbox:
@@ -103,8 +105,8 @@ class RoomRun(unittest.TestCase):
                         shutil.copytree(outputs / source, target)
                     elif isinstance(contents.get(source), dict):
                         target.mkdir()
-                        for name, text in contents[source].items():
-                            (target / name).write_text(text)
+                        for name, content in contents[source].items():
+                            (target / name).write_bytes(content if isinstance(content, bytes) else content.encode())
                     elif source in contents:
                         sandbox.add_input(file_name, contents[source])
                     else:  # a static node
@@ -113,12 +115,13 @@ class RoomRun(unittest.TestCase):
                 # One thread per model: on these few rows a thread per core costs minutes, not seconds.
                 run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"})
                 if run.returncode == 0:
+                    shutil.rmtree(outputs / node, ignore_errors=True)
                     shutil.copytree(sandbox.output, outputs / node)
                 return run
 
         order = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
-            for level in run_levels(room, python_nodes(room)):
+            for level in run_levels(room, [n for n in python_nodes(room) if nodes is None or n in nodes]):
                 for node, run in zip(level, pool.map(run_node, level)):
                     self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")
                 order.extend(level)
@@ -126,7 +129,7 @@ class RoomRun(unittest.TestCase):
 
     def check_every_python_node_runs(self, version):
         default_types = ROOMS[version][1]
-        order, outputs = self.run_room(version)
+        order, outputs = self.run_room(ROOMS[version][0], leaf_contents())
         self.assertLess(order.index("compute_available_audiences"),
                         order.index("get_audiences_for_advertiser"))
         statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())

@@ -10,6 +10,7 @@ LOCAL_SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
+    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
 )
 
 
