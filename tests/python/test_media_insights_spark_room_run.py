@@ -15,7 +15,6 @@ import io
 import json
 import os
 import subprocess
-import sys
 import tarfile
 import tempfile
 import unittest
@@ -24,10 +23,9 @@ import _tessel_py as m
 
 import media_insights_rooms_v2_v3 as v2_v3
 from media_insights_rooms import DEBUG, MISSING, Room
-from test_media_insights_room_run import PACKAGE_TESTS, RoomRun, python_nodes
+from media_insights_room_runs import RoomRunCase, python_nodes
 
-sys.path.insert(0, PACKAGE_TESTS)
-import media_insights_spark_fixture as fixture  # noqa: E402
+import media_insights_spark_fixture as fixture  # noqa: E402  (the package tests' folder is on the path)
 from package_python import PACKAGE_PYTHON  # noqa: E402
 from runner import namespace_available  # noqa: E402
 
@@ -98,7 +96,7 @@ def archive_members(archive):
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
-class SparkRoomRun(RoomRun):
+class SparkRoomRun(RoomRunCase):
     def test_a_v5_room_and_the_v4_nodes_that_differ(self):
         contents = leaf_contents()
         documents = {version: v2_v3.dcr(version, FEATURES, modelEvaluation=EVALUATION) for version in (4, 5)}
