@@ -98,13 +98,12 @@ def one_hot_encode_property(df, column, prefix, distinct_values=None):
         distinct_values = [r[column] for r in df.select(column).distinct().collect()
                            if r[column] is not None and r[column] != NA]
     encoded = encoding(distinct_values, prefix)
-    # One pivot makes every column at once: a column added at a time grows the plan by a level
-    # each, which a data lab's 2,000 segments take beyond what the analyser gets through; and
-    # the values go to Spark as one list, not as an expression each.
-    names = list(encoded.values())
-    # The value columns are the only numeric ones: filling every numeric null needs no list of them.
+    # One pivot makes every column at once, the values handed to Spark as one list: a column added
+    # at a time grows the plan by a level each, which a data lab's 2,000 segments take beyond what
+    # the analyser gets through. The value columns are the only numeric ones, so the fill needs no
+    # list of them (a list costs a lookup per name in every column).
     table = (df.groupBy("user_id").pivot(column, list(encoded)).agg(F.max(F.lit(1).cast("short")))
-             .fillna(0).toDF("user_id", *names))
+             .fillna(0).toDF("user_id", *encoded.values()))
     return table, encoded
 
 
