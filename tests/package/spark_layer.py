@@ -15,24 +15,12 @@ import tempfile
 
 from package_python import PACKAGE_PYTHON
 
-# What every local session of the tests is configured with; the harness's `quarlex_util.spark`
-# opens the room scripts' sessions with the same settings.
-SETTINGS = (
-    ("spark.master", "local[2]"),
-    ("spark.sql.shuffle.partitions", "2"),
-    ("spark.default.parallelism", "2"),
-    ("spark.ui.enabled", "false"),
-    ("spark.ui.showConsoleProgress", "false"),
-    ("spark.driver.memory", "1g"),
-    ("spark.sql.session.timeZone", "UTC"),
-    # The quick compiler alone: a test's JVM lives for a minute, and the optimising compiler's
-    # threads would take half its processor time.
-    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
-    # Tiny data, many small queries: compiling each query's Java code and planning it again
-    # while it runs cost more than they save.
-    ("spark.sql.codegen.wholeStage", "false"),
-    ("spark.sql.adaptive.enabled", "false"),
-)
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "harness"))
+from quarlex_util.spark import LOCAL_SETTINGS  # noqa: E402
+
+# What every local session of the tests is configured with: the settings with which the harness's
+# `quarlex_util.spark` opens the room scripts' sessions.
+SETTINGS = LOCAL_SETTINGS
 
 _session = None
 _scratch = None

@@ -46,7 +46,7 @@ def compute(version):
     value = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
              "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
              "agencyEmails": ["g@x"], "matchingIdFormat": "STRING", "authenticationRootCertificatePem": "pem",
-             "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
+             "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": dict(ENCLAVE, id="python")}
     if version >= 2:
         value["dataPartnerEmails"] = ["d@x"]
     return value

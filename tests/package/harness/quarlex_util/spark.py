@@ -1,7 +1,16 @@
 import contextlib
+import os
+import sys
 
-# The settings of the tests' local sessions (tests/package/spark_layer.py): two cores, two
-# shuffle partitions, no UI, a small driver.
+# The JVM of a test's session: the quick compiler alone (a session lives for seconds, and the
+# optimising compiler's threads would take half its processor time), and Spark's classes mapped
+# from the archive that scripts/setup made beside the environment's interpreter, where it is.
+_CLASS_ARCHIVE = os.path.join(sys.prefix, "spark-classes.jsa")
+JAVA_OPTIONS = "-XX:TieredStopAtLevel=1" + (f" -XX:SharedArchiveFile={_CLASS_ARCHIVE}"
+                                            if os.path.isfile(_CLASS_ARCHIVE) else "")
+
+# The settings of the tests' local sessions, the room scripts' here and the tests' own
+# (tests/package/spark_layer.py): two cores, two shuffle partitions, no UI, a small driver.
 LOCAL_SETTINGS = (
     ("spark.master", "local[2]"),
     ("spark.sql.shuffle.partitions", "2"),
@@ -10,11 +19,11 @@ LOCAL_SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
-    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
     # Tiny data, many small queries: compiling each query's Java code and planning it again
     # while it runs cost more than they save.
     ("spark.sql.codegen.wholeStage", "false"),
     ("spark.sql.adaptive.enabled", "false"),
+    ("spark.driver.extraJavaOptions", JAVA_OPTIONS),
 )
 
 
