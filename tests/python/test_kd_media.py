@@ -1,5 +1,5 @@
 """KD media DCRs through the module: the DCR and creation readers, the create steps' features,
-requirements and compute, the upgrade to compute v7, the features and requirements listings,
+requirements and compute, the upgrade to the latest compute version, the features and requirements listings,
 the compile dispatch, the data lab compatibility check, every request kind to its driver
 request and every answer and failure of the response decompiler."""
 
@@ -7,7 +7,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from versions import kd_media_compute_versions
+from versions import kd_media_compute_versions, media_insights_latest, tag
 from audience_documents import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from data_lab_documents import compute_record, dataset, document
 from media_documents import dcr as media_insights_dcr
@@ -17,6 +17,7 @@ from media_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, u
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
+LATEST = VERSIONS[-1]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
 NO_ADVERTISER = "User a@x is set as the main advertiser, however is not listed in the advertiser list []"
@@ -143,12 +144,12 @@ class DcrDocument(Failures):
                 self.assertEqual(m.get_kd_media_dcr_features_serialized(text), ["B", "A", "B"])
                 upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(text))
                 self.assertEqual(upgraded, {"v0": {"features": ["B", "A", "B"], "consumes": CONSUMES, "compute": {
-                    "v7": written_compute(modelEvaluation=evaluation)}}})
+                    LATEST: written_compute(modelEvaluation=evaluation)}}})
 
     def test_an_array_inner_record_and_a_compute_without_its_rate_limits(self):
         record = [written_compute()[key] for key in COMPUTE_KEYS[:15]]
-        text = '{"v0":[["F"],' + compact(CONSUMES) + ',{"v7":' + compact(record) + "}]}"
-        self.assertEqual(m.upgrade_kd_media_dcr_to_latest(text), dcr({"v7": written_compute()}, features=["F"]))
+        text = '{"v0":[["F"],' + compact(CONSUMES) + ',{"' + LATEST + '":' + compact(record) + "}]}"
+        self.assertEqual(m.upgrade_kd_media_dcr_to_latest(text), dcr({LATEST: written_compute()}, features=["F"]))
 
     def test_the_compute_record_is_written_as_the_media_insights_record_with_data_partners(self):
         given = compute_payload(dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
@@ -157,8 +158,8 @@ class DcrDocument(Failures):
         kd = m.upgrade_kd_media_dcr_to_latest(dcr({"v3": given}))
         mi = m.upgrade_media_insights_dcr_to_latest(media_insights_dcr({"v3": given}))
         record = compact(written_compute(**given))
-        self.assertIn('"compute":{"v7":' + record + "}}}", kd)
-        self.assertIn('"compute":{"v5":' + record + "}}}", mi)
+        self.assertIn('"compute":{"' + LATEST + '":' + record + "}}}", kd)
+        self.assertIn('"compute":{"' + tag(media_insights_latest()) + '":' + record + "}}}", mi)
 
 
 class CreateSteps(Failures):
@@ -306,10 +307,10 @@ class CompileAndUpgrade(Failures):
         original = json.loads(created)["v0"]
         self.assertEqual(upgraded["features"], original["features"])
         self.assertEqual(upgraded["consumes"], original["consumes"])
-        self.assertEqual(upgraded["compute"], {"v7": original["compute"]["v0"]})
+        self.assertEqual(upgraded["compute"], {LATEST: original["compute"]["v0"]})
         self.assert_fails(lambda: m.upgrade_kd_media_dcr_to_latest("[]"), "Failed to decode input: ")
 
-    def test_every_created_version_upgrades_to_v7_with_its_seventeen_values(self):
+    def test_every_created_version_upgrades_to_the_latest_with_its_seventeen_values(self):
         changes = dict(EVERYTHING, dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
                        rateLimitPublishDataWindowSeconds=0)
         for version in VERSIONS:
@@ -317,7 +318,7 @@ class CompileAndUpgrade(Failures):
                 created = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input(**changes)}))
                 original = json.loads(created)["v0"]
                 upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(created))["v0"]
-                self.assertEqual(upgraded, dict(original, compute={"v7": original["compute"][version]}))
+                self.assertEqual(upgraded, dict(original, compute={LATEST: original["compute"][version]}))
 
     def test_requirements_listing(self):
         required = {"and": [has("MATCHING_DATA")]}
