@@ -7,7 +7,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from versions import kd_media_compute_versions, media_insights_latest, tag
+from versions import as_of, kd_media_compute_versions, media_insights_latest, tag
 from audience_documents import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from data_lab_documents import compute_record, dataset, document
 from media_documents import dcr as media_insights_dcr
@@ -18,6 +18,7 @@ ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2
 CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
 LATEST = VERSIONS[-1]
+PAST_LATEST = tag(kd_media_compute_versions()[-1] + 1)
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
 NO_ADVERTISER = "User a@x is set as the main advertiser, however is not listed in the advertiser list []"
@@ -116,7 +117,7 @@ class DcrDocument(Failures):
             ('{"v0":[[],' + compact(CONSUMES) + "]}", "invalid length 2, expected struct KdMediaDcrInner"),
             (dcr({}), UNTAGGED),
             (dcr("v3"), UNTAGGED),
-            (dcr({"v8": compute_payload()}), UNTAGGED),
+            (dcr({PAST_LATEST: compute_payload()}), UNTAGGED),
             (dcr({"v0": compute_payload(), "v1": compute_payload()}), UNTAGGED),
             (dcr({"v3": {k: v for k, v in compute_payload().items() if k != "id"}}), UNTAGGED),
             (dcr({"v3": compute_payload(rateLimitPublishDataNumPerWindow=None)}), UNTAGGED),
@@ -226,7 +227,7 @@ class CreateSteps(Failures):
             ({"v1": 3}, "invalid type: integer `3`, expected struct CreateKdMediaV1"),
             ({"v0": creation_input(rateLimitPublishDataWindowSeconds=-1)}, "invalid value: integer `-1`, expected u32"),
             ({"v0": creation_input(enableInsights="true")}, 'invalid type: string "true", expected a boolean'),
-            ({"v8": creation_input()}, "unknown variant `v8`"),
+            ({PAST_LATEST: creation_input()}, f"unknown variant `{PAST_LATEST}`"),
         ]
         for value, message in cases:
             with self.subTest(value=value):
@@ -273,16 +274,16 @@ class CreateSteps(Failures):
         values = list(creation_input().values())
         ordered = values[:8] + [None] + values[8:15] + [True] + [None] * 5 + values[15:19] + [None]
         self.assertEqual(len(ordered), 27)
-        hashing_may_be_left_out = {"v4", "v7"}
+        hashing_may_be_left_out = {"v0": False, "v4": True, "v5": False, "v7": True}  # by the versions that change it
         for version in VERSIONS[2:]:
             expected = "struct CreateKdMedia" + version.upper() + " with 27 elements"
             whole = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input()}))
             cases = [(0, 0), (15, 15), (16, 18), (17, 18), (18, 18), (25, 25)]
-            if version not in hashing_may_be_left_out:
+            if not as_of(hashing_may_be_left_out, version):
                 cases.append((26, 26))
             with self.subTest(version=version):
                 self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered})), whole)
-                if version in hashing_may_be_left_out:
+                if as_of(hashing_may_be_left_out, version):
                     self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:26]})), whole)
                 for count, named in cases:
                     self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:count]})),
@@ -549,7 +550,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored)),
              "High-level representation not set in DCR, cannot interpret as Media DCR"),
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
+            (retrieve, framed(response(3, stored + field(3, dcr({PAST_LATEST: {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
             (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload(advertiserEmails=[])})
                                                         .encode()))), NO_ADVERTISER),

@@ -34,9 +34,11 @@ def tag(version):
 
 
 def as_of(by_version, version):
-    """The value that `by_version` (a dict keyed by version numbers) gives the newest version up to
-    `version`: a table of what versions change lists only the versions that change it."""
-    return by_version[max(key for key in by_version if key <= version)]
+    """The value that `by_version` (a dict keyed by version numbers or tags) gives the newest version
+    up to `version`: a table of what versions change lists only the versions that change it."""
+    def number(key):
+        return key if isinstance(key, int) else int(key.removeprefix("v"))
+    return by_version[max((key for key in by_version if number(key) <= number(version)), key=number)]
 
 
 DATA_SCIENCE_VERSIONS = listed_versions(m.upgrade_data_science_data_room_to_latest)
