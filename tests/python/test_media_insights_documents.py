@@ -340,8 +340,8 @@ class Creation(unittest.TestCase):
             (5, creation_input(5, publisherEmails="p@x"), 'invalid type: string "p@x", expected a sequence'),
         ]
         cases += [(v, None, f"invalid type: null, expected struct CreateMediaInsightsV{v}") for v in VERSIONS]
-        cases += [(v, [], f"invalid length 0, expected struct CreateMediaInsightsV{v} with {as_of(lengths, v)} elements")
-                  for v in VERSIONS]
+        cases += [(v, [], f"invalid length 0, expected struct CreateMediaInsightsV{v} with "
+                          f"{as_of(lengths, v)} elements") for v in VERSIONS]
         cases += [
             (0, as_array(0, 21), "ok"),
             (0, as_array(0, 12), "invalid length 13, expected struct CreateMediaInsightsV0 with 21 elements"),
