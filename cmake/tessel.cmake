@@ -129,9 +129,10 @@ function(tessel_unittest_classes prefix script python env)
   list(APPEND env "OMP_NUM_THREADS=1" "OPENBLAS_NUM_THREADS=1")
   foreach(target IN LISTS targets)
     set(name ${prefix}.${target})
-    add_test(NAME ${name} COMMAND ${python} -m unittest -v ${target} WORKING_DIRECTORY ${folder})
-    # unittest exits with 5 when every test of the class was skipped (Python 3.12): CTest shows
-    # the class as skipped, not failed.
+    add_test(NAME ${name} COMMAND ${python} ${PROJECT_SOURCE_DIR}/cmake/run_unittest.py ${target}
+             WORKING_DIRECTORY ${folder})
+    # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
+    # skipped, not failed; an error in its set-up fails it.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
   endforeach()
 endfunction()
@@ -154,8 +155,10 @@ function(tessel_python_tests)
                     OUTPUT_VARIABLE cxx OUTPUT_STRIP_TRAILING_WHITESPACE)
     # The interpreter is no C++ program: libstdc++ must be loaded with the runtime so that
     # its exception interceptors find the real functions.
+    # TESSEL_SANITIZE tells the tests that need a plain process (an address-space limit) to skip.
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
-                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TESSEL_CHANGED_BYTE_STRIDE=8")
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TESSEL_CHANGED_BYTE_STRIDE=8"
+                    "TESSEL_SANITIZE=1")
   endif()
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(python ${script} ${Python3_EXECUTABLE} "${env}")

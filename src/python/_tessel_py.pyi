@@ -2,10 +2,52 @@
 
 from typing import Sequence, final
 
-__all__: list[str]
+__all__ = [
+    "PyCommitCompileContext",
+    "DataScienceCommitCompileOutput",
+    "DataScienceDataRoomCompileOutput",
+    "DataLabNode",
+    "compile_data_science_commit",
+    "compile_data_science_data_room",
+    "upgrade_data_science_data_room_to_latest",
+    "verify_configuration_commit",
+    "verify_data_room",
+    "compile_data_lab_serialized",
+    "get_data_lab_node_id",
+    "create_data_lab_serialized",
+    "get_data_lab_features_serialized",
+    "is_data_lab_compatible_with_lookalike_media_dcr_serialized",
+    "compile_lookalike_media_data_room_serialized",
+    "create_lookalike_media_data_room_serialized",
+    "get_lookalike_media_data_room_features_serialized",
+    "update_data_lab_enclave_specifications_serialized",
+    "get_lookalike_media_data_room_consumed_datasets_serialized",
+    "get_lookalike_media_node_names_from_data_lab_data_type",
+    "compile_lookalike_media_request_serialized",
+    "decompile_lookalike_media_response_serialized",
+    "compile_media_insights_dcr_serialized",
+    "create_media_insights_dcr_serialized",
+    "is_data_lab_compatible_with_media_insights_dcr_serialized",
+    "get_media_insights_dcr_features_serialized",
+    "compile_media_insights_request_serialized",
+    "decompile_media_insights_response_serialized",
+    "upgrade_media_insights_dcr_to_latest",
+    "get_media_insights_data_room_requirements_serialized",
+    "compile_kd_media_dcr_serialized",
+    "create_kd_media_dcr_serialized",
+    "is_data_lab_compatible_with_kd_media_dcr_serialized",
+    "get_kd_media_dcr_features_serialized",
+    "compile_kd_media_request_serialized",
+    "decompile_kd_media_response_serialized",
+    "upgrade_kd_media_dcr_to_latest",
+    "get_kd_media_data_room_requirements_serialized",
+    "get_parameter_payloads",
+    "does_audience_depend_on_lookalike_audience",
+    "get_audience_dependencies",
+]
 
-class TesselFatalError(BaseException):
-    """A fault inside the library, never an input's fault."""
+# The four classes have no constructor at run time (calling one raises TypeError): the stubs
+# declare none. Their objects come from the functions and DataLabNode's attributes.
 
 @final
 class PyCommitCompileContext:

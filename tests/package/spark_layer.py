@@ -25,6 +25,8 @@ SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
+    # The JIT's first tier only: half the CPU for the short runs of tests on tiny data.
+    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
 )
 
 _session = None

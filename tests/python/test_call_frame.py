@@ -104,11 +104,11 @@ class ConversionTest(unittest.TestCase):
 
     def test_byte_sequence_argument(self):
         verify = m.verify_configuration_commit
-        self.refusal(lambda: verify("abc", b"", None), "argument 'low_level': ")
+        self.refusal(lambda: verify("abc", b"", None), "argument 'low_level': a 'str' is not accepted as bytes")
         self.refusal(lambda: verify({}, b"", None), "argument 'low_level': 'dict' object cannot be converted to ")
         self.refusal(lambda: verify([1, "a"], b"", None), "argument 'low_level': ")
         self.refusal(lambda: verify([1, 2.0], b"", None), "argument 'low_level': ")
-        self.refusal(lambda: verify(b"", "{}", None), "argument 'high_level': ")
+        self.refusal(lambda: verify(b"", "{}", None), "argument 'high_level': a 'str' is not accepted as bytes")
         with self.assertRaises(OverflowError) as caught:
             verify([1, 2, 300], b"", None)
         self.assertEqual(str(caught.exception), "out of range integral type conversion attempted")
@@ -141,15 +141,17 @@ class ConversionTest(unittest.TestCase):
 
     def test_byte_sequence_list_argument(self):
         verify = m.verify_data_room
-        self.refusal(lambda: verify(b"", "ab", b""), "argument 'low_level_commits': ")
-        self.refusal(lambda: verify(b"", ["ab"], b""), "argument 'low_level_commits': ")
+        self.refusal(lambda: verify(b"", "ab", b""),
+                     "argument 'low_level_commits': a 'str' is not accepted as a sequence")
+        self.refusal(lambda: verify(b"", ["ab"], b""), "argument 'low_level_commits': a 'str' is not accepted as bytes")
         self.refusal(lambda: verify(b"", [b"", 5], b""), "argument 'low_level_commits': ")
         with self.assertRaises(OverflowError):
             verify(b"", [[256]], b"")
 
     def test_text_list_argument(self):
         payloads = m.get_parameter_payloads
-        self.refusal(lambda: payloads("a", '{"kind": "advertiser"}'), "argument 'audiences': ")
+        self.refusal(lambda: payloads("a", '{"kind": "advertiser"}'),
+                     "argument 'audiences': a 'str' is not accepted as a sequence")
         self.refusal(lambda: payloads("a", [1]), "argument 'audiences': 'int' object cannot be converted to ")
         self.refusal(lambda: payloads("a", {"x": 1}), "argument 'audiences': 'dict' object cannot be converted to ")
         self.refusal(lambda: payloads(1, "x"), "argument 'target_ref': ")

@@ -43,7 +43,18 @@ class StubsTest(unittest.TestCase):
         stubbed = {node.name for node in tree.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
         stubbed |= {target.id for node in tree.body if isinstance(node, ast.Assign) for target in node.targets
                     if isinstance(target, ast.Name) and target.id != "__all__"}
-        self.assertEqual(stubbed - {"TesselFatalError"}, NAMES)
+        self.assertEqual(stubbed, NAMES)
+
+    def test_classes_without_a_constructor_declare_none(self):
+        tree = ast.parse(STUBS.read_text(encoding="utf-8"))
+        classes = [node for node in tree.body if isinstance(node, ast.ClassDef)]
+        self.assertEqual(len(classes), 4)
+        for node in classes:
+            with self.subTest(node.name):
+                with self.assertRaisesRegex(TypeError, "^No constructor defined for "):
+                    getattr(m, node.name)()
+                methods = {item.name for item in node.body if isinstance(item, ast.FunctionDef)}
+                self.assertEqual(methods & {"__init__", "__new__"}, set())
 
     def test_function_parameters_are_the_modules(self):
         tree = ast.parse(STUBS.read_text(encoding="utf-8"))

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "message_cases.hpp"
-#include "tree_paths.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/proto/wire.hpp"
+#include "tree_paths.hpp"
 
 // Runs protoc as an independent implementation of the wire format against the schema
 // files of the project.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <variant>
+
 #include "tessel/data_science/shared/node_compiler/node_scope.hpp"
 
 // The node compiler of family F: one node into the elements of the compiled room, appended
@@ -10,5 +13,21 @@ namespace tessel::data_science {
 // appended before the failure stay. Defined for each family built.
 template <int F>
 void compile_family_node(const Node<F>& node, const NodeScope<F>& scope);
+
+// Whether `id` is that of an element of the Snowflake imports' Python environment.
+bool is_snowflake_environment_element_id(std::string_view id);
+
+// Whether `node` made the element `id` as one of that environment's, which every Snowflake
+// import of a room appends again under the same ids.
+template <int F>
+bool is_snowflake_environment_element(const Node<F>& node, std::string_view id) {
+  if constexpr (F == 9) {
+    const auto* computation = std::get_if<ComputationNode<9>>(&node.kind);
+    const auto* import = computation ? std::get_if<ImportConnectorNodeV9>(&computation->kind) : nullptr;
+    return import && std::holds_alternative<SnowflakeConfig>(import->kind) && is_snowflake_environment_element_id(id);
+  } else {
+    return false;
+  }
+}
 
 }  // namespace tessel::data_science

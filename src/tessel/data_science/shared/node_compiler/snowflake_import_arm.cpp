@@ -1,5 +1,6 @@
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
@@ -84,6 +85,10 @@ NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, 
 }
 
 }  // namespace
+
+bool is_snowflake_environment_element_id(std::string_view id) {
+  return id.starts_with(environment_id) && id.substr(environment_id.size()).starts_with("_env_");
+}
 
 void compile_snowflake_import(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
                               std::string_view specification_id, const NodeScope<9>& scope) {
