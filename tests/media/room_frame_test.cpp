@@ -25,6 +25,8 @@ ComputeFields compute() {
   fields.advertiser_emails = {"a@x"};
   fields.observer_emails = {};
   fields.agency_emails = {"g1@x", "g2@x", "g3@x"};
+  fields.driver_enclave_specification.id = "driver";
+  fields.python_enclave_specification.id = "python";
   return fields;
 }
 

@@ -32,7 +32,7 @@ if family == "KD media v7":
     enclave = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
     compute = dict(participants, id="room", name="Room", dataPartnerEmails=emails("d"), matchingIdFormat="STRING",
                    authenticationRootCertificatePem="pem", driverEnclaveSpecification=enclave,
-                   pythonEnclaveSpecification=enclave)
+                   pythonEnclaveSpecification=dict(enclave, id="python"))
     features = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
                 "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_DATA_PARTNER", "ENABLE_DEBUG_MODE"]
     compile, text = m.compile_kd_media_dcr_serialized, json.dumps({"v0": {

@@ -78,7 +78,8 @@ def failing_calls():
     return {
         "compile_data_science_data_room": [('{"v99": {}}',),
                                            (rooms.room(5, [rooms.script("s", "S", "python", "main.py")]),),
-                                           (epsilon_beyond_range(),)],
+                                           (epsilon_beyond_range(),),
+                                           ('{"' + "v" * (2 << 20) + '": {}}',)],  # a quoted value cut
         "compile_data_science_commit": [('{"v5": {}}', room.commit_context),
                                         (commit("00", "customers"), room.commit_context),
                                         (commit(hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest(), "x"),
@@ -178,9 +179,10 @@ def documented_texts(page):
 
 
 def pattern(quote):
-    """A quote as a pattern: "..." stands for any text, `x`, `NAME` and <given> for any word."""
-    parts = re.split(r"(\.\.\.|`x`|`NAME`|<\w+>)", quote)
-    wild = {"...": ".*", "`x`": "`\\S+`", "`NAME`": "`\\S+`"}
+    """A quote as a pattern: "..." stands for any text, `x`, `NAME` and <given> for any word, a
+    lone N for a number."""
+    parts = re.split(r"(\.\.\.|`x`|`NAME`|<\w+>|\bN\b)", quote)
+    wild = {"...": ".*", "`x`": "`\\S+`", "`NAME`": "`\\S+`", "N": "\\d+"}
     return "".join(wild.get(p, ".*" if p.startswith("<") else re.escape(p)) for p in parts)
 
 

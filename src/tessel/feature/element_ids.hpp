@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "tessel/feature/enclave_specification.hpp"
 
@@ -44,6 +45,11 @@ class ElementIds {
   std::pmr::monotonic_buffer_resource memory_;
   std::pmr::unordered_map<std::pmr::string, ElementSource> sources_{&memory_};
 };
+
+// Refuses a name listed twice in `names`, each of which makes the element `element_prefix` +
+// name (ElementIds::add's text, `what` naming the list's kind). Only the names are kept while it
+// looks, not the ids: a room's lists can hold tens of thousands of addresses.
+void check_listed_once(std::string_view element_prefix, std::string_view what, const std::vector<std::string>& names);
 
 // Refuses a driver and a python enclave specification of one id, whose attestation
 // specification elements would share their id (ElementIds::add's text).

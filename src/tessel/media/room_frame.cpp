@@ -69,14 +69,6 @@ void check_participant_roles(const Participants& participants, const std::vector
   }
 }
 
-// Records the user permission id of each address of one list (an address listed twice is refused).
-void record_user_permission_ids(feature::ElementIds& ids, std::string_view element_prefix, std::string_view source,
-                                const std::vector<std::string>& emails) {
-  for (const std::string& email : emails) {
-    ids.add(std::string(element_prefix) + email, {source, email});
-  }
-}
-
 RoomContext media_room_context(const ComputeFields& compute, const std::vector<std::string>& features,
                                const MediaRoomFrame& frame) {
   return RoomContext{
@@ -97,23 +89,22 @@ MediaRoom finish_media_room(RoomContext& context, const std::optional<std::vecto
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
   feature::check_enclave_element_ids(compute.driver_enclave_specification, compute.python_enclave_specification);
-  feature::ElementIds ids;
+  // The groups' prefixes differ and none begins another, so two user permissions share an id only
+  // when one list holds an address twice.
   MediaRoom room;
   for (const ParticipantRole& role : roles) {
-    record_user_permission_ids(ids, role.element_prefix, role.email_source, role.emails);
+    feature::check_listed_once(role.element_prefix, role.email_source, role.emails);
     room.participants.push_back(participant_group(role.element_prefix, role.emails, role.permissions));
   }
   if (frame.data_partners) {
     if (!data_partner_emails) throw CompileError("Data partner emails not provided");
-    record_user_permission_ids(ids, "permission_data_partner_", "data partner e-mail", *data_partner_emails);
+    feature::check_listed_once("permission_data_partner_", "data partner e-mail", *data_partner_emails);
     room.participants.push_back(participant_group("permission_data_partner_", *data_partner_emails,
                                                   std::move(context.permissions.data_partner)));
   }
   if (!frame.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
-    const std::vector<std::string> model_quality{std::string(frame.model_quality_email)};
-    record_user_permission_ids(ids, "permission_quarlex_", "model-quality e-mail", model_quality);
-    room.participants.push_back(
-        participant_group("permission_quarlex_", model_quality, std::move(context.permissions.model_quality)));
+    room.participants.push_back(participant_group("permission_quarlex_", {std::string(frame.model_quality_email)},
+                                                  std::move(context.permissions.model_quality)));
   }
   room.room = feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
                                  std::move(context.elements));
