@@ -1,5 +1,5 @@
 """The KD media package generation imported from a built edition's archive, for tests that call
-its parts with direct paths."""
+its functions with direct paths (on the driver's module path only, as a room script puts it)."""
 
 import importlib
 import subprocess

@@ -93,7 +93,10 @@ class Sandbox:
             binds += [str(getattr(self, name)), "/" + name]
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
                    os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": HARNESS_MOUNT,
+        # "python3" is the environment's interpreter, as in the enclave: Spark starts its Python
+        # workers by that name.
+        path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
+        environment = {"PATH": path, "PYTHONPATH": HARNESS_MOUNT,
                        "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH,
                        **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}, **(env or {})}
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,

@@ -90,18 +90,20 @@ void append_escaped_char(std::string& out, std::string_view text, std::size_t& i
   }
 }
 
+// Printable ASCII other than the backslash and the quote stands as it is.
+bool plain(char c, char quote) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; }
+
 // Writes `text` between two `quote` characters, the quote character itself with a backslash, as far as whole
 // characters escape within `limit` bytes; returns the bytes of `text` left out.
 std::size_t append_quoted(std::string& out, std::string_view text, char quote, std::size_t limit) {
   out.push_back(quote);
   const std::size_t end = out.size() + limit;
-  const auto plain = [quote](char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; };
   std::size_t i = 0;
   while (i < text.size() && out.size() < end) {
     // Runs of printable ASCII stand as they are: copy them in one step.
     std::size_t run = i;
     const std::size_t run_end = std::min(text.size(), i + (end - out.size()));
-    while (run < run_end && plain(text[run])) ++run;
+    while (run < run_end && plain(text[run], quote)) ++run;
     if (run > i) {
       out.append(text.substr(i, run - i));
       i = run;
@@ -146,6 +148,16 @@ void append_debug_quoted(std::string& out, std::string_view text) { append_quote
 
 std::size_t append_debug_quoted_head(std::string& out, std::string_view text, std::size_t limit) {
   return append_quoted(out, text, '"', limit);
+}
+
+std::size_t debug_quoted_size(std::string_view text) {
+  // A count over every byte, without a branch: the compiler vectorises it.
+  std::size_t other = 0;
+  for (const char c : text) other += !plain(c, '"');
+  if (other == 0) return text.size() + 2;
+  std::string out;
+  append_debug_quoted(out, text);
+  return out.size();
 }
 
 std::string debug_quoted_char(char32_t c) {
