@@ -3,18 +3,26 @@
 // Helpers for the data science document tables: documents built from key tables, and the
 // outcome of a read as one text.
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/json/error.hpp"
 
 namespace ds_test {
 
 namespace ds = tessel::data_science;
 
-inline constexpr int versions[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+// Every document version, from the table.
+inline constexpr auto versions = [] {
+  std::array<int, ds::version_table.size()> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = ds::version_table.rows[i].version;
+  return all;
+}();
 
 struct Key {
   std::string_view name;

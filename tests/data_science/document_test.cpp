@@ -28,10 +28,11 @@ std::string commit_json(std::string_view id, std::string_view extra = "") {
 }
 
 TEST(DataScienceEnvelope, RefusesUnknownTagsBareTagsAndSecondKeys) {
-  const std::string expected_tags =
-      "expected one of `v4`, `v5`, `v6`, `v7`, `v8`, `v9`, `v10`, `v11`, `v12`, `v13`, `v14`, `v15`, `v16`";
+  std::string expected_tags = "expected one of ";
+  for (const int version : versions) expected_tags += (version == versions[0] ? "`" : ", `") + tag(version) + "`";
+  const std::string past_latest = tag(ds::latest_version + 1);
   const Case cases[] = {
-      {R"({"v17":{}})", "unknown variant `v17`, " + expected_tags},
+      {"{\"" + past_latest + "\":{}}", "unknown variant `" + past_latest + "`, " + expected_tags},
       {R"({"v3":{}})", "unknown variant `v3`, " + expected_tags},
       {R"({"V4":{}})", "unknown variant `V4`, " + expected_tags},
       {R"("v4")", "invalid type: unit variant, expected newtype variant"},
@@ -50,7 +51,8 @@ TEST(DataScienceEnvelope, RefusesUnknownTagsBareTagsAndSecondKeys) {
   for (const Case& c : cases) EXPECT_EQ(room_outcome(c.text), c.expected) << c.text;
   EXPECT_EQ(room_outcome(" \n" + static_room(4, config4) + " \n"), static_room(4, config4));
   EXPECT_EQ(commit_outcome(R"({"v2":{}})"), "unknown variant `v2`, " + expected_tags);
-  EXPECT_EQ(commit_outcome(R"("v16")"), "invalid type: unit variant, expected newtype variant");
+  EXPECT_EQ(commit_outcome('"' + tag(ds::latest_version) + '"'),
+            "invalid type: unit variant, expected newtype variant");
 }
 
 // Reading then writing a configuration of each version: the version's own keys in
@@ -59,7 +61,7 @@ TEST(DataScienceEnvelope, RefusesUnknownTagsBareTagsAndSecondKeys) {
 TEST(DataScienceConfiguration, EachVersionKeepsItsOwnKeys) {
   for (const int version : versions) {
     const std::vector<Key> own = keys_of(version);
-    const std::vector<Key> all = keys_of(16);
+    const std::vector<Key> all = keys_of(ds::latest_version);
     std::vector<Key> reversed(own.rbegin(), own.rend());
     reversed.push_back({"unknownKey", R"({"nested":[1,{"a":null}]})", 4});
     EXPECT_EQ(room_outcome(static_room(version, object(all))), static_room(version, object(own))) << version;

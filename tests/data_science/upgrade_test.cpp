@@ -1,4 +1,4 @@
-// The upgrade to v16: each step's switches, the node family conversions, and the form of
+// The upgrade to the latest version: each step's switches, the node family conversions, and the form of
 // the room kept on the way.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 namespace {
 
 using namespace ds_test;
+
+constexpr int latest = ds::latest_version;
 
 std::string upgraded(std::string_view text) {
   return ds::serialize_data_science_data_room(
@@ -30,9 +32,9 @@ std::string configuration(int version, std::string_view nodes, std::string_view 
   return object(keys);
 }
 
-std::string v16_configuration(std::string_view nodes, std::string_view switches, std::string_view allow_empty_files,
-                              std::string_view airlock, std::string_view force_spark) {
-  std::vector<Key> keys = keys_of(16);
+std::string latest_configuration(std::string_view nodes, std::string_view switches, std::string_view allow_empty_files,
+                                 std::string_view airlock, std::string_view force_spark) {
+  std::vector<Key> keys = keys_of(latest);
   for (Key& key : keys) {
     if (key.name == "nodes") key.value = nodes;
     if (key.value == "true") key.value = switches;
@@ -67,16 +69,16 @@ TEST(DataScienceUpgrade, SwitchesOfEachStep) {
   const Case cases[] = {
       {4, "false", "false", "false"}, {5, "false", "false", "false"}, {6, "true", "true", "false"},
       {7, "true", "true", "false"},   {8, "true", "true", "true"},    {9, "true", "true", "true"},
-      {12, "true", "true", "true"},   {15, "true", "true", "true"},   {16, "true", "true", "true"},
+      {12, "true", "true", "true"},   {15, "true", "true", "true"},   {latest, "true", "true", "true"},
   };
   for (const Case& c : cases) {
     const std::string nodes =
         c.version <= 8 ? "[]" : "[" + scripting(R"({"python":{"customVirtualEnvironmentId":"e"}})") + "]";
     EXPECT_EQ(upgraded(static_room(c.version, configuration(c.version, nodes, "true"))),
-              static_room(16, v16_configuration(nodes, "true", c.allow_empty_files, c.airlock, c.force_spark)))
+              static_room(latest, latest_configuration(nodes, "true", c.allow_empty_files, c.airlock, c.force_spark)))
         << c.version;
     EXPECT_EQ(upgraded(static_room(c.version, configuration(c.version, nodes, "false"))),
-              static_room(16, v16_configuration(nodes, "false", "false", "false", "false")))
+              static_room(latest, latest_configuration(nodes, "false", "false", "false", "false")))
         << c.version;
   }
 }
@@ -84,11 +86,11 @@ TEST(DataScienceUpgrade, SwitchesOfEachStep) {
 TEST(DataScienceUpgrade, NodesOfEveryKindChangeFamilyUnchanged) {
   const std::string v6_only =
       "[" + computation("preview", preview) + "," + computation("datasetSink", dataset_sink) + "]";
-  const std::string expected_v2 = v16_configuration(v2_nodes, "false", "false", "false", "false");
-  EXPECT_EQ(upgraded(static_room(4, configuration(4, v2_nodes, "false"))), static_room(16, expected_v2));
-  EXPECT_EQ(upgraded(static_room(6, configuration(6, v2_nodes, "false"))), static_room(16, expected_v2));
+  const std::string expected_v2 = latest_configuration(v2_nodes, "false", "false", "false", "false");
+  EXPECT_EQ(upgraded(static_room(4, configuration(4, v2_nodes, "false"))), static_room(latest, expected_v2));
+  EXPECT_EQ(upgraded(static_room(6, configuration(6, v2_nodes, "false"))), static_room(latest, expected_v2));
   EXPECT_EQ(upgraded(static_room(7, configuration(7, v6_only, "false"))),
-            static_room(16, v16_configuration(v6_only, "false", "false", "false", "false")));
+            static_room(latest, latest_configuration(v6_only, "false", "false", "false", "false")));
 }
 
 TEST(DataScienceUpgrade, NodesTakeTheNewFormsOfFamilyV9) {
@@ -116,7 +118,7 @@ TEST(DataScienceUpgrade, NodesTakeTheNewFormsOfFamilyV9) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(upgraded(static_room(8, configuration(8, "[" + c.v8_node + "]", "false"))),
-              static_room(16, v16_configuration("[" + c.v9_node + "]", "false", "false", "false", "false")))
+              static_room(latest, latest_configuration("[" + c.v9_node + "]", "false", "false", "false", "false")))
         << c.v8_node;
   }
 }
@@ -136,16 +138,16 @@ TEST(DataScienceUpgrade, InteractiveRoomsKeepTheirCommitsInOrder) {
   const std::string v9_commits = commit("1", scripting(R"({"python":{"customVirtualEnvironmentId":null}})")) + "," +
                                  commit("2", computation("sql", sql)) + "," + commit("3", scripting(R"("r")"));
   EXPECT_EQ(upgraded(interactive(4, configuration(4, "[]", "true"), v8_commits)),
-            interactive(16, v16_configuration("[]", "true", "false", "false", "false"), v9_commits));
+            interactive(latest, latest_configuration("[]", "true", "false", "false", "false"), v9_commits));
   EXPECT_EQ(upgraded(interactive(8, configuration(8, "[]", "true"), v8_commits)),
-            interactive(16, v16_configuration("[]", "true", "true", "true", "true"), v9_commits));
+            interactive(latest, latest_configuration("[]", "true", "true", "true", "true"), v9_commits));
   EXPECT_EQ(upgraded(interactive(13, configuration(13, "[]", "false"), "")),
-            interactive(16, v16_configuration("[]", "false", "false", "false", "false"), ""));
+            interactive(latest, latest_configuration("[]", "false", "false", "false", "false"), ""));
 }
 
 TEST(DataScienceUpgrade, LatestRoomComesBackUnchanged) {
   const ds::DataScienceDataRoom room = ds::deserialize_data_science_data_room(
-      static_room(16, configuration(16, "[" + computation("sql", sql) + "]", "true")));
+      static_room(latest, configuration(latest, "[" + computation("sql", sql) + "]", "true")));
   EXPECT_EQ(ds::upgrade_data_science_data_room_to_latest_versioned(room), room);
 }
 

@@ -16,9 +16,9 @@ namespace ds = tessel::data_science;
 // The warm-up lets every failure go, so a room that no longer reads or compiles would go unnoticed but here.
 TEST(DataScienceWarmUp, EveryVersionsRoomCompilesWithItsTablesSqlComputationsAndParticipants) {
   const std::vector<std::string> rooms = ds::warm_up_rooms();
-  ASSERT_EQ(rooms.size(), ds::version_count + 1);
+  ASSERT_EQ(rooms.size(), ds::version_table.size() + 1);
   for (std::size_t i = 0; i < rooms.size(); ++i) {
-    const int version = i == 0 ? ds::latest_version : ds::version_table[i - 1].version;
+    const int version = i == 0 ? ds::latest_version : ds::version_table.rows[i - 1].version;
     const int tables = i == 0 ? 16 : 1;
     SCOPED_TRACE(testing::Message() << "room " << i << " of version " << version);
     tessel::proto::BlockStorage data_room;

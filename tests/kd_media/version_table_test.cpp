@@ -16,52 +16,50 @@ namespace {
 
 namespace kd = tessel::kd_media;
 
-std::string text(bool value) { return value ? "yes" : "no"; }
-
 std::string folders(const kd::KdMediaRoomVersion& row) {
   std::string names;
   for (std::string_view folder : row.script_folders) names += (names.empty() ? "" : ",") + std::string(folder);
   return names;
 }
 
-tessel::test::TableRow cells(const kd::KdMediaRoomVersion& row, const kd::KdMediaDocumentVersion& document) {
-  return {"v" + std::to_string(row.version),
-          row.generation == kd::KdMediaRoomGeneration::first ? "first" : "second",
-          std::string(row.package_edition),
-          folders(row),
-          std::to_string(row.validation_version),
-          text(row.validation_environment_per_dataset),
-          text(row.audiences_ingestion_report_grants),
-          text(document.fixed_validation),
-          text(document.fixed_pandas_validation),
-          text(document.creation_array_defaults_hashing)};
+// Each switch by the name the rows give it; "?" for a switch without one.
+std::string switch_names(kd::Switches switches) {
+  using enum kd::Switch;
+  return tessel::test::switch_names(switches, {{DropInvalidRows, "DropInvalidRows"},
+                                               {ValidationEnvironmentPerDataset, "ValidationEnvironmentPerDataset"},
+                                               {AudiencesIngestionReportGrants, "AudiencesIngestionReportGrants"},
+                                               {FixedValidation, "FixedValidation"},
+                                               {FixedPandasValidation, "FixedPandasValidation"},
+                                               {ArrayDefaultsHashing, "ArrayDefaultsHashing"}});
+}
+
+tessel::test::TableRow cells(const kd::KdMediaRoomVersion& row) {
+  return {
+      "v" + std::to_string(row.version),      row.generation == kd::KdMediaRoomGeneration::first ? "first" : "second",
+      std::string(row.package_edition),       folders(row),
+      std::to_string(row.validation_version), switch_names(row.switches)};
 }
 
 TEST(KdMediaVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
-  for (std::size_t i = 0; i < kd::version_count; ++i)
-    rows.push_back(cells(kd::version_table[i], kd::document_versions[i]));
+  for (const kd::KdMediaRoomVersion& row : kd::version_table) rows.push_back(cells(row));
   const std::string table =
-      tessel::test::table_text({"version", "generation", "package", "scripts", "validation", "env per dataset",
-                                "report grants", "fixed validation", "fixed pandas", "array hashing"},
-                               rows);
+      tessel::test::table_text({"version", "generation", "package", "scripts", "validation", "switches"}, rows);
   std::cout << table;
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(kd::version_count) + 1);
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's switch is not named";
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(kd::version_table.size()) + 1);
 }
 
-// The documents are tagged by exactly the rows, every row is built, and the creation constants
-// are the first rows with their flags.
+// The documents are tagged by exactly the rows, every row is built, and both tables read the
+// same switches.
 TEST(KdMediaVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
-  EXPECT_EQ(kd::KdMediaCompute::first_version, kd::version_table[0].version);
-  EXPECT_EQ(kd::KdMediaCompute::latest_version, kd::version_table[kd::version_count - 1].version);
+  EXPECT_EQ(kd::KdMediaCompute::first_version, kd::version_table.first());
+  EXPECT_EQ(kd::KdMediaCompute::latest_version, kd::version_table.latest());
   EXPECT_EQ(kd::CreateKdMedia::latest_version, kd::latest_compute_version);
-  EXPECT_EQ(kd::KdMediaBuiltVersions::list.size(), kd::version_count);
-  EXPECT_EQ(kd::KdMediaCreateBuiltVersions::list.size(), kd::version_count);
-  EXPECT_EQ(kd::first_drop_invalid_rows_version, 2);
-  EXPECT_EQ(kd::first_fixed_validation_version, 3);
-  EXPECT_EQ(kd::first_fixed_pandas_validation_version, 5);
-  for (int version = kd::first_compute_version; version <= kd::latest_compute_version; ++version) {
-    EXPECT_EQ(kd::creation_array_defaults_hashing(version), version == 4 || version == 7) << version;
+  EXPECT_EQ(kd::KdMediaBuiltVersions::list.size(), kd::version_table.size());
+  EXPECT_EQ(kd::KdMediaCreateBuiltVersions::list.size(), kd::version_table.size());
+  for (const kd::KdMediaRoomVersion& row : kd::version_table) {
+    EXPECT_EQ(row.switches, kd::document_versions.row(row.version).switches) << row.version;
   }
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 namespace lm = tessel::lookalike_media;
 
-std::string text(bool value) { return value ? "yes" : "no"; }
-
 std::string text(std::string_view value) { return value.empty() ? "-" : std::string(value); }
 
 std::string scripts_name(std::span<const std::string_view> folders) {
@@ -34,45 +32,59 @@ std::string scripts_name(std::span<const std::string_view> folders) {
   return "?";
 }
 
+std::string switch_names(lm::RoomSwitches switches) {
+  return tessel::test::switch_names(switches,
+                                    {{lm::RoomSwitch::SeparateAudiencesIngestion, "SeparateAudiencesIngestion"},
+                                     {lm::RoomSwitch::UniqueAudienceRows, "UniqueAudienceRows"}});
+}
+
+std::string switch_names(lm::ComputeSwitches switches) {
+  return tessel::test::switch_names(
+      switches, {{lm::ComputeSwitch::DebugAndModelEvaluation, "DebugAndModelEvaluation"},
+                 {lm::ComputeSwitch::RateLimitedActivatedAudiences, "RateLimitedActivatedAudiences"},
+                 {lm::ComputeSwitch::NoisyOutputs, "NoisyOutputs"}});
+}
+
 TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   std::vector<tessel::test::TableRow> rooms;
   for (const lm::LookalikeMediaRoomVersion& row : lm::room_table) {
     rooms.push_back({"room v" + std::to_string(row.version), std::string(row.package_edition),
                      std::string(row.archive_mount), std::string(row.scripts_folder),
                      std::string(row.audience_sizes_runners), std::string(row.activated_audiences_editors),
-                     text(row.separate_audiences_ingestion), text(row.unique_audience_rows)});
+                     switch_names(row.switches)});
   }
   std::vector<tessel::test::TableRow> computes;
   for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
     computes.push_back({"compute v" + std::to_string(row.version),
                         row.room_graph == lm::compute_graph ? "compute" : "room v" + std::to_string(row.room_graph),
                         text(row.graph.package_edition), scripts_name(row.graph.script_folders),
-                        text(row.debug_and_model_evaluation), text(row.graph.rate_limited_activated_audiences),
-                        text(row.noisy_outputs)});
+                        switch_names(row.switches)});
   }
-  const std::string table = tessel::test::table_text({"version", "package", "archive mount", "scripts", "sizes runners",
-                                                      "activated editors", "ingested apart", "unique rows"},
-                                                     rooms) +
-                            tessel::test::table_text({"version", "graph", "package", "scripts", "debug and evaluation",
-                                                      "limited activated", "noisy outputs"},
-                                                     computes);
+  const std::string table =
+      tessel::test::table_text(
+          {"version", "package", "archive mount", "scripts", "sizes runners", "activated editors", "switches"}, rooms) +
+      tessel::test::table_text({"version", "graph", "package", "scripts", "switches"}, computes);
   std::cout << table;
-  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts are not a named set";
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or switches are not named";
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
-            static_cast<long>(std::size(lm::room_table) + std::size(lm::compute_table)) + 2);
+            static_cast<long>(lm::room_table.size() + lm::compute_table.size()) + 2);
 }
 
-// The documents are tagged by exactly the rows, every row is built, and the debug mode, the
-// model evaluation and the noisy outputs start where the rows say.
+// The documents are tagged by exactly the rows, every row is built, and the compute graph's
+// publishing limit is its row's switch.
 TEST(LookalikeMediaVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
-  EXPECT_EQ(std::variant_size_v<lm::LookalikeMediaDcr::variant>, std::size(lm::room_table) + 1);
-  EXPECT_EQ(lm::LookalikeMediaDcrCompute::first_version, lm::compute_table[0].version);
-  EXPECT_EQ(lm::LookalikeMediaDcrCompute::latest_version, std::end(lm::compute_table)[-1].version);
+  EXPECT_EQ(std::variant_size_v<lm::LookalikeMediaDcr::variant>, lm::room_table.size() + 1);
+  EXPECT_EQ(lm::LookalikeMediaDcrCompute::first_version, lm::compute_table.first());
+  EXPECT_EQ(lm::LookalikeMediaDcrCompute::latest_version, lm::compute_table.latest());
   EXPECT_EQ(lm::CreateLookalikeMediaDcrCompute::latest_version, lm::latest_compute_version);
-  EXPECT_EQ(lm::LookalikeMediaBuiltRoomVersions::list.size(), std::size(lm::room_table));
-  EXPECT_EQ(lm::LookalikeMediaBuiltComputeVersions::list.size(), std::size(lm::compute_table));
-  EXPECT_EQ(lm::first_model_evaluation_version, 1);
-  EXPECT_EQ(lm::first_noisy_outputs_version, 3);
+  EXPECT_EQ(lm::LookalikeMediaBuiltRoomVersions::list.size(), lm::room_table.size());
+  EXPECT_EQ(lm::LookalikeMediaBuiltComputeVersions::list.size(), lm::compute_table.size());
+  for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
+    EXPECT_EQ(row.graph.rate_limited_activated_audiences,
+              row.switches.has(lm::ComputeSwitch::RateLimitedActivatedAudiences))
+        << row.version;
+    EXPECT_EQ(row.switches, lm::compute_document_versions.row(row.version).switches) << row.version;
+  }
 }
 
 }  // namespace

@@ -15,8 +15,6 @@ namespace {
 
 namespace mi = tessel::media_insights;
 
-std::string text(bool value) { return value ? "yes" : "no"; }
-
 std::string scripts_name(std::span<const std::string_view> folders) {
   const std::pair<std::span<const std::string_view>, const char*> sets[] = {{mi::media_insights_scripts_v0, "v0"},
                                                                             {mi::media_insights_scripts_v1, "v1"},
@@ -36,40 +34,61 @@ std::string grants_name(mi::MediaInsightsRoomGrants grants) {
   return "?";
 }
 
+// Each switch by the name the rows give it.
+std::string switch_names(mi::Switches switches) {
+  using enum mi::Switch;
+  return tessel::test::switch_names(switches, {{HideAbsoluteValues, "HideAbsoluteValues"},
+                                               {ExcludeSeedAudience, "ExcludeSeedAudience"},
+                                               {DataPartners, "DataPartners"},
+                                               {AdvertiserDownload, "AdvertiserDownload"},
+                                               {OptionalHashing, "OptionalHashing"},
+                                               {ExclusionTargeting, "ExclusionTargeting"},
+                                               {ModelQualityParticipant, "ModelQualityParticipant"},
+                                               {EvaluationScoring, "EvaluationScoring"},
+                                               {ExtendedLalQualityStats, "ExtendedLalQualityStats"},
+                                               {ParquetAudiences, "ParquetAudiences"},
+                                               {ContainerResources, "ContainerResources"},
+                                               {BatchedXgbTraining, "BatchedXgbTraining"},
+                                               {UpdatedInsightsPrivacyPolicy, "UpdatedInsightsPrivacyPolicy"},
+                                               {FixedSeedAudienceSizeFilterBug, "FixedSeedAudienceSizeFilterBug"}});
+}
+
 tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
   return {"v" + std::to_string(row.version),
           std::string(row.package_edition),
           scripts_name(row.scripts),
           grants_name(row.grants),
-          text(row.writes_hide_absolute_values),
-          text(row.data_partners),
-          text(row.advertiser_download),
-          text(row.exclusion_targeting),
-          row.model_quality_email.empty() ? "-" : std::string(row.model_quality_email),
-          text(row.evaluation_scoring),
           std::to_string(row.audiences_validation_version),
-          text(row.audiences_validation_flags.write_parquet),
-          text(row.container_resource_settings)};
+          switch_names(row.switches)};
 }
 
 TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
   for (const mi::MediaInsightsRoomVersion& row : mi::version_table) rows.push_back(cells(row));
-  const std::string table = tessel::test::table_text(
-      {"version", "package", "scripts", "grants", "hide abs", "partners", "adv download", "exclusion", "model quality",
-       "evaluation scoring", "generator", "parquet", "resources"},
-      rows);
+  const std::string table =
+      tessel::test::table_text({"version", "package", "scripts", "grants", "generator", "switches"}, rows);
   std::cout << table;
-  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or grants are not a named set";
-  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(mi::version_count) + 1);
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts, grants or switches are not named";
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(mi::version_table.size()) + 1);
+}
+
+// The rows' switches as the code reads them: the model-quality participant and the audiences
+// generator's flags.
+TEST(MediaInsightsVersionTable, SwitchesGiveTheRowsFacts) {
+  for (const mi::MediaInsightsRoomVersion& row : mi::version_table) {
+    EXPECT_EQ(row.model_quality_email().empty(), !row.switches.has(mi::Switch::ModelQualityParticipant)) << row.version;
+    EXPECT_EQ(row.audiences_validation_flags().write_parquet, row.switches.has(mi::Switch::ParquetAudiences))
+        << row.version;
+    EXPECT_EQ(row.switches, mi::document_versions.row(row.version).switches) << row.version;
+  }
 }
 
 // The documents are tagged by exactly the rows, and every row is built.
 TEST(MediaInsightsVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
-  EXPECT_EQ(mi::MediaInsightsCompute::first_version, mi::version_table[0].version);
-  EXPECT_EQ(mi::MediaInsightsCompute::latest_version, mi::version_table[mi::version_count - 1].version);
+  EXPECT_EQ(mi::MediaInsightsCompute::first_version, mi::version_table.first());
+  EXPECT_EQ(mi::MediaInsightsCompute::latest_version, mi::version_table.latest());
   EXPECT_EQ(mi::CreateMediaInsights::latest_version, mi::latest_compute_version);
-  EXPECT_EQ(mi::MediaInsightsBuiltVersions::list.size(), mi::version_count);
+  EXPECT_EQ(mi::MediaInsightsBuiltVersions::list.size(), mi::version_table.size());
 }
 
 }  // namespace

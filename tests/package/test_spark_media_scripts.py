@@ -29,6 +29,11 @@ def data_lab_rows():
     return [(script, edition) for version, script, edition in rows if edition]
 
 
+def row_versions(table, macro):
+    """The version of every row of a versions.def, by the rows' first column alone."""
+    return [int(version) for version in re.findall(rf"^{macro}\(\s*(\d+),", table.read_text(), re.M)]
+
+
 def room_scripts(script_set):
     """The resource paths of a room's scripts: each script name of the folders of its set, from the
     newest folder that has it."""
@@ -109,7 +114,9 @@ class ScriptsAgainstPackageTest(unittest.TestCase):
 
     def test_every_name_and_call_of_the_media_insights_scripts(self):
         rows = media_insights_rows()
-        self.assertEqual([edition for edition, _ in rows], ["media_insights_v4", "media_insights_v5"])
+        self.assertEqual([edition for edition, _ in rows][:2], ["media_insights_v4", "media_insights_v5"])
+        self.assertEqual(len(rows), len([v for v in row_versions(ROOM_VERSIONS / "versions.def",
+                                                                 "MEDIA_INSIGHTS_VERSION") if v >= 4]))
         calls = set()
         for edition, script_set in rows:
             scripts = room_scripts(script_set)
@@ -125,7 +132,8 @@ class ScriptsAgainstPackageTest(unittest.TestCase):
 
     def test_every_name_and_call_of_the_data_lab_statistics_scripts(self):
         rows = data_lab_rows()
-        self.assertEqual(len(rows), 13)
+        # Every row from v3 on carries a package.
+        self.assertEqual(len(rows), len([v for v in row_versions(DATA_LAB_VERSIONS, "DATA_LAB_VERSION") if v >= 3]))
         calls = {}
         for script, edition in rows:
             calls[script] = self.check_scripts(edition, {"statistics": script})

@@ -9,7 +9,7 @@ import unittest
 import _tessel_py as m
 from data_lab_documents import (DRIVER, PEM, PYTHON, compute_record, creation_record, dataset, document, prop, supported,
                                 text)
-from versions import DATA_LAB_VERSIONS, tag_list
+from versions import DATA_LAB_VERSIONS, as_of, tag_list
 
 VERSIONS = [f"v{n}" for n in DATA_LAB_VERSIONS]
 TAG_LIST = tag_list(DATA_LAB_VERSIONS)
@@ -410,8 +410,8 @@ class CreateTest(unittest.TestCase):
         for version in VERSIONS:
             with self.subTest(version=version):
                 lab = create({version: creation_record(version, force_spark=True, drop=True)})["v0"]
-                self.assertEqual(lab["features"], ALL_FEATURES[version])
-                self.assertEqual(m.get_data_lab_features_serialized(text({"v0": lab})), ALL_FEATURES[version])
+                self.assertEqual(lab["features"], as_of(ALL_FEATURES, version))
+                self.assertEqual(m.get_data_lab_features_serialized(text({"v0": lab})), as_of(ALL_FEATURES, version))
 
     def test_provides_of_every_version(self):
         optional_all = [dataset("MATCHING_DATA"), dataset("SEGMENTS_DATA"), dataset("DEMOGRAPHICS_DATA"),

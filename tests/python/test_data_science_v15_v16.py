@@ -11,6 +11,7 @@ from data_science_rooms import (PARTICIPANTS, VerifiedRoomCases, branch, commit_
                                 failure, initial_pin, next_pin, raw_leaf, room, sql, wire)
 from data_science_v9_nodes import AZURE, RAW, environment, exporter, script, table
 from data_science_v9_nodes import every_kind as v9_kinds
+from versions import DATA_SCIENCE_LATEST, tag
 
 upgrade = m.upgrade_data_science_data_room_to_latest
 
@@ -74,33 +75,36 @@ class V16Test(unittest.TestCase):
 
 
 class UpgradeTest(unittest.TestCase):
-    def test_a_v4_room_with_a_commit_compiles_as_v16_once_upgraded(self):
+    def test_a_v4_room_with_a_commit_compiles_as_the_latest_once_upgraded(self):
         added = commit_body("c1", sql("s", "Second", "t"), initial_pin())
         v4 = room(4, every_kind(), PARTICIPANTS, commits=[added])
         upgraded = upgrade(v4)
-        self.assertEqual(list(json.loads(upgraded)), ["v16"])
+        self.assertEqual(list(json.loads(upgraded)), [tag(DATA_SCIENCE_LATEST)])
         output, before = (m.compile_data_science_data_room(document) for document in (upgraded, v4))
-        v16 = elements_by_id(output)
+        latest = elements_by_id(output)
         # The nodes compile as in v4 but for the table's validation, of generator v15, and the data
         # owner's validation permissions, which follow each owner role from v9 on; so does the commit.
-        self.assertEqual([i for i in differing(elements_by_id(before), v16) if "validation" not in i],
+        self.assertEqual([i for i in differing(elements_by_id(before), latest) if "validation" not in i],
                          ["participant_owner@x.org"])
         self.assertEqual(output.commits, before.commits)
-        self.assertEqual([i for i in v16 if i.startswith("t_")], [
+        self.assertEqual([i for i in latest if i.startswith("t_")], [
             "t_leaf", "t_validation_args", "t_validation_config", "t_validation", "t_validation_log",
             "t_validation_report", "t_validation_check"])
         self.assertEqual(m.verify_data_room(output.data_room, output.commits, output.high_level),
                          output.high_level.decode())
         second = commit_body("c2", sql("u", "Third", "s"), next_pin(output.commits))
-        self.assertTrue(m.compile_data_science_commit(json.dumps({"v16": second}), output.commit_context).commit)
+        self.assertTrue(m.compile_data_science_commit(json.dumps({tag(DATA_SCIENCE_LATEST): second}),
+                                                      output.commit_context).commit)
 
-    def test_a_v15_room_compiles_as_v16_once_upgraded(self):
+    def test_a_v15_room_compiles_as_the_latest_once_upgraded(self):
         added = [commit_body("c1", sql("s", "Second", "t"), initial_pin())]
         v15 = room(15, nodes_with_a_table(), PARTICIPANTS, commits=added)
         upgraded = upgrade(v15)
-        self.assertEqual(upgraded, json.dumps(json.loads(v15.replace('"v15"', '"v16"')), separators=(",", ":")))
+        self.assertEqual(upgraded, json.dumps(json.loads(v15.replace('"v15"', f'"{tag(DATA_SCIENCE_LATEST)}"')),
+                                              separators=(",", ":")))
         outputs = [m.compile_data_science_data_room(document)
-                   for document in (upgraded, room(16, nodes_with_a_table(), PARTICIPANTS, commits=added))]
+                   for document in (upgraded, room(DATA_SCIENCE_LATEST, nodes_with_a_table(), PARTICIPANTS,
+                                                   commits=added))]
         self.assertEqual(*[(output.data_room, output.commits) for output in outputs])
 
 

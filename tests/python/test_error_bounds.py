@@ -8,6 +8,7 @@ import unittest
 
 import _tessel_py as m
 from data_science_rooms import failure, room, script, table_leaf
+from versions import DATA_SCIENCE_VERSIONS, tag_list
 
 MIB = 1 << 20
 HUGE = 20 * MIB
@@ -73,7 +74,7 @@ class ErrorBoundsTest(unittest.TestCase):
     def test_short_values_are_quoted_whole(self):
         self.assertEqual(failure(self, m.compile_data_science_data_room, json.dumps("x" * 100)),
                          'Failed to decode input: Error("unknown variant `' + "x" * 100 + "`, expected one of "
-                         + ", ".join(f"`v{v}`" for v in range(4, 17)) + '", line: 1, column: 102)')
+                         + tag_list(DATA_SCIENCE_VERSIONS) + '", line: 1, column: 102)')
 
 
 if __name__ == "__main__":

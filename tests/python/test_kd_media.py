@@ -1,5 +1,5 @@
 """KD media DCRs through the module: the DCR and creation readers, the create steps' features,
-requirements and compute, the upgrade to compute v7, the features and requirements listings,
+requirements and compute, the upgrade to the latest compute version, the features and requirements listings,
 the compile dispatch, the data lab compatibility check, every request kind to its driver
 request and every answer and failure of the response decompiler."""
 
@@ -7,7 +7,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from versions import kd_media_compute_versions
+from versions import as_of, kd_media_compute_versions, media_insights_latest, tag
 from audience_documents import advertiser, lookalike, payload, w_advertiser, w_lookalike
 from data_lab_documents import compute_record, dataset, document
 from media_documents import dcr as media_insights_dcr
@@ -18,6 +18,8 @@ ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2
 PYTHON_ENCLAVE = dict(ENCLAVE, id="python")
 CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
+LATEST = VERSIONS[-1]
+PAST_LATEST = tag(kd_media_compute_versions()[-1] + 1)
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
 UNKNOWN = "Unknown media insights computation definition"
 NO_ADVERTISER = "User a@x is set as the main advertiser, however is not listed in the advertiser list []"
@@ -116,7 +118,7 @@ class DcrDocument(Failures):
             ('{"v0":[[],' + compact(CONSUMES) + "]}", "invalid length 2, expected struct KdMediaDcrInner"),
             (dcr({}), UNTAGGED),
             (dcr("v3"), UNTAGGED),
-            (dcr({"v8": compute_payload()}), UNTAGGED),
+            (dcr({PAST_LATEST: compute_payload()}), UNTAGGED),
             (dcr({"v0": compute_payload(), "v1": compute_payload()}), UNTAGGED),
             (dcr({"v3": {k: v for k, v in compute_payload().items() if k != "id"}}), UNTAGGED),
             (dcr({"v3": compute_payload(rateLimitPublishDataNumPerWindow=None)}), UNTAGGED),
@@ -144,12 +146,12 @@ class DcrDocument(Failures):
                 self.assertEqual(m.get_kd_media_dcr_features_serialized(text), ["B", "A", "B"])
                 upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(text))
                 self.assertEqual(upgraded, {"v0": {"features": ["B", "A", "B"], "consumes": CONSUMES, "compute": {
-                    "v7": written_compute(modelEvaluation=evaluation)}}})
+                    LATEST: written_compute(modelEvaluation=evaluation)}}})
 
     def test_an_array_inner_record_and_a_compute_without_its_rate_limits(self):
         record = [written_compute()[key] for key in COMPUTE_KEYS[:15]]
-        text = '{"v0":[["F"],' + compact(CONSUMES) + ',{"v7":' + compact(record) + "}]}"
-        self.assertEqual(m.upgrade_kd_media_dcr_to_latest(text), dcr({"v7": written_compute()}, features=["F"]))
+        text = '{"v0":[["F"],' + compact(CONSUMES) + ',{"' + LATEST + '":' + compact(record) + "}]}"
+        self.assertEqual(m.upgrade_kd_media_dcr_to_latest(text), dcr({LATEST: written_compute()}, features=["F"]))
 
     def test_the_compute_record_is_written_as_the_media_insights_record_with_data_partners(self):
         given = compute_payload(dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
@@ -158,8 +160,8 @@ class DcrDocument(Failures):
         kd = m.upgrade_kd_media_dcr_to_latest(dcr({"v3": given}))
         mi = m.upgrade_media_insights_dcr_to_latest(media_insights_dcr({"v3": given}))
         record = compact(written_compute(**given))
-        self.assertIn('"compute":{"v7":' + record + "}}}", kd)
-        self.assertIn('"compute":{"v5":' + record + "}}}", mi)
+        self.assertIn('"compute":{"' + LATEST + '":' + record + "}}}", kd)
+        self.assertIn('"compute":{"' + tag(media_insights_latest()) + '":' + record + "}}}", mi)
 
 
 class CreateSteps(Failures):
@@ -226,7 +228,7 @@ class CreateSteps(Failures):
             ({"v1": 3}, "invalid type: integer `3`, expected struct CreateKdMediaV1"),
             ({"v0": creation_input(rateLimitPublishDataWindowSeconds=-1)}, "invalid value: integer `-1`, expected u32"),
             ({"v0": creation_input(enableInsights="true")}, 'invalid type: string "true", expected a boolean'),
-            ({"v8": creation_input()}, "unknown variant `v8`"),
+            ({PAST_LATEST: creation_input()}, f"unknown variant `{PAST_LATEST}`"),
         ]
         for value, message in cases:
             with self.subTest(value=value):
@@ -273,16 +275,16 @@ class CreateSteps(Failures):
         values = list(creation_input().values())
         ordered = values[:8] + [None] + values[8:15] + [True] + [None] * 5 + values[15:19] + [None]
         self.assertEqual(len(ordered), 27)
-        hashing_may_be_left_out = {"v4", "v7"}
+        hashing_may_be_left_out = {"v0": False, "v4": True, "v5": False, "v7": True}  # by the versions that change it
         for version in VERSIONS[2:]:
             expected = "struct CreateKdMedia" + version.upper() + " with 27 elements"
             whole = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input()}))
             cases = [(0, 0), (15, 15), (16, 18), (17, 18), (18, 18), (25, 25)]
-            if version not in hashing_may_be_left_out:
+            if not as_of(hashing_may_be_left_out, version):
                 cases.append((26, 26))
             with self.subTest(version=version):
                 self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered})), whole)
-                if version in hashing_may_be_left_out:
+                if as_of(hashing_may_be_left_out, version):
                     self.assertEqual(m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:26]})), whole)
                 for count, named in cases:
                     self.assert_fails(lambda: m.create_kd_media_dcr_serialized(json.dumps({version: ordered[:count]})),
@@ -307,10 +309,10 @@ class CompileAndUpgrade(Failures):
         original = json.loads(created)["v0"]
         self.assertEqual(upgraded["features"], original["features"])
         self.assertEqual(upgraded["consumes"], original["consumes"])
-        self.assertEqual(upgraded["compute"], {"v7": original["compute"]["v0"]})
+        self.assertEqual(upgraded["compute"], {LATEST: original["compute"]["v0"]})
         self.assert_fails(lambda: m.upgrade_kd_media_dcr_to_latest("[]"), "Failed to decode input: ")
 
-    def test_every_created_version_upgrades_to_v7_with_its_seventeen_values(self):
+    def test_every_created_version_upgrades_to_the_latest_with_its_seventeen_values(self):
         changes = dict(EVERYTHING, dataPartnerEmails=["d@x"], hashMatchingIdWith="SHA256_HEX",
                        rateLimitPublishDataWindowSeconds=0)
         for version in VERSIONS:
@@ -318,7 +320,7 @@ class CompileAndUpgrade(Failures):
                 created = m.create_kd_media_dcr_serialized(json.dumps({version: creation_input(**changes)}))
                 original = json.loads(created)["v0"]
                 upgraded = json.loads(m.upgrade_kd_media_dcr_to_latest(created))["v0"]
-                self.assertEqual(upgraded, dict(original, compute={"v7": original["compute"][version]}))
+                self.assertEqual(upgraded, dict(original, compute={LATEST: original["compute"][version]}))
 
     def test_requirements_listing(self):
         required = {"and": [has("MATCHING_DATA")]}
@@ -549,7 +551,7 @@ class ResponseDecompiling(unittest.TestCase):
             (retrieve, framed(response(3, stored)),
              "High-level representation not set in DCR, cannot interpret as Media DCR"),
             (retrieve, framed(response(3, stored + field(3, b""))), "EOF while parsing a value"),
-            (retrieve, framed(response(3, stored + field(3, dcr({"v8": {}}).encode()))), UNTAGGED),
+            (retrieve, framed(response(3, stored + field(3, dcr({PAST_LATEST: {}}).encode()))), UNTAGGED),
             (retrieve, framed(response(3, stored + field(3, UNKNOWN_DCR.encode()))), UNKNOWN),
             (retrieve, framed(response(3, stored + field(3, dcr({"v1": compute_payload(advertiserEmails=[])})
                                                         .encode()))), NO_ADVERTISER),

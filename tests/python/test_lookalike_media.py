@@ -7,7 +7,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from versions import lookalike_media_compute_versions
+from versions import lookalike_media_compute_versions, tag, tag_list
 from data_lab_documents import compute_record, dataset, document, supported
 from media_requests import (PUBLISH_KINDS, UNPUBLISH_KINDS, failure, field, framed, protoc_encode,
                                           validation_error)
@@ -284,7 +284,8 @@ class Creation(unittest.TestCase):
         cases = [
             (without_debug, "missing field `enableDebugMode`"),
             (creation(0, rateLimitPublishDataNumPerWindow=-1), "invalid value: integer `-1`, expected u32"),
-            ({"v3": {"v4": {}}}, "unknown variant `v4`, expected one of `v0`, `v1`, `v2`, `v3`"),
+            ({"v3": {tag(COMPUTE_VERSIONS[-1] + 1): {}}},
+             f"unknown variant `{tag(COMPUTE_VERSIONS[-1] + 1)}`, expected one of {tag_list(COMPUTE_VERSIONS)}"),
             ({"v3": "v0"}, "invalid type: unit variant, expected newtype variant"),
         ]
         for value, expected in cases:

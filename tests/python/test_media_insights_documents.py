@@ -1,5 +1,5 @@
 """Media insights DCRs through the module: the DCR and creation readers per version, the
-create steps' features, requirements and compute, the upgrade to compute v5, the features
+create steps' features, requirements and compute, the upgrade to the latest compute version, the features
 and requirements listings, and the compile dispatch of versions this build does not compile."""
 
 import json
@@ -7,11 +7,13 @@ import unittest
 
 import _tessel_py as m
 from media_documents import COMPUTE_KEYS, ENCLAVE, PYTHON_ENCLAVE, compute_payload, dcr
-from versions import media_insights_compute_versions
+from versions import as_of, media_insights_compute_versions, tag, tag_list
 
 VERSIONS = media_insights_compute_versions()
+LATEST = tag(VERSIONS[-1])
+PAST_LATEST = tag(VERSIONS[-1] + 1)
 ALWAYS = ["ENABLE_TIMER_REPORT", "NOISY_OUTPUTS"]
-LATER_ALWAYS = {  # the features every create step of a version writes, in order
+LATER_ALWAYS = {  # the features every create step of a version writes, in order, by the versions that change them
     0: ALWAYS,
     1: ALWAYS + ["ENABLE_EXCLUDE_SEED_AUDIENCE"],
     2: ALWAYS + ["ENABLE_EXCLUDE_SEED_AUDIENCE"],
@@ -90,7 +92,7 @@ class DcrReading(unittest.TestCase):
             ("{}", "expected value at line 1 column 2"),
             ("{\"v0\":{" + inner + "},\"v1\":1}", "expected value at line 1 column 79"),
             ("{\"v0\":{" + inner + "}}x", "trailing characters at line 1 column 81"),
-            (dcr({"v6": compute_payload(5)}), untagged),
+            (dcr({PAST_LATEST: compute_payload(VERSIONS[-1])}), untagged),
             (dcr("v2"), untagged),
             (dcr({"v0": compute_payload(0), "v1": compute_payload(1)}), untagged),
             (dcr({"v3": {k: v for k, v in compute_payload(3).items() if k != "authenticationRootCertificatePem"}}),
@@ -120,7 +122,7 @@ class DcrReading(unittest.TestCase):
                 payload.pop(key, None)
             with self.subTest(version=version):
                 written = json.loads(m.upgrade_media_insights_dcr_to_latest(dcr({f"v{version}": payload})))
-                compute = written["v0"]["compute"]["v5"]
+                compute = written["v0"]["compute"][LATEST]
                 self.assertEqual(list(compute), COMPUTE_KEYS)
                 self.assertEqual((compute["hashMatchingIdWith"], compute["modelEvaluation"]), (None, None))
                 self.assertEqual((compute["rateLimitPublishDataWindowSeconds"],
@@ -129,14 +131,14 @@ class DcrReading(unittest.TestCase):
                 self.assertEqual(compute["dataPartnerEmails"], ["d@x"] if version >= 2 else None)
         for value in ([], None):
             written = m.upgrade_media_insights_dcr_to_latest(dcr({"v2": compute_payload(2, dataPartnerEmails=value)}))
-            self.assertEqual(json.loads(written)["v0"]["compute"]["v5"]["dataPartnerEmails"], value)
+            self.assertEqual(json.loads(written)["v0"]["compute"][LATEST]["dataPartnerEmails"], value)
 
     def test_array_forms_of_the_compute(self):
         values = compute_array(3)
         for extra, expected in (([], (604800, 10)), ([0], (0, 10)), ([0, 4294967295], (0, 4294967295))):
             with self.subTest(extra=extra):
                 text = m.upgrade_media_insights_dcr_to_latest(dcr({"v3": values + extra}))
-                compute = json.loads(text)["v0"]["compute"]["v5"]
+                compute = json.loads(text)["v0"]["compute"][LATEST]
                 self.assertEqual((compute["rateLimitPublishDataWindowSeconds"],
                                   compute["rateLimitPublishDataNumPerWindow"]), expected)
                 self.assertEqual(compute["dataPartnerEmails"], ["d1@x", "d2@x"])
@@ -146,7 +148,7 @@ class DcrReading(unittest.TestCase):
     def test_model_evaluation_and_hashing_forms(self):
         evaluation = {"preScopeMerge": [{"ROC_CURVE": None}, "JACCARD"], "postScopeMerge": []}
         text = dcr({"v2": compute_payload(2, modelEvaluation=evaluation, hashMatchingIdWith={"SHA256_HEX": None})})
-        compute = json.loads(m.upgrade_media_insights_dcr_to_latest(text))["v0"]["compute"]["v5"]
+        compute = json.loads(m.upgrade_media_insights_dcr_to_latest(text))["v0"]["compute"][LATEST]
         self.assertEqual(compute["modelEvaluation"], {"preScopeMerge": ["ROC_CURVE", "JACCARD"], "postScopeMerge": []})
         self.assertEqual(compute["hashMatchingIdWith"], "SHA256_HEX")
 
@@ -180,9 +182,9 @@ class Operations(unittest.TestCase):
                          "Failed to compile Media Insights DCR: expected value at line 1 column 1")
         self.assertEqual(raised(m.get_media_insights_data_room_requirements_serialized, '{"v0":{"features":[]}}'),
                          "Failed to get requirements for MIDCR: missing field `consumes` at line 1 column 21")
-        self.assertEqual(raised(m.create_media_insights_dcr_serialized, '{"v6":{}}'),
-                         "Failed to create Media Insights DCR: unknown variant `v6`, expected one of `v0`, `v1`, `v2`, "
-                         "`v3`, `v4`, `v5` at line 1 column 5")
+        self.assertEqual(raised(m.create_media_insights_dcr_serialized, '{"%s":{}}' % PAST_LATEST),
+                         f"Failed to create Media Insights DCR: unknown variant `{PAST_LATEST}`, expected one of "
+                         f"{tag_list(VERSIONS)} at line 1 column 5")
 
     def test_requirements_are_the_stored_consumes(self):
         consumes = {"optional": [{"name": "X", "details": {"type": "SUPPORTED"}}],
@@ -190,7 +192,7 @@ class Operations(unittest.TestCase):
         text = m.get_media_insights_data_room_requirements_serialized(dcr(None, consumes=consumes))
         self.assertEqual(json.loads(text), consumes)
 
-    def test_upgrade_reaches_v5_keeping_values_features_and_requirements(self):
+    def test_upgrade_reaches_the_latest_keeping_values_features_and_requirements(self):
         consumes = {"optional": [], "required": dataset("MATCHING_DATA")}
         evaluation = {"preScopeMerge": ["JACCARD"], "postScopeMerge": ["ROC_CURVE"]}
         for version in VERSIONS:
@@ -206,7 +208,7 @@ class Operations(unittest.TestCase):
                 # list for: the upgraded room has none.
                 expected.setdefault("dataPartnerEmails", [])
                 expected.setdefault("hashMatchingIdWith", None)
-                self.assertEqual(upgraded["v0"]["compute"], {"v5": {key: expected[key] for key in COMPUTE_KEYS}})
+                self.assertEqual(upgraded["v0"]["compute"], {LATEST: {key: expected[key] for key in COMPUTE_KEYS}})
 
     def test_upgraded_text_is_its_own_upgrade(self):
         once = m.upgrade_media_insights_dcr_to_latest(dcr({"v0": compute_payload(0)}) + "\n")
@@ -218,7 +220,7 @@ class Creation(unittest.TestCase):
         for version in VERSIONS:
             with self.subTest(version=version, switches="off"):
                 self.assertEqual(create(version, enableRateLimitingOnPublishDataset=False)["v0"]["features"],
-                                 LATER_ALWAYS[version])
+                                 as_of(LATER_ALWAYS, version))
         everything = {"enableDebugMode": True, "enableInsights": True, "enableLookalike": True,
                       "enableRetargeting": True, "enableRateLimitingOnPublishDataset": True,
                       "modelEvaluation": {"preScopeMerge": [], "postScopeMerge": []}}
@@ -245,8 +247,8 @@ class Creation(unittest.TestCase):
                 switches["enableExclusionTargeting"] = True
             with self.subTest(version=version, switches="on"):
                 features = create(version, **switches)["v0"]["features"]
-                self.assertEqual(features, on[version])
-                self.assertEqual(len(features), [8, 10, 12, 14, 16, 17][version])
+                self.assertEqual(features, as_of(on, version))
+                self.assertEqual(len(features), as_of({0: 8, 1: 10, 2: 12, 3: 14, 4: 16, 5: 17}, version))
 
     def test_optional_switches_absent_null_or_false(self):
         for version in (2, 5):
@@ -300,7 +302,7 @@ class Creation(unittest.TestCase):
         upgraded = json.loads(m.upgrade_media_insights_dcr_to_latest(json.dumps(created)))
         self.assertEqual(upgraded["v0"]["features"], created["v0"]["features"])
         self.assertNotIn("FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG", upgraded["v0"]["features"])
-        self.assertEqual(upgraded["v0"]["compute"]["v5"]["dataPartnerEmails"], ["d@x"])
+        self.assertEqual(upgraded["v0"]["compute"][LATEST]["dataPartnerEmails"], ["d@x"])
 
     def test_reader_texts_per_version(self):
         def outcome(version, value):
@@ -338,8 +340,8 @@ class Creation(unittest.TestCase):
             (5, creation_input(5, publisherEmails="p@x"), 'invalid type: string "p@x", expected a sequence'),
         ]
         cases += [(v, None, f"invalid type: null, expected struct CreateMediaInsightsV{v}") for v in VERSIONS]
-        cases += [(v, [], f"invalid length 0, expected struct CreateMediaInsightsV{v} with {lengths[v]} elements")
-                  for v in VERSIONS]
+        cases += [(v, [], f"invalid length 0, expected struct CreateMediaInsightsV{v} with "
+                          f"{as_of(lengths, v)} elements") for v in VERSIONS]
         cases += [
             (0, as_array(0, 21), "ok"),
             (0, as_array(0, 12), "invalid length 13, expected struct CreateMediaInsightsV0 with 21 elements"),

@@ -11,6 +11,7 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
+from versions import media_insights_latest, tag
 from media_insights_rooms import ARCHIVE, CONFIG, DEBUG, Room, compute, wire
 from media_insights_rooms_v2_v3 import (ACTIVATION_ALL, DOWNLOAD_HEAD, FEATURE_SETS, MODEL_QUALITY_EMAIL,
                                         PARTICIPANT_FAILURES, PREFIX, USER_LIST_HEAD, V3_ALL,
@@ -196,7 +197,7 @@ class CreatedAndPublishedRooms(unittest.TestCase):
                 original = json.loads(dcr(version, ACTIVATION_ALL))["v0"]
                 upgraded = json.loads(m.upgrade_media_insights_dcr_to_latest(dcr(version, ACTIVATION_ALL)))["v0"]
                 self.assertEqual(upgraded["features"], original["features"])
-                self.assertEqual(upgraded["compute"]["v5"], original["compute"][f"v{version}"])
+                self.assertEqual(upgraded["compute"][tag(media_insights_latest())], original["compute"][f"v{version}"])
 
     def test_a_published_room_and_its_retrieval_verify(self):
         for version in (2, 3):

@@ -13,6 +13,8 @@ import unittest
 
 import _tessel_py as m
 from static_checks import check_python_source
+from versions import media_insights_latest, tag
+from media_requests import failure as call_failure
 from media_insights_rooms import ARCHIVE, CONFIG, DEBUG, Room
 from media_insights_rooms_v2_v3 import DOWNLOAD_HEAD, FEATURE_SETS, MODEL_QUALITY_EMAIL, PARTICIPANT_FAILURES, PREFIX, \
     ROLES, USER_LIST_HEAD, V3_ALL, check_publication_and_retrieval, check_role_grants, compile_room, compute_v2, \
@@ -244,10 +246,11 @@ class CreatedAndUpgradedDcrs(unittest.TestCase):
         self.assertEqual(upgraded["features"], original["features"])
         self.assertNotIn("FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG", upgraded["features"])
         self.assertEqual(upgraded["consumes"], original["consumes"])
-        self.assertEqual(upgraded["compute"], {"v5": original["compute"]["v4"]})
-        self.assertEqual(upgraded["compute"]["v5"]["dataPartnerEmails"], ["d@x"])
-        latest = m.upgrade_media_insights_dcr_to_latest(json.dumps({"v0": upgraded}))
-        self.assertEqual(json.loads(latest)["v0"], upgraded)
+        latest = tag(media_insights_latest())
+        self.assertEqual(upgraded["compute"], {latest: original["compute"]["v4"]})
+        self.assertEqual(upgraded["compute"][latest]["dataPartnerEmails"], ["d@x"])
+        again = m.upgrade_media_insights_dcr_to_latest(json.dumps({"v0": upgraded}))
+        self.assertEqual(json.loads(again)["v0"], upgraded)
 
     @needs_a_room
     def test_a_published_room_and_its_retrieval_verify(self):
@@ -255,14 +258,14 @@ class CreatedAndUpgradedDcrs(unittest.TestCase):
             with self.subTest(version=version):
                 check_publication_and_retrieval(self, dcr(version, DEBUG + V3_ALL))
 
-    def test_upgraded_dcr_compiles_as_v5(self):
+    def test_upgraded_dcr_compiles_as_the_latest(self):
         upgraded = m.upgrade_media_insights_dcr_to_latest(dcr(4, V3_ALL))
-        if 5 in BUILT:
-            self.assertEqual(m.compile_media_insights_dcr_serialized(upgraded), compile_room(5, V3_ALL))
-        else:
-            with self.assertRaises(OSError) as raised:
-                m.compile_media_insights_dcr_serialized(upgraded)
-            self.assertIn("`media_insights_v5`", raised.exception.args[0])
+        self.assertEqual(json.loads(upgraded)["v0"]["compute"].keys(), {tag(media_insights_latest())})
+        self.assertEqual(call_failure(m.compile_media_insights_dcr_serialized, upgraded),
+                         failure(media_insights_latest(), V3_ALL))
+        if media_insights_latest() in BUILT:
+            self.assertEqual(m.compile_media_insights_dcr_serialized(upgraded),
+                             compile_room(media_insights_latest(), V3_ALL))
 
 
 SCRIPTS = ["ingest_demographics_script", "ingest_segments_script", "ingest_embeddings_script",

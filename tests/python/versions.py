@@ -28,12 +28,30 @@ def tag_list(versions):
     return ", ".join(f"`v{n}`" for n in versions)
 
 
+def tag(version):
+    """The tag of a version's document: "v4" ..."""
+    return f"v{version}"
+
+
+def as_of(by_version, version):
+    """The value that `by_version` (a dict keyed by version numbers or tags) gives the newest version
+    up to `version`: a table of what versions change lists only the versions that change it."""
+    def number(key):
+        return key if isinstance(key, int) else int(key.removeprefix("v"))
+    return by_version[max((key for key in by_version if number(key) <= number(version)), key=number)]
+
+
 DATA_SCIENCE_VERSIONS = listed_versions(m.upgrade_data_science_data_room_to_latest)
+DATA_SCIENCE_LATEST = DATA_SCIENCE_VERSIONS[-1]
 DATA_LAB_VERSIONS = listed_versions(m.create_data_lab_serialized)
 
 
 def media_insights_compute_versions():
     return listed_versions(m.create_media_insights_dcr_serialized)
+
+
+def media_insights_latest():
+    return media_insights_compute_versions()[-1]
 
 
 def kd_media_compute_versions():

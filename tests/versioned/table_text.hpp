@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tessel/versioned/version_table.hpp"
 
 namespace tessel::test {
 
@@ -32,6 +35,20 @@ inline std::string table_text(const TableRow& header, const std::vector<TableRow
   line(header, nullptr);
   for (std::size_t i = 0; i < rows.size(); ++i) line(rows[i], i == 0 ? nullptr : &rows[i - 1]);
   return text;
+}
+
+// The names of the switches in `switches`, as the rows name them, with " ?" after them when
+// the set has a switch that `names` leaves out.
+template <class Switch>
+std::string switch_names(versioned::Switches<Switch> switches,
+                         const std::vector<std::pair<Switch, const char*>>& names) {
+  std::string text;
+  versioned::Switches<Switch> named;
+  for (const auto& [each, name] : names) {
+    named = named | each;
+    if (switches.has(each)) text += (text.empty() ? "" : " ") + std::string(name);
+  }
+  return (named | switches) == named ? text : text + " ?";
 }
 
 }  // namespace tessel::test

@@ -10,19 +10,21 @@
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media/compute_fields.hpp"
+#include "tessel/versioned/version_table.hpp"
 
 // What the create steps of the media families share: the candidate features with their
 // switches, the requirements, and the move of a creation input's shared members into its
 // compute record.
 namespace tessel::media {
 
-// A feature that the create steps of `first_version` and later write when `holds` is true of
-// their input. The media families each give their own conditions.
-template <class Input>
+// A feature that the create steps of the versions with the switch `needs` (of the family's
+// version table) write when `holds` is true of their input; without `needs`, those of every
+// version. The media families each give their own conditions.
+template <class Input, class Switch>
 struct CreationFeatureSlot {
   std::string_view feature;
   bool (*holds)(const Input&);
-  int first_version = 0;  // a family whose create steps all write the same features leaves it out
+  std::optional<Switch> needs = std::nullopt;
 };
 
 // The conditions of the switches that the media families' creation inputs share.
@@ -46,12 +48,14 @@ constexpr bool debug_mode(const Input& input) {
   return input.enable_debug_mode;
 }
 
-// The features of the slots that a create step of `version` writes, in the slots' order.
-template <class Input, std::size_t N>
-std::vector<std::string> slot_features(const CreationFeatureSlot<Input> (&slots)[N], const Input& input, int version) {
+// The features of the slots that a create step of a version with `switches` writes, in the
+// slots' order.
+template <class Input, class Switch, std::size_t N>
+std::vector<std::string> slot_features(const CreationFeatureSlot<Input, Switch> (&slots)[N], const Input& input,
+                                       versioned::Switches<Switch> switches) {
   std::vector<std::string> features;
-  for (const CreationFeatureSlot<Input>& slot : slots) {
-    if (slot.first_version <= version && slot.holds(input)) features.emplace_back(slot.feature);
+  for (const CreationFeatureSlot<Input, Switch>& slot : slots) {
+    if ((!slot.needs || switches.has(*slot.needs)) && slot.holds(input)) features.emplace_back(slot.feature);
   }
   return features;
 }

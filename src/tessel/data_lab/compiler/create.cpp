@@ -31,8 +31,9 @@ std::vector<std::string> data_lab_features(const DataLabVersion& version, const 
       {choices.segments, "VALIDATE_SEGMENTS"},
       {choices.demographics, "VALIDATE_DEMOGRAPHICS"},
       {choices.embeddings, "VALIDATE_EMBEDDINGS"},
-      {version.force_spark_validation_option && choices.force_spark_validation, "FORCE_SPARK_VALIDATION"},
-      {version.reads_drop_invalid_rows && choices.drop_invalid_rows, "DROP_INVALID_ROWS"}};
+      {version.switches.has(Switch::ForceSparkValidationOption) && choices.force_spark_validation,
+       "FORCE_SPARK_VALIDATION"},
+      {version.switches.has(Switch::DropInvalidRows) && choices.drop_invalid_rows, "DROP_INVALID_ROWS"}};
   for (const auto& [on, name] : chosen) {
     if (on) features.emplace_back(name);
   }
@@ -52,10 +53,10 @@ feature::Requirements data_lab_provides(const DataLabVersion& version, const Cre
   }
   provides.optional.push_back(matching_id_format_requirement_flag(format));
   provides.optional.push_back(matching_id_hashing_requirement_flag(hashing));
-  if (version.requires_multiple_matching_id) {
+  if (version.switches.has(Switch::RequiresMultipleMatchingId)) {
     provides.required.push_back(new_supported_requirement_flag(std::string(multiple_matching_id_flag)));
   }
-  if (version.reads_drop_invalid_rows && choices.drop_invalid_rows) {
+  if (version.switches.has(Switch::DropInvalidRows) && choices.drop_invalid_rows) {
     provides.required.push_back(new_supported_requirement_flag(std::string(drop_invalid_rows_flag)));
   }
   return provides;

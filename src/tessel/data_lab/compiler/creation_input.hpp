@@ -19,9 +19,13 @@ namespace tessel::data_lab {
 // Whether the creation record of version V has the field, by its row (versions.def):
 // `hasSegments` where segments are optional, `forceSparkValidation` where the row has the
 // option, `dropInvalidRows` where the room reads "DROP_INVALID_ROWS".
-constexpr bool creation_has_segments_field(int v) { return version_row(v).segments_optional; }
-constexpr bool creation_has_force_spark_validation_field(int v) { return version_row(v).force_spark_validation_option; }
-constexpr bool creation_has_drop_invalid_rows_field(int v) { return version_row(v).reads_drop_invalid_rows; }
+constexpr bool creation_has_segments_field(int v) { return version_row(v).switches.has(Switch::OptionalSegments); }
+constexpr bool creation_has_force_spark_validation_field(int v) {
+  return version_row(v).switches.has(Switch::ForceSparkValidationOption);
+}
+constexpr bool creation_has_drop_invalid_rows_field(int v) {
+  return version_row(v).switches.has(Switch::DropInvalidRows);
+}
 
 // `CreateDataLabComputeV0` to `CreateDataLabComputeV15`. A member that is not a field of
 // version V keeps its initializer: versions without `hasSegments` always have segments.

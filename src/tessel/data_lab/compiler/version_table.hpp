@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "tessel/versioned/built_versions.hpp"
@@ -30,23 +29,29 @@ enum class EnvironmentReport {
   shared,     // the room's environment: "__validation_python_env_env_report"
 };
 
+// What a version has, the last column of versions.def.
+enum class Switch {
+  // Segments are a dataset only by `provides`, as demographics and embeddings are; else always.
+  // The creation record has `hasSegments` exactly then.
+  OptionalSegments,
+  MdcrNodeNames,  // "matching", "segments", ... instead of "dataset_users", ...
+  // "DROP_INVALID_ROWS" among the features drops invalid rows of every dataset but embeddings;
+  // the creation record has `dropInvalidRows`, and requires the flag when it is true.
+  DropInvalidRows,
+  ForceSparkValidationOption,  // the creation record has `forceSparkValidation`
+  RequiresMultipleMatchingId,  // the created lab requires "MULTIPLE_MATCHING_ID"
+  NullableEmbeddingsScope,     // the embeddings' "scope" may be empty
+};
+
+using Switches = versioned::Switches<Switch>;
+
 // What one compute version is.
 struct DataLabVersion {
   int version;
   DataLabRoom room;
   int validation_generator;  // of every dataset's validation nodes
   UsersUniqueness users_uniqueness;
-  // Segments are a dataset only by `provides`, as demographics and embeddings are; else
-  // always. The creation record has `hasSegments` exactly then.
-  bool segments_optional;
-  bool mdcr_node_names;  // "matching", "segments", ... instead of "dataset_users", ...
-  // "DROP_INVALID_ROWS" among the features drops invalid rows of every dataset but embeddings;
-  // the creation record has `dropInvalidRows`, and requires the flag when it is true.
-  bool reads_drop_invalid_rows;
-  bool force_spark_validation_option;  // the creation record has `forceSparkValidation`
-  bool requires_multiple_matching_id;  // the created lab requires "MULTIPLE_MATCHING_ID"
   EnvironmentReport environment_report;
-  bool embeddings_scope_nullable;      // the embeddings' "scope" may be empty
   std::string_view statistics_script;  // resource path of "publisher_data_statistics.py"
   std::string_view package_edition;    // the archive of the node "lumq_media_dcr" (package rooms)
   // When set, the archive of the node "lumq_media_dcr_api", and the statistics run in the
@@ -55,39 +60,22 @@ struct DataLabVersion {
   std::string_view api_package_edition;
   // The features a created lab lists before the chosen "VALIDATE_..." ones, space-separated.
   std::string_view creation_features;
+  Switches switches;
 };
 
-inline constexpr DataLabVersion version_table[] = {
-#define DATA_LAB_VERSION(version, room, generator, uniqueness, segments_optional, mdcr_names, reads_drop,   \
-                         force_spark_option, multiple_matching_id, report, scope_nullable, script, edition, \
-                         api_edition, features)                                                             \
-  {version,                                                                                                 \
-   DataLabRoom::room,                                                                                       \
-   generator,                                                                                               \
-   UsersUniqueness::uniqueness,                                                                             \
-   segments_optional,                                                                                       \
-   mdcr_names,                                                                                              \
-   reads_drop,                                                                                              \
-   force_spark_option,                                                                                      \
-   multiple_matching_id,                                                                                    \
-   EnvironmentReport::report,                                                                               \
-   scope_nullable,                                                                                          \
-   script,                                                                                                  \
-   edition,                                                                                                 \
-   api_edition,                                                                                             \
-   features},
+inline constexpr auto version_table = versioned::table_of<DataLabVersion>({
+#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features,         \
+                         switches)                                                                                     \
+  {version,     DataLabRoom::room, generator, UsersUniqueness::uniqueness, EnvironmentReport::report, script, edition, \
+   api_edition, features,          switches},
 #include "tessel/data_lab/versions.def"
-#undef DATA_LAB_VERSION
-};
+});
 
-inline constexpr std::size_t version_count = std::size(version_table);
-inline constexpr int first_compute_version = version_table[0].version;
-inline constexpr int latest_compute_version = version_table[version_count - 1].version;
-
-static_assert(versioned::consecutive_versions(version_table), "versions.def lists every version once, in order");
+inline constexpr int first_compute_version = version_table.first();
+inline constexpr int latest_compute_version = version_table.latest();
 
 // The row of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const DataLabVersion& version_row(int version) { return versioned::row_of(version_table, version); }
+constexpr const DataLabVersion& version_row(int version) { return version_table.row(version); }
 
 // The compute versions this build compiles: every row. The dispatch refuses the others with
 // "not available in this build".

@@ -33,14 +33,16 @@ constexpr std::string_view config_node = "data_lab_config";
 
 std::vector<RoomDataset> present_datasets(const DataLabComputeFields& compute, const feature::Requirements& provides,
                                           const DataLabVersion& version) {
-  const auto node_name = [&](DataLabNode node) { return feature::data_lab_node_name(node, version.mdcr_node_names); };
+  const auto node_name = [&](DataLabNode node) {
+    return feature::data_lab_node_name(node, version.switches.has(Switch::MdcrNodeNames));
+  };
   const bool hashed = compute.matching_id_hashing_algorithm.has_value();
   std::vector<RoomDataset> datasets;
   datasets.push_back({DataLabNode::Users, node_name(DataLabNode::Users),
                       version.users_uniqueness == UsersUniqueness::per_column
                           ? build_users_dataset_validation_v0(compute.matching_id_format, hashed)
                           : build_users_dataset_validation(compute.matching_id_format, hashed)});
-  if (!version.segments_optional || provides_dataset(provides, feature::segments_data_flag)) {
+  if (!version.switches.has(Switch::OptionalSegments) || provides_dataset(provides, feature::segments_data_flag)) {
     datasets.push_back({DataLabNode::Segments, node_name(DataLabNode::Segments), build_segments_dataset_validation()});
   }
   if (provides_dataset(provides, feature::demographics_data_flag)) {
@@ -48,9 +50,9 @@ std::vector<RoomDataset> present_datasets(const DataLabComputeFields& compute, c
         {DataLabNode::Demographics, node_name(DataLabNode::Demographics), build_demographics_dataset_validation()});
   }
   if (provides_dataset(provides, feature::embeddings_data_flag)) {
-    datasets.push_back(
-        {DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
-         build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable)});
+    datasets.push_back({DataLabNode::Embeddings, node_name(DataLabNode::Embeddings),
+                        build_embeddings_dataset_validation(compute.num_embeddings.value,
+                                                            version.switches.has(Switch::NullableEmbeddingsScope))});
   }
   return datasets;
 }
@@ -127,7 +129,7 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields
                                          resources::get(version.statistics_script), enclaves.static_content);
   feature::append_static_content_element(elements, std::string(config_node), std::string(config_node),
                                          statistics_config(datasets), enclaves.static_content);
-  append_statistics_node(elements, datasets, enclaves.python, version.mdcr_node_names);
+  append_statistics_node(elements, datasets, enclaves.python, version.switches.has(Switch::MdcrNodeNames));
 
   for (Permission& permission : statistics_and_room_permissions()) permissions.push_back(std::move(permission));
   elements.push_back(authentication_method_element(compute.authentication_root_certificate_pem));

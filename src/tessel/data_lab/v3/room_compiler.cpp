@@ -54,9 +54,10 @@ struct DataLabCompileContext {
 std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context, const DataLabVersion& version) {
   const auto& compute = context.compute;
   const bool drop_invalid_rows =
-      version.reads_drop_invalid_rows && context.features.contains(drop_invalid_rows_feature);
+      version.switches.has(Switch::DropInvalidRows) && context.features.contains(drop_invalid_rows_feature);
   const auto dataset = [&](DataLabNode node, validation::ValidationConfigV0 rules, bool drop) {
-    return RoomDataset{node, feature::data_lab_node_name(node, version.mdcr_node_names), std::move(rules), drop};
+    return RoomDataset{node, feature::data_lab_node_name(node, version.switches.has(Switch::MdcrNodeNames)),
+                       std::move(rules), drop};
   };
   std::vector<RoomDataset> datasets;
   const bool hashed = compute.matching_id_hashing_algorithm.has_value();
@@ -65,7 +66,8 @@ std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context, 
                                  ? build_users_dataset_validation_v0(compute.matching_id_format, hashed)
                                  : build_users_dataset_validation(compute.matching_id_format, hashed),
                              drop_invalid_rows));
-  if (!version.segments_optional || provides_dataset(context.provides, feature::segments_data_flag)) {
+  if (!version.switches.has(Switch::OptionalSegments) ||
+      provides_dataset(context.provides, feature::segments_data_flag)) {
     datasets.push_back(dataset(DataLabNode::Segments, build_segments_dataset_validation(), drop_invalid_rows));
   }
   if (provides_dataset(context.provides, feature::demographics_data_flag)) {
@@ -73,9 +75,10 @@ std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context, 
   }
   if (provides_dataset(context.provides, feature::embeddings_data_flag)) {
     // Embeddings never drop invalid rows.
-    datasets.push_back(dataset(
-        DataLabNode::Embeddings,
-        build_embeddings_dataset_validation(compute.num_embeddings.value, version.embeddings_scope_nullable), false));
+    datasets.push_back(dataset(DataLabNode::Embeddings,
+                               build_embeddings_dataset_validation(
+                                   compute.num_embeddings.value, version.switches.has(Switch::NullableEmbeddingsScope)),
+                               false));
   }
   return datasets;
 }

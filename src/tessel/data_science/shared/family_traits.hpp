@@ -73,9 +73,9 @@ NodeScope<F> version_node_scope(const VersionRow& row, std::vector<messages::Con
           options,
           row.validation_generator,
           row.validation_driver_protocol,
-          row.refuse_dropping_invalid_rows,
+          row.switches.has(Switch::RefuseDroppingInvalidRows),
           row.snowflake_import_refusal,
-          row.s3_sink_selects_all_files,
+          row.switches.has(Switch::S3SinkSelectsAllFiles),
           row.dataset_sink_single_file};
 }
 

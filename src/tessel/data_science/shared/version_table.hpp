@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "tessel/versioned/built_versions.hpp"
@@ -27,6 +26,14 @@ enum class SingleZipFileName { Unnamed, DatasetName };
 // after that data owner role.
 enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
 
+// What a version has, the last column of versions.def.
+enum class Switch {
+  RefuseDroppingInvalidRows,  // a table leaf refuses `dropInvalidRows: true`
+  S3SinkSelectsAllFiles,      // an S3 sink's upload entry selects all files, zipped; else none
+};
+
+using Switches = versioned::Switches<Switch>;
+
 // What one document version is.
 struct VersionRow {
   int version;
@@ -34,38 +41,32 @@ struct VersionRow {
   int configuration_keys;  // the configuration keys of version 4, 5, 6 or 8 (configuration.hpp)
   ValidationGenerator validation_generator;
   ValidationDriverProtocol validation_driver_protocol;
-  bool refuse_dropping_invalid_rows;  // a table leaf refuses `dropInvalidRows: true`
-  bool s3_sink_selects_all_files;     // an S3 sink's upload entry selects all files, zipped; else none
   SingleZipFileName dataset_sink_single_file;
   ValidationPermissionPlace validation_permission_place;
   std::string_view snowflake_import_refusal;  // empty where Snowflake imports compile
+  Switches switches;
 };
 
-inline constexpr VersionRow version_table[] = {
-#define DATA_SCIENCE_VERSION(version, family, keys, generator, protocol, refuse_dropping, s3_all_files, single_file, \
-                             permission_place, snowflake_refusal)                                                    \
-  {version,                                                                                                          \
-   family,                                                                                                           \
-   keys,                                                                                                             \
-   generator,                                                                                                        \
-   ValidationDriverProtocol::protocol,                                                                               \
-   refuse_dropping,                                                                                                  \
-   s3_all_files,                                                                                                     \
-   SingleZipFileName::single_file,                                                                                   \
-   ValidationPermissionPlace::permission_place,                                                                      \
-   snowflake_refusal},
+inline constexpr auto version_table = versioned::table_of<VersionRow>({
+#define DATA_SCIENCE_VERSION(version, family, keys, generator, protocol, single_file, permission_place, \
+                             snowflake_refusal, switches)                                               \
+  {version,                                                                                             \
+   family,                                                                                              \
+   keys,                                                                                                \
+   generator,                                                                                           \
+   ValidationDriverProtocol::protocol,                                                                  \
+   SingleZipFileName::single_file,                                                                      \
+   ValidationPermissionPlace::permission_place,                                                         \
+   snowflake_refusal,                                                                                   \
+   switches},
 #include "tessel/data_science/versions.def"
-#undef DATA_SCIENCE_VERSION
-};
+});
 
-inline constexpr std::size_t version_count = std::size(version_table);
-inline constexpr int first_version = version_table[0].version;
-inline constexpr int latest_version = version_table[version_count - 1].version;
-
-static_assert(versioned::consecutive_versions(version_table), "versions.def lists every version once, in order");
+inline constexpr int first_version = version_table.first();
+inline constexpr int latest_version = version_table.latest();
 
 // The row of `version` (first_version to latest_version).
-constexpr const VersionRow& version_row(int version) { return versioned::row_of(version_table, version); }
+constexpr const VersionRow& version_row(int version) { return version_table.row(version); }
 
 // The node family of document version `version`.
 constexpr int node_family(int version) { return version_row(version).node_family; }

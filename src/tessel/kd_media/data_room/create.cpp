@@ -10,7 +10,7 @@ using Input = CreateKdMediaFields;
 using media::always_written;
 
 // The first twelve are every version's; the second generation adds the rest, version by version.
-constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
+constexpr media::CreationFeatureSlot<Input, Switch> feature_slots[] = {
     {feature::enable_lookalike_audiences_feature, [](const Input& in) { return in.enable_lookalike_audiences; }},
     {feature::enable_insights_feature, [](const Input& in) { return in.enable_insights; }},
     {feature::enable_remarketing_feature, [](const Input& in) { return in.enable_remarketing; }},
@@ -26,23 +26,23 @@ constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
      [](const Input& in) { return in.enable_advertiser_audience_download.value_or(false); }},
     {feature::enable_rule_based_audiences_feature, [](const Input& in) { return in.enable_rule_based_audiences; }},
     {feature::enable_drop_invalid_rows_feature, [](const Input& in) { return in.enable_drop_invalid_rows; },
-     first_drop_invalid_rows_version},
-    {feature::enable_publisher_dataset_validation_feature, always_written<Input>, first_drop_invalid_rows_version},
-    {feature::fixed_validation_drop_duplicates_bug_feature, always_written<Input>, first_fixed_validation_version},
+     Switch::DropInvalidRows},
+    {feature::enable_publisher_dataset_validation_feature, always_written<Input>, Switch::DropInvalidRows},
+    {feature::fixed_validation_drop_duplicates_bug_feature, always_written<Input>, Switch::FixedValidation},
     {feature::fixed_validation_drop_duplicates_bug_pandas_feature, always_written<Input>,
-     first_fixed_pandas_validation_version},
+     Switch::FixedPandasValidation},
 };
 
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateKdMediaFields& input, int version) {
-  return media::slot_features(feature_slots, input, version);
+  return media::slot_features(feature_slots, input, document_versions.row(version).switches);
 }
 
 feature::ConsumerRequirements creation_requirements(const CreateKdMediaFields& input, int version) {
   feature::ConsumerRequirements consumes = media::media_creation_requirements(
       input.enable_insights, input.enable_lookalike_audiences, input.matching_id_format, input.hash_matching_id_with);
-  if (version >= first_drop_invalid_rows_version) {
+  if (document_versions.row(version).switches.has(Switch::DropInvalidRows)) {
     consumes.optional.insert(consumes.optional.begin(),
                              feature::new_supported_requirement_flag(std::string(feature::drop_invalid_rows_flag)));
   }

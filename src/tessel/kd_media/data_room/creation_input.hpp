@@ -69,9 +69,9 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
                  field("enableDataPartner", &F::enable_data_partner),
                  field("enableHideAbsoluteValuesFromInsights", &F::enable_hide_absolute_values_from_insights),
                  field("enableRuleBasedAudiences", &F::enable_rule_based_audiences)),
-      field_if<(V >= first_drop_invalid_rows_version)>(
+      field_if<has<V>(Switch::DropInvalidRows)>(
           field("enableDropInvalidRows", &F::enable_drop_invalid_rows, json::defaulted)),
-      std::tuple(field("modelEvaluation", &F::model_evaluation, array_default<(V >= first_drop_invalid_rows_version)>),
+      std::tuple(field("modelEvaluation", &F::model_evaluation, array_default<has<V>(Switch::DropInvalidRows)>),
                  field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window),
@@ -79,7 +79,7 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
       media::enclave_fields(),
       std::tuple(
           field("matchingIdFormat", &F::matching_id_format),
-          field("hashMatchingIdWith", &F::hash_matching_id_with, array_default<creation_array_defaults_hashing(V)>)));
+          field("hashMatchingIdWith", &F::hash_matching_id_with, array_default<has<V>(Switch::ArrayDefaultsHashing)>)));
 }
 
 // The creation input of any version: {"v0": ...} to {"v7": ...}.

@@ -18,8 +18,7 @@ struct KdMediaRoomVersion {
   // whose scripts it keeps.
   std::span<const std::string_view> script_folders;
   int validation_version;  // the generator of the audiences (first) or of the four datasets (second)
-  bool validation_environment_per_dataset;
-  bool audiences_ingestion_report_grants;
+  Switches switches;
 };
 
 // The script folders of the rows. v1 keeps v0's scripts but for the four user list downloads

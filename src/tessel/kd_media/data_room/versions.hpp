@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of KD media DCRs and what their documents are, read from the rows of
@@ -10,60 +8,60 @@ namespace tessel::kd_media {
 
 enum class KdMediaRoomGeneration { first, second };
 
+// What a version has, the last column of versions.def.
+enum class Switch {
+  // The creation input's "enableDropInvalidRows", whose array form defaults positions 16 and 17
+  // ("enableDropInvalidRows", "modelEvaluation"), and the validation of the publisher's datasets
+  // (the second generation's).
+  DropInvalidRows,
+  // Validation v8 gives every dataset an environment of its own, whose report the publisher may
+  // run; later generators share one environment, whose report every role but the model-quality
+  // participant may run.
+  ValidationEnvironmentPerDataset,
+  // Data partners may also run the audiences ingestion report (which second-generation rooms do
+  // not have).
+  AudiencesIngestionReportGrants,
+  FixedValidation,        // the DCR records "FIXED_VALIDATION_DROP_DUPLICATES_BUG"
+  FixedPandasValidation,  // the DCR records "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"
+  // The creation array may also leave out its last value, "hashMatchingIdWith" (26 values).
+  ArrayDefaultsHashing,
+};
+
+using Switches = versioned::Switches<Switch>;
+
 // What the documents of a version are: its tag, the room generation its creation input
-// belongs to, and the flags its create step records.
+// belongs to, and its switches.
 struct KdMediaDocumentVersion {
   int version;
   KdMediaRoomGeneration generation;
-  bool fixed_validation;
-  bool fixed_pandas_validation;
-  bool creation_array_defaults_hashing;
+  Switches switches;
 };
 
-inline constexpr KdMediaDocumentVersion document_versions[] = {
-#define KD_MEDIA_VERSION(version, generation, edition, scripts, validation, environment_per_dataset, report_grants, \
-                         fixed_validation, fixed_pandas_validation, array_defaults_hashing)                         \
-  {version, KdMediaRoomGeneration::generation, fixed_validation, fixed_pandas_validation, array_defaults_hashing},
+inline constexpr auto document_versions = versioned::table_of<KdMediaDocumentVersion>({
+#define KD_MEDIA_VERSION(version, generation, edition, scripts, validation, switches) \
+  {version, KdMediaRoomGeneration::generation, switches},
 #include "tessel/kd_media/versions.def"
-#undef KD_MEDIA_VERSION
-};
+});
 
-static_assert(versioned::consecutive_versions(document_versions), "versions.def lists every version once, in order");
+inline constexpr int first_compute_version = document_versions.first();
+inline constexpr int latest_compute_version = document_versions.latest();
 
-inline constexpr int first_compute_version = document_versions[0].version;
-inline constexpr int latest_compute_version = document_versions[std::size(document_versions) - 1].version;
-
-// The first version whose row has `holds`; every later row must have it too.
-template <class Holds>
-constexpr int first_version_where(Holds holds) {
-  int first = latest_compute_version + 1;
-  for (const KdMediaDocumentVersion& row : document_versions) {
-    if (holds(row) && first > latest_compute_version) first = row.version;
-    if (!holds(row) && first <= latest_compute_version) return -1;
-  }
-  return first;
+// Whether compute version V has `named`.
+template <int V>
+constexpr bool has(Switch named) {
+  return document_versions.row(V).switches.has(named);
 }
 
-// The first version of the second generation: its creation input has "enableDropInvalidRows",
-// whose array form defaults positions 16 and 17 ("enableDropInvalidRows", "modelEvaluation"),
-// and its rooms validate the publisher's datasets.
-inline constexpr int first_drop_invalid_rows_version = first_version_where(
-    [](const KdMediaDocumentVersion& row) { return row.generation == KdMediaRoomGeneration::second; });
-// The first version whose DCRs record "FIXED_VALIDATION_DROP_DUPLICATES_BUG".
-inline constexpr int first_fixed_validation_version =
-    first_version_where([](const KdMediaDocumentVersion& row) { return row.fixed_validation; });
-// The first version whose DCRs also record "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS".
-inline constexpr int first_fixed_pandas_validation_version =
-    first_version_where([](const KdMediaDocumentVersion& row) { return row.fixed_pandas_validation; });
-
-static_assert(first_drop_invalid_rows_version > 0 && first_fixed_validation_version > 0 &&
-                  first_fixed_pandas_validation_version > 0,
-              "once a version has a generation or a flag, every later one has it too");
-
-// Whether the array form of version V's creation input may also leave out its last value,
-// "hashMatchingIdWith" (an array of 26 values).
-constexpr bool creation_array_defaults_hashing(int version) {
-  return versioned::row_of(document_versions, version).creation_array_defaults_hashing;
-}
+// The second generation's creation inputs are the ones with "enableDropInvalidRows".
+static_assert(
+    [] {
+      for (const KdMediaDocumentVersion& row : document_versions) {
+        if (row.switches.has(Switch::DropInvalidRows) != (row.generation == KdMediaRoomGeneration::second)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "the rows of the second generation are the ones with DropInvalidRows");
 
 }  // namespace tessel::kd_media

@@ -59,13 +59,13 @@ std::vector<RolePermissionGrant> frame_grants(const KdMediaRoomVersion& version)
   for (const std::string dataset : {"matching", "segments", "demographics"}) {
     grants.push_back(grant(feature::new_leaf_crud_permission(dataset), publisher_only));
     add_run(grants, validation::format_validation_report_node_id(dataset), publisher_only);
-    if (version.validation_environment_per_dataset) {
+    if (version.switches.has(Switch::ValidationEnvironmentPerDataset)) {
       add_run(grants, validation::format_table_validation_env_report_node_id(dataset), publisher_only);
     }
   }
   grants.push_back(grant(feature::new_leaf_crud_permission("embeddings"), publisher_only));
   grants.push_back(grant({messages::RetrieveAuditLogPermission{}}, every_role));
-  if (!version.validation_environment_per_dataset) {
+  if (!version.switches.has(Switch::ValidationEnvironmentPerDataset)) {
     add_run(grants, validation::format_validation_env_report_node_id(), every_role);
   }
   return grants;
@@ -76,7 +76,8 @@ std::vector<RolePermissionGrant> audiences_dataset_grants(const media::RoomConte
   std::vector<RolePermissionGrant> grants;
   const bool data_partners = feature::has_enable_data_partner_feature(context.features);
   const Roles provider = data_partners ? data_partner_only : advertiser_only;
-  if (data_partners && version.audiences_ingestion_report_grants) add_run(grants, "ingest_audiences_report", provider);
+  if (data_partners && version.switches.has(Switch::AudiencesIngestionReportGrants))
+    add_run(grants, "ingest_audiences_report", provider);
   add_run(grants, validation::format_validation_report_node_id("audiences"), provider);
   grants.push_back(grant(feature::new_leaf_crud_permission("audiences"), provider));
   return grants;

@@ -47,7 +47,7 @@ constexpr auto describe(json::Type<LookalikeMediaDcrComputeRecord<V>>) {
   using F = LookalikeMediaComputeFields;
   using json::field;
   using media::field_if;
-  constexpr bool evaluated = V >= first_model_evaluation_version;
+  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
   return media::record_of(
       compute_record_name<V>.view(), media::participant_fields(),
       field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),

@@ -13,18 +13,18 @@ namespace {
 using Input = CreateLookalikeMediaComputeFields;
 using media::always_written;
 
-// The debug mode, the model evaluation and the timer report come with the first compute version
-// that has them, the noisy outputs with the first whose scripts ask for noise (versions.def).
-constexpr media::CreationFeatureSlot<Input> feature_slots[] = {
+// The debug mode, the model evaluation and the timer report come with the compute versions that
+// have them, the noisy outputs with those whose scripts ask for noise (versions.def).
+constexpr media::CreationFeatureSlot<Input, ComputeSwitch> feature_slots[] = {
     {feature::enable_audit_log_retrieval_feature, [](const Input& in) { return in.enable_audit_log_retrieval; }},
     {feature::enable_dev_computations_feature, [](const Input& in) { return in.enable_dev_computations; }},
     {feature::enable_rate_limiting_on_publish_dataset_feature, media::rate_limiting_on_publish_dataset<Input>},
-    {feature::enable_timer_report_feature, always_written<Input>, first_model_evaluation_version},
+    {feature::enable_timer_report_feature, always_written<Input>, ComputeSwitch::DebugAndModelEvaluation},
     {feature::enable_model_performance_evaluation_feature, media::model_evaluation_given<Input>,
-     first_model_evaluation_version},
-    {feature::enable_debug_mode_feature, media::debug_mode<Input>, first_model_evaluation_version},
+     ComputeSwitch::DebugAndModelEvaluation},
+    {feature::enable_debug_mode_feature, media::debug_mode<Input>, ComputeSwitch::DebugAndModelEvaluation},
     {feature::generate_insights_computation_feature, always_written<Input>},
-    {feature::noisy_outputs_feature, always_written<Input>, first_noisy_outputs_version},
+    {feature::noisy_outputs_feature, always_written<Input>, ComputeSwitch::NoisyOutputs},
 };
 
 template <int V>
@@ -41,13 +41,13 @@ LookalikeMediaDcr create_at(CreateLookalikeMediaDcrComputeRecord<V> input) {
 }  // namespace
 
 std::vector<std::string> creation_features(const CreateLookalikeMediaComputeFields& input, int version) {
-  return media::slot_features(feature_slots, input, version);
+  return media::slot_features(feature_slots, input, compute_document_versions.row(version).switches);
 }
 
 feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFields& input, int version) {
   feature::Requirements requirements =
       feature::legacy_lookalike_media_requirements(input.matching_id_format, input.hash_matching_id_with);
-  if (version >= first_model_evaluation_version) {
+  if (compute_document_versions.row(version).switches.has(ComputeSwitch::DebugAndModelEvaluation)) {
     requirements.optional.push_back(
         feature::new_supported_requirement_flag(std::string(feature::multiple_matching_id_flag)));
   }

@@ -46,7 +46,7 @@ template <int V>
 constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
   using F = CreateLookalikeMediaComputeFields;
   using json::field;
-  constexpr bool evaluated = V >= first_model_evaluation_version;
+  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
   return media::record_of(
       creation_record_name<V>.view(), media::participant_fields(),
       std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),

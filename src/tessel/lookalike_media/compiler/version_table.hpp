@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-
 #include "tessel/lookalike_media/compiler/versions.hpp"
 #include "tessel/lookalike_media/v0/room_version.hpp"
 #include "tessel/lookalike_media/v3/compute/v1/compute_version.hpp"
@@ -13,21 +10,18 @@
 // whole-room version and each compute version compiles.
 namespace tessel::lookalike_media {
 
-inline constexpr LookalikeMediaRoomVersion room_table[] = {
-#define LOOKALIKE_MEDIA_ROOM(version_, edition, mount, scripts, runners, editors, apart, unique) \
-  {.version = version_,                                                                          \
-   .package_edition = edition,                                                                   \
-   .archive_mount = mount,                                                                       \
-   .scripts_folder = scripts,                                                                    \
-   .audience_sizes_runners = runners,                                                            \
-   .activated_audiences_editors = editors,                                                       \
-   .separate_audiences_ingestion = apart,                                                        \
-   .unique_audience_rows = unique},
+inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion>({
+#define LOOKALIKE_MEDIA_ROOM(version_, edition, mount, scripts, runners, editors, switches_) \
+  {.version = version_,                                                                      \
+   .package_edition = edition,                                                               \
+   .archive_mount = mount,                                                                   \
+   .scripts_folder = scripts,                                                                \
+   .audience_sizes_runners = runners,                                                        \
+   .activated_audiences_editors = editors,                                                   \
+   .switches = switches_},
 #define LOOKALIKE_MEDIA_COMPUTE(...)
 #include "tessel/lookalike_media/versions.def"
-#undef LOOKALIKE_MEDIA_COMPUTE
-#undef LOOKALIKE_MEDIA_ROOM
-};
+});
 
 // The column "room graph" of a compute built by the graph of v3/compute/v1.
 inline constexpr int compute_graph = -1;
@@ -39,32 +33,26 @@ struct LookalikeMediaComputeRow {
   int version;
   int room_graph;
   LookalikeMediaComputeVersion graph;
-  bool debug_and_model_evaluation;
-  bool noisy_outputs;
+  ComputeSwitches switches;
 };
 
-inline constexpr LookalikeMediaComputeRow compute_table[] = {
+inline constexpr auto compute_table = versioned::table_of<LookalikeMediaComputeRow>({
 #define LOOKALIKE_MEDIA_ROOM(...)
-#define LOOKALIKE_MEDIA_COMPUTE(version_, room, edition, scripts, evaluated, limited, noisy) \
-  {.version = version_,                                                                      \
-   .room_graph = room,                                                                       \
-   .graph = {.package_edition = edition,                                                     \
-             .script_folders = lookalike_media_compute_##scripts##_script_folders,           \
-             .rate_limited_activated_audiences = limited},                                   \
-   .debug_and_model_evaluation = evaluated,                                                  \
-   .noisy_outputs = noisy},
+#define LOOKALIKE_MEDIA_COMPUTE(version_, room, edition, scripts, switches_)                                     \
+  {.version = version_,                                                                                          \
+   .room_graph = room,                                                                                           \
+   .graph = {.package_edition = edition,                                                                         \
+             .script_folders = lookalike_media_compute_##scripts##_script_folders,                               \
+             .rate_limited_activated_audiences = (switches_).has(ComputeSwitch::RateLimitedActivatedAudiences)}, \
+   .switches = switches_},
 #include "tessel/lookalike_media/versions.def"
-#undef LOOKALIKE_MEDIA_COMPUTE
-#undef LOOKALIKE_MEDIA_ROOM
-};
+});
 
-static_assert(versioned::consecutive_versions(room_table) && versioned::consecutive_versions(compute_table),
-              "versions.def lists every room and compute version once, in order");
 static_assert(
     [] {
       for (const LookalikeMediaComputeRow& row : compute_table) {
         const bool on_room = row.room_graph != compute_graph;
-        if (on_room && (row.room_graph < first_room_version || row.room_graph > latest_room_version)) return false;
+        if (on_room && !room_table.holds(row.room_graph)) return false;
         if (on_room != row.graph.package_edition.empty() || on_room != row.graph.script_folders.empty()) return false;
       }
       return true;
@@ -72,10 +60,10 @@ static_assert(
     "a compute built on a room's graph names a room version and takes its edition and scripts");
 
 // The room of whole-room version `version` (first_room_version to latest_room_version).
-constexpr const LookalikeMediaRoomVersion& room_row(int version) { return versioned::row_of(room_table, version); }
+constexpr const LookalikeMediaRoomVersion& room_row(int version) { return room_table.row(version); }
 
 // The room of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const LookalikeMediaComputeRow& compute_row(int version) { return versioned::row_of(compute_table, version); }
+constexpr const LookalikeMediaComputeRow& compute_row(int version) { return compute_table.row(version); }
 
 // The versions this build compiles: every row (per_version/*.cpp.in). The dispatch refuses the
 // others with "not available in this build".

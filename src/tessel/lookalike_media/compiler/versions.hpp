@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <iterator>
-
 #include "tessel/versioned/version_table.hpp"
 
 // The versions of lookalike media DCRs, read from the rows of versions.def: the whole-room
@@ -10,53 +7,57 @@
 // versions.
 namespace tessel::lookalike_media {
 
-// What the documents of a version are: its tag and, for a compute version, its fields.
+// What a whole-room version has, the last column of its row of versions.def.
+enum class RoomSwitch {
+  // The audiences and the matching ids are ingested apart ("ingest_audiences", then
+  // "ingest_matching" over its output, in place of "ingest_matching_info"), and advertisers
+  // and agencies read the copy of the audiences ingestion report.
+  SeparateAudiencesIngestion,
+  UniqueAudienceRows,  // the audiences validation requires each (matching id, audience type) row once
+};
+
+// What a compute version has, the last column of its row of versions.def.
+enum class ComputeSwitch {
+  DebugAndModelEvaluation,        // the debug mode, the model evaluation and the timer report
+  RateLimitedActivatedAudiences,  // the publishing limit on "activated_audiences.json"
+  NoisyOutputs,  // the insights scripts ask the package for noise, and the creation writes "NOISY_OUTPUTS"
+};
+
+using RoomSwitches = versioned::Switches<RoomSwitch>;
+using ComputeSwitches = versioned::Switches<ComputeSwitch>;
+
+constexpr RoomSwitches switch_set(RoomSwitch named) { return named; }
+constexpr ComputeSwitches switch_set(ComputeSwitch named) { return named; }
+
+// What the documents of a version are: its tag and its switches.
+template <class Switch>
 struct LookalikeMediaDocumentVersion {
   int version;
-  bool debug_and_model_evaluation = false;
-  bool noisy_outputs = false;
+  versioned::Switches<Switch> switches;
 };
 
-inline constexpr LookalikeMediaDocumentVersion room_document_versions[] = {
-#define LOOKALIKE_MEDIA_ROOM(version, ...) {version},
+inline constexpr auto room_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<RoomSwitch>>({
+#define LOOKALIKE_MEDIA_ROOM(version, edition, mount, scripts, runners, editors, switches) {version, switches},
 #define LOOKALIKE_MEDIA_COMPUTE(...)
 #include "tessel/lookalike_media/versions.def"
-#undef LOOKALIKE_MEDIA_COMPUTE
-#undef LOOKALIKE_MEDIA_ROOM
-};
+});
 
-inline constexpr LookalikeMediaDocumentVersion compute_document_versions[] = {
+inline constexpr auto compute_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<ComputeSwitch>>({
 #define LOOKALIKE_MEDIA_ROOM(...)
-#define LOOKALIKE_MEDIA_COMPUTE(version, room_graph, edition, scripts, debug_and_model_evaluation, \
-                                rate_limited_activated_audiences, noisy_outputs)                   \
-  {version, debug_and_model_evaluation, noisy_outputs},
+#define LOOKALIKE_MEDIA_COMPUTE(version, room_graph, edition, scripts, switches) {version, switches},
 #include "tessel/lookalike_media/versions.def"
-#undef LOOKALIKE_MEDIA_COMPUTE
-#undef LOOKALIKE_MEDIA_ROOM
-};
+});
 
-static_assert(versioned::consecutive_versions(room_document_versions) &&
-                  versioned::consecutive_versions(compute_document_versions),
-              "versions.def lists every room and compute version once, in order");
+inline constexpr int first_room_version = room_document_versions.first();
+inline constexpr int latest_room_version = room_document_versions.latest();
 
-inline constexpr int first_room_version = room_document_versions[0].version;
-inline constexpr int latest_room_version = room_document_versions[std::size(room_document_versions) - 1].version;
+inline constexpr int first_compute_version = compute_document_versions.first();
+inline constexpr int latest_compute_version = compute_document_versions.latest();
 
-inline constexpr int first_compute_version = compute_document_versions[0].version;
-inline constexpr int latest_compute_version =
-    compute_document_versions[std::size(compute_document_versions) - 1].version;
-
-// The first compute version with a debug mode and a model evaluation.
-inline constexpr int first_model_evaluation_version = versioned::first_version_with(
-    compute_document_versions, &LookalikeMediaDocumentVersion::debug_and_model_evaluation);
-
-// The first compute version whose creation writes "NOISY_OUTPUTS".
-inline constexpr int first_noisy_outputs_version =
-    versioned::first_version_with(compute_document_versions, &LookalikeMediaDocumentVersion::noisy_outputs);
-
-static_assert(versioned::kept_once_set(compute_document_versions,
-                                       &LookalikeMediaDocumentVersion::debug_and_model_evaluation) &&
-                  versioned::kept_once_set(compute_document_versions, &LookalikeMediaDocumentVersion::noisy_outputs),
-              "once a compute version has the debug mode or noisy outputs, every later one has them");
+// Whether compute version V has `named`.
+template <int V>
+constexpr bool has(ComputeSwitch named) {
+  return compute_document_versions.row(V).switches.has(named);
+}
 
 }  // namespace tessel::lookalike_media

@@ -7,8 +7,10 @@ using Input = media::NodeInputOn<LookalikeMediaRoomVersion>;
 
 // From v2 the steps that read the matching ids read the audiences and the matching ids
 // ingested apart in place of "ingest_matching_info".
-bool together(const LookalikeMediaRoomVersion& version) { return !version.separate_audiences_ingestion; }
-bool apart(const LookalikeMediaRoomVersion& version) { return version.separate_audiences_ingestion; }
+bool apart(const LookalikeMediaRoomVersion& version) {
+  return version.switches.has(RoomSwitch::SeparateAudiencesIngestion);
+}
+bool together(const LookalikeMediaRoomVersion& version) { return !apart(version); }
 
 const Input matching_info{"ingest_matching_info", {}, together};
 const Input audiences_apart{"ingest_audiences", {}, apart};

@@ -39,7 +39,7 @@ std::vector<media::RolePermissionGrant> lookalike_media_grants(const LookalikeMe
       grant(leaf_permission("segments"), "p"),
       grant(leaf_permission("demographics"), "p"),
       grant(leaf_permission("embeddings"), "p")};
-  if (version.separate_audiences_ingestion) {
+  if (version.switches.has(RoomSwitch::SeparateAudiencesIngestion)) {
     grants.push_back(grant(execute_permission("ingest_audiences_report"), "ag"));
     grants.push_back(grant(result_permission("ingest_audiences_report"), "ag"));
   }

@@ -51,7 +51,7 @@ validation::ValidationConfigV0 audiences_validation_config(const LookalikeMediaR
                                                            const LookalikeMediaRoomVersion& version) {
   validation::ValidationConfigV0 config = validation::build_audiences_dataset_validation(
       room.hash_matching_id_with ? feature::FormatType::HashSha256Hex : room.matching_id_format);
-  if (version.unique_audience_rows) {
+  if (version.switches.has(RoomSwitch::UniqueAudienceRows)) {
     config.table = validation::TableValidationV0{
         .uniqueness = validation::UniquenessValidationRule{.unique_keys = {{.columns = {0, 1}}}}};
   }
@@ -85,7 +85,7 @@ void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeM
     build.ingestion(std::string("ingest_") + dataset, {{dataset, dataset}}, {});
   }
   // The validated copy of the audiences, not the leaf.
-  if (version.separate_audiences_ingestion) {
+  if (version.switches.has(RoomSwitch::SeparateAudiencesIngestion)) {
     build.ingestion("ingest_audiences", {{"audiences", "audiences_validation"}}, {"audiences_validation_check"});
     build.ingestion("ingest_matching", {{"ingest_audiences", "ingest_audiences"}, {"matching", "matching"}}, {});
     media::add_ingest_audiences_report_node(context);

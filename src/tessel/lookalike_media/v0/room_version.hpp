@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tessel/lookalike_media/compiler/versions.hpp"
 #include "tessel/media/room_context.hpp"
 
 // What a whole-room lookalike media version takes from its own version (its row of
@@ -19,12 +20,7 @@ struct LookalikeMediaRoomVersion {
   // (media::grant): who runs "compute_audience_sizes", who edits "activated_audiences.json".
   std::string_view audience_sizes_runners;
   std::string_view activated_audiences_editors;
-  // From v2 the audiences and the matching ids are ingested apart ("ingest_audiences", then
-  // "ingest_matching" over its output, in place of "ingest_matching_info"), and advertisers
-  // and agencies read the copy of the audiences ingestion report.
-  bool separate_audiences_ingestion;
-  // Whether the audiences validation requires each (matching id, audience type) row once.
-  bool unique_audience_rows;
+  RoomSwitches switches;
 };
 
 // The fixed grant rows of `version` (25, or 27 with the audiences report), in table order.

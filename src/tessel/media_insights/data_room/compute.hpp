@@ -27,7 +27,7 @@ struct MediaInsightsComputeRecord : media::ComputeFields {
 };
 
 template <int V>
-requires(V >= first_data_partner_version) struct MediaInsightsComputeRecord<V> : media::ComputeFieldsWithDataPartners {
+requires(has<V>(Switch::DataPartners)) struct MediaInsightsComputeRecord<V> : media::ComputeFieldsWithDataPartners {
   bool operator==(const MediaInsightsComputeRecord&) const = default;
 };
 
@@ -36,7 +36,7 @@ inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaIn
 
 template <int V>
 constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
-  return media::record_of(compute_record_name<V>.view(), media::compute_fields<(V >= first_data_partner_version)>());
+  return media::record_of(compute_record_name<V>.view(), media::compute_fields<has<V>(Switch::DataPartners)>());
 }
 
 // The compute version choice: {"v0": ...} to {"v5": ...}.

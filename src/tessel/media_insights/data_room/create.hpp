@@ -34,7 +34,7 @@ MediaInsightsDcr create_media_insights_dcr_at(CreateMediaInsightsInput<V> input)
   inner.features = creation_features(input, V);
   inner.consumes = creation_requirements(input);
   MediaInsightsComputeRecord<V> compute;
-  if constexpr (V >= first_data_partner_version) compute.data_partner_emails = std::move(input.data_partner_emails);
+  if constexpr (has<V>(Switch::DataPartners)) compute.data_partner_emails = std::move(input.data_partner_emails);
   static_cast<media::ComputeFields&>(compute) = creation_compute_fields(std::move(input));
   inner.compute.known.emplace(std::move(compute));
   return MediaInsightsDcr(std::move(inner));

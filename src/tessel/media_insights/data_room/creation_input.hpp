@@ -49,27 +49,31 @@ template <int V>
 inline constexpr auto creation_input_name = versioned::numbered_name<V>("CreateMediaInsightsV");
 
 // In the array form "modelEvaluation" may be missing (the next position then fails), and
-// from v2 the array may end before "hashMatchingIdWith".
+// with OptionalHashing the array may end before "hashMatchingIdWith".
 template <int V>
 constexpr auto describe(json::Type<CreateMediaInsightsInput<V>>) {
   using F = CreateMediaInsightsFields;
   using json::field;
   return media::record_of(
       creation_input_name<V>.view(), media::participant_fields(),
-      media::field_if<(V >= first_data_partner_version)>(field("dataPartnerEmails", &F::data_partner_emails)),
+      media::field_if<has<V>(Switch::DataPartners)>(field("dataPartnerEmails", &F::data_partner_emails)),
       std::tuple(field("enableDebugMode", &F::enable_debug_mode), field("enableInsights", &F::enable_insights),
                  field("enableLookalike", &F::enable_lookalike), field("enableRetargeting", &F::enable_retargeting)),
-      media::field_if<(V >= 2)>(field("enableDataPartner", &F::enable_data_partner)),
-      media::field_if<(V >= 1)>(field("hideAbsoluteValuesFromInsights", &F::hide_absolute_values_from_insights)),
-      media::field_if<(V >= 3)>(field("enableExclusionTargeting", &F::enable_exclusion_targeting)),
+      media::field_if<has<V>(Switch::DataPartners)>(field("enableDataPartner", &F::enable_data_partner)),
+      media::field_if<has<V>(Switch::HideAbsoluteValues)>(
+          field("hideAbsoluteValuesFromInsights", &F::hide_absolute_values_from_insights)),
+      media::field_if<has<V>(Switch::ExclusionTargeting)>(
+          field("enableExclusionTargeting", &F::enable_exclusion_targeting)),
       std::tuple(field("modelEvaluation", &F::model_evaluation, json::defaulted),
                  field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
                  field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
                  field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),
-      media::field_if<(V >= 2)>(field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
+      media::field_if<has<V>(Switch::AdvertiserDownload)>(
+          field("enableAdvertiserAudienceDownload", &F::enable_advertiser_audience_download)),
       media::enclave_fields(),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with, json::FieldOptions{.defaulted = V >= 2})));
+                 field("hashMatchingIdWith", &F::hash_matching_id_with,
+                       json::FieldOptions{.defaulted = has<V>(Switch::OptionalHashing)})));
 }
 
 // The creation input of any version: {"v0": ...} to {"v5": ...}.

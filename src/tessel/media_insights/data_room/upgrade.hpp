@@ -15,9 +15,9 @@ requires(V < latest_compute_version) MediaInsightsComputeRecord<V + 1> upgrade_m
     MediaInsightsComputeRecord<V> compute, bool data_partner_feature) {
   MediaInsightsComputeRecord<V + 1> next;
   static_cast<media::ComputeFields&>(next) = std::move(static_cast<media::ComputeFields&>(compute));
-  if constexpr (V >= first_data_partner_version) {
+  if constexpr (has<V>(Switch::DataPartners)) {
     next.data_partner_emails = std::move(compute.data_partner_emails);
-  } else if constexpr (V + 1 == first_data_partner_version) {
+  } else if constexpr (has<V + 1>(Switch::DataPartners)) {
     if (data_partner_feature) next.data_partner_emails.emplace();
   }
   return next;

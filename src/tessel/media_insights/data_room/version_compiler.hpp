@@ -16,7 +16,7 @@ namespace tessel::media_insights {
 template <int V>
 media::MediaRoom compile_media_insights_compute(const MediaInsightsComputeRecord<V>& compute,
                                                 std::vector<std::string> features, feature::ConsumerRequirements) {
-  if constexpr (V >= first_data_partner_version) {
+  if constexpr (has<V>(Switch::DataPartners)) {
     return compile_media_insights_room(compute, compute.data_partner_emails, features, version_row(V));
   } else {
     return compile_media_insights_room(compute, std::nullopt, features, version_row(V));

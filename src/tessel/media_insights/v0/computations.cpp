@@ -11,15 +11,15 @@ bool insights(const Facts& f) { return f.features.insights; }
 bool activation(const Facts& f) { return f.features.activation(); }
 bool advertiser_download(const Facts& f) { return f.features.activation() && f.features.advertiser_download; }
 bool model_quality(const Facts& f) { return f.features.model_quality; }
-bool evaluation_scoring(const Facts& f) { return f.version.evaluation_scoring; }
+bool evaluation_scoring(const Facts& f) { return f.version.switches.has(Switch::EvaluationScoring); }
 bool lookalike_evaluation_scoring(const Facts& f) { return lookalike(f) && evaluation_scoring(f); }
-bool exclusion_version(const Facts& f) { return f.version.exclusion_targeting; }
+bool exclusion_version(const Facts& f) { return f.version.switches.has(Switch::ExclusionTargeting); }
 bool exclusion_targeting(const Facts& f) { return f.features.exclusion_targeting; }
 bool overlap_audiences(const Facts& f) { return f.features.overlap_audiences(); }
-// Up to v2 the available audiences read the overlap first, and only for retargeting; from v3
-// last, for every audience that reads it.
-bool retargeting_before_v3(const Facts& f) { return !f.version.exclusion_targeting && f.features.retargeting; }
-bool overlap_audiences_from_v3(const Facts& f) { return f.version.exclusion_targeting && overlap_audiences(f); }
+// Before the versions with exclusion targeting the available audiences read the overlap first,
+// and only for retargeting; with it last, for every audience that reads it.
+bool retargeting_before_exclusion(const Facts& f) { return !exclusion_version(f) && f.features.retargeting; }
+bool overlap_audiences_with_exclusion(const Facts& f) { return exclusion_version(f) && overlap_audiences(f); }
 
 // The inputs most computations mount after their own: the package archive and the configuration.
 const Input archive{"lumq_media_dcr", "lumq_media_dcr.tar.gz"};
@@ -97,12 +97,12 @@ const std::vector<MediaInsightsGraphNode>& media_insights_computations() {
        true},
       {"compute_available_audiences",
        "compute_available_audiences",
-       {{"overlap_basic", {}, retargeting_before_v3},
+       {{"overlap_basic", {}, retargeting_before_exclusion},
         {"score_users", {}, lookalike},
         {"ingest_matching", {}, exclusion_targeting},
         archive,
         config,
-        {"overlap_basic", {}, overlap_audiences_from_v3}},
+        {"overlap_basic", {}, overlap_audiences_with_exclusion}},
        activation,
        "run.py",
        true},

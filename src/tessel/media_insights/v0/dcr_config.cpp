@@ -12,8 +12,10 @@ MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::Mo
                                 .enable_retargeting = features.retargeting,
                                 .enable_insights = features.insights,
                                 .enable_lookalike = features.lookalike};
-  if (version.writes_hide_absolute_values) config.hide_absolute_values_from_insights = features.hide_absolute_values;
-  if (version.exclusion_targeting) config.enable_exclusion_targeting = features.exclusion_targeting;
+  if (version.switches.has(Switch::HideAbsoluteValues))
+    config.hide_absolute_values_from_insights = features.hide_absolute_values;
+  if (version.switches.has(Switch::ExclusionTargeting))
+    config.enable_exclusion_targeting = features.exclusion_targeting;
   return config;
 }
 

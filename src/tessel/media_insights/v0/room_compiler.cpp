@@ -11,8 +11,8 @@ media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute
                                              const std::vector<std::string>& features,
                                              const MediaInsightsRoomVersion& version) {
   const media::MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
-                                    .model_quality_email = version.model_quality_email,
-                                    .container_resource_settings = version.container_resource_settings};
+                                    .model_quality_email = version.model_quality_email(),
+                                    .container_resource_settings = version.switches.has(Switch::ContainerResources)};
   return media::compile_media_room(compute, data_partner_emails, features, frame,
                                    [&](media::RoomContext& context) { build_media_insights_nodes(context, version); });
 }

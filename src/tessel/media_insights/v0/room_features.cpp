@@ -16,10 +16,11 @@ MediaInsightsRoomFeatures media_insights_room_features(const std::vector<std::st
       .rate_limited = feature::has_enable_rate_limiting_on_publish_dataset_feature(features),
       .model_quality = feature::has_enable_model_performance_evaluation_feature(features),
       .hide_absolute_values = feature::has_feature(features, feature::hide_absolute_values_from_insights_feature),
-      .data_partner = version.data_partners && feature::has_enable_data_partner_feature(features),
-      .advertiser_download =
-          version.advertiser_download && feature::has_enable_advertiser_audience_download_feature(features),
-      .exclusion_targeting = version.exclusion_targeting && feature::has_enable_exclusion_targeting_feature(features)};
+      .data_partner = version.switches.has(Switch::DataPartners) && feature::has_enable_data_partner_feature(features),
+      .advertiser_download = version.switches.has(Switch::AdvertiserDownload) &&
+                             feature::has_enable_advertiser_audience_download_feature(features),
+      .exclusion_targeting = version.switches.has(Switch::ExclusionTargeting) &&
+                             feature::has_enable_exclusion_targeting_feature(features)};
 }
 
 }  // namespace tessel::media_insights

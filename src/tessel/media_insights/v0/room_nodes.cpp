@@ -35,7 +35,7 @@ void build_media_insights_nodes(media::RoomContext& context, const MediaInsights
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
   media::add_leaf(context, "audiences", true, features.rate_limited);
   validation::build_audiences_validation_nodes(
-      version.audiences_validation_version, version.audiences_validation_flags, audiences_rules,
+      version.audiences_validation_version, version.audiences_validation_flags(), audiences_rules,
       {.static_content = context.driver_enclave(), .python = context.python_enclave()}, context.elements);
   media::add_leaf(context, "matching", true, features.rate_limited);
   media::add_leaf(context, "segments", false, features.rate_limited);
