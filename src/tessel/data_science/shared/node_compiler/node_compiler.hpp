@@ -7,7 +7,8 @@
 namespace tessel::data_science {
 
 // Appends the elements of `node` to `scope.elements`. Throws CompileError; the elements
-// appended before the failure stay. Defined for each family built.
+// appended before the failure stay. Defined for every node family of versions.def, in the
+// family's unit (per_family/node_compiler.cpp.in).
 template <int F>
 void compile_family_node(const Node<F>& node, const NodeScope<F>& scope);
 
