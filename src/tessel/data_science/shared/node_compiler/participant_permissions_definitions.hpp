@@ -13,6 +13,7 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/user_permission_writing.hpp"
 #include "tessel/validation/node_names.hpp"
 
@@ -179,7 +180,7 @@ void encode_user_permission_element(const Participant& participant, const std::v
   PermissionPartsList list{permissions};
   add_role_permissions(participant, found, place, list);
   encoder.add_user_permission(participant_element_id(participant.user), participant.user, permissions,
-                              authentication_method_id);
+                              feature::authentication_method_id);
 }
 
 }  // namespace tessel::data_science
