@@ -54,20 +54,36 @@ def timed(call):
     return time.perf_counter() - start
 
 
+def failing(call):
+    """Runs `call`, which must fail with a verification mismatch."""
+    try:
+        call()
+    except OSError as error:
+        if "Expected: " not in str(error):
+            raise
+    else:
+        raise AssertionError("the altered room verified")
+
+
 def compare(module, text, rounds):
-    """Median seconds of compile, of CPython's read + write and of verify, each round running all three.
+    """Median seconds of compile, of CPython's read + write, of verify and of a verify that fails (of the compiled
+    room with one byte of a text near its end changed), each round running all four.
     Every round starts with CPython's run, then compile and verify take turns to go next, so each of them follows
     CPython's run (which leaves the caches colder than our calls do) in half of the rounds and the other in the
     rest. Turning the order by one each round had verify follow CPython's run twice as often as compile, which made
-    verify seem 15 % dearer at 10 tables than it is."""
+    verify seem 15 % dearer at 10 tables than it is. The failing verify runs last."""
     output = module.compile_data_science_data_room(text)
     commits = list(output.commits)
+    altered = bytearray(output.data_room)
+    altered[-10] ^= 1
+    altered = bytes(altered)
     calls = {
         "compile": lambda: module.compile_data_science_data_room(text),
         "cpython": lambda: cpython_round_trip(text),
         "verify": lambda: module.verify_data_room(output.data_room, commits, output.high_level),
+        "failing": lambda: failing(lambda: module.verify_data_room(altered, commits, output.high_level)),
     }
-    orders = (("cpython", "compile", "verify"), ("cpython", "verify", "compile"))
+    orders = (("cpython", "compile", "verify", "failing"), ("cpython", "verify", "compile", "failing"))
     times = {side: [] for side in calls}
     for round_number in range(rounds):
         for side in orders[round_number % 2]:

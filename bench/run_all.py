@@ -12,6 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import data_science_cpython  # noqa: E402
+import first_calls  # noqa: E402
 
 
 def run(build, name, *arguments):
@@ -69,8 +70,29 @@ def libprotobuf_goal(build):
                      for name in ("BM_TesselDecode", "BM_TesselOwningDecode", "BM_LibprotobufArenaDecode")}
             goal(f"1,000-table room, {heap}: libprotobuf arena decode / decode",
                  times["BM_LibprotobufArenaDecode"] / times["BM_TesselDecode"], 2, True)
-            print(f"  {heap}, decoding into the message structs: libprotobuf arena decode / decode "
-                  f"{times['BM_LibprotobufArenaDecode'] / times['BM_TesselOwningDecode']:.2f}")
+            goal(f"{heap}: libprotobuf arena decode / owning decode",
+                 times["BM_LibprotobufArenaDecode"] / times["BM_TesselOwningDecode"], 3, True)
+
+
+def simdjson_goal(build, texts):
+    """The compile against simdjson's DOM parse + serialize of the same text (a fresh parser each), when the build
+    has the comparison (configured with -DTESSEL_BENCH_SIMDJSON=ON)."""
+    if not os.path.exists(os.path.join(build, "bench", "bench_simdjson_round_trip")):
+        print("  compile time against simdjson's parse + serialize: not built (goal: <= 1.0; configure with "
+              "-DTESSEL_BENCH_SIMDJSON=ON)")
+        return
+    with tempfile.TemporaryDirectory() as tmp:
+        prefix = os.path.join(tmp, "room_")
+        for tables, text in texts.items():
+            with open(f"{prefix}{tables}.json", "w", encoding="utf-8") as f:
+                f.write(text)
+        os.environ["TESSEL_BENCH_DEFINITIONS"] = prefix
+        runs = run(build, "bench_simdjson_round_trip", "--benchmark_enable_random_interleaving=true")
+    for tables in texts:
+        times = {name: runs[f"{name}/{tables}/repeats:5_median"]["real_time"]
+                 for name in ("BM_Compile", "BM_SimdjsonParseSerialize")}
+        goal(f"{tables} tables: compile / simdjson parse + serialize (fresh)",
+             times["BM_Compile"] / times["BM_SimdjsonParseSerialize"], 1.0, False)
 
 
 def main(build):
@@ -81,14 +103,20 @@ def main(build):
     for row in rooms:
         if row["tables"] in data_science_cpython.LARGE:
             goal(f"{row['tables']} tables: CPython read + write time / compile time", row["cpython"] / row["compile"],
-                 5, True)
+                 8, True)
             goal(f"{row['tables']} tables: compile peak memory / CPython's",
-                 row["memory"]["compile"] / row["memory"]["cpython"], 0.8, False)
+                 row["memory"]["compile"] / row["memory"]["cpython"], 0.5, False)
+    simdjson_goal(build, data_science_cpython.definitions(build, data_science_cpython.LARGE))
     for row in rooms:
-        goal(f"{row['tables']} tables: verify time / compile time", row["verify"] / row["compile"], 1.1, False)
+        goal(f"{row['tables']} tables: verify time / compile time", row["verify"] / row["compile"], 1.05, False)
     for row in rooms:
-        goal(f"{row['tables']} tables: first compile of a process / steady compile", row["first"] / row["steady"], 2,
-             False)
+        goal(f"{row['tables']} tables: failing verify time / compile time", row["failing"] / row["compile"], 3, False)
+    for row in rooms:
+        goal(f"{row['tables']} tables: first compile of a process / steady compile", row["first"] / row["steady"],
+             1.5, False)
+    with tempfile.TemporaryDirectory() as tmp:
+        for family, version, ratio in first_calls.rows(build, tmp):
+            goal(f"{family} {version}: first call of a process / steady call", ratio, 1.5, False)
     per_node = [row["compile"] / row["nodes"] for row in rooms]
     print(f"  cost per node: {', '.join(f'{cost * 1e6:.2f} us' for cost in per_node)} (linear when alike)")
     compiles = run(build, "bench_data_science_v5", "--benchmark_filter=BM_CompileV5Room/1000/")
@@ -103,8 +131,9 @@ def main(build):
     documents = run(build, "bench_json_document", "--benchmark_filter=BM_Read")
     read = documents["BM_Read/iterations:1/manual_time"]
     document = documents["BM_ReadWrite/iterations:1/manual_time"]
-    goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 400, True)
-    print(f"  JSON read alone: {read['bytes_per_second'] / 1e6:.0f} MB/s, {read['allocations']:.0f} allocations")
+    goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 1000, True)
+    goal("JSON read alone, MB/s", read["bytes_per_second"] / 1e6, 1300, True)
+    print(f"  JSON read alone: {read['allocations']:.0f} allocations")
 
 
 if __name__ == "__main__":

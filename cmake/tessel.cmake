@@ -155,8 +155,10 @@ function(tessel_python_tests)
                     OUTPUT_VARIABLE cxx OUTPUT_STRIP_TRAILING_WHITESPACE)
     # The interpreter is no C++ program: libstdc++ must be loaded with the runtime so that
     # its exception interceptors find the real functions.
+    # TESSEL_SANITIZE tells the tests that need a plain process (an address-space limit) to skip.
     list(APPEND env "LD_PRELOAD=${asan}:${cxx}" "ASAN_OPTIONS=detect_leaks=0"
-                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TESSEL_CHANGED_BYTE_STRIDE=8")
+                    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" "TESSEL_CHANGED_BYTE_STRIDE=8"
+                    "TESSEL_SANITIZE=1")
   endif()
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(python ${script} ${Python3_EXECUTABLE} "${env}")

@@ -2,11 +2,13 @@
 
 #include "python/classes.hpp"
 #include "tessel/data_science/shared/compile_output.hpp"
+#include "tessel/validation/reused_rules.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 
 #include <fmt/format.h>
@@ -266,13 +268,27 @@ void raise_fatal(const char* message) noexcept {
   PyErr_SetString(cls, message);
 }
 
-// A host failure while making the result: the pending exception becomes a fatal error.
+// A host failure while making the result: a MemoryError stays one; any other pending exception becomes a fatal
+// error.
 void raise_fatal_from_pending() noexcept {
+  if (PyErr_ExceptionMatches(PyExc_MemoryError)) return;
   PyRef pending = PyRef::steal(PyErr_GetRaisedException());
   PyRef text = pending ? PyRef::steal(PyObject_Str(pending.get())) : PyRef();
   const char* message = text ? PyUnicode_AsUTF8(text.get()) : nullptr;
   PyErr_Clear();
   raise_fatal(message != nullptr ? message : "failed to make the result object");
+}
+
+// Makes, on the thread's first call, what a call that runs out of memory needs to fail cleanly, each of which is made
+// on a thread's first use of it and aborts the process when there is no memory for it then: this module's
+// thread-local storage (the flag's), the C++ runtime's exception state (which throwing reads) and the registration of
+// the thread-local rules' destructor.
+void prepare_thread() noexcept {
+  thread_local bool prepared = false;
+  if (prepared) return;
+  static_cast<void>(std::uncaught_exceptions());
+  validation::keep_rules({});
+  prepared = true;
 }
 
 }  // namespace
@@ -299,6 +315,7 @@ std::string signature_doc(const FunctionSpec& spec) {
 }
 
 PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+  prepare_thread();
   try {
     std::vector<Arg> values;
     try {
@@ -324,6 +341,9 @@ PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssiz
       raise_fatal_from_pending();
       return nullptr;
     }
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+    return nullptr;
   } catch (const std::exception& fatal) {
     raise_fatal(fatal.what());
     return nullptr;

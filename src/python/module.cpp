@@ -2,7 +2,7 @@
 
 #include "python/classes.hpp"
 #include "python/functions.hpp"
-#include "tessel/data_science/shared/warm_up.hpp"
+#include "python/warm_up_documents.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -62,17 +62,16 @@ bool run_module_body(PyObject* module) {
   return true;
 }
 
-// Compiles the warm-up rooms through the module's own compile function and lets the results go, so that the first
-// compile of a process finds every layer it runs (arguments, the library, the returned objects) mapped and warm. A
-// failure ends the warm-up and nothing more: the import does not fail.
+// Compiles the warm-up documents through the module's own compile functions and lets the results go, so that the
+// first compile of a process finds every layer it runs (arguments, the library, the returned objects) mapped and
+// warm. A failure skips its document and nothing more: the import does not fail.
 void warm_up(PyObject* module) {
-  PyRef compile = PyRef::steal(PyObject_GetAttrString(module, "compile_data_science_data_room"));
-  for (const std::string& room : data_science::warm_up_rooms()) {
-    if (!compile) break;
-    PyRef text = PyRef::steal(PyUnicode_FromStringAndSize(room.data(), static_cast<Py_ssize_t>(room.size())));
-    if (!text || !PyRef::steal(PyObject_CallOneArg(compile.get(), text.get()))) break;
+  for (const WarmUpCall& call : warm_up_calls()) {
+    PyRef compile = PyRef::steal(PyObject_GetAttrString(module, std::string(call.function).c_str()));
+    PyRef text =
+        PyRef::steal(PyUnicode_FromStringAndSize(call.document.data(), static_cast<Py_ssize_t>(call.document.size())));
+    if (!compile || !text || !PyRef::steal(PyObject_CallOneArg(compile.get(), text.get()))) PyErr_Clear();
   }
-  PyErr_Clear();
 }
 
 PyObject* initialise() {

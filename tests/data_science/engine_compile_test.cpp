@@ -194,6 +194,33 @@ TEST(EngineCommit, RefusalsComeInTheOrderOfTheSteps) {
             "No enclave specification found for 'unknown'");
 }
 
+TEST(EngineCommit, TwoElementsThatACommitAddsWithOneIdAreRefused) {
+  const auto first = compile(commit_at(start_pin, raw_leaf("a"), {"later@x"}), static_context());
+  const struct {
+    const char* name;
+    Commit commit;
+    const Context& context;
+    std::string refusal;
+  } cases[] = {
+      {"two enclave specifications",
+       commit_at(start_pin, sql_node("query", "own"), {}, {enclave("own", 1), enclave("own", 2)}), first.context,
+       R"(Duplicate element id "own": the enclave specification "own" is listed twice)"},
+      {"a node of its enclave specification's id", commit_at(start_pin, raw_leaf("own"), {}, {enclave("own", 1)}),
+       first.context,
+       R"(Duplicate element id "own": made from the enclave specification "own" and from the node "own")"},
+      {"a node of a new analyst's element id", commit_at(start_pin, raw_leaf("participant_new@x"), {"new@x"}),
+       first.context,
+       R"(Duplicate element id "participant_new@x": made from the node "participant_new@x" and from the analyst )"
+       R"("new@x")"},
+      {"a merged analyst listed twice who joined after the commit's point",
+       commit_at(start_pin, raw_leaf("b"), {"later@x", "later@x"}), first.context,
+       R"(Duplicate element id "participant_later@x": the analyst "later@x" is listed twice)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_of<CompileError>([&] { compile(c.commit, c.context); }), c.refusal) << c.name;
+  }
+}
+
 TEST(EngineCommit, AFailedCommitLeavesTheCallersContextAsItWas) {
   const Context before = static_context();
   Context copy = before;

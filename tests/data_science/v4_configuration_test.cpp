@@ -146,22 +146,21 @@ TEST(V4Configuration, TheAuthenticationMethodHoldsTheCertificateAndTheDecodedSec
 
 TEST(V4Configuration, TheFirstContextHoldsTheRoomsState) {
   const auto compiled = compile_static(configuration_json(
-      4, {{"nodes", json_list({raw_leaf("r"), raw_leaf("r", true)})},
-          {"participants", json_list({participant("u", {"analyst r"}), participant("u", {"manager"})})},
+      4, {{"nodes", json_list({raw_leaf("r", true)})},
+          {"participants", json_list({participant("u", {"analyst r"}), participant("v", {"manager"})})},
           {"enableDevelopment", "true"}}));
   const ds::CompileContext<4>& context = compiled.context;
   EXPECT_TRUE(context.history.empty());
   EXPECT_EQ(context.participants.size(), 2u);
-  const std::optional<ds::Participant> initial = ds::participant_at(context, 0, "u");
+  const std::optional<ds::Participant> initial = ds::participant_at(context, 0, "v");
   ASSERT_EQ(initial->permissions.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<ds::ManagerPermission>(initial->permissions[0]));
-  EXPECT_TRUE(std::get<ds::LeafNodeV2>(context.nodes.at("r").kind).is_required);  // the later node wins
+  EXPECT_TRUE(std::get<ds::LeafNodeV2>(context.nodes.at("r").kind).is_required);
   EXPECT_EQ(context.enclave_specifications.at("worker"), 4u);
   EXPECT_TRUE(context.enable_development);
-  // Both nodes and both participants are still compiled.
   EXPECT_EQ(ids_of(elements_of(compiled)),
-            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "r", "authentication_method",
-                                      "participant_u", "participant_u"}));
+            (std::vector<std::string>{"static", "py", "sql", "worker", "r", "authentication_method", "participant_u",
+                                      "participant_v"}));
 }
 
 TEST(V4Configuration, SwitchesOtherThanDevelopmentChangeNothing) {

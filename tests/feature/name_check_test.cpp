@@ -44,9 +44,12 @@ TEST(NameCheck, RefusesNamesThatLeaveTheirFolderNamingThem) {
     std::string message;
   };
   const Case cases[] = {
-      {std::string("a\0b", 3), "The name \"a\\x00b\" cannot be used as a path: it contains a NUL, CR or LF character"},
+      {std::string("a\0b", 3), "The name \"a\\0b\" cannot be used as a path: it contains a NUL, CR or LF character"},
       {"a\nb", "The name \"a\\nb\" cannot be used as a path: it contains a NUL, CR or LF character"},
       {"a\rb", "The name \"a\\rb\" cannot be used as a path: it contains a NUL, CR or LF character"},
+      // Written with the escapes of every other error text: a combining mark and a control as \u{...}.
+      {"e\xcc\x81\x01\n",
+       "The name \"e\\u{301}\\u{1}\\n\" cannot be used as a path: it contains a NUL, CR or LF character"},
       {".", "The name \".\" cannot be used as a path: it is \".\" or \"..\""},
       {"..", "The name \"..\" cannot be used as a path: it is \".\" or \"..\""},
       {"../etc", "The name \"../etc\" cannot be used as a path: it has a \"..\" segment"},

@@ -29,7 +29,8 @@ struct Room {
   Names features;
 
   std::vector<ConfigurationElement> compile(const LookalikeMediaComputeVersion& version = compute_row(1).graph) const {
-    return compile_lookalike_media_compute_room(compute, features, version).initial_configuration->elements;
+    return media::whole_data_room(compile_lookalike_media_compute_room(compute, features, version))
+        .initial_configuration->elements;
   }
 };
 

@@ -28,7 +28,8 @@ struct RoomV2 {
   LookalikeMediaRoomSettings settings{.enclaves = enclaves};
 
   std::vector<ConfigurationElement> compile() const {
-    return compile_lookalike_media_room(participants, settings, room_row(2)).initial_configuration->elements;
+    return media::whole_data_room(compile_lookalike_media_room(participants, settings, room_row(2)))
+        .initial_configuration->elements;
   }
 };
 

@@ -1,5 +1,5 @@
 """The KD media package generation imported from a built edition's archive, for tests that call
-its pure parts with direct paths (pyspark is not on this machine)."""
+its functions with direct paths (on the driver's module path only, as a room script puts it)."""
 
 import importlib
 import subprocess
@@ -48,6 +48,6 @@ def import_edition(name):
 
 
 def run_in_edition(name, code):
-    """Standard output of `code` run by Debian's Python with the edition imported as `lumq`."""
+    """Standard output of `code` run by this interpreter with the edition imported as `lumq`."""
     program = f"import sys\nsys.path[:0] = {module_path(name)!r}\nimport {PACKAGE} as lumq\n{code}"
     return subprocess.run([sys.executable, "-c", program], check=True, capture_output=True, text=True).stdout

@@ -55,6 +55,7 @@ class Sandbox:
             (root / name).mkdir()
             setattr(self, name, root / name)
         self._harness = root / "harness"
+        self._binds = []
         shutil.copytree(HARNESS / "quarlex_util", self._harness / "quarlex_util",
                         ignore=shutil.ignore_patterns("__pycache__"))
 
@@ -74,17 +75,28 @@ class Sandbox:
         """Puts the Python module file at `path` on the run's module path (the checkout is hidden)."""
         shutil.copy(path, self._harness)
 
+    def limit_memory(self, limit):
+        """Shows the run a container memory limit of `limit` bytes ("/sys/fs/cgroup/memory.max"),
+        whatever control groups the machine has."""
+        cgroup = self.scratch.parent / "cgroup"
+        cgroup.mkdir()
+        (cgroup / "memory.max").write_text(f"{limit}\n")
+        self._binds += [str(cgroup), "/sys/fs/cgroup"]
+
     def run(self, script, env=None, timeout=300):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment."""
         if not namespace_available():
             raise unittest.SkipTest("a private mount namespace needs root and unshare")
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
-        binds = [str(self._harness), HARNESS_MOUNT]
+        binds = [str(self._harness), HARNESS_MOUNT, *self._binds]
         for name in FOLDERS:
             binds += [str(getattr(self, name)), "/" + name]
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
                    os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
-        environment = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": HARNESS_MOUNT,
+        # "python3" is the environment's interpreter, as in the enclave: Spark starts its Python
+        # workers by that name.
+        path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
+        environment = {"PATH": path, "PYTHONPATH": HARNESS_MOUNT,
                        "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH,
                        **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}, **(env or {})}
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,

@@ -25,6 +25,13 @@ SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
+    # The quick compiler alone: a test's JVM lives for a minute, and the optimising compiler's
+    # threads would take half its processor time.
+    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
+    # Tiny data, many small queries: compiling each query's Java code and planning it again
+    # while it runs cost more than they save.
+    ("spark.sql.codegen.wholeStage", "false"),
+    ("spark.sql.adaptive.enabled", "false"),
 )
 
 _session = None

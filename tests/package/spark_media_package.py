@@ -1,6 +1,6 @@
-"""Imports a built edition of the Spark package under Debian's Python, with the harness on the
-path. One process may load several editions one after the other: loading one drops the modules
-of the edition loaded before."""
+"""Imports a built edition of the Spark package with the harness on the path. One process may
+load several editions one after the other: loading one drops the modules of the edition loaded
+before."""
 
 import importlib
 import os

@@ -1,14 +1,16 @@
 """The API package of data lab v13 to v15 (edition data_lab_api_v13), unpacked from its built
 archive and imported under the pinned pydantic 2: the models the main package imports, their
-validation, and optional fields that default to None."""
+validation, optional fields that default to None, and the later main package that imports them."""
 
 import importlib
+import subprocess
 import sys
 import tarfile
 import tempfile
 import typing
 import unittest
 
+import kd_package
 from editions import all_editions
 
 EDITION = next(e for e in all_editions() if e.name == "data_lab_api_v13")
@@ -67,6 +69,20 @@ class ApiPackageTest(unittest.TestCase):
         insight = api.SegmentInsight(audience_type="a", segment="s", share_in_overlap=0.5,
                                      share_in_matchable_publisher_users=0.2, affinity_ratio=2.5)
         self.assertEqual((insight.age, insight.gender, insight.count_users_overlap), (None, None, None))
+
+
+class ApiPackageImportTest(unittest.TestCase):
+    def test_the_later_build_imports_the_result_models_of_the_api_package(self):
+        program = "import lumq_media_dcr as lumq\nprint(lumq.OverlapStatisticsResult.__module__)"
+        self.assertEqual(kd_package.run_in_edition("data_lab_v15", program.split("\n", 1)[1]).strip(),
+                         "lumq_media_dcr_api")
+        self.assertEqual(kd_package.run_in_edition("data_lab_v11", "print(hasattr(lumq, 'ComputeInsightsResult'))")
+                         .strip(), "False")
+        # Without the API package beside it, the later build does not import.
+        path = [p for p in kd_package.module_path("data_lab_v13") if "data_lab_api" not in p]
+        run = subprocess.run([sys.executable, "-c", f"import sys\nsys.path[:0] = {path!r}\n" + program],
+                             capture_output=True, text=True)
+        self.assertIn("No module named 'lumq_media_dcr_api'", run.stderr)
 
 
 if __name__ == "__main__":

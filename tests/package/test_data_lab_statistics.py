@@ -1,6 +1,6 @@
 """The statistics programs of data lab compute versions v0 to v2, as the build embeds them, run
-under Debian's Python with pandas on small CSV tables: their distributions, the v0/v1
-difference in counting matchable users, the optional segments of v2, the limit errors and the
+under the package environment's Python with pandas on small CSV tables: their distributions, the
+v0/v1 difference in counting matchable users, the optional segments of v2, the limit errors and the
 failures that end a run."""
 
 import json

@@ -1,7 +1,7 @@
 """The statistics of data lab compute versions v6 to v10 in the Spark package (edition
-`data_lab_v6`), under Debian's Python: the limit checks, the distributions' arithmetic, the
-result document, the run configuration, the Spark sizing, the timers and, over the pandas
-stand-in for pyspark (fake_spark.py), `compute_statistics` end to end."""
+`data_lab_v6`), without Spark: the limit checks, the distributions' arithmetic, the result
+document, the run configuration, the Spark sizing and the timers. `compute_statistics` runs on
+Spark in test_data_lab_spark_statistics.py."""
 
 import contextlib
 import csv
@@ -10,14 +10,10 @@ import io
 import json
 import os
 import pathlib
-import sys
 import tempfile
 import unittest
 from unittest import mock
 
-import fake_spark
-from editions import BUILD
-from runner import Sandbox
 from spark_media_package import load_edition
 
 GIB, MIB = 1024 ** 3, 1024 ** 2
@@ -206,167 +202,6 @@ class TimingTest(PackageTestCase):
         error = self.lumq.error.MediaDcrError.from_safe("Segments file did not have the expected column names")
         self.assertEqual((error.safe_str(), str(error)), ("Segments file did not have the expected column names",) * 2)
         self.assertIsInstance(error, importlib.import_module("quarlex_util.error").SafeError)
-
-
-class ComputeStatisticsTest(PackageTestCase):
-    """compute_statistics over the pandas stand-in for pyspark."""
-
-    COLUMNS = {"users": ["user_id", "matching_id"], "segments": ["user_id", "segment"],
-               "demographics": ["user_id", "age", "gender"]}
-
-    def setUp(self):
-        super().setUp()
-        modules = mock.patch.dict(sys.modules, fake_spark.install())
-        modules.start()
-        self.addCleanup(modules.stop)
-        (self.tmp / "output").mkdir()
-
-    def run_statistics(self, **datasets):
-        tables = {}
-        paths = {}
-        for kind, rows in datasets.items():
-            columns = self.COLUMNS.get(kind) or ["user_id", "scope"] + [f"e{i}" for i in range(len(rows[0]) - 2)]
-            paths[f"dataset_{kind}"] = {"path": f"/input/{kind}/dataset.parquet"}
-            tables[f"/input/{kind}/dataset.parquet"] = (columns, rows)
-        config = self.data_lab.Config(**paths)
-        return self.data_lab.compute_statistics(str(self.tmp / "output"), fake_spark.Session(tables), config)
-
-    def test_users_only(self):
-        result = self.run_statistics(users=[("u1", "m1"), ("u1", "m2"), ("u2", "m3")])
-        self.assertEqual(result, {"errors": [], "original_number_of_unique_users": {"matching": 2, "all": 2},
-                                  "filtered_number_of_unique_users": {"matching": 2, "all": 2},
-                                  "segments_per_user_distributions": None,
-                                  "share_of_users_per_segment_distribution": None,
-                                  "demographics_distributions": None})
-        with open(self.tmp / "output" / "timer_report.csv", newline="") as report:
-            scopes = [row[0] for row in csv.reader(report)][1:]
-        self.assertEqual(scopes, ["compute_statistics"] + ["compute_statistics/" + s for s in (
-            "read_matching", "compute_unique_users", "filter_users", "compute_filtered_unique_users", "check_errors",
-            "compute_distributions", "uncache_dfs")])
-
-    def test_segments_and_demographics(self):
-        segments = [("u1", "s0"), ("u1", "s1"), ("u2", "s2")] + [("u3", name) for name in SEGMENT_NAMES[3:]]
-        result = self.run_statistics(
-            users=[("u1", "m1"), ("u1", "m1b"), ("u2", "m2"), ("x9", "m9")], segments=segments,
-            demographics=[("u1", "25-34", "f"), ("u2", "", "m"), ("u3", None, None), ("x9", "18-24", "m")])
-        self.assertEqual(result["errors"], [])
-        self.assertEqual(result["original_number_of_unique_users"],
-                         {"demographics": 4, "matching": 3, "segments": 3, "all": 4})
-        self.assertEqual(result["filtered_number_of_unique_users"],
-                         {"demographics": 3, "matching": 2, "segments": 3, "all": 3})
-        third = 0.3333
-        self.assertEqual(result["segments_per_user_distributions"],
-                         {"2": [third, 0.5], "1": [third, 0.5], "7": [third, 0.0], "0": [0.0, 0.0],
-                          "3": [0.0, 0.0], "4": [0.0, 0.0], "5": [0.0, 0.0], "6": [0.0, 0.0]})
-        self.assertEqual(result["share_of_users_per_segment_distribution"], {name: third for name in SEGMENT_NAMES})
-        self.assertEqual(result["demographics_distributions"],
-                         {"25-34||f": [third, 0.5], "n/a||m": [third, 0.5], "n/a||n/a": [third, 0.0]})
-
-    def test_failed_checks_keep_the_counts(self):
-        result = self.run_statistics(users=[("u1", "m1")], segments=[("u1", "s0")],
-                                     embeddings=[("u1", "web", 0.5), ("u2", "web", 0.1)])
-        self.assertEqual(result["errors"], ["ERROR: At least 10 distinct segments are required, found 1.",
-                                            "ERROR: At least 10 distinct embeddings are required, found 1."])
-        self.assertEqual(result["original_number_of_unique_users"],
-                         {"embeddings": 2, "matching": 1, "segments": 1, "all": 2})
-        self.assertIsNone(result["segments_per_user_distributions"])
-
-    def test_unexpected_columns_are_a_safe_error(self):
-        error = self.lumq.error.MediaDcrError
-        self.COLUMNS = dict(self.COLUMNS, segments=["user_id", "segments"])
-        with self.assertRaises(error) as caught:
-            self.run_statistics(users=[("u1", "m1")], segments=[("u1", "s0")])
-        self.assertEqual(caught.exception.safe_str(), "Segments file did not have the expected column names")
-        self.assertFalse((self.tmp / "output" / "timer_report.csv").exists())
-
-
-class BuildSwitchesTest(ComputeStatisticsTest):
-    """The statistics of the three package builds that carry them, on one dataset: a matchable
-    user with two rows in the users dataset, and demographics rows with a missing value."""
-
-    def test_each_build_counts_as_its_switches_say(self):
-        segments = [("u1", "s0"), ("u1", "s1"), ("u2", "s2")] + [("u3", name) for name in SEGMENT_NAMES[3:]]
-        datasets = dict(users=[("u1", "m1"), ("u1", "m1b"), ("u2", "m2"), ("x9", "m9")], segments=segments,
-                        demographics=[("u1", "25-34", "f"), ("u2", None, "m"), ("u3", None, None)])
-        third, zero = 0.3333, [0.0, 0.0]
-        once = {"2": [third, 0.5], "1": [third, 0.5], "7": [third, 0.0], "0": [0.0, 0.0], **{str(k): zero
-                                                                                               for k in range(3, 7)}}
-        # Once per users row: u1's two segment rows count twice each (4 rows), among 3 users rows.
-        per_row = {"2": [third, 0.0], "1": [third, third], "7": [third, 0.0], "0": [0.0, third],
-                   **{str(k): zero for k in range(3, 7)}, "4": [0.0, third]}
-        kept = {"25-34||f": [third, 0.5], "n/a||m": [third, 0.5], "n/a||n/a": [third, 0.0]}
-        dropped = {"25-34||f": [third, 0.5], "n/a||n/a": [0.6667, 0.5]}
-        cases = [("media_insights_v3", per_row, dropped), ("data_lab_v5", per_row, kept), ("data_lab_v6", once, kept)]
-        for edition, segments_per_user, demographics in cases:
-            with self.subTest(edition=edition):
-                self.lumq = load_edition(edition)
-                self.data_lab = self.lumq.data_lab
-                result = self.run_statistics(**datasets)
-                self.assertEqual(result["segments_per_user_distributions"], segments_per_user)
-                self.assertEqual(result["demographics_distributions"], demographics)
-        removed = self.data_lab.compute_statistics(
-            str(self.tmp / "output"), fake_spark.Session({"/u": (self.COLUMNS["users"], datasets["users"]),
-                                                          "/d": (self.COLUMNS["demographics"],
-                                                                 datasets["demographics"])}),
-            self.data_lab.Config(dataset_users={"path": "/u"}, dataset_demographics={"path": "/d"}),
-            remove_na_values_in_demographics=True)
-        # u2's row without an age is left out: the considered and matchable users are u1, u2 and x9.
-        self.assertEqual(removed["demographics_distributions"], {"25-34||f": [third, third], "n/a||n/a": [0.6667] * 2})
-
-
-# Runs the wrapper script as the statistics node's container does, with `spark_session` serving
-# the pandas stand-in over the rows of TABLES.
-LAUNCHER = """\
-import contextlib, runpy, sys
-import fake_spark
-import quarlex_util.spark
-sys.modules.update(fake_spark.install())
-sessions = []
-
-@contextlib.contextmanager
-def spark_session(working_dir, name, config):
-    sessions.append((working_dir, name, [key for key, _ in config]))
-    yield fake_spark.Session({tables!r})
-
-quarlex_util.spark.spark_session = spark_session
-runpy.run_path("/input/publisher_data_statistics.py", run_name="__main__")
-print(sessions)
-"""
-
-
-class WrapperScriptTest(unittest.TestCase):
-    TABLES = {"/input/matching/dataset.parquet": (["user_id", "matching_id"], [("u1", "m1"), ("u2", "m2")]),
-              "/input/segments/dataset.parquet": (["user_id", "segment"], [("u1", f"s{i}") for i in range(10)])}
-    CONFIG = ('{"dataset_users":{"path":"/input/matching/dataset.parquet"},"dataset_segments":{"path":'
-              '"/input/segments/dataset.parquet"},"dataset_demographics":null,"dataset_embeddings":null}')
-
-    def run_wrapper(self, env=None):
-        sandbox = Sandbox()
-        self.addCleanup(sandbox.__exit__)
-        sandbox.add_input("publisher_data_statistics.py",
-                          (BUILD / "resources" / "data_lab" / "v5" / "publisher_data_statistics.py").read_bytes())
-        sandbox.add_input("lumq_media_dcr.tar.gz", (BUILD / "resources" / "packages" / "data_lab_v6.tar.gz").read_bytes())
-        sandbox.add_input("datalab_config.json", self.CONFIG)
-        sandbox.add_module(pathlib.Path(__file__).resolve().with_name("fake_spark.py"))
-        launcher = LAUNCHER.format(tables=self.TABLES)
-        return sandbox, sandbox.run(launcher, env=env)
-
-    def test_the_script_unpacks_the_package_and_writes_both_files(self):
-        sandbox, run = self.run_wrapper()
-        self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertIn("[('/scratch', 'DataLab', ['spark.sql.shuffle.partitions', 'spark.default.parallelism', "
-                      "'spark.driver.cores', 'spark.driver.memory'])]", run.stdout)
-        self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), ["statistics.json", "timer_report.csv"])
-        statistics = json.loads((sandbox.output / "statistics.json").read_text())
-        self.assertEqual(statistics["original_number_of_unique_users"], {"matching": 2, "segments": 1, "all": 2})
-        self.assertEqual(statistics["segments_per_user_distributions"], {"10": [1.0, 1.0], "0": [0.0, 0.0],
-                                                                         **{str(k): [0.0, 0.0] for k in range(1, 10)}})
-
-    def test_the_result_path_can_be_moved(self):
-        sandbox, run = self.run_wrapper({"PDS_RESULT_PATH": "/scratch/result.json"})
-        self.assertEqual(run.returncode, 0, run.stderr)
-        self.assertEqual([p.name for p in sandbox.output.iterdir()], ["timer_report.csv"])
-        self.assertEqual(json.loads((sandbox.scratch / "result.json").read_text())["errors"], [])
 
 
 if __name__ == "__main__":

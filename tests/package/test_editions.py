@@ -60,17 +60,20 @@ CHANGED_FROM_BASE = {
     # targets apart; v7 and the data labs open their Spark session without sizing it from the inputs;
     # the data labs' logger is set up at import, at level INFO, on standard output, and their config
     # sets the statistics of the later data labs (and, from v13, the import of the API package's result
-    # models). Every one lists the data lab statistics module that the other generations list too, and
-    # sets the shared logger to a fixed level.
+    # models); v4 to v7 write a dataset metadata file beside every dataset. Every one lists the data lab
+    # statistics module that the other generations list too, and sets the shared logger to a fixed level.
     "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v2": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v3": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
-    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
-    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
-    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v4": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                    "lumq_media_dcr/utils.py"],
+    "kd_media_v5": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                    "lumq_media_dcr/utils.py"],
+    "kd_media_v6": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
+                    "lumq_media_dcr/utils.py"],
     "kd_media_v7": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
-                    "lumq_media_dcr/spark.py"],
+                    "lumq_media_dcr/spark.py", "lumq_media_dcr/utils.py"],
     "data_lab_v11": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",
                      "lumq_media_dcr/logger.py", "lumq_media_dcr/spark.py"],
     "data_lab_v13": ["lumq_media_dcr/audience.py", "lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py",

@@ -336,6 +336,26 @@ class SparkSizingTest(unittest.TestCase):
         with mock.patch.object(lumq.utils, "cgroup_memory", return_value=lumq.utils.GIB):
             self.assertEqual(lumq.spark.spark_memory(8), 2 * lumq.utils.GIB)
 
+    def test_cgroup_limits(self):
+        import psutil
+
+        machine = psutil.virtual_memory()
+        with tempfile.TemporaryDirectory() as tmp:
+            limit = os.path.join(tmp, "limit")
+            # A version 1 cgroup without a limit holds the largest count of 4096-byte pages: the
+            # machine's memory then counts, not a heap no JVM can reserve.
+            for text, expected in [("9223372036854771712", "available"), ("max", "available"),
+                                   (str(3 * lumq.utils.GIB), 3 * lumq.utils.GIB)]:
+                with self.subTest(text=text):
+                    with open(limit, "w") as f:
+                        f.write(text + "\n")
+                    with mock.patch.object(lumq.utils, "CGROUP_MEMORY_FILES", (limit,)):
+                        found = lumq.utils.cgroup_memory()
+                    if expected == "available":
+                        self.assertLess(found, machine.total)
+                    else:
+                        self.assertEqual(found, expected)
+
     def test_caller_settings_win_and_the_local_dir_comes_last(self):
         computed = [("spark.driver.cores", "8"), ("spark.local.dir", "x"), ("spark.driver.memory", "1")]
         self.assertEqual(lumq.utils.session_settings([("spark.driver.cores", "2")], computed[::2], "/s/spark-1"),

@@ -1,4 +1,4 @@
-"""The Spark package of media insights v4 and v5 under Debian's Python, from the built archives:
+"""The Spark package of media insights v4 and v5 from the built archives, without a Spark session:
 what runs without pyspark (configuration, noise and seeds, the overlap and ingestion documents,
 timers, insights on pandas, model quality, model settings, balancing and scoring with
 scikit-learn and XGBoost, the scored-users summary, available audiences and the selection of
@@ -141,6 +141,23 @@ class SparkSettingsTest(EditionTestCase):
         self.assertEqual(printed.call_args_list[-1].args, ("Target partition size: 39059456.0",))
         with mock.patch("builtins.print"):
             self.assertEqual(utils._get_num_partitions([], 7 * 1024 * mib, 4), 200)
+
+
+    def test_memory_limit_of_the_cgroup(self):
+        utils, gib = self.lumq.utils, 1024 ** 3
+        memory = mock.Mock(total=24 * gib, available=20 * gib)
+        cases = [("max\n", 20 * gib), ("8589934592\n", 8 * gib), ("9223372036854771712\n", 20 * gib)]
+        for text, expected in cases:
+            with self.subTest(text=text):
+                limit = self.tmp / "memory.max"
+                limit.write_text(text)
+                with mock.patch.object(utils, "CGROUP_MEMORY_FILES", (str(limit),)), \
+                        mock.patch.object(utils.psutil, "virtual_memory", return_value=memory):
+                    self.assertEqual(utils._get_cgroup_memory(), expected)
+        with mock.patch.object(utils, "CGROUP_MEMORY_FILES", (str(self.tmp / "none"),)), \
+                mock.patch("builtins.print") as printed:
+            self.assertEqual(utils._get_cgroup_memory(), 4 * gib)
+        printed.assert_called_once_with("Unable to determine available memory from cgroup, assuming 4G")
 
 
 class TimerReportTest(EditionTestCase):

@@ -157,5 +157,30 @@ TEST(DebugText, TheBoundedFormsKeepTheFirstMebibyteAndCountTheRest) {
   }
 }
 
+// Past the cut the bytes lists, quoted texts and groups are counted without being written: the count is that of the
+// whole text, wherever the cut falls.
+TEST(DebugText, TheBoundedFormsCountWhatFollowsTheCutAsTheWholeTextHasIt) {
+  std::vector<Sample> samples(120);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    Sample& sample = samples[i];
+    for (std::size_t b = 0; b < 3000 + i; ++b) sample.blob.push_back(static_cast<char>((b * 37 + i) % 256));
+    sample.text = "t\n\"" + std::to_string(i);
+    sample.blobs = {"", std::string(1, static_cast<char>(i)), "\xff\x00\x09"};
+    sample.files = {{"f\x01", std::string(i % 4, '\x63')}};
+    sample.items = {Inner{.text = "in", .number = static_cast<std::int32_t>(i)}};
+  }
+  for (const std::size_t pad : {0, 1, 2, 3, 5, 8, 13, 1000}) {
+    samples[0].maybe_text = std::string(pad, 'p');
+    for (const bool pretty : {false, true}) {
+      const auto pair = std::tie(samples, samples[1]);
+      const std::string whole = pretty ? pretty_debug_text(pair) : debug_text(pair);
+      const std::string bounded = pretty ? proto::bounded_pretty_debug_text(pair) : proto::bounded_debug_text(pair);
+      ASSERT_GT(whole.size(), std::size_t{1} << 20);
+      EXPECT_EQ(bounded, whole.substr(0, 1 << 20) + "... (" + std::to_string(whole.size() - (1 << 20)) + " bytes more)")
+          << "pad " << pad << (pretty ? ", pretty" : ", compact");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessel::test

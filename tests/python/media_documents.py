@@ -4,6 +4,7 @@ each version and the DCR around it."""
 import json
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
+PYTHON_ENCLAVE = dict(ENCLAVE, id="python")
 CONSUMES = {"optional": [], "required": None}
 # Every switch a media insights room acts on in some compute version.
 MEDIA_INSIGHTS_SWITCHES = [
@@ -20,7 +21,7 @@ def compute_payload(version, **changes):
     payload = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
                "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
                "agencyEmails": [], "matchingIdFormat": "EMAIL", "authenticationRootCertificatePem": "pem",
-               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
+               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": PYTHON_ENCLAVE}
     if version >= 2:
         payload["dataPartnerEmails"] = ["d1@x", "d2@x"]
     payload.update(changes)

@@ -89,13 +89,12 @@ class ElementListsTest(unittest.TestCase):
 
 class RoomPartsTest(unittest.TestCase):
     def test_room_fields_authentication_and_attestations(self):
-        document = lab("v2", publisherEmail='a "b"@x/y', driverEnclaveSpecification=dict(DRIVER, id="same"),
-                       pythonEnclaveSpecification=dict(PYTHON, id="same"))
+        document = lab("v2", publisherEmail='a "b"@x/y')
         room = wire.unframe(m.compile_data_lab_serialized(document))
         self.assertEqual([wire.field(room, n) for n in (1, 2, 3)], [b"lab-7", b"Publisher lab", b"Publisher lab"])
         self.assertEqual(list(wire.fields(wire.field(room, 4))), [(1, b"")])
         elements = wire.element_messages(m.compile_data_lab_serialized(document))
-        self.assertEqual([wire.field(e, 1) for e in elements[:2]], [b"attestation_specification-same"] * 2)
+        self.assertEqual([wire.field(e, 1) for e in elements[:2]], [DRIVER_ID.encode(), PYTHON_ID.encode()])
         self.assertEqual(wire.field(elements[0], 3), ATTESTATION_MESSAGE)
         self.assertEqual(list(wire.fields(wire.field(elements[-2], 5))),
                          [(2, b"\n\x1c-----BEGIN CERTIFICATE-----\n")])

@@ -131,12 +131,11 @@ class ElementListsTest(unittest.TestCase):
                     self.assertIsNone(json.loads(wire.static_file(elements["data_lab_config"]))["dataset_segments"])
 
     def test_room_fields_and_attestations_of_the_environment_versions(self):
-        document = lab("v14", driverEnclaveSpecification=dict(DRIVER, id="same"),
-                       pythonEnclaveSpecification=dict(PYTHON, id="same"))
+        document = lab("v14")
         room = wire.unframe(m.compile_data_lab_serialized(document))
         self.assertEqual([wire.field(room, n) for n in (1, 2, 3)], [b"lab-7", b"Publisher lab", b"Publisher lab"])
         elements = wire.element_messages(m.compile_data_lab_serialized(document))
-        self.assertEqual([wire.field(e, 1) for e in elements[7:9]], [b"attestation_specification-same"] * 2)
+        self.assertEqual([wire.field(e, 1) for e in elements[7:9]], [DRIVER_ID.encode(), PYTHON_ID.encode()])
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")

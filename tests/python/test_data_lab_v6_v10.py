@@ -101,13 +101,12 @@ class ElementListsTest(unittest.TestCase):
     def test_room_fields_authentication_and_attestations(self):
         for version in ("v6", "v10"):
             with self.subTest(version=version):
-                document = lab(version, driverEnclaveSpecification=dict(DRIVER, id="same"),
-                               pythonEnclaveSpecification=dict(PYTHON, id="same"))
+                document = lab(version)
                 room = wire.unframe(m.compile_data_lab_serialized(document))
                 self.assertEqual([wire.field(room, n) for n in (1, 2, 3)],
                                  [b"lab-7", b"Publisher lab", b"Publisher lab"])
                 elements = wire.element_messages(m.compile_data_lab_serialized(document))
-                self.assertEqual([wire.field(e, 1) for e in elements[1:3]], [b"attestation_specification-same"] * 2)
+                self.assertEqual([wire.field(e, 1) for e in elements[1:3]], [DRIVER_ID.encode(), PYTHON_ID.encode()])
                 self.assertEqual(wire.field(elements[1], 3), ATTESTATION_MESSAGE)
                 self.assertEqual(list(wire.fields(wire.field(elements[-2], 5))),
                                  [(2, b"\n\x1c-----BEGIN CERTIFICATE-----\n")])

@@ -22,13 +22,14 @@ import wire  # noqa: E402  (examples/wire.py)
 
 ROOM = (SOURCE / "examples" / "data_science_v5_room.json").read_text(encoding="utf-8")
 ENCLAVE = json.dumps({"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2})
+PYTHON_ENCLAVE = json.dumps({"id": "python", "attestationProtoBase64": "AA==", "workerProtocol": 2})
 MI_CREATION = {
     "id": "room", "name": "Room", "mainPublisherEmail": "q@x", "mainAdvertiserEmail": "a@x",
     "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": [], "agencyEmails": [],
     "enableDebugMode": False, "enableInsights": True, "enableLookalike": False, "enableRetargeting": False,
     "hideAbsoluteValuesFromInsights": False, "enableDataPartner": False, "enableExclusionTargeting": False,
     "authenticationRootCertificatePem": "", "driverEnclaveSpecification": json.loads(ENCLAVE),
-    "pythonEnclaveSpecification": json.loads(ENCLAVE), "matchingIdFormat": "STRING"}
+    "pythonEnclaveSpecification": json.loads(PYTHON_ENCLAVE), "matchingIdFormat": "STRING"}
 RETRIEVE = json.dumps({"retrieveDataRoom": {"dataRoomIdHex": "0a0b"}})
 PUBLISHED = json.dumps({"retrievePublishedDatasets": {"dataRoomIdHex": "0a0b"}})
 UNKNOWN_AUDIENCE = ['{"kind": "x"}']
@@ -77,7 +78,8 @@ def failing_calls():
     return {
         "compile_data_science_data_room": [('{"v99": {}}',),
                                            (rooms.room(5, [rooms.script("s", "S", "python", "main.py")]),),
-                                           (epsilon_beyond_range(),)],
+                                           (epsilon_beyond_range(),),
+                                           ('{"' + "v" * (2 << 20) + '": {}}',)],  # a quoted value cut
         "compile_data_science_commit": [('{"v5": {}}', room.commit_context),
                                         (commit("00", "customers"), room.commit_context),
                                         (commit(hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest(), "x"),
@@ -91,7 +93,8 @@ def failing_calls():
                                         (b"\x00", "{}", room.commit_context)],
         "upgrade_data_science_data_room_to_latest": [('{"v99": {}}',), (unknown_validation_enclave(),)],
         "create_data_lab_serialized": [('{"v2": {}}',), ('{"v2": {"id": 5}}',), ('{"v12": []}',)],
-        "compile_data_lab_serialized": [('{"v0": {}}',), (with_compute(data_lab, {"v99": {}}),)],
+        "compile_data_lab_serialized": [('{"v0": {}}',), (with_compute(data_lab, {"v99": {}}),),
+                                        (lab(python_enclave=ENCLAVE),)],
         "get_data_lab_features_serialized": [("{}",)],
         "update_data_lab_enclave_specifications_serialized": [("{}", ENCLAVE, ENCLAVE, "")],
         "is_data_lab_compatible_with_media_insights_dcr_serialized": [("{}", "{}")],
@@ -125,12 +128,12 @@ def failing_calls():
     }
 
 
-def lab():
+def lab(python_enclave=PYTHON_ENCLAVE):
     return m.create_data_lab_serialized(json.dumps({"v2": {
         "id": "lab", "name": "Lab", "publisherEmail": "p@x", "hasSegments": True, "hasDemographics": False,
         "hasEmbeddings": False, "numEmbeddings": 0, "matchingIdFormat": "EMAIL",
         "matchingIdHashingAlgorithm": "SHA256_HEX", "authenticationRootCertificatePem": "",
-        "driverEnclaveSpecification": json.loads(ENCLAVE), "pythonEnclaveSpecification": json.loads(ENCLAVE)}}))
+        "driverEnclaveSpecification": json.loads(ENCLAVE), "pythonEnclaveSpecification": json.loads(python_enclave)}}))
 
 
 def with_compute(data_lab, compute):
@@ -176,9 +179,10 @@ def documented_texts(page):
 
 
 def pattern(quote):
-    """A quote as a pattern: "..." stands for any text, `x`, `NAME` and <given> for any word."""
-    parts = re.split(r"(\.\.\.|`x`|`NAME`|<\w+>)", quote)
-    wild = {"...": ".*", "`x`": "`\\S+`", "`NAME`": "`\\S+`"}
+    """A quote as a pattern: "..." stands for any text, `x`, `NAME` and <given> for any word, a
+    lone N for a number."""
+    parts = re.split(r"(\.\.\.|`x`|`NAME`|<\w+>|\bN\b)", quote)
+    wild = {"...": ".*", "`x`": "`\\S+`", "`NAME`": "`\\S+`", "N": "\\d+"}
     return "".join(wild.get(p, ".*" if p.startswith("<") else re.escape(p)) for p in parts)
 
 

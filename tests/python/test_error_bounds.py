@@ -18,6 +18,20 @@ def scripting_over(dependency_name):
 
 
 class ErrorBoundsTest(unittest.TestCase):
+    def check_bounded_failures(self, cases, seconds, length):
+        """Each call fails within `seconds` with a text shorter than `length` that starts as given
+        and says how much it left out."""
+        for label, call, start in cases:
+            with self.subTest(label):
+                began = time.monotonic()
+                with self.assertRaises(OSError) as caught:
+                    call()
+                text = str(caught.exception)
+                self.assertLess(time.monotonic() - began, seconds)
+                self.assertLess(len(text), length)
+                self.assertIn(" bytes more)", text)
+                self.assertTrue(text.startswith(start), text[:200])
+
     def test_quoted_values_are_cut_after_their_first_mebibyte(self):
         value = "a" * HUGE
         document = json.dumps(value)
@@ -34,18 +48,27 @@ class ErrorBoundsTest(unittest.TestCase):
             ("name check", lambda: m.compile_data_science_data_room(scripting_over("/" + value)),
              'Failed to compile: The name "/' + "a" * (MIB - 1) + f'"... ({HUGE + 1 - MIB} bytes more) cannot be used'),
         ]
-        for label, call, start in cases:
-            with self.subTest(label):
-                began = time.monotonic()
-                with self.assertRaises(OSError) as caught:
-                    call()
-                text = str(caught.exception)
-                # Generous: writing 20 MiB escaped at the old speed took about two seconds.
-                self.assertLess(time.monotonic() - began, 5)
-                self.assertLess(len(text), 2 * MIB)
-                self.assertIn(" bytes more)", text)
-                if start is not None:
-                    self.assertTrue(text.startswith(start), text[:200])
+        # Generous: writing 20 MiB escaped at the old speed took about two seconds.
+        self.check_bounded_failures(cases, seconds=5, length=2 * MIB)
+
+    def test_values_are_cut_after_escaping(self):
+        # Each control escapes to five bytes (\u{1}): cut before escaping, a MiB of them made 5 MiB.
+        # ("/" and MIB // 5 escapes fill the name's MiB exactly.)
+        controls = "\x01" * 2_000_000
+        kept = MIB // 5
+        escaped = "\\u{1}" * kept
+        more = f"... ({len(controls) - kept} bytes more)"
+        cases = [
+            ("name check", lambda: m.compile_data_science_data_room(scripting_over("/" + controls)),
+             f'Failed to compile: The name "/{escaped}"{more} cannot be used as a path: it starts'),
+            ("JSON string, short form", lambda: m.update_data_lab_enclave_specifications_serialized(
+                json.dumps({"v0": controls}), "{}", "{}", "pem"),
+             f'Failed to update DataLab: invalid type: string "{escaped}"{more}, expected struct DataLabV0'),
+            # The long form escapes the whole reason once more: the value, quoted as it is, stays within a MiB.
+            ("JSON variant, long form", lambda: m.compile_data_science_data_room(json.dumps(controls)),
+             'Failed to decode input: Error("unknown variant `' + escaped + more + "`"),
+        ]
+        self.check_bounded_failures(cases, seconds=2, length=MIB + 1000)
 
     def test_short_values_are_quoted_whole(self):
         self.assertEqual(failure(self, m.compile_data_science_data_room, json.dumps("x" * 100)),

@@ -15,6 +15,7 @@ from media_requests import (EMPTY_AUTH, failure, field, framed, protoc_encode, u
                                           validation_error)
 
 ENCLAVE = {"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2}
+PYTHON_ENCLAVE = dict(ENCLAVE, id="python")
 CONSUMES = {"optional": [], "required": None}
 VERSIONS = [f"v{n}" for n in kd_media_compute_versions()]
 UNTAGGED = "data did not match any variant of untagged enum KdMediaComputeOrUnknown"
@@ -43,7 +44,7 @@ def compute_payload(**changes):
     payload = {"id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
                "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
                "agencyEmails": [], "matchingIdFormat": "EMAIL", "authenticationRootCertificatePem": "pem",
-               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE}
+               "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": PYTHON_ENCLAVE}
     payload.update(changes)
     return payload
 
@@ -68,7 +69,7 @@ def creation_input(**changes):
              "enableDebugMode": False, "enableInsights": False, "enableLookalikeAudiences": False,
              "enableRemarketing": False, "enableDataPartner": False, "enableHideAbsoluteValuesFromInsights": False,
              "enableRuleBasedAudiences": False, "authenticationRootCertificatePem": "pem",
-             "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": ENCLAVE, "matchingIdFormat": "STRING"}
+             "driverEnclaveSpecification": ENCLAVE, "pythonEnclaveSpecification": PYTHON_ENCLAVE, "matchingIdFormat": "STRING"}
     value.update(changes)
     return value
 

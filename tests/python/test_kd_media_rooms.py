@@ -21,7 +21,7 @@ def compile_room(version, features=ALL):
                "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": ["o@x"],
                "agencyEmails": ["g@x"], "dataPartnerEmails": ["d@x"], "matchingIdFormat": "STRING",
                "authenticationRootCertificatePem": "pem", "driverEnclaveSpecification": ENCLAVE,
-               "pythonEnclaveSpecification": ENCLAVE}
+               "pythonEnclaveSpecification": dict(ENCLAVE, id="p")}
     return Room(m.compile_kd_media_dcr_serialized(json.dumps(
         {"v0": {"features": features, "consumes": {"optional": [], "required": None},
                 "compute": {f"v{version}": compute}}})))

@@ -13,14 +13,15 @@ from static_checks import check_python_source
 # Templates are assembled into the build's resources; plain files are embedded as committed.
 FOLDERS = [pathlib.Path(os.environ[variable]) / "resources" / "kd_media"
            for variable in ("TESSEL_BUILD_DIR", "TESSEL_SOURCE_DIR")]
-PREAMBLE = ['pathlib.Path("/tmp/lumq-media-dcr").mkdir(parents=True, exist_ok=True)',
-            'tar = tarfile.open(f"/input/lumq_media_dcr.tar.gz")',
-            'tar.extractall(f"/tmp/lumq-media-dcr")',
-            "tar.close()",
-            'sys.path.append(f"/tmp/lumq-media-dcr")',
-            "",
-            "import lumq_media_dcr as lumq",
-            "from quarlex_util.error import catch_safe_error"]
+# Every program unpacks the package through the one unpack fragment of the room scripts.
+UNPACK_FRAGMENT = (pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "feature" / "fragments"
+                   / "unpack_package.py").read_text(encoding="utf-8").rstrip("\n").split("\n")
+PREAMBLE = UNPACK_FRAGMENT + ["", "",
+                              'pathlib.Path("/tmp/lumq-media-dcr").mkdir(parents=True, exist_ok=True)',
+                              'unpack_package("/input/lumq_media_dcr.tar.gz", "/tmp/lumq-media-dcr")',
+                              "",
+                              "import lumq_media_dcr as lumq",
+                              "from quarlex_util.error import catch_safe_error"]
 TSP = ["tarfile", "sys", "pathlib"]
 # The import lines of every program that unpacks the package; None: no preamble.
 IMPORTS = {
@@ -50,6 +51,9 @@ INTERFACE = {
     "retrieve_model_quality_report", "round_audience_size", "rounding.AUDIENCE_ROUNDING",
     "rounding.SEGMENT_ROUNDING", "score_users", "score_users_for_model_evaluation", "spark_session",
 }
+# The lengths the programs state count five lines that unpack the package (open, extract, close,
+# append to the module path); the unpack fragment stands in their place.
+UNPACK_LINES_ADDED = len(PREAMBLE) - 8
 LINES = {"get_audience_user_list_for_publisher": 40, "get_audience_user_list_for_advertiser": 40,
          "get_audience_user_list_for_publisher_lal": 42, "get_audience_user_list_for_advertiser_lal": 42,
          "get_audiences_for_advertiser": 89, "get_audiences_for_publisher": 51, "run_create_audience_user_list": 15}
@@ -78,15 +82,29 @@ class Programs(unittest.TestCase):
                     continue
                 extra = ["from typing import Any, Dict, List"] if node == "get_audiences_for_advertiser" else []
                 head = ["import " + name for name in imports] + extra + [""]
-                preamble = PREAMBLE[:7] if node == "get_audiences_for_publisher" else PREAMBLE
+                preamble = PREAMBLE[:-1] if node == "get_audiences_for_publisher" else PREAMBLE
                 self.assertEqual(lines[:len(head) + len(preamble)], head + preamble)
                 called = set(re.findall(r"\blumq\.([A-Za-z_][A-Za-z_.]*[A-Za-z_])", text))
                 self.assertLessEqual(called, INTERFACE)
 
+    def test_every_program_of_every_version_unpacks_through_the_fragment(self):
+        versions = sorted(folder.name for folder in FOLDERS[0].iterdir() if folder.name[1:].isdigit()
+                          and int(folder.name[1:]) >= 2)
+        self.assertEqual(versions, ["v2", "v7"])
+        for version in versions:
+            for path in sorted((FOLDERS[0] / version).glob("*.py")):
+                text = path.read_text(encoding="utf-8")
+                if "lumq_media_dcr.tar.gz" in text:
+                    with self.subTest(script=f"{version}/{path.name}"):
+                        self.assertIn("\n".join(PREAMBLE[:-1]), text)
+                        self.assertNotIn("sys.path.append", text)
+                        self.assertNotIn("tar.extractall", text)
+
     def test_the_lengths_the_programs_state(self):
         for node, count in LINES.items():
             with self.subTest(node=node):
-                self.assertEqual(script("v2", node).count("\n"), count)
+                text = script("v2", node)
+                self.assertEqual(text.count("\n"), count + (UNPACK_LINES_ADDED if "lumq" in text else 0))
         self.assertEqual(len(script("v2", "run_create_audience_user_list").encode()), 488)
 
 

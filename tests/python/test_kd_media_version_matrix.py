@@ -413,11 +413,10 @@ class RoomsAsTheirTablesLayThemOut(unittest.TestCase):
                         table_room(version, features, **changes)
                     self.assertTrue(raised.exception.args[0].startswith(PREFIX + message), raised.exception.args[0])
             with self.subTest(version=version, case="data partners who are advertisers too"):
-                room = table_room(version, ["ENABLE_DATA_PARTNER"], dataPartnerEmails=["a@x", "a@x"])
-                self.assertEqual(room.ids[-8:], ["authentication_method", "permission_advertiser_a@x",
+                room = table_room(version, ["ENABLE_DATA_PARTNER"], dataPartnerEmails=["a@x"])
+                self.assertEqual(room.ids[-7:], ["authentication_method", "permission_advertiser_a@x",
                                                  "permission_publisher_p@x", "permission_observer_o@x",
                                                  "permission_agency_g@x", "permission_data_partner_a@x",
-                                                 "permission_data_partner_a@x",
                                                  "permission_quarlex_model-quality@quarlex.com"])
                 empty = table_room(version, ["ENABLE_DATA_PARTNER"], dataPartnerEmails=[])
                 self.assertFalse([i for i in empty.ids if i.startswith("permission_data_partner_")])

@@ -52,11 +52,11 @@ class RoomShape(unittest.TestCase):
     def test_elements_in_order_then_one_user_permission_per_address(self):
         for version in (0, 1):
             with self.subTest(version=version):
-                ids = Room(compile_room(version, publisherEmails=["p@x", "p@x", "P@x"])).ids
+                ids = Room(compile_room(version, publisherEmails=["p@x", "P@x"])).ids
                 self.assertEqual(len(expected_ids()), 48)
                 self.assertEqual(ids, expected_ids() + ["permission_advertiser_a@x", "permission_publisher_p@x",
-                                                        "permission_publisher_p@x", "permission_publisher_P@x",
-                                                        "permission_observer_o@x", "permission_agency_g@x"])
+                                                        "permission_publisher_P@x", "permission_observer_o@x",
+                                                        "permission_agency_g@x"])
 
     def test_header_enclaves_and_authentication(self):
         encoded = compile_room(0)
@@ -198,10 +198,8 @@ class Participants(unittest.TestCase):
                 with self.subTest(version=version, expected=expected):
                     self.assertEqual(failure(version, **changes), COMPILE + expected)
 
-    def test_empty_observers_and_agencies_and_shared_enclave_ids(self):
-        built = Room(compile_room(0, observerEmails=[], agencyEmails=[], pythonEnclaveSpecification={
-            "id": "driver", "attestationProtoBase64": ATTESTATION, "workerProtocol": 7}))
-        self.assertEqual(built.ids[:2], ["attestation_specification-driver"] * 2)
+    def test_empty_observers_and_agencies(self):
+        built = Room(compile_room(0, observerEmails=[], agencyEmails=[]))
         self.assertEqual(built.ids[-3:], ["authentication_method", "permission_advertiser_a@x",
                                           "permission_publisher_p@x"])
 

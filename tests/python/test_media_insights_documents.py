@@ -6,7 +6,7 @@ import json
 import unittest
 
 import _tessel_py as m
-from media_documents import COMPUTE_KEYS, ENCLAVE, compute_payload, dcr
+from media_documents import COMPUTE_KEYS, ENCLAVE, PYTHON_ENCLAVE, compute_payload, dcr
 from versions import media_insights_compute_versions
 
 VERSIONS = media_insights_compute_versions()
@@ -33,7 +33,7 @@ def creation_input(version, **changes):
              "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": [], "agencyEmails": ["g@x"],
              "enableDebugMode": False, "enableInsights": False, "enableLookalike": False, "enableRetargeting": False,
              "authenticationRootCertificatePem": "pem", "driverEnclaveSpecification": ENCLAVE,
-             "pythonEnclaveSpecification": ENCLAVE, "matchingIdFormat": "STRING"}
+             "pythonEnclaveSpecification": PYTHON_ENCLAVE, "matchingIdFormat": "STRING"}
     if version >= 1:
         value["hideAbsoluteValuesFromInsights"] = False
     if version >= 2:

@@ -4,24 +4,17 @@ order of the room's dependencies, its inputs laid out from the node's own mounts
 synthetic datasets, static nodes as their files, other nodes' outputs as folders. The two audience
 views of v0 run alone on the activation files that matter."""
 
-import concurrent.futures
 import csv
 import io
 import json
-import os
-import pathlib
-import shutil
-import sys
-import tempfile
 import unittest
 
 import _tessel_py as m
 import media_insights_rooms_v2_v3 as v2_v3
+from media_insights_room_runs import RoomRunCase
 from media_insights_rooms import ALL_FEATURES, MISSING, Room, dcr
 
-PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
-sys.path.insert(0, PACKAGE_TESTS)
-import datasets  # noqa: E402
+import datasets  # noqa: E402  (the package tests' folder is on the path)
 from runner import Sandbox, namespace_available  # noqa: E402
 
 HIDE = ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
@@ -61,72 +54,15 @@ def leaf_contents():
             "audiences_validation": {"dataset.csv": csv_text(audiences)}}
 
 
-def python_nodes(room):
-    """The nodes that run a script: each follows its script node."""
-    return [i for i in room.ids if i + "_script.py" in room.by_id or i + "_script" in room.by_id]
-
-
-def run_levels(room, nodes):
-    """The nodes in levels: each node runs after the nodes it depends on, which are all in
-    earlier levels, and the nodes of one level may run side by side."""
-    done, levels, pending = set(), [], list(nodes)
-    while pending:
-        ready = [n for n in pending if all(d in done or d not in nodes for d in room.dependencies(n))]
-        if not ready:
-            raise AssertionError(f"dependency cycle among {pending}")
-        done.update(ready)
-        levels.append(ready)
-        pending = [n for n in pending if n not in done]
-    return levels
-
-
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
-class RoomRun(unittest.TestCase):
+class RoomRun(RoomRunCase):
     """The run of one compute version's room; each version is a test class of its own, so that
     CTest runs them side by side."""
 
-    def run_room(self, version):
-        """Runs every Python node, the nodes of one level side by side (a room runs for
-        minutes one node at a time); returns the nodes in the order they ran and the folder of
-        their outputs."""
-        room = Room(m.compile_media_insights_dcr_serialized(ROOMS[version][0]))
-        contents = leaf_contents()
-        outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
-        self.addCleanup(shutil.rmtree, outputs)
-
-        def run_node(node):
-            with Sandbox() as sandbox:
-                for file_name, source in room.mounts(node):
-                    target = sandbox.input / file_name
-                    if (outputs / source).is_dir():
-                        shutil.copytree(outputs / source, target)
-                    elif isinstance(contents.get(source), dict):
-                        target.mkdir()
-                        for name, text in contents[source].items():
-                            (target / name).write_text(text)
-                    elif source in contents:
-                        sandbox.add_input(file_name, contents[source])
-                    else:  # a static node
-                        sandbox.add_input(file_name, room.file(source))
-                script = (sandbox.input / pathlib.Path(room.command(node)[1]).name).read_text()
-                # One thread per model: on these few rows a thread per core costs minutes, not seconds.
-                run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"})
-                if run.returncode == 0:
-                    shutil.copytree(sandbox.output, outputs / node)
-                return run
-
-        order = []
-        with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
-            for level in run_levels(room, python_nodes(room)):
-                for node, run in zip(level, pool.map(run_node, level)):
-                    self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")
-                order.extend(level)
-        return order, outputs
-
     def check_every_python_node_runs(self, version):
         default_types = ROOMS[version][1]
-        order, outputs = self.run_room(version)
+        order, outputs = self.run_room(ROOMS[version][0], leaf_contents())
         self.assertLess(order.index("compute_available_audiences"),
                         order.index("get_audiences_for_advertiser"))
         statistics = json.loads((outputs / "compute_overlap_statistics" / "overlap.json").read_text())

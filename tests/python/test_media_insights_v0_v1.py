@@ -259,12 +259,10 @@ class RoleChecks(unittest.TestCase):
                 with self.subTest(version=version, changes=changes):
                     self.assertEqual(failure(version, **changes), prefix + expected)
 
-    def test_repeated_and_case_different_addresses(self):
-        room = Room(compile_room(0, publisherEmails=["p@x", "p@x"], advertiserEmails=["a@x", "A@x"],
-                                 observerEmails=[], agencyEmails=[]))
-        self.assertEqual(room.ids[-4:], ["permission_advertiser_a@x", "permission_advertiser_A@x",
-                                         "permission_publisher_p@x", "permission_publisher_p@x"])
-        self.assertEqual(room.by_id["permission_publisher_p@x"], room.elements[-1])
+    def test_case_different_addresses_are_two_participants(self):
+        room = Room(compile_room(0, advertiserEmails=["a@x", "A@x"], observerEmails=[], agencyEmails=[]))
+        self.assertEqual(room.ids[-3:], ["permission_advertiser_a@x", "permission_advertiser_A@x",
+                                         "permission_publisher_p@x"])
 
     def test_empty_attestation_is_kept(self):
         room = Room(compile_room(0, pythonEnclaveSpecification=dict(PYTHON, attestationProtoBase64="AA==")))

@@ -11,7 +11,7 @@ from media_documents import MEDIA_INSIGHTS_SWITCHES as FEATURES, compute_payload
 from versions import media_insights_compute_versions
 
 
-FIRST_ELEMENTS = 89
+FIRST_ELEMENTS = 90
 PERMISSIONS = {"permission_advertiser_a@x", "permission_publisher_p@x", "permission_observer_o@x"}
 DATA_PARTNERS = {"permission_data_partner_d1@x", "permission_data_partner_d2@x"}
 INGESTION = {f"ingest_{dataset}{suffix}" for dataset in ("demographics", "segments", "embeddings", "audiences",

@@ -54,7 +54,7 @@ class NodeNamesTest(unittest.TestCase):
              f'"Lite_configuration" {path}the node\'s own file "Lite_configuration" is mounted there'),
             (match(dependency_name="match.py"), f'"match.py" {path}the node\'s own file "match.py" is mounted there'),
             (match(dependency_name="/input/../etc"), f'"/input/../etc" {path}it has a ".." segment'),
-            (match(dependency_name="a\0b"), f'"a\\x00b" {path}it contains a NUL, CR or LF character'),
+            (match(dependency_name="a\0b"), f'"a\\0b" {path}it contains a NUL, CR or LF character'),
         ]
         # Paths compare as the container sees them: "./x", "x/." and "x" are one path; the
         # empty name is the input folder itself; one node mounts nothing twice at one path.

@@ -3,33 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 using namespace tessel::util;
 
-TEST(BoundedText, CutsAfterTheLimitOnACharacterBoundaryAndCountsTheRest) {
-  struct Case {
-    std::string text;
-    std::size_t limit;
-    std::string head;
-    std::size_t more;
-  };
-  const Case cases[] = {
-      {"", 4, "", 0},
-      {"abcd", 4, "abcd", 0},
-      {"abcde", 4, "abcd", 1},
-      {"abc\xc3\xa9", 4, "abc", 2},            // the limit falls inside a two-byte character
-      {"ab\xe2\x82\xac", 4, "ab", 3},          // inside a three-byte character
-      {"a\xf0\x9f\x98\x80x", 4, "a", 5},       // inside a four-byte character
-      {"abc\xc3\xa9z", 5, "abc\xc3\xa9", 1},   // right after a character
-      {"\x80\x80\x80\x80\x80\x80", 4, "", 6},  // continuation bytes only: backs up three at most
-  };
-  for (const Case& c : cases) {
-    const CutText cut = cut_text(c.text, c.limit);
+struct CutCase {
+  std::string text;
+  std::size_t limit;
+  std::string head;
+  std::size_t more;
+};
+
+void expect_cuts(const std::vector<CutCase>& cases, CutText (*cut_of)(std::string_view, std::size_t)) {
+  for (const CutCase& c : cases) {
+    const CutText cut = cut_of(c.text, c.limit);
     EXPECT_EQ(cut.head, c.head) << c.text;
     EXPECT_EQ(cut.more, c.more) << c.text;
   }
+}
+
+TEST(BoundedText, CutsAfterTheLimitOnACharacterBoundaryAndCountsTheRest) {
+  expect_cuts(
+      {
+          {"", 4, "", 0},
+          {"abcd", 4, "abcd", 0},
+          {"abcde", 4, "abcd", 1},
+          {"abc\xc3\xa9", 4, "abc", 2},            // the limit falls inside a two-byte character
+          {"ab\xe2\x82\xac", 4, "ab", 3},          // inside a three-byte character
+          {"a\xf0\x9f\x98\x80x", 4, "a", 5},       // inside a four-byte character
+          {"abc\xc3\xa9z", 5, "abc\xc3\xa9", 1},   // right after a character
+          {"\x80\x80\x80\x80\x80\x80", 4, "", 6},  // continuation bytes only: backs up three at most
+      },
+      cut_text);
   EXPECT_EQ(more_marker(cut_text("abcdef", 4)), "... (2 bytes more)");
   EXPECT_EQ(more_marker(cut_text("abcd", 4)), "");
 }
@@ -41,6 +49,30 @@ TEST(BoundedText, QuotesTheFirstMebibyteOfAValue) {
   const std::string huge = std::string(quoted_text_limit, 'x') + std::string(1000, 'y');
   EXPECT_EQ(bounded(huge), std::string(quoted_text_limit, 'x') + "... (1000 bytes more)");
   EXPECT_EQ(bounded_debug_quoted(huge), "\"" + std::string(quoted_text_limit, 'x') + "\"... (1000 bytes more)");
+}
+
+TEST(BoundedText, CutsAValueWhereItsEscapedFormReachesTheLimit) {
+  const std::size_t count = 2'000'000;
+  const std::string controls(count, '\x01');  // each escapes to the five bytes \u{1}
+  const std::size_t kept = quoted_text_limit / 5;
+  std::string escaped;
+  for (std::size_t i = 0; i < kept; ++i) escaped += "\\u{1}";
+  EXPECT_EQ(bounded_debug_quoted(controls), "\"" + escaped + "\"... (" + std::to_string(count - kept) + " bytes more)");
+  // A value quoted as it is is cut at the same place, so that quoting it later stays within the limit too.
+  const CutText cut = cut_escaped(controls);
+  EXPECT_EQ(cut.head.size(), kept);
+  EXPECT_EQ(cut.more, count - kept);
+  EXPECT_EQ(bounded(controls), std::string(kept, '\x01') + more_marker(cut));
+  // A character whose escape would pass the limit is left out whole.
+  expect_cuts(
+      {
+          {"ab\n", 3, "ab", 1},  // \n takes two bytes
+          {"ab\n", 4, "ab\n", 0},
+          {"e\xcc\x81x", 6, "e", 3},  // the combining mark escapes to \u{301}
+          {"e\xcc\x81x", 8, "e\xcc\x81", 1},
+          {"\xf0\x9f\x98\x80!", 4, "\xf0\x9f\x98\x80", 1},  // printable: stands as its four bytes
+      },
+      cut_escaped);
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ TEST(DebugQuoted, EscapesAsTheDebugTextDoes) {
       {"\xe2\x80\x8b", R"("\u{200b}")"},
       {"\xff", R"("\u{fffd}")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tessel::util::debug_quoted(c.input), c.expected) << c.input;
+  for (const auto& c : cases) {
+    EXPECT_EQ(tessel::util::debug_quoted(c.input), c.expected) << c.input;
+    EXPECT_EQ(tessel::util::debug_quoted_size(c.input), c.expected.size()) << c.input;
+  }
 }
 
 TEST(DebugQuotedChar, WritesACharacterLiteral) {

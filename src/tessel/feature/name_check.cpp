@@ -11,14 +11,9 @@
 namespace tessel::feature {
 namespace {
 
-// The name as an escaped literal, cut after its first MiB.
-std::string quoted(std::string_view name) {
-  const util::CutText cut = util::cut_text(name);
-  return fmt::format("{:?}", cut.head) + util::more_marker(cut);
-}
-
 [[noreturn]] void refuse(std::string_view name, std::string_view use, std::string_view reason) {
-  throw CompileError(fmt::format("The name {} cannot be used as {}: {}", quoted(name), use, reason));
+  throw CompileError(
+      fmt::format("The name {} cannot be used as {}: {}", util::bounded_debug_quoted(name), use, reason));
 }
 
 bool has_parent_segment(std::string_view name) {
@@ -105,8 +100,9 @@ void check_mounts(const std::vector<messages::MountPoint>& mounts,
     if (is_own(refused) || (!is_own(kept) && refused < kept)) std::swap(kept, refused);
     const std::string_view kept_path = mounts[kept].path;
     refuse(mounts[refused].path, "a path",
-           is_own(kept) ? fmt::format("the node's own file {} is mounted there", quoted(kept_path))
-                        : fmt::format("another input of the node is mounted at {}", quoted(kept_path)));
+           is_own(kept)
+               ? fmt::format("the node's own file {} is mounted there", util::bounded_debug_quoted(kept_path))
+               : fmt::format("another input of the node is mounted at {}", util::bounded_debug_quoted(kept_path)));
   }
 }
 

@@ -24,6 +24,7 @@
 #include "tessel/json/usize.hpp"
 #include "tessel/json/visitors.hpp"
 #include "tessel/json/writer.hpp"
+#include "tessel/util/size_hint.hpp"
 #include "tessel/util/value_list.hpp"
 
 // The generic reader and writer of every JSON document type. Codec<T> reads a T into a
@@ -164,20 +165,21 @@ struct Codec<std::optional<T>> {
 };
 
 // The elements of an array are read straight into the value, which first reserves the count of
-// the last array of their type read on this thread: arrays of one type mostly hold alike many
-// elements, so most take one allocation and move no element. A value left with more than twice
-// the room its elements need is cut to their count.
+// the last array of their type read on this thread (a util::SizeHint): arrays of one type mostly
+// hold alike many elements, so most take one allocation and move no element. A value left with
+// more than twice the room its elements need is cut to their count.
 template <class T>
-inline thread_local std::size_t last_count = 0;
+inline thread_local util::SizeHint last_count;
 
 template <class T>
 void reserve_last_count(std::vector<T>& out) {
-  out.reserve(out.size() + std::max<std::size_t>(last_count<T>, 1));
+  const std::size_t hinted = std::max<std::size_t>(last_count<T>.take(sizeof(T)), 1);
+  util::try_reserve([&] { out.reserve(out.size() + hinted); });
 }
 
 template <class T>
 void keep_count(std::vector<T>& out) {
-  last_count<T> = out.size();
+  last_count<T>.keep(out.size());
   if (out.capacity() / 2 > out.size()) out.shrink_to_fit();
 }
 

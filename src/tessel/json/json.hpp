@@ -8,6 +8,7 @@
 #include "tessel/json/codec.hpp"
 #include "tessel/json/content.hpp"
 #include "tessel/json/error.hpp"
+#include "tessel/util/size_hint.hpp"
 
 // Reading and writing whole JSON documents of described types (see README.md).
 namespace tessel::json {
@@ -62,23 +63,24 @@ void write_to(std::string& out, const T& value) {
   write_value(writer, value);
 }
 
-// The size of the last text of a T written on this thread: documents of one type mostly come
-// out alike in size, so the next one is written into room for that many bytes and an eighth
-// more, and rarely grows (each growth copies the text so far).
+// The size of the last text of a T written on this thread (a util::SizeHint): documents of one
+// type mostly come out alike in size, so the next one is written into room for that many bytes
+// and an eighth more, and rarely grows (each growth copies the text so far).
 template <class T>
-inline thread_local std::size_t last_written_size = 0;
+inline thread_local util::SizeHint last_written_size;
 
 // `expected_size` is about what the caller expects the text to come to, where it knows (the
 // length of the text a document was read from, which writing it back gives again, give or take
-// the defaults it writes out): where it is the larger, the room given is reckoned from it.
+// the defaults it writes out): where it is the larger, the room given is reckoned from it. Room
+// that cannot be had is given up for growing as the text is written.
 template <class T>
 std::string write(const T& value, std::size_t expected_size = 0) {
   std::string out;
-  const std::size_t likely = std::max(last_written_size<T>, expected_size);
+  const std::size_t likely = std::max(last_written_size<T>.take(), expected_size);
   const std::size_t expected = likely + likely / 8;
-  out.reserve(expected);
+  util::try_reserve([&] { out.reserve(expected); });
   write_to(out, value);
-  last_written_size<T> = out.size();
+  last_written_size<T>.keep(out.size());
   // A text far smaller than the room it was given keeps only its own.
   if (out.size() < expected / 4) out.shrink_to_fit();
   return out;

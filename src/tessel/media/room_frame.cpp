@@ -7,6 +7,7 @@
 #include "tessel/error.hpp"
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/room_elements.hpp"
+#include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/util/debug_quote.hpp"
 
@@ -34,13 +35,25 @@ void check_main_member(const std::string& main, const std::vector<std::string>& 
                      util::bounded(quoted_list(list)));
 }
 
+ParticipantGroup participant_group(std::string_view element_prefix, const std::vector<std::string>& emails,
+                                   std::vector<messages::Permission> permissions) {
+  ParticipantGroup group{
+      .element_prefix = element_prefix, .addresses = {}, .address_ends = {}, .permissions = std::move(permissions)};
+  std::size_t length = 0;
+  for (const std::string& email : emails) length += email.size();
+  group.addresses.reserve(length);
+  group.address_ends.reserve(emails.size());
+  for (const std::string& email : emails) group.address_ends.push_back(group.addresses.append(email).size());
+  return group;
+}
+
 }  // namespace
 
 std::vector<ParticipantRole> participant_roles(const Participants& participants, const RolePermissions& permissions) {
-  return {{"permission_advertiser_", participants.advertiser_emails, permissions.advertiser},
-          {"permission_publisher_", participants.publisher_emails, permissions.publisher},
-          {"permission_observer_", participants.observer_emails, permissions.observer},
-          {"permission_agency_", participants.agency_emails, permissions.agency}};
+  return {{"permission_advertiser_", "advertiser e-mail", participants.advertiser_emails, permissions.advertiser},
+          {"permission_publisher_", "publisher e-mail", participants.publisher_emails, permissions.publisher},
+          {"permission_observer_", "observer e-mail", participants.observer_emails, permissions.observer},
+          {"permission_agency_", "agency e-mail", participants.agency_emails, permissions.agency}};
 }
 
 void check_participant_roles(const Participants& participants, const std::vector<ParticipantRole>& roles) {
@@ -52,16 +65,6 @@ void check_participant_roles(const Participants& participants, const std::vector
       for (const std::string& email : roles[second].emails) {
         if (members.contains(email)) throw CompileError("User " + util::bounded(email) + " cannot have multiple roles");
       }
-    }
-  }
-}
-
-void append_user_permissions(std::vector<messages::ConfigurationElement>& elements,
-                             const std::vector<ParticipantRole>& roles) {
-  for (const ParticipantRole& role : roles) {
-    for (const std::string& email : role.emails) {
-      elements.push_back(
-          feature::user_permission_element(std::string(role.element_prefix) + email, email, role.permissions));
     }
   }
 }
@@ -80,34 +83,76 @@ RoomContext media_room_context(const ComputeFields& compute, const std::vector<s
       .python_environment = frame.python_environment};
 }
 
-messages::DataRoom finish_media_room(RoomContext& context,
-                                     const std::optional<std::vector<std::string>>& data_partner_emails,
-                                     const MediaRoomFrame& frame) {
+MediaRoom finish_media_room(RoomContext& context, const std::optional<std::vector<std::string>>& data_partner_emails,
+                            const MediaRoomFrame& frame) {
   const ComputeFields& compute = context.compute;
   const std::vector<ParticipantRole> roles = participant_roles(compute, context.permissions);
   check_participant_roles(compute, roles);
-  append_user_permissions(context.elements, roles);
+  feature::check_enclave_element_ids(compute.driver_enclave_specification, compute.python_enclave_specification);
+  // The groups' prefixes differ and none begins another, so two user permissions share an id only
+  // when one list holds an address twice.
+  MediaRoom room;
+  for (const ParticipantRole& role : roles) {
+    feature::check_listed_once(role.element_prefix, role.email_source, role.emails);
+    room.participants.push_back(participant_group(role.element_prefix, role.emails, role.permissions));
+  }
   if (frame.data_partners) {
     if (!data_partner_emails) throw CompileError("Data partner emails not provided");
-    append_user_permissions(context.elements,
-                            {{"permission_data_partner_", *data_partner_emails, context.permissions.data_partner}});
+    feature::check_listed_once("permission_data_partner_", "data partner e-mail", *data_partner_emails);
+    room.participants.push_back(participant_group("permission_data_partner_", *data_partner_emails,
+                                                  std::move(context.permissions.data_partner)));
   }
   if (!frame.model_quality_email.empty() && !context.permissions.model_quality.empty()) {
-    const std::vector<std::string> model_quality{std::string(frame.model_quality_email)};
-    append_user_permissions(context.elements,
-                            {{"permission_quarlex_", model_quality, context.permissions.model_quality}});
+    room.participants.push_back(participant_group("permission_quarlex_", {std::string(frame.model_quality_email)},
+                                                  std::move(context.permissions.model_quality)));
   }
-  return feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
-                            std::move(context.elements));
+  room.room = feature::data_room(compute.id, compute.name, compute.name, feature::governance_protocol(true),
+                                 std::move(context.elements));
+  return room;
 }
 
-messages::DataRoom compile_media_room(const ComputeFields& compute,
-                                      const std::optional<std::vector<std::string>>& data_partner_emails,
-                                      const std::vector<std::string>& features, const MediaRoomFrame& frame,
-                                      const std::function<void(RoomContext&)>& build_nodes) {
+MediaRoom compile_media_room(const ComputeFields& compute,
+                             const std::optional<std::vector<std::string>>& data_partner_emails,
+                             const std::vector<std::string>& features, const MediaRoomFrame& frame,
+                             const std::function<void(RoomContext&)>& build_nodes) {
   RoomContext context = media_room_context(compute, features, frame);
   build_nodes(context);
   return finish_media_room(context, data_partner_emails, frame);
+}
+
+messages::DataRoom whole_data_room(MediaRoom&& room) {
+  std::vector<messages::ConfigurationElement>& elements = room.room.initial_configuration->elements;
+  for (const ParticipantGroup& group : room.participants) {
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const std::string email(group.email(i));
+      elements.push_back(
+          feature::user_permission_element(std::string(group.element_prefix) + email, email, group.permissions));
+    }
+  }
+  return std::move(room.room);
+}
+
+void encode_media_room(const MediaRoom& room, proto::Storage& out) {
+  const messages::DataRoom& whole = room.room;
+  messages::DataRoomEncoder encoder(out, {.id = whole.id,
+                                          .name = whole.name,
+                                          .description = whole.description,
+                                          .governance_protocol = whole.governance_protocol});
+  for (const messages::ConfigurationElement& element : whole.initial_configuration->elements) encoder.add(element);
+  std::string id;
+  for (const ParticipantGroup& group : room.participants) {
+    std::vector<messages::PermissionParts> parts;
+    parts.reserve(group.permissions.size());
+    for (const messages::Permission& permission : group.permissions) {
+      parts.push_back(messages::PermissionParts::of(permission));
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const std::string_view email = group.email(i);
+      id.assign(group.element_prefix).append(email);
+      encoder.add_user_permission(id, email, parts, feature::authentication_method_id);
+    }
+  }
+  encoder.finish();
 }
 
 }  // namespace tessel::media

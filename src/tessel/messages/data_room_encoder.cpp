@@ -10,6 +10,7 @@
 #include "tessel/messages/field_writing.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/prefault.hpp"
+#include "tessel/util/size_hint.hpp"
 
 namespace tessel::messages {
 namespace {
@@ -29,11 +30,12 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
-// The length of the last room encoded on this thread. Rooms mostly come out alike in size, so the storage starts with
-// room for that many bytes and an eighth more: it then rarely grows, and a block of a size asked for before can come
-// from memory the allocator already holds (a 1,000-table room compiled from Python takes 4.0 ms where it took 4.7),
-// where the 64 MiB block is mapped afresh every time and every page of it written is faulted in again.
-thread_local std::size_t last_room_size = 0;
+// The length of the last room encoded on this thread (a util::SizeHint). Rooms mostly come out alike in size, so the
+// storage starts with room for that many bytes and an eighth more: it then rarely grows, and a block of a size asked
+// for before can come from memory the allocator already holds (a 1,000-table room compiled from Python takes 4.0 ms
+// where it took 4.7), where the 64 MiB block is mapped afresh every time and every page of it written is faulted in
+// again.
+thread_local util::SizeHint last_room_size;
 // A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
 // time, which costs several times less than a fault at every page's first write (each about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
@@ -45,8 +47,14 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
-  capacity_ = std::max<std::size_t>({4096, 2 * header_, last_room_size + last_room_size / 8});
-  data_ = storage_.resize(capacity_);
+  const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
+  const std::size_t hinted = last_room_size.take();
+  capacity_ = std::max(least, hinted + hinted / 8);
+  util::try_reserve([&] { data_ = storage_.resize(capacity_); });
+  if (data_ == nullptr) {
+    capacity_ = least;
+    data_ = storage_.resize(capacity_);
+  }
   reserve_header(header_);
 }
 
@@ -141,7 +149,7 @@ void DataRoomEncoder::finish() {
   assert(out == data_ + header_);
   data_ = storage_.resize(size_);
   capacity_ = size_;
-  last_room_size = size_;
+  last_room_size.keep(size_);
 }
 
 }  // namespace tessel::messages

@@ -33,14 +33,7 @@ struct DebugValue<String> {
 
 template <>
 struct DebugValue<Bytes> {
-  static void write(DebugWriter& out, const std::string& value) {
-    auto list = out.open_list();
-    for (const char byte : value) {
-      out.entry(list);
-      out.text(fmt::format("{}", static_cast<std::uint8_t>(byte)));
-    }
-    out.close(list);
-  }
+  static void write(DebugWriter& out, const std::string& value) { out.byte_list(value); }
 };
 
 template <class T>

@@ -1,19 +1,51 @@
 #include "tessel/proto/debug_writer.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "tessel/util/debug_quote.hpp"
 
 namespace tessel::proto {
+namespace {
+
+struct Decimal {
+  std::array<char, 3> digits;
+  std::size_t size;
+  std::string_view text() const { return {digits.data(), size}; }
+};
+
+// The decimal text of every byte value.
+constexpr std::array<Decimal, 256> byte_decimals = [] {
+  std::array<Decimal, 256> table{};
+  for (std::size_t value = 0; value < table.size(); ++value) {
+    Decimal& decimal = table[value];
+    decimal.size = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    for (std::size_t i = decimal.size, rest = value; i-- > 0; rest /= 10) decimal.digits[i] = char('0' + rest % 10);
+  }
+  return table;
+}();
+
+// The digits of the decimal texts of `bytes`, in a loop the compiler vectorises.
+std::size_t decimal_digits(std::string_view bytes) {
+  std::size_t digits = bytes.size();
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    digits += (value >= 10) + (value >= 100);
+  }
+  return digits;
+}
+
+}  // namespace
 
 DebugWriter::Group DebugWriter::open_struct(std::string_view name) {
-  out_.append(name);
-  keep_limit();
+  put(name);
   ++depth_;
   return {" {", "}", true, true};
 }
 
 DebugWriter::Group DebugWriter::open_tuple(std::string_view name) {
-  out_.append(name);
-  keep_limit();
+  put(name);
   ++depth_;
   return {"(", ")", false, true};
 }
@@ -30,53 +62,118 @@ DebugWriter::Group DebugWriter::open_map() {
 
 void DebugWriter::entry(Group& group) {
   if (group.empty) {
-    out_.append(group.open);
+    put(group.open);
     if (pretty_) {
       indent();
     } else if (group.padded) {
-      out_.push_back(' ');
+      put(" ");
     }
     group.empty = false;
   } else if (pretty_) {
-    out_.push_back(',');
+    put(",");
     indent();
   } else {
-    out_.append(", ");
+    put(", ");
   }
-  keep_limit();
 }
 
 void DebugWriter::field(Group& group, std::string_view name) {
   entry(group);
-  out_.append(name).append(": ");
-  keep_limit();
+  put(name);
+  put(": ");
 }
 
 void DebugWriter::close(const Group& group) {
   --depth_;
   if (group.empty) {
-    if (!group.named) out_.append(group.open).append(group.close);
-    keep_limit();
+    if (!group.named) {
+      put(group.open);
+      put(group.close);
+    }
     return;
   }
   if (pretty_) {
-    out_.push_back(',');
+    put(",");
     indent();
   } else if (group.padded) {
-    out_.push_back(' ');
+    put(" ");
   }
-  out_.append(group.close);
-  keep_limit();
+  put(group.close);
 }
 
 void DebugWriter::quoted(std::string_view text) {
-  util::append_debug_quoted(out_, text);
-  keep_limit();
+  if (!full()) {
+    util::append_debug_quoted(out_, text);
+    if (out_.size() > limit_) {
+      dropped_ += out_.size() - limit_;
+      out_.resize(limit_);
+    }
+    return;
+  }
+  dropped_ += util::debug_quoted_size(text);
+}
+
+void DebugWriter::byte_list(std::string_view bytes) {
+  auto list = open_list();
+  std::size_t next = 0;
+  const auto put_next = [&] {
+    entry(list);
+    put(byte_decimals[static_cast<unsigned char>(bytes[next++])].text());
+  };
+  if (!bytes.empty()) put_next();
+  next = put_entries_in_room(list, bytes, next);
+  while (next < bytes.size() && !full()) put_next();
+  if (next < bytes.size()) {
+    // Past the limit the entries left are only counted, each after the same separator.
+    const std::size_t before = dropped_;
+    entry(list);
+    dropped_ += (dropped_ - before) * (bytes.size() - next - 1) + decimal_digits(bytes.substr(next));
+  }
+  close(list);
+}
+
+std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes, std::size_t next) {
+  // A separator takes at most ",\n" and the indent.
+  const std::size_t longest_separator = 2 + static_cast<std::size_t>(depth_) * 4;
+  if (next == 0 || next == bytes.size() || limit_ - out_.size() < 2 * (longest_separator + 3)) return next;
+  // The separator of every entry after the first, as entry() writes it.
+  const std::size_t start = out_.size();
+  entry(list);
+  const std::string separator = out_.substr(start);
+  out_.append(byte_decimals[static_cast<unsigned char>(bytes[next++])].text());
+  // Then as many entries as surely fit below the limit, written straight into the text.
+  const std::size_t most = separator.size() + 3;
+  const std::size_t count = std::min(bytes.size() - next, (limit_ - out_.size()) / most);
+  const std::size_t start_of_entries = out_.size();
+  out_.resize(start_of_entries + count * most);
+  char* at = out_.data() + start_of_entries;
+  for (const char byte : bytes.substr(next, count)) {
+    const Decimal& decimal = byte_decimals[static_cast<unsigned char>(byte)];
+    for (const char c : separator) *at++ = c;  // two bytes in the compact form: no call
+    std::memcpy(at, decimal.digits.data(), decimal.digits.size());
+    at += decimal.size;
+  }
+  out_.resize(static_cast<std::size_t>(at - out_.data()));
+  return next + count;
+}
+
+void DebugWriter::put_within_limit(std::string_view text) {
+  const std::size_t room = limit_ - out_.size();
+  if (text.size() <= room) return out_.append(text), void();
+  out_.append(text.substr(0, room));
+  dropped_ += text.size() - room;
+}
+
+void DebugWriter::put_spaces(std::size_t count) {
+  const std::size_t room = limit_ - out_.size();
+  if (count <= room) return out_.append(count, ' '), void();
+  out_.append(room, ' ');
+  dropped_ += count - room;
 }
 
 void DebugWriter::indent() {
-  out_.push_back('\n');
-  out_.append(static_cast<std::size_t>(depth_) * 4, ' ');
+  put("\n");
+  put_spaces(static_cast<std::size_t>(depth_) * 4);
 }
 
 }  // namespace tessel::proto

@@ -45,23 +45,31 @@ class DebugWriter {
   void field(Group& group, std::string_view name);
   void close(const Group& group);
 
-  void text(std::string_view text) {
-    out_.append(text);
-    keep_limit();
-  }
+  void text(std::string_view text) { put(text); }
   void quoted(std::string_view text);
+  // The list of `bytes` as decimal numbers: [1, 2, 255].
+  void byte_list(std::string_view bytes);
 
   std::string take() { return std::move(out_); }
   // The bytes written past the limit.
   std::size_t dropped() const { return dropped_; }
 
  private:
-  void indent();
-  void keep_limit() {
-    if (out_.size() <= limit_) return;
-    dropped_ += out_.size() - limit_;
-    out_.resize(limit_);
+  bool full() const { return out_.size() == limit_; }
+  // Appends what fits below the limit and counts the rest.
+  void put(std::string_view text) {
+    if (full()) {
+      dropped_ += text.size();
+    } else {
+      put_within_limit(text);
+    }
   }
+  void put_within_limit(std::string_view text);
+  // After the first entry of a bytes list: writes the next entries while they surely fit below the limit; returns
+  // the index of the first one left.
+  std::size_t put_entries_in_room(Group& list, std::string_view bytes, std::size_t next);
+  void put_spaces(std::size_t count);
+  void indent();
 
   std::string out_;
   bool pretty_;

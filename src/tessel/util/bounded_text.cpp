@@ -16,21 +16,28 @@ CutText cut_text(std::string_view text, std::size_t limit) {
   return {text.substr(0, end), text.size() - end};
 }
 
+CutText cut_escaped(std::string_view text, std::size_t limit) {
+  std::string escaped;
+  const std::size_t more = append_debug_quoted_head(escaped, text, limit);
+  return {text.substr(0, text.size() - more), more};
+}
+
 std::string more_marker(const CutText& cut) {
   if (cut.more == 0) return {};
   return fmt::format("... ({} bytes more)", cut.more);
 }
 
 std::string bounded(std::string_view text) {
-  const CutText cut = cut_text(text);
+  const CutText cut = cut_escaped(text);
   std::string out(cut.head);
   out += more_marker(cut);
   return out;
 }
 
 std::string bounded_debug_quoted(std::string_view text) {
-  const CutText cut = cut_text(text);
-  return debug_quoted(cut.head) + more_marker(cut);
+  std::string out;
+  const std::size_t more = append_debug_quoted_head(out, text, quoted_text_limit);
+  return out + more_marker({.head = {}, .more = more});
 }
 
 }  // namespace tessel::util

@@ -3,7 +3,9 @@
 #include "tessel/util/utf8.hpp"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace tessel::util {
 namespace {
@@ -22,6 +24,8 @@ constexpr Range escaped_ranges[] = {
     {0x2028, 0x202f}, {0x205f, 0x206f}, {0x20d0, 0x20ff}, {0x3000, 0x3000},   {0xd800, 0xdfff},    {0xfe00, 0xfe0f},
     {0xfe20, 0xfe2f}, {0xfeff, 0xfeff}, {0xfff0, 0xfffb}, {0xe0000, 0xe0fff}, {0xf0000, 0x10ffff},
 };
+
+constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 
 bool escaped(char32_t c) {
   for (const Range& range : escaped_ranges) {
@@ -51,65 +55,99 @@ char32_t next_char(std::string_view text, std::size_t& i) {
   return c;
 }
 
-// Writes `text` between two `quote` characters; the quote character itself gets a backslash.
-void append_quoted(std::string& out, std::string_view text, char quote) {
+// Appends the escaped form of the character that starts at `i` in `text`, advancing `i` past it.
+void append_escaped_char(std::string& out, std::string_view text, std::size_t& i, char quote) {
+  const std::size_t start = i;
+  const char32_t c = next_char(text, i);
+  if (c == static_cast<char32_t>(quote)) {
+    out.push_back('\\');
+    out.push_back(quote);
+    return;
+  }
+  switch (c) {
+    case '\\':
+      out += "\\\\";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\0':
+      out += "\\0";
+      return;
+    default:
+      break;
+  }
+  if (c == 0xfffd && text.substr(start, i - start) != "\xef\xbf\xbd") {
+    out += "\\u{fffd}";
+  } else if (escaped(c)) {
+    fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(c));
+  } else {
+    out.append(text.substr(start, i - start));
+  }
+}
+
+// Printable ASCII other than the backslash and the quote stands as it is.
+bool plain(char c, char quote) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; }
+
+// Writes `text` between two `quote` characters, the quote character itself with a backslash, as far as whole
+// characters escape within `limit` bytes; returns the bytes of `text` left out.
+std::size_t append_quoted(std::string& out, std::string_view text, char quote, std::size_t limit) {
   out.push_back(quote);
-  const auto plain = [quote](char c) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; };
-  for (std::size_t i = 0; i < text.size();) {
+  const std::size_t end = out.size() + limit;
+  std::size_t i = 0;
+  while (i < text.size() && out.size() < end) {
     // Runs of printable ASCII stand as they are: copy them in one step.
     std::size_t run = i;
-    while (run < text.size() && plain(text[run])) ++run;
+    const std::size_t run_end = std::min(text.size(), i + (end - out.size()));
+    while (run < run_end && plain(text[run], quote)) ++run;
     if (run > i) {
       out.append(text.substr(i, run - i));
       i = run;
       continue;
     }
+    const std::size_t before = out.size();
     const std::size_t start = i;
-    const char32_t c = next_char(text, i);
-    if (c == static_cast<char32_t>(quote)) {
-      out.push_back('\\');
-      out.push_back(quote);
-      continue;
-    }
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\0':
-        out += "\\0";
-        continue;
-      default:
-        break;
-    }
-    if (c == 0xfffd && text.substr(start, i - start) != "\xef\xbf\xbd") {
-      out += "\\u{fffd}";
-    } else if (escaped(c)) {
-      fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-    } else {
-      out.append(text.substr(start, i - start));
+    append_escaped_char(out, text, i, quote);
+    if (out.size() > end) {
+      // The character's escape does not fit: it is left out, with all after it.
+      out.resize(before);
+      i = start;
+      break;
     }
   }
   out.push_back(quote);
+  return text.size() - i;
 }
 
 }  // namespace
 
-void append_debug_quoted(std::string& out, std::string_view text) { append_quoted(out, text, '"'); }
+void append_debug_quoted(std::string& out, std::string_view text) { append_quoted(out, text, '"', unlimited); }
+
+std::size_t append_debug_quoted_head(std::string& out, std::string_view text, std::size_t limit) {
+  return append_quoted(out, text, '"', limit);
+}
+
+std::size_t debug_quoted_size(std::string_view text) {
+  // A count over every byte, without a branch: the compiler vectorises it.
+  std::size_t other = 0;
+  for (const char c : text) other += !plain(c, '"');
+  if (other == 0) return text.size() + 2;
+  std::string out;
+  append_debug_quoted(out, text);
+  return out.size();
+}
 
 std::string debug_quoted_char(char32_t c) {
   std::string utf8;
   append_utf8(utf8, c > 0x10ffff ? char32_t{0xfffd} : c);
   std::string out;
-  append_quoted(out, utf8, '\'');
+  append_quoted(out, utf8, '\'', unlimited);
   return out;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,13 @@ std::string debug_quoted(std::string_view text);
 
 // Appends the same quoted form to `out`.
 void append_debug_quoted(std::string& out, std::string_view text);
+
+// Appends the quoted form of the head of `text` whose escaped characters take at most `limit` bytes between the
+// quotes (whole characters only); returns the bytes of `text` left out.
+std::size_t append_debug_quoted_head(std::string& out, std::string_view text, std::size_t limit);
+
+// The size of the same quoted form (counted without writing it when nothing needs escaping).
+std::size_t debug_quoted_size(std::string_view text);
 
 // Writes the character `c` as a single-quoted character literal with the same escapes,
 // except that the single quote gets a backslash and the double quote stands as it is

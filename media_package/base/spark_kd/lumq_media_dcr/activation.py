@@ -1,8 +1,6 @@
 """The user list of a requested audience and its downloadable form."""
 import json
 import os
-import shutil
-import tempfile
 from typing import List, Optional, TypedDict
 
 from .config import load_config
@@ -13,7 +11,7 @@ from .score_users import ScoreUsersOutput
 from .segmentation import (LeafDatasets, check_requested_audience, create_segmentation_graph,
                            has_exclude_seed_audience_enabled)
 from .timing import timed, with_timer_report
-from .utils import write_df_as_single_file
+from .utils import copy_tree_to_scratch, write_df_as_single_file, write_parquet_via_scratch
 
 __all__ = ["AvailableRetargetAudience", "AvailableExclusionTargetingAudience", "RocCurveMetrics",
            "AvailableLookalikeAudienceQuality", "RocCurvePointMetric", "FilteredLookalikeAudienceQuality",
@@ -79,9 +77,7 @@ def read_optional_df(ss, path):
 
 
 def _copy_and_read(ss, path, temp_dir, name):
-    copy = os.path.join(temp_dir, name)
-    shutil.copytree(path, copy)
-    return ss.read.parquet(copy)
+    return ss.read.parquet(copy_tree_to_scratch(path, temp_dir, name))
 
 
 def load_scored_users(ss, requested_audience, scored_users_dir, temp_dir="/scratch"):
@@ -131,9 +127,7 @@ def create_audience_user_list(ss, requested_audience, overlap_path, demographics
     graph = create_segmentation_graph(requested_audience.target_ref, requested_audience.audiences_by_id())
     users = graph.run(LeafDatasets(overlap_df=overlap_df, all_publisher_users_df=relevant_df,
                                    lookalike_users_df=lookalike_df))
-    with tempfile.TemporaryDirectory(dir=temp_dir) as tmp:
-        users.write.parquet(os.path.join(tmp, USERS_FILE))
-        shutil.copytree(os.path.join(tmp, USERS_FILE), os.path.join(output_dir, USERS_FILE))
+    write_parquet_via_scratch(users, USERS_FILE, output_dir, temp_dir)
     write_users_metadata(output_dir, ss.read.parquet(os.path.join(output_dir, USERS_FILE)).count())
 
 

@@ -1,5 +1,6 @@
 """Ingestion of the room's datasets into Parquet tables with fixed column names, each with a
-metadata file recording the size and type of the file it came from."""
+metadata file recording the size and type of the file it came from (the ingest metadata, or in
+the builds that write them the dataset metadata, whose "source" holds the same record)."""
 import dataclasses
 import json
 import os
@@ -9,6 +10,7 @@ import tempfile
 from .helper import determine_num_embeddings
 from .logger import get_logger
 from .timing import timed, with_timer_report
+from . import utils
 from .utils import INGEST_METADATA_SUFFIX, ingest_metadata_path, path_size
 
 __all__ = ["NA", "FileMetadata", "ingest_matching", "ingest_segments", "ingest_demographics", "ingest_embeddings",
@@ -23,13 +25,16 @@ class FileMetadata:
     orginal_file_size_bytes: int
     original_file_type: str
 
+    def record(self):
+        return {"original_file_type": self.original_file_type,
+                "orginal_file_size_bytes": self.orginal_file_size_bytes}
+
     def store(self, output_dir, name):
         meta_output_path = os.path.join(output_dir, name + INGEST_METADATA_SUFFIX)
         get_logger().info(f"Original file had size {self.orginal_file_size_bytes}, "
                           f"persisting information to '{meta_output_path}'")
         with open(meta_output_path, "w") as f:
-            json.dump({"original_file_type": self.original_file_type,
-                       "orginal_file_size_bytes": self.orginal_file_size_bytes}, f)
+            json.dump(self.record(), f)
 
     @staticmethod
     def load(path):
@@ -70,7 +75,11 @@ def _write_table(df, name, input_path, file_type, output_dir, temp_dir):
         logger.info(f"Copying written data to '{output_path}'")
         shutil.copytree(temp_output_path, output_path)
         logger.info(f"Finished writing data to '{output_path}'")
-    FileMetadata(orginal_file_size_bytes=size, original_file_type=file_type).store(output_dir, name)
+    metadata = FileMetadata(orginal_file_size_bytes=size, original_file_type=file_type)
+    if utils.DATASET_METADATA_FILES:
+        utils.write_dataset_metadata(df.sparkSession, output_path, source=metadata.record())
+    else:
+        metadata.store(output_dir, name)
 
 
 def _ingest_csv(ss, name, csv_path, schema, output_dir, temp_dir):

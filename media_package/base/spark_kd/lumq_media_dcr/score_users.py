@@ -463,6 +463,42 @@ def _scorer(model):
     return score
 
 
+def _score_on_driver(scope_data, model, schema, scratch):
+    """The scores of a model that cannot leave the driver (`scored_on_driver`), batch by batch:
+    the rows go to Parquet files in `scratch`, each batch of at most CHUNK_SIZE rows is scored
+    here, and the scores are read back from Parquet files in `scratch`."""
+    import pyarrow as pa
+    import pyarrow.parquet as pq
+
+    rows_path = os.path.join(tempfile.mkdtemp(prefix="rows-", dir=scratch), "rows.parquet")
+    scores_path = tempfile.mkdtemp(prefix="scores-", dir=scratch)
+    scope_data.write.parquet(rows_path)
+
+    def batches():
+        for name in sorted(os.listdir(rows_path)):
+            if name.endswith(".parquet"):
+                for batch in pq.ParquetFile(os.path.join(rows_path, name)).iter_batches(batch_size=CHUNK_SIZE):
+                    yield batch.to_pandas()
+
+    # The Spark schema of the scores, in Arrow's types.
+    arrow_schema = pa.schema([("user_id", pa.string()), ("matchable", pa.int16()), ("is_holdout", pa.bool_()),
+                              ("label", pa.int16()), ("score", pa.float32())])
+    written = 0
+    for frame in _scorer(model)(batches()):
+        table = pa.Table.from_pandas(frame, schema=arrow_schema, preserve_index=False)
+        pq.write_table(table, os.path.join(scores_path, f"part-{written:05d}.parquet"))
+        written += 1
+    if not written:
+        return scope_data.sparkSession.createDataFrame([], schema)
+    return scope_data.sparkSession.read.schema(schema).parquet(scores_path)
+
+
+def _score_scope(scope_data, model, schema, scratch):
+    if getattr(model, "scored_on_driver", False):
+        return _score_on_driver(scope_data, model, schema, scratch)
+    return scope_data.mapInPandas(_scorer(model), schema)
+
+
 def predict_audience_types_and_merge_scopes(observations_df, training_data, train_models_output,
                                             total_num_users_across_scopes, output_dir, top_x_ratio, temp_dir,
                                             model_evaluation_config=None, store_scored_users=True,
@@ -480,7 +516,7 @@ def predict_audience_types_and_merge_scopes(observations_df, training_data, trai
     target_size = math.floor(top_x_ratio * total_num_users_across_scopes)
     evaluation = model_evaluation_config or ModelEvaluationConfig()
     entries = []
-    with timer("predict_and_merge") as timer_ref:
+    with timer("predict_and_merge") as timer_ref, tempfile.TemporaryDirectory(dir=temp_dir) as scratch:
         for model_name, models in train_models_output.trained_models.items():
             scored = []
             pre_merge = {}
@@ -492,7 +528,7 @@ def predict_audience_types_and_merge_scopes(observations_df, training_data, trai
                     continue
                 with timer_ref.nested("score", tags={"scope": scope}):
                     logger.info(f"Score users using spark across {scope_data.rdd.getNumPartitions()} partitions")
-                    result = scope_data.mapInPandas(_scorer(models[scope]), schema).cache()
+                    result = _score_scope(scope_data, models[scope], schema, scratch).cache()
                 scored.append(result)
                 if evaluation.pre_scope_merge:
                     with timer("model_evaluation", tags={"scope": scope}) as evaluation_timer:

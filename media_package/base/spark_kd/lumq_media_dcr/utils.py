@@ -19,6 +19,10 @@ MIN_PARTITION_SIZE = 32 * MIB
 TASKS_PER_PROCESSOR = 3
 DEFAULT_PARTITIONS = 200
 INGEST_METADATA_SUFFIX = ".ingest-metadata.json"
+DATASET_METADATA_SUFFIX = ".dataset-metadata.json"
+# Whether every Parquet dataset a function writes into its output folder gets a dataset metadata
+# file beside it (`write_dataset_metadata`), in place of the ingest metadata of ingested tables.
+DATASET_METADATA_FILES = False
 MERGED_FILE_NAME = "__temp-merged.csv"
 
 
@@ -52,20 +56,45 @@ def write_parquet_via_scratch(df, name, output_dir, temp_dir, **write_options):
             writer = writer.partitionBy(write_options["partition_by"])
         writer.parquet(temp_output_path)
         shutil.copytree(temp_output_path, output_path)
+    if DATASET_METADATA_FILES:
+        write_dataset_metadata(df.sparkSession, output_path)
     return output_path
 
 
+def write_dataset_metadata(ss, dataset_path, source=None):
+    """Writes NAME.dataset-metadata.json beside the Parquet dataset NAME.parquet at `dataset_path`:
+    {"dataset": NAME, "row_count": rows, "columns": [{"name": ..., "type": Spark type}, ...]}, with
+    "source", the ingest record of the input file (its type and size), when there is one."""
+    import json
+
+    folder, file_name = os.path.split(dataset_path)
+    name = file_name.removesuffix(".parquet")
+    table = ss.read.parquet(dataset_path)
+    document = {"dataset": name, "row_count": table.count(),
+                "columns": [{"name": field.name, "type": field.dataType.simpleString()}
+                            for field in table.schema.fields]}
+    if source is not None:
+        document["source"] = source
+    with open(os.path.join(folder, name + DATASET_METADATA_SUFFIX), "w") as f:
+        json.dump(document, f)
+
+
 def copy_tree_to_scratch(path, temp_dir, name):
-    """A copy of the directory `path` as `name` under `temp_dir`."""
+    """A copy of the dataset `path` as `name` under `temp_dir`: a directory of Parquet parts, or
+    one Parquet file (as a validated dataset is)."""
     target = os.path.join(temp_dir, name)
-    shutil.copytree(path, target)
+    (shutil.copytree if os.path.isdir(path) else shutil.copyfile)(path, target)
     return target
+
+
+def _metadata_path(path, suffix):
+    metadata_path = path.replace(".parquet", suffix)
+    return metadata_path if metadata_path != path else None
 
 
 def ingest_metadata_path(path):
     """The ingest metadata file of the table at `path`, or None when the path names no table."""
-    metadata_path = path.replace(".parquet", INGEST_METADATA_SUFFIX)
-    return metadata_path if metadata_path != path else None
+    return _metadata_path(path, INGEST_METADATA_SUFFIX)
 
 
 def path_size(path):
@@ -78,20 +107,22 @@ def path_size(path):
 
 
 def cgroup_memory(announce=print):
-    """The container's memory limit; "max" is the machine's available memory; 4 GiB if unknown,
-    which `announce` tells."""
+    """The container's memory limit; "max", or a limit beyond the machine's memory (a version 1
+    cgroup without a limit holds the largest 64-bit count of pages), is the machine's available
+    memory; 4 GiB if unknown, which `announce` tells."""
+    import psutil
+
     for path in CGROUP_MEMORY_FILES:
         if os.path.isfile(path):
             with open(path) as limit_file:
                 text = limit_file.read().strip()
             if text == "max":
-                import psutil
-
                 return psutil.virtual_memory().available
             try:
-                return int(text)
+                limit = int(text)
             except ValueError:
                 break
+            return psutil.virtual_memory().available if limit >= psutil.virtual_memory().total else limit
     announce("Unable to determine available memory from cgroup, assuming 4G")
     return ASSUMED_MEMORY
 
@@ -111,15 +142,22 @@ def _parquet_tree_size(path):
 
 
 def _recorded_original_size(path):
+    """The input file size that the table's ingest metadata, or its dataset metadata's source
+    record, holds; None without either."""
     import json
 
-    metadata_path = ingest_metadata_path(path)
-    if metadata_path is None or not os.path.exists(metadata_path):
-        return None
-    with open(metadata_path) as f:
-        size = json.load(f)["orginal_file_size_bytes"]
-    get_logger().info(f"Loading original file size from metadata: {size}")
-    return size
+    for suffix, record in ((INGEST_METADATA_SUFFIX, lambda d: d), (DATASET_METADATA_SUFFIX, lambda d: d.get("source"))):
+        metadata_path = _metadata_path(path, suffix)
+        if metadata_path is None or not os.path.exists(metadata_path):
+            continue
+        with open(metadata_path) as f:
+            source = record(json.load(f))
+        if source is None:
+            continue
+        size = source["orginal_file_size_bytes"]
+        get_logger().info(f"Loading original file size from metadata: {size}")
+        return size
+    return None
 
 
 def input_size(path):
@@ -176,9 +214,13 @@ def java_options(java_dir):
 @contextlib.contextmanager
 def local_spark_session(temp_dir, name, master, pool_size, settings_for, announce=print):
     """A local Spark session whose files lie under `temp_dir`; `settings_for(spark_dir)` gives its
-    settings. The session is stopped (errors ignored) and its folders removed when the block ends."""
+    settings. The session is stopped (errors ignored) and its folders removed when the block ends.
+    A session already running in this process is refused: getting it would ignore these settings,
+    and stopping it would end its owner's session."""
     from pyspark.sql import SparkSession
 
+    if SparkSession.getActiveSession() is not None:
+        raise RuntimeError("A Spark session is already running in this process; the package opens its own")
     java_dir = tempfile.mkdtemp(prefix="java-", dir=temp_dir)
     spark_dir = tempfile.mkdtemp(prefix="spark-", dir=temp_dir)
     session = None

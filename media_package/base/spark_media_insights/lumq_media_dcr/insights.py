@@ -61,7 +61,9 @@ def _identity(kind, *columns):
 def _possible_values(segments, demographics):
     from pyspark.sql import functions as F
 
-    values = {SEGMENT_COLUMN: sorted(r["segment"] for r in segments.select("segment").distinct().collect())}
+    # Spark's CSV reader makes an empty segment field null: a null is no segment value.
+    segment_values = segments.select("segment").distinct().filter(F.col("segment").isNotNull())
+    values = {SEGMENT_COLUMN: sorted(r["segment"] for r in segment_values.collect())}
     for column in (AGE_COLUMN, GENDER_COLUMN):
         if demographics is None:
             values[column] = []

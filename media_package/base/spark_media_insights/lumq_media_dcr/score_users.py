@@ -98,10 +98,13 @@ def one_hot_encode_property(df, column, prefix, distinct_values=None):
         distinct_values = [r[column] for r in df.select(column).distinct().collect()
                            if r[column] is not None and r[column] != NA]
     encoded = encoding(distinct_values, prefix)
-    grouped = df.groupBy("user_id").agg(F.collect_list(column).alias(f"{column}_array"))
-    for value, name in encoded.items():
-        grouped = grouped.withColumn(name, F.array_contains(F.col(f"{column}_array"), value).cast("short"))
-    return grouped.select("user_id", *encoded.values()), encoded
+    # One pivot makes every column at once, the values handed to Spark as one list: a column added
+    # at a time grows the plan by a level each, which a data lab's 2,000 segments take beyond what
+    # the analyser gets through. The value columns are the only numeric ones, so the fill needs no
+    # list of them (a list costs a lookup per name in every column).
+    table = (df.groupBy("user_id").pivot(column, list(encoded)).agg(F.max(F.lit(1).cast("short")))
+             .fillna(0).toDF("user_id", *encoded.values()))
+    return table, encoded
 
 
 def sample_data_frame(df, num):
@@ -296,13 +299,13 @@ class ParquetDataIter(xgboost.DataIter):
     """Hands the rows of parquet part files to XGBoost in batches of `chunk_size` rows; a batch may
     span file boundaries."""
 
-    def __init__(self, parquet_files, chunk_size=CHUNK_SIZE):
+    def __init__(self, parquet_files, chunk_size=CHUNK_SIZE, cache_prefix=None):
         self._files = list(parquet_files)
         self._chunk_size = chunk_size
         self._buffer = []
         self._open(0)
         get_logger().debug(f"Batched training over {len(self._files)} files")
-        super().__init__()
+        super().__init__(cache_prefix=cache_prefix)
 
     def _open(self, index):
         import pyarrow.parquet as pq
@@ -353,7 +356,31 @@ def _fit_batched_xgb(rows, temp_dir):
         rows.coalesce(partitions).write.parquet(path)
         get_logger().debug(f"Training data on disk: {_directory_megabytes(path):.2f} MB")
         files = [os.path.join(path, name) for name in os.listdir(path) if name.endswith(".parquet")]
-        return xgboost.train({"objective": "binary:logistic"}, xgboost.DMatrix(ParquetDataIter(files)))
+        # The external-memory matrix keeps its pages under the prefix: in the node's scratch
+        # space, never in the working directory.
+        cache_prefix = os.path.join(scratch, "dmatrix-cache", "pages")
+        os.makedirs(os.path.dirname(cache_prefix))
+        matrix = xgboost.DMatrix(ParquetDataIter(files, CHUNK_SIZE, cache_prefix))
+        return xgboost.train({"objective": "binary:logistic"}, matrix)
+
+
+def _to_pandas(rows):
+    """The rows as one pandas frame, collected through Arrow (the row-by-row collection costs a
+    Python object per value); a failure of the Arrow path raises instead of falling back."""
+    conf = rows.sparkSession.conf
+    keys = {"spark.sql.execution.arrow.pyspark.enabled": "true",
+            "spark.sql.execution.arrow.pyspark.fallback.enabled": "false"}
+    previous = {key: conf.get(key, None) for key in keys}
+    for key, value in keys.items():
+        conf.set(key, value)
+    try:
+        return rows.toPandas()
+    finally:
+        for key, value in previous.items():
+            if value is None:
+                conf.unset(key)
+            else:
+                conf.set(key, value)
 
 
 def fit_models(input_df, audience, scope, model_types, timer_ref, temp_dir, use_batched_learning=True,
@@ -378,7 +405,7 @@ def fit_models(input_df, audience, scope, model_types, timer_ref, temp_dir, use_
             else:
                 if use_batched_learning:
                     logger.warning(f"Unable to use batched learning mode with model '{model_type.name}'")
-                frame = rows.toPandas()
+                frame = _to_pandas(rows)
                 models[model_type] = model.fit(frame.drop(columns=["label"]), frame["label"])
     rows.unpersist()
     return models

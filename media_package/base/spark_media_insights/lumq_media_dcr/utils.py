@@ -19,12 +19,17 @@ DEFAULT_PARTITIONS = 200
 
 
 def _get_cgroup_memory():
-    """The container's memory limit in bytes; "max" is the memory the system has available."""
+    """The container's memory limit in bytes; "max" is the memory the system has available, and so
+    is a limit beyond the machine's memory (cgroup v1 writes "no limit" as a number near 2**63,
+    which no Java heap can be given)."""
     for path in CGROUP_MEMORY_FILES:
         if os.path.isfile(path):
             with open(path) as limit_file:
                 text = limit_file.read().strip()
-            return psutil.virtual_memory().available if text == "max" else int(text)
+            memory = psutil.virtual_memory()
+            if text == "max" or int(text) > memory.total:
+                return memory.available
+            return int(text)
     print("Unable to determine available memory from cgroup, assuming 4G")
     return ASSUMED_MEMORY
 

@@ -1,7 +1,3 @@
-pathlib.Path("/tmp/lumq-media-dcr").mkdir(parents=True, exist_ok=True)
-tar = tarfile.open(f"/input/lumq_media_dcr.tar.gz")
-tar.extractall(f"/tmp/lumq-media-dcr")
-tar.close()
-sys.path.append(f"/tmp/lumq-media-dcr")
+@include media_insights/v0/fragments/extract_package.py
 
 import lumq_media_dcr as lumq

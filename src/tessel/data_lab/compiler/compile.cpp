@@ -6,6 +6,7 @@
 #include "tessel/data_lab/compiler/feature_set.hpp"
 #include "tessel/data_lab/v0/room_compiler.hpp"
 #include "tessel/data_lab/v3/room_compiler.hpp"
+#include "tessel/feature/element_ids.hpp"
 #include "tessel/proto/encode_into.hpp"
 #include "tessel/versioned/compile_built.hpp"
 
@@ -33,7 +34,9 @@ messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab) {
   return versioned::compile_known_compute<messages::DataRoom, BuiltVersions>(
       data_lab.compute, versioned::unknown_compute_version, [&]<int V>(const DataLabComputeV<V>& record) {
         if (has_embeddings) refuse_excessive_num_embeddings(record.num_embeddings);
-        return compile_room(record, version_row(V), features, data_lab.provides);
+        messages::DataRoom room = compile_room(record, version_row(V), features, data_lab.provides);
+        feature::check_enclave_element_ids(record.driver_enclave_specification, record.python_enclave_specification);
+        return room;
       });
 }
 

@@ -10,8 +10,9 @@
 // Compiling a data lab: the dispatch to the compiler of its compute version.
 namespace tessel::data_lab {
 
-// Refuses an `Unknown` compute part and a version this build does not compile, then calls
-// the version's compiler with the compute record, the feature set and `provides`.
+// Refuses an `Unknown` compute part, a version this build does not compile and too many
+// embeddings, then calls the version's compiler with the compute record, the feature set and
+// `provides`; refuses last two enclave specifications of one id.
 // Throws CompileError.
 messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab);
 

@@ -24,24 +24,35 @@ auto read_high_level(const char* prefix, Read&& read) {
   return with_prefix<VerificationError, json::ReadError, ErrorText::long_form>(prefix, std::forward<Read>(read));
 }
 
-// The definition of `high_level` as a compile writes it back, when the recompiled bytes are exactly the given ones:
-// then decoding them gives the recompiled messages (the encoder writes every value so that it reads back equal,
-// its strings are the UTF-8 of JSON text), so they need no decoding and comparing. The room is written back
-// first and then compiled by move, as a compile does. Nothing on any failure or difference, which the full
-// verification then reports as it does.
-std::optional<std::string> verified_as_given(std::string_view low_level_data_room,
+// A recompilation of `high_level` against given bytes: the definition as a compile writes it back and, when the
+// recompiled bytes differ from the given ones, those bytes.
+struct Recompiled {
+  std::string written;
+  bool same = false;
+  std::string data_room{};
+  std::vector<std::string> commits{};
+};
+
+// When the recompiled bytes are exactly the given ones, decoding them gives the recompiled messages (the encoder
+// writes every value so that it reads back equal, its strings are the UTF-8 of JSON text), so they need no decoding
+// and comparing. The room is written back first and then compiled by move, as a compile does. Nothing on any
+// failure, which the full verification then reports as it does.
+std::optional<Recompiled> recompiled_against(std::string_view low_level_data_room,
                                              const std::vector<std::string>& low_level_commits,
                                              std::string_view high_level) {
   try {
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
-    std::string written = serialize_data_science_data_room(room, high_level.size());
-    const bool same = versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
+    Recompiled result{.written = serialize_data_science_data_room(room, high_level.size())};
+    versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
       proto::BlockStorage data_room;
-      const auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
-      if (data_room.bytes() != low_level_data_room) return false;
-      return std::ranges::equal(compiled.encoded_commits, low_level_commits);
+      auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
+      result.same =
+          data_room.bytes() == low_level_data_room && std::ranges::equal(compiled.encoded_commits, low_level_commits);
+      if (result.same) return;
+      result.data_room = std::string(data_room.bytes());
+      result.commits = std::move(compiled.encoded_commits);
     });
-    if (same) return written;
+    return result;
   } catch (const Error&) {
   }
   return std::nullopt;
@@ -106,8 +117,14 @@ std::string verify_configuration_commit_versioned(std::string_view low_level, st
 
 std::string verify_data_room_versioned(std::string_view low_level_data_room,
                                        const std::vector<std::string>& low_level_commits, std::string_view high_level) {
-  if (auto written = verified_as_given(low_level_data_room, low_level_commits, high_level)) return std::move(*written);
+  std::optional<Recompiled> recompiled = recompiled_against(low_level_data_room, low_level_commits, high_level);
+  if (recompiled && recompiled->same) return std::move(recompiled->written);
   const GivenDataRoom given = decode_given_data_room(low_level_data_room, low_level_commits);
+  if (recompiled) {
+    // The definition reads and compiles: the messages the recompiled bytes decode to are the recompiled ones.
+    require_equal(given, decode_low_level_data_room(recompiled->data_room, recompiled->commits));
+    return std::move(recompiled->written);
+  }
   DataScienceDataRoom room =
       read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(

@@ -49,18 +49,26 @@ std::string debug_text(const LowLevelDataRoom& room) {
   return proto::bounded_debug_text(std::tie(room.data_room, room.commits));
 }
 
-// The given bytes decoded again, into messages: they decoded once already.
-std::string debug_text(const GivenDataRoom& room) {
-  LowLevelDataRoom decoded{.data_room = proto::decode_length_delimited<messages::DataRoom>(room.data_room_bytes)};
-  decoded.commits.reserve(room.commit_bytes->size());
-  for (const std::string& bytes : *room.commit_bytes) {
+LowLevelDataRoom decode_low_level_data_room(std::string_view data_room, const std::vector<std::string>& commits) {
+  LowLevelDataRoom decoded{.data_room = proto::decode_length_delimited<messages::DataRoom>(data_room)};
+  decoded.commits.reserve(commits.size());
+  for (const std::string& bytes : commits) {
     decoded.commits.push_back(proto::decode_length_delimited<messages::ConfigurationCommit>(bytes));
   }
-  return debug_text(decoded);
+  return decoded;
+}
+
+// The given bytes decoded again, into messages: they decoded once already.
+std::string debug_text(const GivenDataRoom& room) {
+  return debug_text(decode_low_level_data_room(room.data_room_bytes, *room.commit_bytes));
 }
 
 void throw_mismatch(const std::string& given, const std::string& compiled) {
   throw VerificationError("Expected: " + given + " but got: " + compiled);
+}
+
+void require_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled) {
+  if (!low_level_data_room_equal(given, recompiled)) throw_mismatch(debug_text(given), debug_text(recompiled));
 }
 
 }  // namespace tessel::data_science

@@ -38,6 +38,13 @@ GivenDataRoom decode_given_data_room(std::string_view data_room, const std::vect
 // The DataRooms equal, and the commits equal pairwise in order (as the messages of an owning decode would).
 bool low_level_data_room_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled);
 
+// Throws the mismatch error of the two unless they are equal (low_level_data_room_equal).
+void require_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled);
+
+// Decodes length-delimited bytes that are known to decode (those of a recompilation, or given ones that decoded
+// as views already).
+LowLevelDataRoom decode_low_level_data_room(std::string_view data_room, const std::vector<std::string>& commits);
+
 // "(<DataRoom>, [<commit>, ...])", cut after its first MiB as an error quotes it.
 std::string debug_text(const LowLevelDataRoom& room);
 std::string debug_text(const GivenDataRoom& room);

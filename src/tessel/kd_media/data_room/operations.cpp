@@ -5,7 +5,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/kd_media/data_room/compile.hpp"
 #include "tessel/kd_media/data_room/create.hpp"
-#include "tessel/proto/encode_into.hpp"
+#include "tessel/media/room_frame.hpp"
 
 namespace tessel::kd_media {
 
@@ -14,7 +14,7 @@ std::string create_kd_media_dcr(std::string_view json) {
 }
 
 void compile_kd_media_dcr(std::string_view json, proto::Storage& out) {
-  proto::encode_length_delimited(compile_kd_media_dcr_to_data_room(deserialize_kd_media_dcr_json(json)), out);
+  media::encode_media_room(compile_kd_media_dcr_to_media_room(deserialize_kd_media_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_kd_media_dcr_features(std::string_view json) {

@@ -14,9 +14,9 @@
 namespace tessel::kd_media {
 
 template <int V>
-messages::DataRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
-                                            const std::vector<std::string>& features,
-                                            const feature::ConsumerRequirements& consumes) {
+media::MediaRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
+                                          const std::vector<std::string>& features,
+                                          const feature::ConsumerRequirements& consumes) {
   constexpr const KdMediaRoomVersion& row = version_row(V);
   if constexpr (row.generation == KdMediaRoomGeneration::first) {
     return compile_first_generation_room(compute, features, row);

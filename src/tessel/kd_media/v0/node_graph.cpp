@@ -78,9 +78,9 @@ media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& featur
           .config_node = "config.json"};
 }
 
-messages::DataRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
-                                                 const std::vector<std::string>& features,
-                                                 const KdMediaRoomVersion& version) {
+media::MediaRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                               const std::vector<std::string>& features,
+                                               const KdMediaRoomVersion& version) {
   return media::compile_media_room(compute, compute.data_partner_emails, features, kd_media_room_frame(features),
                                    [&](media::RoomContext& context) { build_kd_media_node_graph(context, version); });
 }

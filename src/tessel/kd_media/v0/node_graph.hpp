@@ -39,8 +39,8 @@ media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& featur
 // their ingestion, the computations, the debug copies and the grants, then the frame's user
 // permissions. Throws CompileError for an attestation specification that does not decode or a
 // package edition that is not in this build.
-messages::DataRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
-                                                 const std::vector<std::string>& features,
-                                                 const KdMediaRoomVersion& version);
+media::MediaRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                               const std::vector<std::string>& features,
+                                               const KdMediaRoomVersion& version);
 
 }  // namespace tessel::kd_media

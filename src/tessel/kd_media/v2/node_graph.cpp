@@ -101,10 +101,10 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
   media::add_authentication_method(state);
 }
 
-messages::DataRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
-                                                  const std::vector<std::string>& features,
-                                                  const feature::ConsumerRequirements& consumes,
-                                                  const KdMediaRoomVersion& version) {
+media::MediaRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                const std::vector<std::string>& features,
+                                                const feature::ConsumerRequirements& consumes,
+                                                const KdMediaRoomVersion& version) {
   const std::string_view archive = feature::package_archive(version.package_edition);
   media::MediaRoomFrame frame = kd_media_room_frame(features);
   frame.python_environment = room_python_environment;

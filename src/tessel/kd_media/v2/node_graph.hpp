@@ -8,7 +8,7 @@
 #include "tessel/kd_media/data_room/room_version.hpp"
 #include "tessel/kd_media/v2/compile_state.hpp"
 #include "tessel/media/compute_fields.hpp"
-#include "tessel/messages/data_room.hpp"
+#include "tessel/media/room_frame.hpp"
 
 namespace tessel::kd_media {
 
@@ -24,9 +24,9 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
 
 // The room of a second-generation `compute` with `features`: the media room frame over the
 // node graph, the version's row choosing what differs.
-messages::DataRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
-                                                  const std::vector<std::string>& features,
-                                                  const feature::ConsumerRequirements& consumes,
-                                                  const KdMediaRoomVersion& version);
+media::MediaRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                const std::vector<std::string>& features,
+                                                const feature::ConsumerRequirements& consumes,
+                                                const KdMediaRoomVersion& version);
 
 }  // namespace tessel::kd_media

@@ -8,7 +8,7 @@ namespace tessel::lookalike_media {
 namespace {
 
 template <int V>
-messages::DataRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
+media::MediaRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
   if constexpr (LookalikeMediaBuiltRoomVersions::contains(V)) {
     return compile_lookalike_media_data_room<V>(room);
   } else {
@@ -18,11 +18,11 @@ messages::DataRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
 
 }  // namespace
 
-messages::DataRoom compile_lookalike_media_dcr(const LookalikeMediaDcr& dcr) {
+media::MediaRoom compile_lookalike_media_dcr_to_media_room(const LookalikeMediaDcr& dcr) {
   return std::visit(
       []<class Document>(const Document& document) {
         if constexpr (std::is_same_v<Document, LookalikeMediaDcrWrapper>) {
-          return versioned::compile_known_compute<messages::DataRoom, LookalikeMediaBuiltComputeVersions>(
+          return versioned::compile_known_compute<media::MediaRoom, LookalikeMediaBuiltComputeVersions>(
               document.compute, versioned::unknown_compute_version,
               [&]<int V>(const LookalikeMediaDcrComputeRecord<V>& record) {
                 return compile_lookalike_media_compute<V>(record, document.features, document.consumes);
@@ -32,6 +32,10 @@ messages::DataRoom compile_lookalike_media_dcr(const LookalikeMediaDcr& dcr) {
         }
       },
       static_cast<const LookalikeMediaDcr::variant&>(dcr));
+}
+
+messages::DataRoom compile_lookalike_media_dcr(const LookalikeMediaDcr& dcr) {
+  return media::whole_data_room(compile_lookalike_media_dcr_to_media_room(dcr));
 }
 
 }  // namespace tessel::lookalike_media

@@ -9,7 +9,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/compiler/compile.hpp"
 #include "tessel/lookalike_media/compiler/create.hpp"
-#include "tessel/proto/encode_into.hpp"
+#include "tessel/media/room_frame.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
@@ -31,7 +31,7 @@ std::string create_lookalike_media_data_room(std::string_view json) {
 }
 
 void compile_lookalike_media_data_room(std::string_view json, proto::Storage& out) {
-  proto::encode_length_delimited(compile_lookalike_media_dcr(deserialize_lookalike_media_dcr_json(json)), out);
+  media::encode_media_room(compile_lookalike_media_dcr_to_media_room(deserialize_lookalike_media_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_lookalike_media_dcr_features(const LookalikeMediaDcr& dcr) {

@@ -14,14 +14,14 @@
 namespace tessel::lookalike_media {
 
 template <int V>
-messages::DataRoom compile_lookalike_media_data_room(const LookalikeMediaDataRoom<V>& room) {
+media::MediaRoom compile_lookalike_media_data_room(const LookalikeMediaDataRoom<V>& room) {
   return compile_lookalike_media_room(room, room_row(V));
 }
 
 template <int V>
-messages::DataRoom compile_lookalike_media_compute(const LookalikeMediaDcrComputeRecord<V>& compute,
-                                                   const std::vector<std::string>& features,
-                                                   const feature::Requirements&) {
+media::MediaRoom compile_lookalike_media_compute(const LookalikeMediaDcrComputeRecord<V>& compute,
+                                                 const std::vector<std::string>& features,
+                                                 const feature::Requirements&) {
   constexpr const LookalikeMediaComputeRow& row = compute_row(V);
   if constexpr (row.room_graph == compute_graph) {
     return compile_lookalike_media_compute_room(compute, features, row.graph);

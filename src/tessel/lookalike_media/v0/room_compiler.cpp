@@ -9,9 +9,9 @@
 
 namespace tessel::lookalike_media {
 
-messages::DataRoom compile_lookalike_media_room(const media::Participants& participants,
-                                                const LookalikeMediaRoomSettings& settings,
-                                                const LookalikeMediaRoomVersion& version) {
+media::MediaRoom compile_lookalike_media_room(const media::Participants& participants,
+                                              const LookalikeMediaRoomSettings& settings,
+                                              const LookalikeMediaRoomVersion& version) {
   media::ComputeFields fields;
   static_cast<media::Participants&>(fields) = participants;
   static_cast<media::Enclaves&>(fields) = settings.enclaves;
@@ -22,8 +22,8 @@ messages::DataRoom compile_lookalike_media_room(const media::Participants& parti
       [&](media::RoomContext& context) { compile_lookalike_media_nodes(context, settings, version); });
 }
 
-messages::DataRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
-                                                const LookalikeMediaRoomVersion& version) {
+media::MediaRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
+                                              const LookalikeMediaRoomVersion& version) {
   const LookalikeMediaRoomSettings settings{.enclaves = room,
                                             .matching_id_format = room.matching_id_format,
                                             .hash_matching_id_with = room.hash_matching_id_with,

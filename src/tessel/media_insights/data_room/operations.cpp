@@ -4,9 +4,9 @@
 #include <variant>
 
 #include "tessel/json/json.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/media_insights/data_room/compile.hpp"
 #include "tessel/media_insights/data_room/create.hpp"
-#include "tessel/proto/encode_into.hpp"
 
 namespace tessel::media_insights {
 
@@ -24,7 +24,7 @@ std::string create_media_insights_dcr(std::string_view json) {
 }
 
 void compile_media_insights_dcr(std::string_view json, proto::Storage& out) {
-  proto::encode_length_delimited(compile_media_insights_dcr_by_version(deserialize_media_insights_dcr_json(json)), out);
+  media::encode_media_room(compile_media_insights_dcr_to_media_room(deserialize_media_insights_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_media_insights_dcr_features(std::string_view json) {

@@ -14,8 +14,8 @@
 namespace tessel::media_insights {
 
 template <int V>
-messages::DataRoom compile_media_insights_compute(const MediaInsightsComputeRecord<V>& compute,
-                                                  std::vector<std::string> features, feature::ConsumerRequirements) {
+media::MediaRoom compile_media_insights_compute(const MediaInsightsComputeRecord<V>& compute,
+                                                std::vector<std::string> features, feature::ConsumerRequirements) {
   if constexpr (V >= first_data_partner_version) {
     return compile_media_insights_room(compute, compute.data_partner_emails, features, version_row(V));
   } else {

@@ -6,10 +6,10 @@
 
 namespace tessel::media_insights {
 
-messages::DataRoom compile_media_insights_room(const media::ComputeFields& compute,
-                                               const std::optional<std::vector<std::string>>& data_partner_emails,
-                                               const std::vector<std::string>& features,
-                                               const MediaInsightsRoomVersion& version) {
+media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute,
+                                             const std::optional<std::vector<std::string>>& data_partner_emails,
+                                             const std::vector<std::string>& features,
+                                             const MediaInsightsRoomVersion& version) {
   const media::MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
                                     .model_quality_email = version.model_quality_email,
                                     .container_resource_settings = version.container_resource_settings};

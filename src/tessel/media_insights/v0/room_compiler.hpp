@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/media_insights/v0/room_version.hpp"
-#include "tessel/messages/data_room.hpp"
 
 // The media insights room compile: the room frame over the nodes and grants of a version.
 namespace tessel::media_insights {
@@ -16,9 +16,9 @@ namespace tessel::media_insights {
 // permissions come the data partners' (with "ENABLE_DATA_PARTNER" in a version that has them;
 // CompileError "Data partner emails not provided" when absent) and the model-quality
 // participant's, when the version has one and the room granted it anything.
-messages::DataRoom compile_media_insights_room(const media::ComputeFields& compute,
-                                               const std::optional<std::vector<std::string>>& data_partner_emails,
-                                               const std::vector<std::string>& features,
-                                               const MediaInsightsRoomVersion& version);
+media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute,
+                                             const std::optional<std::vector<std::string>>& data_partner_emails,
+                                             const std::vector<std::string>& features,
+                                             const MediaInsightsRoomVersion& version);
 
 }  // namespace tessel::media_insights

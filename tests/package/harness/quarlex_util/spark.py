@@ -10,6 +10,11 @@ LOCAL_SETTINGS = (
     ("spark.ui.showConsoleProgress", "false"),
     ("spark.driver.memory", "1g"),
     ("spark.sql.session.timeZone", "UTC"),
+    ("spark.driver.extraJavaOptions", "-XX:TieredStopAtLevel=1"),
+    # Tiny data, many small queries: compiling each query's Java code and planning it again
+    # while it runs cost more than they save.
+    ("spark.sql.codegen.wholeStage", "false"),
+    ("spark.sql.adaptive.enabled", "false"),
 )
 
 

@@ -121,10 +121,15 @@ def _present(dataset):
 
 
 def _read(spark, path, is_expected, name, store):
-    df = store.keep(spark.read.parquet(path))
+    """The dataset without its rows that have no user id: such a row belongs to no user, and
+    Spark's joins on "user_id" never match it, so it is left out of every count and check rather
+    than counted as one more user (which no distribution then holds)."""
+    from pyspark.sql import functions as F
+
+    df = spark.read.parquet(path)
     if not is_expected(df.columns):
         raise MediaDcrError.from_safe(f"{name} file did not have the expected column names")
-    return df
+    return store.keep(df.filter(F.col("user_id").isNotNull()))
 
 
 def read_matching(spark, path, store):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
+#include "tessel/data_science/shared/element_records.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
 #include "tessel/data_science/shared/family_engine.hpp"
 #include "tessel/data_science/shared/family_traits.hpp"
@@ -15,6 +16,7 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
 #include "tessel/error.hpp"
+#include "tessel/feature/element_ids.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/util/hex.hpp"
@@ -33,7 +35,8 @@ void build_participant_element(const Participant& participant, std::vector<messa
 // Compiles one commit against the room state `context`, which then holds the state after it,
 // and returns the ConfigurationCommit. A commit written against an older point than the newest is
 // merged: its node must be new to the whole room, and the user permissions it changes
-// are built from the participants of that point.
+// are built from the participants of that point. Two elements that the commit adds with one id
+// are refused (feature::ElementIds).
 template <EngineTraits Traits>
 CompiledCommitMessage compile_commit(const FamilyCommit<Traits::family>& commit, FamilyContext<Traits::family>& context,
                                      const VersionRow& row) {
@@ -55,25 +58,35 @@ CompiledCommitMessage compile_commit(const FamilyCommit<Traits::family>& commit,
 
   std::vector<messages::ConfigurationElement> added;
   std::vector<messages::ConfigurationElement> changed;
+  feature::ElementIds added_ids;  // no two added elements share an id
   for (const auto& specification : addition.enclave_specifications) {
+    const std::size_t before = added.size();
     decode_enclave_specification(specification, added, context.enclave_specifications);
+    record_elements(added_ids, added, before, {"enclave specification", specification.id});
   }
+  const std::size_t before = added.size();
   Traits::compile_node(addition.node,
                        version_node_scope(row, added, context.enclave_specifications, context.nodes, {}));
+  record_node_elements(added_ids, added, before, addition.node);
 
   const std::size_t new_point = context.history.size() + 1;
+  // The analyst's name, which the ids keep, is the commit's own.
+  const auto add_participant = [&](const Participant& participant, const std::string& analyst) {
+    build_participant_element<Traits>(participant, added, context, row);
+    added_ids.add(added.back().id, {"analyst", analyst});
+  };
   for (const std::string& analyst : addition.analysts) {
     const ParticipantPermission permission = AnalystPermission{.node_id = node_id};
     const auto [current, is_new] = grant_permission(context, new_point, analyst, permission);
     if (is_new) {
-      build_participant_element<Traits>(to_participant(current), added, context, row);
+      add_participant(to_participant(current), analyst);
     } else if (!merge) {
       build_participant_element<Traits>(to_participant(current), changed, context, row);
     } else if (std::optional<Participant> then = participant_at(context, point, analyst)) {
       then->permissions.push_back(permission);
       build_participant_element<Traits>(*then, changed, context, row);
     } else {
-      build_participant_element<Traits>({.user = analyst, .permissions = {permission}}, added, context, row);
+      add_participant({.user = analyst, .permissions = {permission}}, analyst);
     }
   }
 

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "tessel/data_science/shared/compile_context.hpp"
 #include "tessel/data_science/shared/configuration.hpp"
+#include "tessel/data_science/shared/element_records.hpp"
 #include "tessel/data_science/shared/enclave_specification_decoding.hpp"
 #include "tessel/data_science/shared/family_traits.hpp"
 #include "tessel/data_science/shared/room_parts.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/feature/element_ids.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/proto/storage.hpp"
@@ -35,8 +39,10 @@ messages::DataRoom data_room_head(const Configuration& configuration, bool inter
 // node in list order, "authentication_method", one user permission per participant, which `permit` makes
 // (permit(participant, base permissions, nodes, place)). After each specification, node and participant, `made` is
 // called with `elements`, which it may empty. The first failure (in that order, the DCR secret id after the nodes)
-// ends the compile. A configuration given to move from gives its nodes and participants to the context; any other is
-// copied from.
+// ends the compile; an element whose id an earlier one has is refused once its specification, node or participant
+// is compiled, naming both sources (feature::ElementIds), except the Snowflake imports' environment, which every
+// import appends again. A configuration given to move from gives its nodes and participants to the context; any
+// other is copied from.
 template <EngineTraits Traits, class Configuration, class Permit, class Made>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void compile_configuration_elements(Configuration&& configuration, NodeCompileOptions options, bool interactive,
@@ -50,22 +56,32 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   // Nodes given to move from live on in the context: their emptied list is let go now, not after the compile.
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
 
+  feature::ElementIds ids;
+  ids.reserve(configuration.enclave_specifications.size() + 4 * nodes.size() + 1 + configuration.participants.size());
   for (const auto& specification : configuration.enclave_specifications) {
+    const std::size_t before = elements.size();
     decode_enclave_specification(specification, elements, context.enclave_specifications);
+    record_elements(ids, elements, before, {"enclave specification", specification.id});
     made(elements);
   }
   // One scope serves every node: what it refers to stays in place while they compile.
   const auto scope = version_node_scope(row, elements, context.enclave_specifications, context.nodes, options);
   for (const auto& node : nodes) {
+    const std::size_t before = elements.size();
     Traits::compile_node(node->second, scope);
+    record_node_elements(ids, elements, before, node->second);
     made(elements);
   }
+  const std::size_t before = elements.size();
   elements.push_back(
       authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
+  record_elements(ids, elements, before, {"room's authentication method", std::nullopt});
   made(elements);
   for (const Participant& participant : configuration.participants) {
     permit(participant, build_base_user_permissions(configuration.enable_development, interactive), context.nodes,
            row.validation_permission_place);
+    // A participant's element may have gone straight into the encoding: its id is recorded as made.
+    ids.add(participant_element_id(participant.user), {"participant", participant.user});
     made(elements);
   }
 

@@ -113,8 +113,7 @@ EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
 template <class Engine, int V>
 void verify_data_room(const GivenDataRoom& given, const Room<V>& room) {
   auto compiled = recompile([&] { return compile_data_room<Engine, V>(room); });
-  const LowLevelDataRoom recompiled{std::move(compiled.data_room), std::move(compiled.commits)};
-  if (!low_level_data_room_equal(given, recompiled)) throw_mismatch(debug_text(given), debug_text(recompiled));
+  require_equal(given, LowLevelDataRoom{std::move(compiled.data_room), std::move(compiled.commits)});
 }
 
 }  // namespace tessel::data_science::engine

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
@@ -17,7 +18,7 @@ namespace {
 // The enclave specification whose static content nodes serve the environment's and the
 // import's files; a room with a Snowflake import declares it.
 constexpr std::string_view driver_specification_id = "quarlex.driver";
-constexpr std::string_view environment_id = "snowflake-python-environment";
+constexpr std::string_view environment_id = snowflake_environment_id;
 constexpr std::string_view requirements_resource = "data_science/v14/snowflake_requirements.txt";
 constexpr std::string_view import_program_resource = "data_science/v14/snowflake_import.py";
 constexpr std::string_view schema_module_resource = "data_science/v14/compute_sql_pb2.py";

@@ -6,10 +6,10 @@
 
 namespace tessel::lookalike_media {
 
-messages::DataRoom compile_lookalike_media_compute_on_room(const LookalikeMediaComputeFields& compute,
-                                                           const std::vector<std::string>& features,
-                                                           const LookalikeMediaRoomVersion& room,
-                                                           bool rate_limited_activated_audiences) {
+media::MediaRoom compile_lookalike_media_compute_on_room(const LookalikeMediaComputeFields& compute,
+                                                         const std::vector<std::string>& features,
+                                                         const LookalikeMediaRoomVersion& room,
+                                                         bool rate_limited_activated_audiences) {
   LookalikeMediaRoomSettings settings{
       .enclaves = compute,
       .matching_id_format = compute.matching_id_format,

@@ -146,9 +146,9 @@ std::string lookalike_media_compute_config(const LookalikeMediaComputeFields& co
       ComputeConfig{.model_evaluation = compute.model_evaluation, .enable_debug_mode = compute.enable_debug_mode});
 }
 
-messages::DataRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
-                                                        const std::vector<std::string>& features,
-                                                        const LookalikeMediaComputeVersion& version) {
+media::MediaRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
+                                                      const std::vector<std::string>& features,
+                                                      const LookalikeMediaComputeVersion& version) {
   const media::ComputeFields fields = room_fields(compute);
   return media::compile_media_room(fields, std::nullopt, features, media::MediaRoomFrame{},
                                    [&](media::RoomContext& context) {

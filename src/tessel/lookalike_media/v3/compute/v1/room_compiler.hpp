@@ -5,7 +5,7 @@
 
 #include "tessel/lookalike_media/compiler/compute.hpp"
 #include "tessel/lookalike_media/v3/compute/v1/compute_version.hpp"
-#include "tessel/messages/data_room.hpp"
+#include "tessel/media/room_frame.hpp"
 
 // The compile of a lookalike compute part from v1 on: the node graph in a fixed order, the
 // configuration file "lm_dcr_config.json", the role grants and the user permissions.
@@ -17,8 +17,8 @@ std::string lookalike_media_compute_config(const LookalikeMediaComputeFields& co
 // Throws CompileError for an undecodable enclave specification, a failed validation, a
 // package edition missing from the build, a main advertiser or publisher missing from its
 // list, or an address with two roles, in that order.
-messages::DataRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
-                                                        const std::vector<std::string>& features,
-                                                        const LookalikeMediaComputeVersion& version);
+media::MediaRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
+                                                      const std::vector<std::string>& features,
+                                                      const LookalikeMediaComputeVersion& version);
 
 }  // namespace tessel::lookalike_media

@@ -1,0 +1,79 @@
+#include "python/warm_up_documents.hpp"
+
+#include <fmt/format.h>
+
+#include "tessel/data_lab/compiler/version_table.hpp"
+#include "tessel/data_science/shared/warm_up.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
+#include "tessel/lookalike_media/compiler/version_table.hpp"
+#include "tessel/media_insights/data_room/version_table.hpp"
+
+namespace tessel::python {
+namespace {
+
+constexpr std::string_view enclaves =
+    R"("driverEnclaveSpecification":{"id":"driver","attestationProtoBase64":"BxIFCgNhYmM=","workerProtocol":3},)"
+    R"("pythonEnclaveSpecification":{"id":"python","attestationProtoBase64":"BxIFCgNhYmM=","workerProtocol":7})";
+
+constexpr std::string_view roles =
+    R"("mainPublisherEmail":"p@x","mainAdvertiserEmail":"a@x","publisherEmails":["p@x"],"advertiserEmails":["a@x"],)"
+    R"("observerEmails":["o@x"],"agencyEmails":["g@x"],)";
+
+std::string data_lab(int version) {
+  return fmt::format(R"({{"v0":{{"features":[],"provides":{{"optional":[],"required":[]}},"compute":{{"v{}":{{)"
+                     R"("id":"lab","name":"Lab","publisherEmail":"p@x","numEmbeddings":3,"matchingIdFormat":"EMAIL",)"
+                     R"("matchingIdHashingAlgorithm":null,"authenticationRootCertificatePem":"pem",{}}}}}}}}})",
+                     version, enclaves);
+}
+
+// The compute part of a media family's document: `own` holds the fields of the family's own.
+std::string media_compute(std::string_view own) {
+  return fmt::format(R"({{"id":"room","name":"Room",{}{}"authenticationRootCertificatePem":"pem",{}}})", roles, own,
+                     enclaves);
+}
+
+std::string media_dcr(int version, std::string_view own) {
+  return fmt::format(
+      R"({{"v0":{{"features":[],"consumes":{{"optional":[],"required":null}},"compute":{{"v{}":{}}}}}}})", version,
+      media_compute(own));
+}
+
+std::string media_insights(int version) {
+  return media_dcr(version, R"("dataPartnerEmails":["d@x"],"matchingIdFormat":"EMAIL","hashMatchingIdWith":null,)"
+                            R"("modelEvaluation":null,"rateLimitPublishDataWindowSeconds":60,)"
+                            R"("rateLimitPublishDataNumPerWindow":5,)");
+}
+
+std::string kd_media(int version) {
+  return media_dcr(version, R"("dataPartnerEmails":["d@x"],"matchingIdFormat":"STRING",)");
+}
+
+std::string lookalike_media(int version) {
+  return fmt::format(
+      R"({{"v{}":{}}})", version,
+      media_compute(R"("enableDownloadByPublisher":false,"enableDownloadByAdvertiser":false,)"
+                    R"("enableDownloadByAgency":false,"enableOverlapInsights":false,"enableAuditLogRetrieval":false,)"
+                    R"("enableDevComputations":false,"matchingIdFormat":"EMAIL","hashMatchingIdWith":null,)"));
+}
+
+}  // namespace
+
+std::vector<WarmUpCall> warm_up_calls() {
+  std::vector<WarmUpCall> calls;
+  for (const auto& row : data_lab::version_table)
+    calls.push_back({"compile_data_lab_serialized", data_lab(row.version)});
+  for (const auto& row : media_insights::version_table) {
+    calls.push_back({"compile_media_insights_dcr_serialized", media_insights(row.version)});
+  }
+  for (const auto& row : lookalike_media::room_table) {
+    calls.push_back({"compile_lookalike_media_data_room_serialized", lookalike_media(row.version)});
+  }
+  for (const auto& row : kd_media::version_table)
+    calls.push_back({"compile_kd_media_dcr_serialized", kd_media(row.version)});
+  // The data science rooms last: their first one grows the heap to what a larger room needs, and the commonest
+  // compile is then the one that ran last.
+  for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
+  return calls;
+}
+
+}  // namespace tessel::python

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessel::python {
+
+// A document the module compiles at import and the function it goes through.
+struct WarmUpCall {
+  std::string_view function;
+  std::string document;
+};
+
+// One small document of every compute version of the data lab, media insights, lookalike media (its whole-room
+// versions) and KD media families, oldest first, then the data science rooms (data_science::warm_up_rooms): each
+// version reads, compiles and writes through code of its own, which a first call would otherwise find cold (data
+// lab and media compiles are short, so a first call of a fresh process took three to four times a later one).
+std::vector<WarmUpCall> warm_up_calls();
+
+}  // namespace tessel::python

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <memory_resource>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "tessel/feature/enclave_specification.hpp"
+
+// No two elements of a room share an id: the ids a room compile makes from its input are
+// recorded with the input each came from, and a second element of one id is refused.
+namespace tessel::feature {
+
+// What an element was made from, as an error names it: the kind of input (`what`, "node",
+// "publisher e-mail") and its value (`name`); no name for what the room has of its own
+// ("room's authentication method").
+struct ElementSource {
+  std::string_view what;
+  std::optional<std::string_view> name;
+
+  bool operator==(const ElementSource&) const = default;
+};
+
+// The ids recorded so far, each with its source. The texts of the sources must outlive it.
+class ElementIds {
+ public:
+  void reserve(std::size_t count) { sources_.reserve(count); }
+
+  // Records `id`, made from `source`. Throws CompileError 'Duplicate element id "<id>": '
+  // followed by 'the <what> "<name>" is listed twice' when one source made the id before,
+  // else 'made from the <what> "<name>" and from the <what> "<name>"' (the first source first).
+  void add(std::string_view id, ElementSource source);
+  // The same for an element of a part that a room repeats wherever it needs it: made again by
+  // that same source, the id is let be.
+  void add_shared(std::string_view id, ElementSource source);
+
+ private:
+  void add(std::string_view id, ElementSource source, bool shared);
+
+  // The ids and the map's nodes are carved from blocks that grow geometrically, not allocated
+  // one by one: a room of thousands of elements records them in a few allocations.
+  std::pmr::monotonic_buffer_resource memory_;
+  std::pmr::unordered_map<std::pmr::string, ElementSource> sources_{&memory_};
+};
+
+// Refuses a name listed twice in `names`, each of which makes the element `element_prefix` +
+// name (ElementIds::add's text, `what` naming the list's kind). Only the names are kept while it
+// looks, not the ids: a room's lists can hold tens of thousands of addresses.
+void check_listed_once(std::string_view element_prefix, std::string_view what, const std::vector<std::string>& names);
+
+// Refuses a driver and a python enclave specification of one id, whose attestation
+// specification elements would share their id (ElementIds::add's text).
+void check_enclave_element_ids(const EnclaveSpecificationV0& driver, const EnclaveSpecificationV0& python);
+
+}  // namespace tessel::feature

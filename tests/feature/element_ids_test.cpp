@@ -1,0 +1,87 @@
+#include "tessel/feature/element_ids.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../support/commit_texts.hpp"
+#include "tessel/error.hpp"
+
+namespace {
+
+using namespace tessel::feature;
+using tessel::CompileError;
+using tessel::test::message_of;
+
+struct Made {
+  std::string id;
+  ElementSource source;
+  bool shared = false;
+};
+
+// The refusal of recording `made` in order, or "no error" when every id is taken.
+std::string refusal_of_ids(const std::vector<Made>& made) {
+  return message_of<CompileError>([&] {
+    ElementIds ids;
+    for (const Made& element : made) {
+      if (element.shared) {
+        ids.add_shared(element.id, element.source);
+      } else {
+        ids.add(element.id, element.source);
+      }
+    }
+  });
+}
+
+TEST(ElementIds, ASecondElementOfOneIdIsRefusedNamingTheIdAndItsSources) {
+  const ElementSource node_a{"node", "a"};
+  const ElementSource node_b{"node", "b"};
+  const ElementSource shared{"shared environment", std::nullopt};
+  const struct {
+    const char* name;
+    std::vector<Made> made;
+    std::string refusal;
+  } cases[] = {
+      {"distinct ids", {{"a", node_a}, {"a_leaf", node_a}, {"b", node_b}}, "no error"},
+      {"one source listed twice",
+       {{"a", node_a}, {"b", node_b}, {"a", node_a}},
+       R"(Duplicate element id "a": the node "a" is listed twice)"},
+      {"two sources",
+       {{"x", node_a}, {"x", {"enclave specification", "x"}}},
+       R"(Duplicate element id "x": made from the node "a" and from the enclave specification "x")"},
+      {"a source without a name",
+       {{"authentication_method", {"room's authentication method", std::nullopt}},
+        {"authentication_method", {"node", "authentication_method"}}},
+       R"(Duplicate element id "authentication_method": made from the room's authentication method and from the )"
+       R"(node "authentication_method")"},
+      {"an empty name is quoted",
+       {{"", {"node", ""}}, {"", {"node", ""}}},
+       R"(Duplicate element id "": the node "" is listed twice)"},
+      {"quotes escaped",
+       {{"p\"\n", {"publisher e-mail", "p\"\n"}}, {"p\"\n", {"publisher e-mail", "p\"\n"}}},
+       R"(Duplicate element id "p\"\n": the publisher e-mail "p\"\n" is listed twice)"},
+      {"shared, made again", {{"env", shared, true}, {"b", node_b}, {"env", shared, true}}, "no error"},
+      {"shared, then from another source",
+       {{"env", shared, true}, {"env", node_a}},
+       R"(Duplicate element id "env": made from the shared environment and from the node "a")"},
+      {"from another source, then shared",
+       {{"env", node_a}, {"env", shared, true}},
+       R"(Duplicate element id "env": made from the node "a" and from the shared environment)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal_of_ids(c.made), c.refusal) << c.name;
+}
+
+TEST(ElementIds, EnclaveSpecificationsOfOneIdAreRefused) {
+  const EnclaveSpecificationV0 driver{.id = "d", .attestation_proto_base64 = "", .worker_protocol = 1};
+  const auto python = [](std::string id) {
+    return EnclaveSpecificationV0{.id = std::move(id), .attestation_proto_base64 = "", .worker_protocol = 2};
+  };
+  EXPECT_EQ(message_of<CompileError>([&] { check_enclave_element_ids(driver, python("p")); }), "no error");
+  EXPECT_EQ(message_of<CompileError>([&] { check_enclave_element_ids(driver, python("d")); }),
+            R"(Duplicate element id "attestation_specification-d": made from the driver enclave specification "d" )"
+            R"(and from the python enclave specification "d")");
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The frame's user permissions: made last, one per address of each group in group and list order, and written by
+// the compile functions straight from their groups' parts into the very bytes of the whole room's encoding.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/error.hpp"
+#include "tessel/media/room_frame.hpp"
+#include "tessel/media/room_grants.hpp"
+#include "tessel/proto/encode_into.hpp"
+#include "tessel/proto/storage.hpp"
+
+namespace tessel::media {
+namespace {
+
+ComputeFields compute() {
+  ComputeFields fields;
+  fields.id = "room";
+  fields.name = "Room";
+  fields.main_publisher_email = "p@x";
+  fields.main_advertiser_email = "a@x";
+  fields.publisher_emails = {"p@x", "a very long publisher address@example.com"};
+  fields.advertiser_emails = {"a@x"};
+  fields.observer_emails = {};
+  fields.agency_emails = {"g1@x", "g2@x", "g3@x"};
+  fields.driver_enclave_specification.id = "driver";
+  fields.python_enclave_specification.id = "python";
+  return fields;
+}
+
+MediaRoom compiled(const ComputeFields& fields, const std::optional<std::vector<std::string>>& data_partners) {
+  const std::vector<std::string> features;
+  const MediaRoomFrame frame{.data_partners = true, .model_quality_email = "mq@x"};
+  return compile_media_room(fields, data_partners, features, frame, [](RoomContext& context) {
+    context.elements.push_back({.id = "node"});
+    context.permissions.publisher = {execute_permission("node"), leaf_permission("dataset")};
+    context.permissions.agency = {result_permission("node")};
+    context.permissions.data_partner = {leaf_permission("dataset")};
+    context.permissions.model_quality = {execute_permission("node")};
+  });
+}
+
+TEST(MediaRoomFrame, TheUserPermissionsFollowTheOtherElementsGroupByGroup) {
+  const ComputeFields fields = compute();
+  const messages::DataRoom room = whole_data_room(compiled(fields, std::vector<std::string>{"d@x"}));
+  std::vector<std::string> ids;
+  for (const messages::ConfigurationElement& element : room.initial_configuration->elements) ids.push_back(element.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"node", "permission_advertiser_a@x", "permission_publisher_p@x",
+                                           "permission_publisher_a very long publisher address@example.com",
+                                           "permission_agency_g1@x", "permission_agency_g2@x", "permission_agency_g3@x",
+                                           "permission_data_partner_d@x", "permission_quarlex_mq@x"}));
+  try {
+    compiled(fields, std::nullopt);
+    ADD_FAILURE() << "compiled without the data partners' addresses";
+  } catch (const CompileError& error) {
+    EXPECT_EQ(error.message(), "Data partner emails not provided");
+  }
+}
+
+TEST(MediaRoomFrame, TheWrittenRoomIsTheWholeRoomsEncoding) {
+  const ComputeFields fields = compute();
+  for (const std::vector<std::string>& data_partners : {std::vector<std::string>{}, {"d1@x", "d2@x"}}) {
+    proto::StringStorage written;
+    encode_media_room(compiled(fields, data_partners), written);
+    proto::StringStorage whole;
+    proto::encode_length_delimited(whole_data_room(compiled(fields, data_partners)), whole);
+    EXPECT_EQ(written.bytes, whole.bytes) << data_partners.size() << " data partners";
+  }
+}
+
+}  // namespace
+}  // namespace tessel::media
