@@ -7,9 +7,11 @@
 
 namespace tessel {
 
-// Every failure inside the library is a tessel::Error carrying one text. It is thrown
-// where the failure is found and caught only by the Python layer, which puts the text
-// after the prefix of the function that failed.
+// Every failure inside the library is a tessel::Error carrying one text, thrown where the
+// failure is found. The Python layer catches what escapes a call and puts the text after the
+// prefix of the function that failed; inside the library an error is caught only to give it a
+// context (with_prefix, with_context) or where a failure is itself the answer (a stored room
+// that does not verify as given is compiled again, say).
 class Error : public std::exception {
  public:
   explicit Error(std::string message) : message_(std::move(message)) {}

@@ -53,24 +53,6 @@ char simple_escape(char letter) {
   }
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xc0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xe0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  } else {
-    out.push_back(static_cast<char>(0xf0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3f)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3f)));
-  }
-}
-
 // Whether a number that did not fit a double is too large (rather than too small): its
 // decimal magnitude, the digits before the point plus the exponent, is above zero.
 bool magnitude_above_one(std::string_view number) {
@@ -549,7 +531,7 @@ void TextReader::parse_escape(std::string& out) {
   const char32_t lead = parse_hex_escape();
   if (lead >= 0xdc00 && lead <= 0xdfff) fail_here("lone leading surrogate in hex escape");
   if (lead < 0xd800 || lead > 0xdbff) {
-    append_utf8(out, lead);
+    util::append_utf8(out, lead);
     return;
   }
   for (const char expected : {'\\', 'u'}) {
@@ -558,7 +540,7 @@ void TextReader::parse_escape(std::string& out) {
   }
   const char32_t trail = parse_hex_escape();
   if (trail < 0xdc00 || trail > 0xdfff) fail_here("lone leading surrogate in hex escape");
-  append_utf8(out, (((lead - 0xd800) << 10) | (trail - 0xdc00)) + 0x10000);
+  util::append_utf8(out, (((lead - 0xd800) << 10) | (trail - 0xdc00)) + 0x10000);
 }
 
 bool TextReader::read_bool_past_space() {

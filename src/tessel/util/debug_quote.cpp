@@ -1,5 +1,7 @@
 #include "tessel/util/debug_quote.hpp"
 
+#include "tessel/util/utf8.hpp"
+
 #include <fmt/format.h>
 #include <algorithm>
 #include <cstdint>
@@ -121,25 +123,6 @@ std::size_t append_quoted(std::string& out, std::string_view text, char quote, s
   }
   out.push_back(quote);
   return text.size() - i;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  const auto put = [&](std::uint32_t byte) { out.push_back(static_cast<char>(byte)); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xc0 | (c >> 6));
-    put(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    put(0xe0 | (c >> 12));
-    put(0x80 | ((c >> 6) & 0x3f));
-    put(0x80 | (c & 0x3f));
-  } else {
-    put(0xf0 | (c >> 18));
-    put(0x80 | ((c >> 12) & 0x3f));
-    put(0x80 | ((c >> 6) & 0x3f));
-    put(0x80 | (c & 0x3f));
-  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tessel/data_science/shared/room.hpp"
-#include "tessel/json/codec.hpp"
+#include "tessel/json/compiled_codec.hpp"
 
 // The JSON reading and writing of the data science documents, each compiled in one unit so
 // that no other unit compiles it again: a version's room and commit in the version's unit
@@ -9,35 +9,19 @@
 // (per_family/documents.cpp.in), participants and enclave specifications in documents.cpp.
 // This file declares them all with `extern` for every row of versions.def; each of those
 // units defines its own with an empty first argument.
-#define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                                                                \
-  declaration template void tessel::json::read_value<tessel::data_science::Room<V>>(tessel::json::Reader&,           \
-                                                                                    tessel::data_science::Room<V>&); \
-  declaration template void tessel::json::read_text<tessel::data_science::Room<V>>(tessel::json::TextReader&,        \
-                                                                                   tessel::data_science::Room<V>&);  \
-  declaration template void tessel::json::read_text<tessel::data_science::Commit<V>>(                                \
-      tessel::json::TextReader&, tessel::data_science::Commit<V>&);                                                  \
-  declaration template void tessel::json::write_value<tessel::data_science::Room<V>>(                                \
-      tessel::json::Writer&, const tessel::data_science::Room<V>&);                                                  \
-  declaration template void tessel::json::read_value<tessel::data_science::Commit<V>>(                               \
-      tessel::json::Reader&, tessel::data_science::Commit<V>&);                                                      \
-  declaration template void tessel::json::write_value<tessel::data_science::Commit<V>>(                              \
-      tessel::json::Writer&, const tessel::data_science::Commit<V>&);
-
-// The three entry points of one document type T.
-#define TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, T)                              \
-  declaration template void tessel::json::read_value<T>(tessel::json::Reader&, T&);    \
-  declaration template void tessel::json::read_text<T>(tessel::json::TextReader&, T&); \
-  declaration template void tessel::json::write_value<T>(tessel::json::Writer&, const T&);
+#define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Commit<V>)
 
 // What the documents of node family F share: its nodes and its commit kinds.
-#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)                    \
-  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::Node<F>) \
-  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::DataScienceCommitKind<F>)
+#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)             \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::DataScienceCommitKind<F>)
 
 // What the documents of every version share.
-#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                           \
-  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::Participant) \
-  TESSEL_DATA_SCIENCE_DOCUMENT_TYPE(declaration, tessel::data_science::EnclaveSpecification)
+#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::EnclaveSpecification)
 
 #define DATA_SCIENCE_VERSION(version, family, ...) \
   TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)

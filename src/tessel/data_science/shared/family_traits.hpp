@@ -67,16 +67,16 @@ template <int F>
 NodeScope<F> version_node_scope(const VersionRow& row, std::vector<messages::ConfigurationElement>& elements,
                                 const EnclaveSpecificationMap& protocols, const NodeMap<F>& nodes,
                                 NodeCompileOptions options) {
-  return {elements,
-          protocols,
-          nodes,
-          options,
-          row.validation_generator,
-          row.validation_driver_protocol,
-          row.switches.has(Switch::RefuseDroppingInvalidRows),
-          row.snowflake_import_refusal,
-          row.switches.has(Switch::S3SinkSelectsAllFiles),
-          row.dataset_sink_single_file};
+  return {.elements = elements,
+          .protocols = protocols,
+          .nodes = nodes,
+          .options = options,
+          .validation_generator = row.validation_generator,
+          .validation_driver_protocol = row.validation_driver_protocol,
+          .refuse_dropping_invalid_rows = row.switches.has(Switch::RefuseDroppingInvalidRows),
+          .snowflake_import_refusal = row.snowflake_import_refusal,
+          .s3_sink_selects_all_files = row.switches.has(Switch::S3SinkSelectsAllFiles),
+          .dataset_sink_single_file = row.dataset_sink_single_file};
 }
 
 }  // namespace tessel::data_science

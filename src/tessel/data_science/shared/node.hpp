@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "tessel/data_science/shared/connector_nodes.hpp"
@@ -19,9 +20,10 @@
 #include "tessel/versioned/numbered_name.hpp"
 
 // The three node families: V2 (documents v4 and v5), V6 (v6 to v8) and V9 (v9 on), as the
-// column "node family" of versions.def names them.
-// A node is a leaf or a computation; the families differ only in their computation kinds.
-// Templates take the family's number F (2, 6 or 9).
+// column "node family" of versions.def names them; the build compiles the families' code once
+// per number of that column (per_family/).
+// A node is a leaf or a computation; the families differ only in their computation kinds,
+// each family's `tags` naming them in union order. Templates take the family's number F.
 namespace tessel::data_science {
 
 template <int F>
@@ -32,16 +34,28 @@ struct ComputationNodeKind<2>
     : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
                    S3SinkComputationNode, MatchingComputationNode, PostComputationNode> {
   using variant::variant;
+
+  static constexpr std::array tags = {json::newtype_variant("sql"),       json::newtype_variant("sqlite"),
+                                      json::newtype_variant("scripting"), json::newtype_variant("syntheticData"),
+                                      json::newtype_variant("s3Sink"),    json::newtype_variant("match"),
+                                      json::newtype_variant("post")};
 };
 
+// V6 adds four kinds to V2.
 template <>
 struct ComputationNodeKind<6>
     : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
                    S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
                    ImportConnectorNode, ExportConnectorNode, DatasetSinkComputationNode> {
   using variant::variant;
+
+  static constexpr auto tags =
+      join(ComputationNodeKind<2>::tags,
+           std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
+                      json::newtype_variant("exportConnector"), json::newtype_variant("datasetSink")});
 };
 
+// V9 adds one kind to V6.
 template <>
 struct ComputationNodeKind<9>
     : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNodeV9, SyntheticDataComputationNode,
@@ -49,37 +63,27 @@ struct ComputationNodeKind<9>
                    ImportConnectorNodeV9, ExportConnectorNodeV9, DatasetSinkComputationNode,
                    EnvironmentComputationNode> {
   using variant::variant;
+
+  static constexpr auto tags = join(ComputationNodeKind<6>::tags, std::array{json::newtype_variant("environment")});
 };
 
-// The tags of each family in union order: V6 adds four kinds to V2, V9 one more to V6.
-inline constexpr std::array computation_kinds_v2 = {
-    json::newtype_variant("sql"),           json::newtype_variant("sqlite"), json::newtype_variant("scripting"),
-    json::newtype_variant("syntheticData"), json::newtype_variant("s3Sink"), json::newtype_variant("match"),
-    json::newtype_variant("post")};
-inline constexpr auto computation_kinds_v6 = join(
-    computation_kinds_v2, std::array{json::newtype_variant("preview"), json::newtype_variant("importConnector"),
-                                     json::newtype_variant("exportConnector"), json::newtype_variant("datasetSink")});
-inline constexpr auto computation_kinds_v9 =
-    join(computation_kinds_v6, std::array{json::newtype_variant("environment")});
+template <class Kind, class Variant>
+inline constexpr bool is_alternative_of = false;
+template <class Kind, class... Kinds>
+inline constexpr bool is_alternative_of<Kind, std::variant<Kinds...>> = (std::is_same_v<Kind, Kinds> || ...);
 
-template <int F>
-constexpr const auto& computation_kinds() {
-  if constexpr (F == 2) {
-    return computation_kinds_v2;
-  } else if constexpr (F == 6) {
-    return computation_kinds_v6;
-  } else {
-    static_assert(F == 9);
-    return computation_kinds_v9;
-  }
-}
+// Whether the computations of node family F include the kind `Kind`: what the code shared by
+// the families asks where a kind adds to what a node compiles to, so that a family gets it by
+// having the kind.
+template <int F, class Kind>
+inline constexpr bool has_computation_kind = is_alternative_of<Kind, typename ComputationNodeKind<F>::variant>;
 
 template <int F>
 inline constexpr auto computation_node_kind_name = versioned::numbered_name<F>("ComputationNodeKindV");
 
 template <int F>
 constexpr auto describe(json::Type<ComputationNodeKind<F>>) {
-  return externally_tagged(computation_node_kind_name<F>.view(), computation_kinds<F>());
+  return externally_tagged(computation_node_kind_name<F>.view(), ComputationNodeKind<F>::tags);
 }
 
 template <int F>

@@ -1,6 +1,9 @@
 #include "tessel/data_science/shared/user_permissions.hpp"
 
+#include <string>
 #include <utility>
+
+#include "tessel/feature/room_elements.hpp"
 
 namespace tessel::data_science {
 
@@ -25,8 +28,9 @@ messages::ConfigurationElement user_permission_element(const std::string& user,
                                                        std::vector<messages::Permission> permissions) {
   return {
       .id = participant_element_id(user),
-      .element = messages::UserPermission{
-          .email = user, .permissions = std::move(permissions), .authentication_method_id = authentication_method_id}};
+      .element = messages::UserPermission{.email = user,
+                                          .permissions = std::move(permissions),
+                                          .authentication_method_id = std::string(feature::authentication_method_id)}};
 }
 
 }  // namespace tessel::data_science

@@ -10,9 +10,6 @@
 // roles give it.
 namespace tessel::data_science {
 
-// The id of a room's one authentication method element.
-inline constexpr const char* authentication_method_id = "authentication_method";
-
 // In this order: RetrieveDataRoomStatus, RetrieveAuditLog, RetrieveDataRoom,
 // RetrievePublishedDatasets, DryRun, CasAuxiliaryState, ReadAuxiliaryState; then
 // ExecuteDevelopmentCompute when development is enabled; then GenerateMergeSignature and

@@ -1,6 +1,7 @@
 #include "tessel/kd_media/data_room/dcr.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/kd_media/data_room/compiled_documents.hpp"
 
 namespace tessel::kd_media {
 

@@ -1,6 +1,7 @@
 #include "tessel/lookalike_media/compiler/dcr.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/lookalike_media/compiler/compiled_documents.hpp"
 
 namespace tessel::lookalike_media {
 

@@ -1,6 +1,7 @@
 #include "tessel/media_insights/data_room/dcr.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/media_insights/data_room/compiled_documents.hpp"
 
 namespace tessel::media_insights {
 

@@ -4,8 +4,10 @@
 #include "tessel/messages/export_selection.hpp"
 
 // The arms of the node compiler, one per node kind, over the node family F: overloads of
-// one name that the dispatch (node_compiler.cpp) picks by the kind's type. A family adds an
-// overload for each kind of its own. Defined for each family built, in the arm's file.
+// one name that the dispatch (family_node_compiler.hpp) picks by the kind's type. A family adds
+// an overload for each kind of its own. Defined in the arms' headers, which the node compiler
+// unit of each family (per_family/node_compiler.cpp.in) includes: a family compiles the arms of
+// the kinds its nodes have.
 namespace tessel::data_science {
 
 // A raw leaf: one leaf element. A table leaf: "<id>_leaf", then the validation elements.
@@ -52,8 +54,9 @@ void compile_kind(const Node<F>& node, const ExportConnectorNodeV9& connector, c
 // v14 on: a Snowflake import compiles, through the node compiler, into the environment
 // "snowflake-python-environment" and a Python node of the import's id and name that runs the
 // import program over the output of `credentials`, the credentials node's output id.
-void compile_snowflake_import(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
-                              std::string_view specification_id, const NodeScope<9>& scope);
+template <int F>
+void compile_snowflake_import(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
+                              std::string_view specification_id, const NodeScope<F>& scope);
 // Throws CompileError "Post computation nodes no longer supported".
 template <int F>
 void compile_kind(const Node<F>& node, const PostComputationNode& post, const NodeScope<F>& scope);

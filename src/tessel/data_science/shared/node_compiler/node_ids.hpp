@@ -10,11 +10,13 @@
 #include "tessel/data_science/shared/sql_computation_config.hpp"
 
 // How the compiled elements of one node of family F are named when other nodes depend on
-// it or participants are given permissions on it. Defined in node_ids.cpp for each family
-// built; a family's own kinds add their rule there.
+// it or participants are given permissions on it. The templates are defined in
+// node_ids_definitions.hpp for every node family of versions.def (per_family/node_ids.cpp.in);
+// a family's own kinds add their rule there.
 namespace tessel::data_science {
 
 // The element of a table leaf that receives the dataset: "<id>_leaf".
+inline constexpr std::string_view leaf_suffix = "_leaf";
 std::string leaf_element_id(std::string_view node_id);
 
 // The ids that stand for a node's result when another node depends on it: the output id

@@ -10,7 +10,8 @@
 #include "tessel/messages/user_permission.hpp"
 
 // The user permission element of one participant of a room whose nodes are of family F.
-// Defined for each family built.
+// Defined for every node family of versions.def (participant_permissions_definitions.hpp,
+// per_family/node_ids.cpp.in).
 namespace tessel::data_science {
 
 // Appends "participant_<user>": the `base` permissions, then per role in order a data

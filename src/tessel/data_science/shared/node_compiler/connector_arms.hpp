@@ -1,3 +1,5 @@
+#pragma once
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,17 +19,17 @@ namespace {
 // The number of the outside credentials service (`zirudidOra`) in the upload configuration.
 constexpr std::int32_t zirudid_ora_service = 0;
 
-std::string import_configuration(const AwsConfig& aws, std::string credentials) {
+inline std::string import_configuration(const AwsConfig& aws, std::string credentials) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::AwsS3, aws.bucket, aws.region, aws.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const GcsConfig& gcs, std::string credentials) {
+inline std::string import_configuration(const GcsConfig& gcs, std::string credentials) {
   return proto::encode_length_delimited(messages::object_store_import_configuration(
       messages::ObjectStoreProvider::GoogleCloudStorage, gcs.bucket, "", gcs.object_key, std::move(credentials)));
 }
 
-std::string import_configuration(const AzureConnector&, std::string credentials) {
+inline std::string import_configuration(const AzureConnector&, std::string credentials) {
   return proto::encode_length_delimited(messages::azure_import_configuration(std::move(credentials)));
 }
 
@@ -65,24 +67,24 @@ struct ExportSources {
   messages::ExportSelection selection;
 };
 
-messages::UploadCredentials upload_credentials(const ExportSources& sources) {
+inline messages::UploadCredentials upload_credentials(const ExportSources& sources) {
   if (sources.credentials) return messages::CredentialsDependency{*sources.credentials};
   return messages::NamedCredentials{zirudid_ora_service};
 }
 
-std::string export_configuration(const AwsConfig& aws, const ExportSources& sources) {
+inline std::string export_configuration(const AwsConfig& aws, const ExportSources& sources) {
   return proto::encode_length_delimited(messages::aws_s3_export_configuration(
       aws.bucket, aws.region, messages::export_upload_entry(sources.exported, sources.selection, aws.object_key),
       upload_credentials(sources)));
 }
 
-std::string export_configuration(const GcsConfig& gcs, const ExportSources& sources) {
+inline std::string export_configuration(const GcsConfig& gcs, const ExportSources& sources) {
   return proto::encode_length_delimited(messages::google_cloud_storage_export_configuration(
       gcs.bucket, messages::export_upload_entry(sources.exported, sources.selection, gcs.object_key),
       upload_credentials(sources)));
 }
 
-std::string export_configuration(const AzureConnector&, const ExportSources& sources) {
+inline std::string export_configuration(const AzureConnector&, const ExportSources& sources) {
   return proto::encode_length_delimited(
       messages::azure_export_configuration(sources.credentials, sources.exported, sources.selection));
 }
@@ -122,14 +124,6 @@ void compile_export(const Node<F>& node, const Kind& kind, const std::string* cr
 
 }  // namespace
 
-messages::ExportSelection export_selection(const ExportType& type) {
-  if (const auto* file_name = std::get_if<std::string>(&type)) {
-    return {.kind = messages::ExportKind::zip_single_file, .file_name = *file_name};
-  }
-  return {.kind = std::holds_alternative<RawExport>(type) ? messages::ExportKind::raw
-                                                          : messages::ExportKind::zip_all_files};
-}
-
 template <int F>
 void compile_kind(const Node<F>& node, const ImportConnectorNode& connector, const NodeScope<F>& scope) {
   compile_import(node, connector.kind, connector.credentials_dependency, connector.specification_id, scope);
@@ -158,10 +152,5 @@ void compile_kind(const Node<F>& node, const ExportConnectorNodeV9& connector, c
                  connector.dependency, connector.specification_id,
                  {.specification_before_exported_node = false, .whole_aws_result_listed_twice = true}, scope);
 }
-
-template void compile_kind(const Node<6>&, const ImportConnectorNode&, const NodeScope<6>&);
-template void compile_kind(const Node<6>&, const ExportConnectorNode&, const NodeScope<6>&);
-template void compile_kind(const Node<9>&, const ImportConnectorNodeV9&, const NodeScope<9>&);
-template void compile_kind(const Node<9>&, const ExportConnectorNodeV9&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

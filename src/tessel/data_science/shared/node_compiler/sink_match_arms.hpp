@@ -1,3 +1,5 @@
+#pragma once
+
 #include <string>
 #include <utility>
 
@@ -16,7 +18,7 @@ namespace {
 constexpr std::string_view match_script_resource = "data_science/v4/match.py";
 constexpr std::string_view match_filter_script_resource = "data_science/v4/match_filter.py";
 
-messages::ObjectStoreProvider provider_of(S3Provider provider) {
+inline messages::ObjectStoreProvider provider_of(S3Provider provider) {
   return provider == S3Provider::Gcs ? messages::ObjectStoreProvider::GoogleCloudStorage
                                      : messages::ObjectStoreProvider::AwsS3;
 }
@@ -95,12 +97,5 @@ void compile_kind(const Node<F>& node, const MatchingComputationNode& match, con
                                      .include_logs_on_success = match.enable_logs_on_success},
                                     {match_node_id, filter_script_id}, worker);
 }
-
-template void compile_kind(const Node<2>&, const S3SinkComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<2>&, const MatchingComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<6>&, const S3SinkComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<6>&, const MatchingComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<9>&, const S3SinkComputationNode&, const NodeScope<9>&);
-template void compile_kind(const Node<9>&, const MatchingComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -1,3 +1,5 @@
+#pragma once
+
 #include <string>
 #include <utility>
 
@@ -36,10 +38,5 @@ void compile_kind(const Node<F>& node, const DatasetSinkComputationNode& sink, c
   feature::append_worker_element(scope.elements, node.id, node.name, proto::encode_length_delimited(configuration),
                                  std::move(dependencies), messages::ComputeNodeOutputFormat::Raw, enclave);
 }
-
-template void compile_kind(const Node<6>&, const PreviewComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<6>&, const DatasetSinkComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<9>&, const PreviewComputationNode&, const NodeScope<9>&);
-template void compile_kind(const Node<9>&, const DatasetSinkComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -1,3 +1,5 @@
+#pragma once
+
 #include <fmt/format.h>
 
 #include "tessel/data_science/shared/node_compiler/arms.hpp"
@@ -10,7 +12,7 @@ namespace tessel::data_science {
 namespace {
 
 // The environment arm's own lookup, whose text starts in lower case.
-feature::WorkerEnclave find_environment_enclave(const EnclaveSpecificationMap& protocols, std::string_view id) {
+inline feature::WorkerEnclave find_environment_enclave(const EnclaveSpecificationMap& protocols, std::string_view id) {
   const auto found = protocols.find(id);
   if (found == protocols.end())
     throw CompileError(fmt::format("no enclave specification found for '{}'", util::bounded(id)));
@@ -37,7 +39,5 @@ void compile_kind(const Node<F>& node, const EnvironmentComputationNode& environ
        .extra_chunk_cache_size_to_available_memory_ratio = python.extra_chunk_cache_size_to_available_memory_ratio});
   feature::add_env_activation_script_node(node.id, scope.elements, static_content);
 }
-
-template void compile_kind(const Node<9>&, const EnvironmentComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

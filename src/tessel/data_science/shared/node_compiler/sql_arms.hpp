@@ -1,3 +1,5 @@
+#pragma once
+
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -79,12 +81,5 @@ void compile_kind(const Node<F>& node, const SqliteComputationNode& sqlite, cons
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                                     std::move(dependencies), worker);
 }
-
-template void compile_kind(const Node<2>&, const SqlComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<2>&, const SqliteComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<6>&, const SqlComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<6>&, const SqliteComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<9>&, const SqlComputationNode&, const NodeScope<9>&);
-template void compile_kind(const Node<9>&, const SqliteComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

@@ -1,3 +1,5 @@
+#pragma once
+
 #include <cstdint>
 #include <utility>
 
@@ -55,9 +57,5 @@ void compile_leaf(const Node<F>& node, const LeafNodeV2& leaf, const NodeScope<F
                  .drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false)}},
       scope.elements);
 }
-
-template void compile_leaf(const Node<2>&, const LeafNodeV2&, const NodeScope<2>&);
-template void compile_leaf(const Node<6>&, const LeafNodeV2&, const NodeScope<6>&);
-template void compile_leaf(const Node<9>&, const LeafNodeV2&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

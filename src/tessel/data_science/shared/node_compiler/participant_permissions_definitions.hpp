@@ -1,4 +1,4 @@
-#include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
+#pragma once
 
 #include <cstddef>
 #include <optional>
@@ -8,13 +8,18 @@
 #include <variant>
 
 #include "tessel/data_science/shared/node_compiler/node_ids.hpp"
+#include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
 #include "tessel/data_science/shared/node_not_found.hpp"
 #include "tessel/data_science/shared/user_permissions.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/naming.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/user_permission_writing.hpp"
 #include "tessel/validation/node_names.hpp"
 
+// The definitions of participant_permissions.hpp: included by the one unit of each node family
+// that instantiates them (per_family/node_ids.cpp.in), and by no other unit (its helpers are in
+// an unnamed namespace).
 namespace tessel::data_science {
 namespace {
 
@@ -65,9 +70,11 @@ void add_table_validation_permissions(Sink& sink, std::string_view table_id) {
   add_result_then_execute(sink, {table_id, feature::validation_report_suffix});
 }
 
+// An analyst of an environment node also gets the permissions on its report, in every family
+// whose nodes have environments.
 template <int F>
 bool is_environment(const Node<F>& node) {
-  if constexpr (F == 9) {
+  if constexpr (has_computation_kind<F, EnvironmentComputationNode>) {
     const auto* computation = std::get_if<ComputationNode<F>>(&node.kind);
     return computation != nullptr && std::holds_alternative<EnvironmentComputationNode>(computation->kind);
   } else {
@@ -173,18 +180,7 @@ void encode_user_permission_element(const Participant& participant, const std::v
   PermissionPartsList list{permissions};
   add_role_permissions(participant, found, place, list);
   encoder.add_user_permission(participant_element_id(participant.user), participant.user, permissions,
-                              authentication_method_id);
+                              feature::authentication_method_id);
 }
-
-#define TESSEL_PERMISSIONS(F)                                                                                   \
-  template void build_user_permission_element(const Participant&, std::vector<messages::Permission>, Elements&, \
-                                              const NodeMap<F>&, ValidationPermissionPlace);                    \
-  template void encode_user_permission_element(const Participant&, const std::vector<messages::Permission>&,    \
-                                               messages::DataRoomEncoder&, const NodeMap<F>&,                   \
-                                               ValidationPermissionPlace);
-TESSEL_PERMISSIONS(2)
-TESSEL_PERMISSIONS(6)
-TESSEL_PERMISSIONS(9)
-#undef TESSEL_PERMISSIONS
 
 }  // namespace tessel::data_science

@@ -1,3 +1,5 @@
+#pragma once
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,13 +29,13 @@ struct Interpreter {
   const char* script_file;
 };
 
-Interpreter interpreter_of(ScriptingLanguage language) {
+inline Interpreter interpreter_of(ScriptingLanguage language) {
   return language == ScriptingLanguage::Python ? Interpreter{"python", "script.py"}
                                                : Interpreter{"Rscript", "script.R"};
 }
 
 // The generator's type codes, which differ from the order of the document's values.
-messages::PrimitiveType primitive_type_of(ColumnDataType type) {
+inline messages::PrimitiveType primitive_type_of(ColumnDataType type) {
   switch (type) {
     case ColumnDataType::Integer:
       return messages::PrimitiveType::INT64;
@@ -45,7 +47,8 @@ messages::PrimitiveType primitive_type_of(ColumnDataType type) {
   return messages::PrimitiveType::FLOAT64;
 }
 
-messages::SyntheticDataConfiguration synthetic_data_configuration(const SyntheticDataComputationNode& synthetic) {
+inline messages::SyntheticDataConfiguration synthetic_data_configuration(
+    const SyntheticDataComputationNode& synthetic) {
   feature::check_float_range("epsilon", synthetic.epsilon);
   messages::SyntheticDataConfiguration configuration{
       .output_original_data_statistics = synthetic.output_original_data_statistics, .epsilon = synthetic.epsilon};
@@ -67,9 +70,9 @@ struct ScriptRun {
   std::optional<std::string_view> environment{};
 };
 
-ScriptRun script_run(const ScriptingComputationNode& scripting) { return {scripting.scripting_language}; }
+inline ScriptRun script_run(const ScriptingComputationNode& scripting) { return {scripting.scripting_language}; }
 
-ScriptRun script_run(const ScriptingComputationNodeV9& scripting) {
+inline ScriptRun script_run(const ScriptingComputationNodeV9& scripting) {
   const auto* python = std::get_if<PythonOptions>(&scripting.scripting_language);
   if (python == nullptr) return {ScriptingLanguage::R};
   return {ScriptingLanguage::Python, python->custom_virtual_environment_id};
@@ -183,12 +186,5 @@ void compile_kind(const Node<F>& node, const SyntheticDataComputationNode& synth
   feature::append_container_element(scope.elements, node.id + "_container", node.name, std::move(container),
                                     std::move(dependencies), worker);
 }
-
-template void compile_kind(const Node<2>&, const ScriptingComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<2>&, const SyntheticDataComputationNode&, const NodeScope<2>&);
-template void compile_kind(const Node<6>&, const ScriptingComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<6>&, const SyntheticDataComputationNode&, const NodeScope<6>&);
-template void compile_kind(const Node<9>&, const ScriptingComputationNodeV9&, const NodeScope<9>&);
-template void compile_kind(const Node<9>&, const SyntheticDataComputationNode&, const NodeScope<9>&);
 
 }  // namespace tessel::data_science

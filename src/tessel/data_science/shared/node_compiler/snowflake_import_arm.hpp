@@ -1,3 +1,5 @@
+#pragma once
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ namespace {
 // The enclave specification whose static content nodes serve the environment's and the
 // import's files; a room with a Snowflake import declares it.
 constexpr std::string_view driver_specification_id = "quarlex.driver";
-constexpr std::string_view environment_id = "snowflake-python-environment";
+constexpr std::string_view environment_id = snowflake_environment_id;
 constexpr std::string_view requirements_resource = "data_science/v14/snowflake_requirements.txt";
 constexpr std::string_view import_program_resource = "data_science/v14/snowflake_import.py";
 constexpr std::string_view schema_module_resource = "data_science/v14/compute_sql_pb2.py";
@@ -39,26 +41,29 @@ constexpr auto describe(json::Type<SnowflakeImportSettings>) {
                       json::field("warehouseName", &T::warehouse_name));
 }
 
-NodeV9 computation_node(std::string id, std::string name, ComputationNodeKindV9 kind) {
-  return {.id = std::move(id), .name = std::move(name), .kind = ComputationNodeV9{.kind = std::move(kind)}};
+template <int F>
+Node<F> computation_node(std::string id, std::string name, ComputationNodeKind<F> kind) {
+  return {.id = std::move(id), .name = std::move(name), .kind = ComputationNode<F>{.kind = std::move(kind)}};
 }
 
 // The environment with the Snowflake connector package, its files on the driver specification.
-NodeV9 environment_node(std::string_view specification_id) {
-  return computation_node(std::string(environment_id), std::string(environment_id),
-                          EnvironmentComputationNode{PythonEnvironmentComputationNode{
-                              .static_content_specification_id = std::string(driver_specification_id),
-                              .scripting_specification_id = std::string(specification_id),
-                              .requirements_txt_content = std::string(resources::get(requirements_resource)),
-                              .minimum_container_memory_size = std::nullopt,
-                              .extra_chunk_cache_size_to_available_memory_ratio = std::nullopt}});
+template <int F>
+Node<F> environment_node(std::string_view specification_id) {
+  return computation_node<F>(std::string(environment_id), std::string(environment_id),
+                             EnvironmentComputationNode{PythonEnvironmentComputationNode{
+                                 .static_content_specification_id = std::string(driver_specification_id),
+                                 .scripting_specification_id = std::string(specification_id),
+                                 .requirements_txt_content = std::string(resources::get(requirements_resource)),
+                                 .minimum_container_memory_size = std::nullopt,
+                                 .extra_chunk_cache_size_to_available_memory_ratio = std::nullopt}});
 }
 
 // The Python node, named as the import, that runs the import program in that environment
 // over the credentials node's output. The program reads the credentials from "/input/" and
 // the id it is given, which therefore must stay inside that folder.
-NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
-                          std::string_view specification_id) {
+template <int F>
+Node<F> import_script_node(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
+                           std::string_view specification_id) {
   feature::check_path_name(credentials);
   std::string settings = json::write(SnowflakeImportSettings{.credentials_dependency = credentials,
                                                              .database_name = snowflake.database_name,
@@ -66,7 +71,7 @@ NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, 
                                                              .stage_name = snowflake.stage_name,
                                                              .table_name = snowflake.table_name,
                                                              .warehouse_name = snowflake.warehouse_name});
-  return computation_node(
+  return computation_node<F>(
       node.id, node.name,
       ScriptingComputationNodeV9{
           .static_content_specification_id = std::string(driver_specification_id),
@@ -86,15 +91,12 @@ NodeV9 import_script_node(const NodeV9& node, const SnowflakeConfig& snowflake, 
 
 }  // namespace
 
-bool is_snowflake_environment_element_id(std::string_view id) {
-  return id.starts_with(environment_id) && id.substr(environment_id.size()).starts_with("_env_");
-}
-
-void compile_snowflake_import(const NodeV9& node, const SnowflakeConfig& snowflake, std::string credentials,
-                              std::string_view specification_id, const NodeScope<9>& scope) {
-  NodeScope<9> inner = scope;
+template <int F>
+void compile_snowflake_import(const Node<F>& node, const SnowflakeConfig& snowflake, std::string credentials,
+                              std::string_view specification_id, const NodeScope<F>& scope) {
+  NodeScope<F> inner = scope;
   inner.container_extension.reset();
-  compile_family_node(environment_node(specification_id), inner);
+  compile_family_node(environment_node<F>(specification_id), inner);
   inner.container_extension = messages::ContainerExtraSettings{.settings = messages::EnvironmentCreationSettings{}};
   compile_family_node(import_script_node(node, snowflake, std::move(credentials), specification_id), inner);
 }
