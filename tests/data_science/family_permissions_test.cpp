@@ -53,11 +53,13 @@ void expect_environment_report_permissions(int version) {
 
 template <std::size_t... Rows>
 void expect_environment_report_permissions_of_rows(std::index_sequence<Rows...>) {
-  (expect_environment_report_permissions<ds::version_table[Rows].node_family>(ds::version_table[Rows].version), ...);
+  (expect_environment_report_permissions<ds::version_table.rows[Rows].node_family>(
+       ds::version_table.rows[Rows].version),
+   ...);
 }
 
 TEST(DataScienceNodeFamily, AnalystOfAnEnvironmentGetsItsReportInEveryFamilyWithEnvironments) {
-  expect_environment_report_permissions_of_rows(std::make_index_sequence<ds::version_count>());
+  expect_environment_report_permissions_of_rows(std::make_index_sequence<ds::version_table.rows.size()>());
   EXPECT_TRUE((ds::has_computation_kind<ds::node_family(ds::latest_version), ds::EnvironmentComputationNode>));
 }
 
