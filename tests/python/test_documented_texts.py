@@ -211,7 +211,10 @@ class DocumentedTextsTest(unittest.TestCase):
                         for piece in re.split(r"`NAME`", quote):
                             self.assertIn(piece.encode(), binary)
                     else:
-                        found = [text for text in given if re.search(pattern(quote), text)]
+                        # The short texts first: matching against one of a few hundred KiB costs
+                        # far more, and only the quotes that lie inside such a text need it.
+                        texts = sorted(given, key=len)
+                        found = next((text for text in texts if re.search(pattern(quote), text)), None)
                         self.assertTrue(found, f"no failing call gives {quote!r}")
 
     def test_each_function_fails_with_its_documented_prefix(self):
