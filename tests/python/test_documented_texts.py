@@ -183,7 +183,9 @@ def pattern(quote):
     lone N for a number."""
     parts = re.split(r"(\.\.\.|`x`|`NAME`|<\w+>|\bN\b)", quote)
     wild = {"...": ".*", "`x`": "`\\S+`", "`NAME`": "`\\S+`", "N": "\\d+"}
-    return "".join(wild.get(p, ".*" if p.startswith("<") else re.escape(p)) for p in parts)
+    # A search finds a match anywhere: a leading "any text" would only make it retry from every
+    # position of a long text that does not match.
+    return "".join(wild.get(p, ".*" if p.startswith("<") else re.escape(p)) for p in parts).removeprefix(".*")
 
 
 def sections(page):
