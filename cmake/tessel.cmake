@@ -140,6 +140,12 @@ endfunction()
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
 function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
+  if(TESSEL_SANITIZE)
+    # The room runs on Spark spend their time in the package environment's Spark, none of it in
+    # our native code (whose compiles of those rooms other tests cover): they run in the normal
+    # tree alone.
+    list(FILTER scripts EXCLUDE REGEX "spark|statistics_rooms")
+  endif()
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
           "PYTHONDONTWRITEBYTECODE=1")
