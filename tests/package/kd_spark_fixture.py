@@ -6,10 +6,27 @@ CSV inputs and, on request, ingested and joined the way a room's first computati
 The expected sets of the tests come from the rows here, in plain Python."""
 
 import dataclasses
+import json
+import os
 import random
 
 import datasets
 import spark_layer
+from kd_package import import_edition
+from result_hash import RESULT_HASH_HASH
+
+
+def edition():
+    """The edition the Spark tests run (kd_media_v4), its noise seeded as in a room, its log quiet."""
+    os.environ["RESULT_HASH_HASH"] = RESULT_HASH_HASH
+    lumq = import_edition("kd_media_v4")
+    lumq.get_logger().disabled = True
+    return lumq
+
+
+def read_json(path):
+    with open(path) as f:
+        return json.load(f)
 
 USERS = datasets.user_ids(600)
 MATCHABLE = USERS[:300]

@@ -9,12 +9,9 @@ import unittest
 
 import kd_spark_fixture as fixture
 import spark_layer
-from kd_package import import_edition
-from result_hash import RESULT_HASH_HASH
 
-os.environ["RESULT_HASH_HASH"] = RESULT_HASH_HASH
-lumq = import_edition("kd_media_v4")
-lumq.get_logger().disabled = True
+lumq = fixture.edition()
+read_json = fixture.read_json
 
 CONFIG = {"enableDebugMode": False, "enableInsights": True, "enableLookalikeAudiences": True,
           "enableRuleBasedAudiences": True, "enableRemarketing": True, "enableHideAbsoluteAudienceSizes": False}

@@ -5,23 +5,15 @@ insights against the package's pandas reference, data attributes, Spark rounding
 sizing that reads the recorded input sizes."""
 
 import csv
-import json
 import os
 import unittest
 
 import kd_spark_fixture as fixture
 import spark_layer
 from kd_package import import_edition
-from result_hash import RESULT_HASH_HASH
 
-os.environ["RESULT_HASH_HASH"] = RESULT_HASH_HASH
-lumq = import_edition("kd_media_v4")
-lumq.get_logger().disabled = True
-
-
-def read_json(path):
-    with open(path) as f:
-        return json.load(f)
+lumq = fixture.edition()
+read_json = fixture.read_json
 
 
 def rows_of(ss, path, *columns):

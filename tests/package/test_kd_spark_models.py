@@ -5,24 +5,14 @@ statistics. The fixture's features predict the audiences, so a model scored unde
 shows as an AUC near 0.5."""
 
 import importlib
-import json
-import os
 import unittest
 from unittest import mock
 
 import kd_spark_fixture as fixture
 import spark_layer
-from kd_package import import_edition
-from result_hash import RESULT_HASH_HASH
 
-os.environ["RESULT_HASH_HASH"] = RESULT_HASH_HASH
-lumq = import_edition("kd_media_v4")
-lumq.get_logger().disabled = True
-
-
-def read_json(path):
-    with open(path) as f:
-        return json.load(f)
+lumq = fixture.edition()
+read_json = fixture.read_json
 
 
 def folder(name):
