@@ -6,7 +6,10 @@
 
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
+#include "tessel/kd_media/data_room/version_table.hpp"
+#include "tessel/kd_media/v2/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace {
@@ -40,38 +43,46 @@ TEST(KdMediaFeatureTests, ModelPerformanceEvaluationCountsOnlyWithLookalikeAudie
       {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"}));
 }
 
-std::string grant_text(const media::RolePermissionGrant& grant) {
-  std::string text;
-  if (const auto* execute = std::get_if<messages::ExecuteComputePermission>(&grant.permission.permission)) {
-    text = "execute " + execute->compute_node_id;
-  } else if (const auto* retrieve =
-                 std::get_if<messages::RetrieveComputeResultPermission>(&grant.permission.permission)) {
-    text = "retrieve " + retrieve->compute_node_id;
-  }
-  for (bool role :
-       {grant.advertiser, grant.publisher, grant.observer, grant.agency, grant.data_partner, grant.model_quality}) {
-    text += role ? " 1" : " 0";
-  }
-  return text;
-}
-
-std::vector<std::string> grant_texts(const std::vector<media::RolePermissionGrant>& grants) {
+// Each permission of `list` on a node as "execute node" or "retrieve node".
+std::vector<std::string> node_grants(const std::vector<messages::Permission>& list) {
   std::vector<std::string> texts;
-  for (const auto& grant : grants) texts.push_back(grant_text(grant));
+  for (const messages::Permission& permission : list) {
+    if (const auto* execute = std::get_if<messages::ExecuteComputePermission>(&permission.permission)) {
+      texts.push_back("execute " + execute->compute_node_id);
+    } else if (const auto* retrieve = std::get_if<messages::RetrieveComputeResultPermission>(&permission.permission)) {
+      texts.push_back("retrieve " + retrieve->compute_node_id);
+    }
+  }
   return texts;
 }
 
+// The debug copies of a computation go to every role but the model-quality participant; in a
+// second-generation room in debug mode, so do the validated datasets and their logs.
 TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
-  EXPECT_EQ(
-      grant_texts(media::debug_copy_grants("compute_insights")),
-      (std::vector<std::string>{"execute compute_insights_log 1 1 1 1 1 0", "retrieve compute_insights_log 1 1 1 1 1 0",
-                                "execute compute_insights_timer_report 1 1 1 1 1 0",
-                                "retrieve compute_insights_timer_report 1 1 1 1 1 0"}));
-  EXPECT_EQ(grant_texts(media::validation_copy_grants("matching")),
-            (std::vector<std::string>{
-                "execute matching_validation 1 1 1 1 1 0", "retrieve matching_validation 1 1 1 1 1 0",
-                "execute matching_validation_log 1 1 1 1 1 0", "retrieve matching_validation_log 1 1 1 1 1 0"}));
-  EXPECT_EQ(grant_texts(media::debug_copy_grants(""))[0], "execute _log 1 1 1 1 1 0");
+  media::RolePermissions lists;
+  media::grant_debug_copies(lists, "compute_insights");
+  const std::vector<std::string> copies{"execute compute_insights_log", "retrieve compute_insights_log",
+                                        "execute compute_insights_timer_report",
+                                        "retrieve compute_insights_timer_report"};
+  for (const auto* list : {&lists.advertiser, &lists.publisher, &lists.observer, &lists.agency, &lists.data_partner}) {
+    EXPECT_EQ(node_grants(*list), copies);
+  }
+  EXPECT_TRUE(lists.model_quality.empty());
+  media::RolePermissions unnamed;
+  media::grant_debug_copies(unnamed, "");
+  EXPECT_EQ(node_grants(unnamed.agency)[0], "execute _log");
+
+  const auto validated_copies = [](const Features& features) {
+    media::RolePermissions granted;
+    media::grant_rows(granted, kd_media::kd_media_v2_grants(),
+                      kd_media::KdMediaRoomFacts{features, kd_media::version_row(2)});
+    const std::vector<std::string> all = node_grants(granted.data_partner);
+    return std::vector<std::string>(all.begin(), all.begin() + 4);
+  };
+  EXPECT_EQ(validated_copies({"ENABLE_DEBUG_MODE"}),
+            (std::vector<std::string>{"execute audiences_validation", "retrieve audiences_validation",
+                                      "execute audiences_validation_log", "retrieve audiences_validation_log"}));
+  EXPECT_EQ(validated_copies({"ENABLE_DATA_PARTNER"})[0], "execute compute_overlap_statistics");
 }
 
 TEST(KdMediaAudiencesValidation, UniquePairOfMatchingIdAndAudienceType) {

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
+#include "tessel/kd_media/data_room/version_table.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
 #include "tessel/kd_media/v0/room_grants.hpp"
 #include "tessel/messages/user_permission.hpp"
@@ -37,39 +39,47 @@ TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
             "\"enableHideAbsoluteAudienceSizes\":true,\"enableRuleBasedAudiences\":true}");
 }
 
-// The roles ("apogdm") of the first execute grant on `node`, or "none".
-std::string roles_of_first(const std::vector<media::RolePermissionGrant>& grants, const std::string& node) {
-  for (const auto& grant : grants) {
-    const auto* execute = std::get_if<messages::ExecuteComputePermission>(&grant.permission.permission);
-    if (!execute || execute->compute_node_id != node) continue;
-    std::string roles;
-    if (grant.advertiser) roles += 'a';
-    if (grant.publisher) roles += 'p';
-    if (grant.observer) roles += 'o';
-    if (grant.agency) roles += 'g';
-    if (grant.data_partner) roles += 'd';
-    if (grant.model_quality) roles += 'm';
-    return roles;
+// The roles' lists of a first-generation room of v0 with `features`, after the debug copies'.
+media::RolePermissions v0_grants(const Features& features) {
+  media::RolePermissions lists;
+  const kd_media::KdMediaRoomFacts facts{features, kd_media::version_row(0)};
+  media::grant_rows(lists, kd_media::kd_media_v0_grants(), facts);
+  media::grant_rows(lists, kd_media::kd_media_computation_grants(), facts);
+  return lists;
+}
+
+// The roles ("apogdm") whose lists have the execute grant on `node`, or "none".
+std::string roles_of(const media::RolePermissions& lists, const std::string& node) {
+  const std::pair<char, const std::vector<messages::Permission>*> roles[] = {
+      {'a', &lists.advertiser}, {'p', &lists.publisher},    {'o', &lists.observer},
+      {'g', &lists.agency},     {'d', &lists.data_partner}, {'m', &lists.model_quality}};
+  std::string found;
+  for (const auto& [letter, list] : roles) {
+    for (const messages::Permission& permission : *list) {
+      const auto* execute = std::get_if<messages::ExecuteComputePermission>(&permission.permission);
+      if (execute && execute->compute_node_id == node) {
+        found += letter;
+        break;
+      }
+    }
   }
-  return "none";
+  return found.empty() ? "none" : found;
 }
 
 TEST(KdMediaV0Grants, GatesAndRolesOfTheComputations) {
-  const auto plain = kd_media::kd_media_v0_grants({});
-  EXPECT_EQ(plain.size(), 16u);
-  EXPECT_EQ(roles_of_first(plain, "ingest_audiences_report"), "a");
-  EXPECT_EQ(roles_of_first(plain, "get_data_attributes"), "none");
-  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_DATA_PARTNER"}), "ingest_audiences_report"), "d");
-  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_REMARKETING"}), "get_audiences_for_advertiser"),
-            "aogd");
-  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants({"ENABLE_MODEL_PERFORMANCE_EVALUATION"}),
-                           "retrieve_model_quality_report"),
-            "none");
+  const auto plain = v0_grants({});
+  EXPECT_EQ(plain.advertiser.size(), 11u);
+  EXPECT_EQ(plain.publisher.size(), 11u);
+  EXPECT_EQ(roles_of(plain, "ingest_audiences_report"), "a");
+  EXPECT_EQ(roles_of(plain, "get_data_attributes"), "none");
+  EXPECT_EQ(roles_of(v0_grants({"ENABLE_DATA_PARTNER"}), "ingest_audiences_report"), "d");
+  EXPECT_EQ(roles_of(v0_grants({"ENABLE_REMARKETING"}), "get_audiences_for_advertiser"), "aogd");
+  EXPECT_EQ(roles_of(v0_grants({"ENABLE_MODEL_PERFORMANCE_EVALUATION"}), "retrieve_model_quality_report"), "none");
   const Features quality{"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
-  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants(quality), "retrieve_model_quality_report"), "m");
+  EXPECT_EQ(roles_of(v0_grants(quality), "retrieve_model_quality_report"), "m");
   Features debug = quality;
   debug.push_back("ENABLE_DEBUG_MODE");
-  EXPECT_EQ(roles_of_first(kd_media::kd_media_v0_grants(debug), "retrieve_model_quality_report"), "apogdm");
+  EXPECT_EQ(roles_of(v0_grants(debug), "retrieve_model_quality_report"), "apogdm");
 }
 
 }  // namespace

@@ -33,9 +33,11 @@ std::string scripts_name(std::span<const std::string_view> folders) {
 }
 
 std::string switch_names(lm::RoomSwitches switches) {
-  return tessel::test::switch_names(switches,
-                                    {{lm::RoomSwitch::SeparateAudiencesIngestion, "SeparateAudiencesIngestion"},
-                                     {lm::RoomSwitch::UniqueAudienceRows, "UniqueAudienceRows"}});
+  return tessel::test::switch_names(
+      switches, {{lm::RoomSwitch::SeparateAudiencesIngestion, "SeparateAudiencesIngestion"},
+                 {lm::RoomSwitch::UniqueAudienceRows, "UniqueAudienceRows"},
+                 {lm::RoomSwitch::AudienceSizesForEveryRole, "AudienceSizesForEveryRole"},
+                 {lm::RoomSwitch::AgenciesEditActivatedAudiences, "AgenciesEditActivatedAudiences"}});
 }
 
 std::string switch_names(lm::ComputeSwitches switches) {
@@ -49,9 +51,7 @@ TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   std::vector<tessel::test::TableRow> rooms;
   for (const lm::LookalikeMediaRoomVersion& row : lm::room_table) {
     rooms.push_back({"room v" + std::to_string(row.version), std::string(row.package_edition),
-                     std::string(row.archive_mount), std::string(row.scripts_folder),
-                     std::string(row.audience_sizes_runners), std::string(row.activated_audiences_editors),
-                     switch_names(row.switches)});
+                     std::string(row.archive_mount), std::string(row.scripts_folder), switch_names(row.switches)});
   }
   std::vector<tessel::test::TableRow> computes;
   for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
@@ -61,8 +61,7 @@ TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
                         switch_names(row.switches)});
   }
   const std::string table =
-      tessel::test::table_text(
-          {"version", "package", "archive mount", "scripts", "sizes runners", "activated editors", "switches"}, rooms) +
+      tessel::test::table_text({"version", "package", "archive mount", "scripts", "switches"}, rooms) +
       tessel::test::table_text({"version", "graph", "package", "scripts", "switches"}, computes);
   std::cout << table;
   EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or switches are not named";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tessel/error.hpp"
+#include "tessel/feature/compute_permissions.hpp"
 #include "tessel/media/room_frame.hpp"
-#include "tessel/media/room_grants.hpp"
 #include "tessel/proto/encode_into.hpp"
 #include "tessel/proto/storage.hpp"
 
@@ -35,10 +35,11 @@ MediaRoom compiled(const ComputeFields& fields, const std::optional<std::vector<
   const MediaRoomFrame frame{.data_partners = true, .model_quality_email = "mq@x"};
   return compile_media_room(fields, data_partners, features, frame, [](RoomContext& context) {
     context.elements.push_back({.id = "node"});
-    context.permissions.publisher = {execute_permission("node"), leaf_permission("dataset")};
-    context.permissions.agency = {result_permission("node")};
-    context.permissions.data_partner = {leaf_permission("dataset")};
-    context.permissions.model_quality = {execute_permission("node")};
+    context.permissions.publisher = {feature::new_execute_compute_permission("node"),
+                                     feature::new_leaf_crud_permission("dataset")};
+    context.permissions.agency = {feature::new_retrieve_compute_result_permission("node")};
+    context.permissions.data_partner = {feature::new_leaf_crud_permission("dataset")};
+    context.permissions.model_quality = {feature::new_execute_compute_permission("node")};
   });
 }
 

@@ -30,7 +30,6 @@ std::string scripts_name(std::span<const std::string_view> folders) {
 std::string grants_name(mi::MediaInsightsRoomGrants grants) {
   if (grants == &mi::media_insights_grants_v0) return "v0";
   if (grants == &mi::media_insights_grants_v2) return "v2";
-  if (grants == &mi::media_insights_grants_v3) return "v3";
   return "?";
 }
 

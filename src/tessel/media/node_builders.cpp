@@ -4,14 +4,13 @@
 #include <variant>
 
 #include "tessel/error.hpp"
-#include "tessel/feature/compute_permissions.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/naming.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/feature/room_elements.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/resources/resources.hpp"
-#include "tessel/validation/node_names.hpp"
 
 namespace tessel::media {
 namespace {
@@ -37,16 +36,6 @@ void append_copy_container(std::vector<messages::ConfigurationElement>& elements
                                              .include_logs_on_error = true,
                                              .include_logs_on_success = true};
   feature::append_container_element(elements, name, name, std::move(container), {upstream}, enclave);
-}
-
-// Every role but the model-quality participant.
-RolePermissionGrant to_every_role(messages::Permission permission) {
-  return {.permission = std::move(permission),
-          .advertiser = true,
-          .publisher = true,
-          .observer = true,
-          .agency = true,
-          .data_partner = true};
 }
 
 // The container of `python_node` running `command`.
@@ -206,44 +195,13 @@ void add_debug_copy_nodes(RoomContext& context, const std::string& name) {
 void add_debug_copies(RoomContext& context) {
   const std::vector<std::string> python_nodes = context.python_node_names;
   for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
-  std::vector<RolePermissionGrant> debug_grants;
-  for (const std::string& name : python_nodes) {
-    for (RolePermissionGrant& copy_grant : debug_copy_grants(name)) debug_grants.push_back(std::move(copy_grant));
-  }
-  grant_role_permissions(context, std::move(debug_grants));
+  for (const std::string& name : python_nodes) grant_debug_copies(context.permissions, name);
 }
 
-std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name) {
-  std::vector<RolePermissionGrant> grants;
-  for (messages::Permission& permission : feature::build_log_and_timer_report_entries(name)) {
-    grants.push_back(to_every_role(std::move(permission)));
+void grant_debug_copies(RolePermissions& lists, std::string_view name) {
+  for (const messages::Permission& permission : feature::build_log_and_timer_report_entries(name)) {
+    grant(lists, permission, every_role_but_model_quality);
   }
-  return grants;
-}
-
-std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset) {
-  std::vector<RolePermissionGrant> grants;
-  for (std::string_view suffix : {validation::validation_suffix, validation::log_suffix}) {
-    const std::string node = feature::suffixed_node_name(dataset, suffix);
-    grants.push_back(to_every_role(feature::new_execute_compute_permission(node)));
-    grants.push_back(to_every_role(feature::new_retrieve_compute_result_permission(node)));
-  }
-  return grants;
-}
-
-void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants) {
-  for (const RolePermissionGrant& grant : grants) {
-    if (grant.advertiser) lists.advertiser.push_back(grant.permission);
-    if (grant.publisher) lists.publisher.push_back(grant.permission);
-    if (grant.observer) lists.observer.push_back(grant.permission);
-    if (grant.agency) lists.agency.push_back(grant.permission);
-    if (grant.data_partner) lists.data_partner.push_back(grant.permission);
-    if (grant.model_quality) lists.model_quality.push_back(grant.permission);
-  }
-}
-
-void grant_role_permissions(RoomContext& context, std::vector<RolePermissionGrant> grants) {
-  grant_role_permissions(context.permissions, grants);
 }
 
 }  // namespace tessel::media

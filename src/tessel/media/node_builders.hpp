@@ -73,13 +73,6 @@ void add_debug_copies(RoomContext& context);
 
 // The four grants on the debug copies of `name` (its log, then its timer report), to every role
 // but the model-quality participant.
-std::vector<RolePermissionGrant> debug_copy_grants(const std::string& name);
-
-// The four grants on the validated copy of `dataset` and its validation log, to the same roles.
-std::vector<RolePermissionGrant> validation_copy_grants(std::string_view dataset);
-
-// Appends each grant's permission to the lists of its roles, in grant order.
-void grant_role_permissions(RolePermissions& lists, const std::vector<RolePermissionGrant>& grants);
-void grant_role_permissions(RoomContext& context, std::vector<RolePermissionGrant> grants);
+void grant_debug_copies(RolePermissions& lists, std::string_view name);
 
 }  // namespace tessel::media

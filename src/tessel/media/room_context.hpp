@@ -70,15 +70,4 @@ struct PythonComputeNodeSpec {
   bool no_resource_settings = false;
 };
 
-// One permission and the roles that get it.
-struct RolePermissionGrant {
-  messages::Permission permission;
-  bool advertiser = false;
-  bool publisher = false;
-  bool observer = false;
-  bool agency = false;
-  bool data_partner = false;
-  bool model_quality = false;
-};
-
 }  // namespace tessel::media

@@ -1,38 +1,14 @@
 #include <string>
 #include <vector>
 
-#include "tessel/feature/media_features.hpp"
 #include "tessel/kd_media/v0/node_graph.hpp"
+#include "tessel/kd_media/v0/room_conditions.hpp"
 
 namespace tessel::kd_media {
 namespace {
 
-using media::GraphNode;
-using media::NodeInput;
-using Features = std::vector<std::string>;
-
-bool lookalike(const Features& features) { return feature::has_enable_lookalike_audiences_feature(features); }
-
-bool remarketing_or_rule_based(const Features& features) {
-  return feature::has_enable_remarketing_feature(features) ||
-         feature::has_enable_rule_based_audiences_feature(features);
-}
-
-bool audiences(const Features& features) { return lookalike(features) || remarketing_or_rule_based(features); }
-
-bool insights(const Features& features) { return feature::has_enable_insights_feature(features); }
-
-bool lookalike_download(const Features& features) {
-  return lookalike(features) && feature::has_enable_advertiser_audience_download_feature(features);
-}
-
-bool audience_download(const Features& features) {
-  return audiences(features) && feature::has_enable_advertiser_audience_download_feature(features);
-}
-
-bool model_quality(const Features& features) {
-  return feature::has_lookalike_audiences_model_performance_evaluation_feature(features);
-}
+using namespace conditions;
+using NodeInput = KdMediaNodeInput;
 
 // The inputs most computations mount after their own: the package archive and the configuration.
 const NodeInput package_archive{"lumq_media_dcr", "lumq_media_dcr.tar.gz"};
@@ -56,7 +32,7 @@ const std::vector<NodeInput> lookalike_download_inputs{{"audiences.json"},
 
 }  // namespace
 
-std::vector<GraphNode> kd_media_computations(const KdMediaGraphNames& names) {
+std::vector<KdMediaGraphNode> kd_media_computations(const KdMediaGraphNames& names) {
   const NodeInput audiences_table{names.audiences, "ingest_audiences"};
   const NodeInput matching{names.matching, "ingest_matching"};
   const NodeInput segments{names.segments, "ingest_segments"};

@@ -56,6 +56,7 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
   context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(context, version);
   add_ingestion(context, version);
+  const KdMediaRoomFacts facts{context.features, version};
   media::add_graph_nodes(context,
                          kd_media_computations({.audiences = "ingest_audiences",
                                                 .matching = "ingest_matching",
@@ -63,9 +64,10 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
                                                 .demographics = "ingest_demographics",
                                                 .lookalike_statistics_script = "get_lookalike_audience_statistics",
                                                 .trigger_script = "copy_inputs"}),
-                         version.script_folders);
-  if (feature::has_enable_debug_mode_feature(context.features)) media::add_debug_copies(context);
-  media::grant_role_permissions(context, kd_media_v0_grants(context.features));
+                         facts, version.script_folders);
+  if (conditions::debug(facts)) media::add_debug_copies(context);
+  media::grant_rows(context.permissions, kd_media_v0_grants(), facts);
+  media::grant_rows(context.permissions, kd_media_computation_grants(), facts);
   media::add_authentication_method(context);
 }
 

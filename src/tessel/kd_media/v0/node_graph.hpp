@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "tessel/kd_media/data_room/room_version.hpp"
+#include "tessel/kd_media/v0/room_conditions.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/room_frame.hpp"
-#include "tessel/media/room_graph.hpp"
 #include "tessel/messages/data_room.hpp"
 
 namespace tessel::kd_media {
@@ -27,7 +27,7 @@ struct KdMediaGraphNames {
 // The computations of KD media rooms after the ingestion, in the room's order, each with its
 // feature condition: those of the first generation with its names, the second generation's
 // with the validated datasets.
-std::vector<media::GraphNode> kd_media_computations(const KdMediaGraphNames& names);
+std::vector<KdMediaGraphNode> kd_media_computations(const KdMediaGraphNames& names);
 
 // The frame of every KD media room with `features`: data partners with "ENABLE_DATA_PARTNER",
 // the model-quality participant, containers without memory settings, the configuration file

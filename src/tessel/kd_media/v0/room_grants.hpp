@@ -1,12 +1,16 @@
 #pragma once
 
-#include <vector>
+#include <span>
 
-#include "tessel/media/room_context.hpp"
+#include "tessel/kd_media/v0/room_conditions.hpp"
 
 namespace tessel::kd_media {
 
-// The room's role grants after those of the debug copies, for the room's `features`, in grant order.
-std::vector<media::RolePermissionGrant> kd_media_v0_grants(const std::vector<std::string>& features);
+// The grants of a first-generation room after those of the debug copies: the room's frame,
+// development computations and the audiences dataset; kd_media_computation_grants follow.
+std::span<const KdMediaGrantRow> kd_media_v0_grants();
+
+// The grants every KD media room ends with: the computations by feature.
+std::span<const KdMediaGrantRow> kd_media_computation_grants();
 
 }  // namespace tessel::kd_media

@@ -9,6 +9,7 @@
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/kd_media/v0/config_file.hpp"
 #include "tessel/kd_media/v0/node_graph.hpp"
+#include "tessel/kd_media/v0/room_grants.hpp"
 #include "tessel/kd_media/v2/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/participants.hpp"
@@ -20,9 +21,6 @@
 
 namespace tessel::kd_media {
 namespace {
-
-using media::GraphNode;
-using media::NodeInput;
 
 void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version) {
   const media::ComputeFields& compute = context.compute;
@@ -53,19 +51,19 @@ void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version
 
 // The room's computations: the embeddings ingestion, then those of the first generation over
 // the validated datasets.
-std::vector<GraphNode> room_computations() {
-  std::vector<GraphNode> nodes{
+std::vector<KdMediaGraphNode> room_computations() {
+  std::vector<KdMediaGraphNode> nodes{
       {.name = "ingest_embeddings",
        .script = "ingest_embeddings",
        .inputs = {{"embeddings"}, {"lumq_media_dcr", "lumq_media_dcr.tar.gz"}, {"config.json"}},
        .file_name = "ingest.py",
        .script_node = "ingest_embeddings_script"}};
-  for (GraphNode& node : kd_media_computations({.audiences = "audiences_validation",
-                         .matching = "matching_validation",
-                         .segments = "segments_validation",
-                         .demographics = "demographics_validation",
-                         .lookalike_statistics_script = "get_lookalike_audience_statistics_id",
-                         .trigger_script = "run_create_audience_user_list"})) {
+  for (KdMediaGraphNode& node : kd_media_computations({.audiences = "audiences_validation",
+                                .matching = "matching_validation",
+                                .segments = "segments_validation",
+                                .demographics = "demographics_validation",
+                                .lookalike_statistics_script = "get_lookalike_audience_statistics_id",
+                                .trigger_script = "run_create_audience_user_list"})) {
     nodes.push_back(std::move(node));
   }
   return nodes;
@@ -91,13 +89,12 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
   state.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   state.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(state, version);
-  media::add_graph_nodes(state, room_computations(), version.script_folders);
-  grant_environment_report(state);
-  if (feature::has_enable_debug_mode_feature(features)) {
-    media::add_debug_copies(state);
-    grant_validation_copies(state);
-  }
-  grant_room_permissions(state, version);
+  const KdMediaRoomFacts facts{features, version};
+  media::add_graph_nodes(state, room_computations(), facts, version.script_folders);
+  media::grant_rows(state.permissions, kd_media_v2_environment_grants(), facts);
+  if (conditions::debug(facts)) media::add_debug_copies(state);
+  media::grant_rows(state.permissions, kd_media_v2_grants(), facts);
+  media::grant_rows(state.permissions, kd_media_computation_grants(), facts);
   media::add_authentication_method(state);
 }
 

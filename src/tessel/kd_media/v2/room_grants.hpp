@@ -1,21 +1,18 @@
 #pragma once
 
-#include "tessel/kd_media/data_room/room_version.hpp"
-#include "tessel/media/room_context.hpp"
+#include <span>
 
-// The role grants of second-generation KD media rooms, in the order the node graph hands them
-// out.
+#include "tessel/kd_media/v0/room_conditions.hpp"
+
+// The grant tables of second-generation KD media rooms, in the order the node graph grants them.
 namespace tessel::kd_media {
 
 // Running and fetching the room environment's report: every role and the model-quality
-// participant.
-void grant_environment_report(media::RoomContext& context);
+// participant. Before the debug copies' grants.
+std::span<const KdMediaGrantRow> kd_media_v2_environment_grants();
 
-// The debug copies' and the validated datasets' grants, in debug mode, after the copies.
-void grant_validation_copies(media::RoomContext& context);
-
-// Every other grant: the room's frame, the publisher's datasets, development computations, the
-// audiences dataset, then the computations by feature.
-void grant_room_permissions(media::RoomContext& context, const KdMediaRoomVersion& version);
+// After the debug copies' grants: the validated datasets' copies in debug mode, the room's
+// frame, development computations and the audiences dataset; kd_media_computation_grants follow.
+std::span<const KdMediaGrantRow> kd_media_v2_grants();
 
 }  // namespace tessel::kd_media

@@ -11,13 +11,11 @@
 namespace tessel::lookalike_media {
 
 inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion>({
-#define LOOKALIKE_MEDIA_ROOM(version_, edition, mount, scripts, runners, editors, switches_) \
-  {.version = version_,                                                                      \
-   .package_edition = edition,                                                               \
-   .archive_mount = mount,                                                                   \
-   .scripts_folder = scripts,                                                                \
-   .audience_sizes_runners = runners,                                                        \
-   .activated_audiences_editors = editors,                                                   \
+#define LOOKALIKE_MEDIA_ROOM(version_, edition, mount, scripts, switches_) \
+  {.version = version_,                                                    \
+   .package_edition = edition,                                             \
+   .archive_mount = mount,                                                 \
+   .scripts_folder = scripts,                                              \
    .switches = switches_},
 #define LOOKALIKE_MEDIA_COMPUTE(...)
 #include "tessel/lookalike_media/versions.def"

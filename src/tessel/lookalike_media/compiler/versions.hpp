@@ -14,6 +14,10 @@ enum class RoomSwitch {
   // and agencies read the copy of the audiences ingestion report.
   SeparateAudiencesIngestion,
   UniqueAudienceRows,  // the audiences validation requires each (matching id, audience type) row once
+  // Every role may run "compute_audience_sizes" (without it the advertiser and the agency).
+  AudienceSizesForEveryRole,
+  // The agency may also edit "activated_audiences.json" (without it the advertiser alone).
+  AgenciesEditActivatedAudiences,
 };
 
 // What a compute version has, the last column of its row of versions.def.
@@ -37,7 +41,7 @@ struct LookalikeMediaDocumentVersion {
 };
 
 inline constexpr auto room_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<RoomSwitch>>({
-#define LOOKALIKE_MEDIA_ROOM(version, edition, mount, scripts, runners, editors, switches) {version, switches},
+#define LOOKALIKE_MEDIA_ROOM(version, edition, mount, scripts, switches) {version, switches},
 #define LOOKALIKE_MEDIA_COMPUTE(...)
 #include "tessel/lookalike_media/versions.def"
 });

@@ -1,20 +1,22 @@
 #include "tessel/lookalike_media/v0/computations.hpp"
 
 namespace tessel::lookalike_media {
+
+bool separate_audiences_ingestion(const LookalikeMediaRoomVersion& version) {
+  return version.switches.has(RoomSwitch::SeparateAudiencesIngestion);
+}
+
 namespace {
 
 using Input = media::NodeInputOn<LookalikeMediaRoomVersion>;
 
-// From v2 the steps that read the matching ids read the audiences and the matching ids
-// ingested apart in place of "ingest_matching_info".
-bool apart(const LookalikeMediaRoomVersion& version) {
-  return version.switches.has(RoomSwitch::SeparateAudiencesIngestion);
-}
-bool together(const LookalikeMediaRoomVersion& version) { return !apart(version); }
+// With the switch SeparateAudiencesIngestion the steps that read the matching ids read the
+// audiences and the matching ids ingested apart in place of "ingest_matching_info".
+bool together(const LookalikeMediaRoomVersion& version) { return !separate_audiences_ingestion(version); }
 
 const Input matching_info{"ingest_matching_info", {}, together};
-const Input audiences_apart{"ingest_audiences", {}, apart};
-const Input matching_apart{"ingest_matching", {}, apart};
+const Input audiences_apart{"ingest_audiences", {}, separate_audiences_ingestion};
+const Input matching_apart{"ingest_matching", {}, separate_audiences_ingestion};
 
 }  // namespace
 

@@ -12,6 +12,10 @@ namespace tessel::lookalike_media {
 
 using LookalikeMediaRoomNode = media::GraphNodeOn<LookalikeMediaRoomVersion>;
 
+// The switch SeparateAudiencesIngestion: "ingest_audiences", then "ingest_matching" over its
+// output, in place of "ingest_matching_info".
+bool separate_audiences_ingestion(const LookalikeMediaRoomVersion& version);
+
 // The list of `version`, whose containers mount the package under the version's archive name.
 std::vector<LookalikeMediaRoomNode> lookalike_media_room_computations(const LookalikeMediaRoomVersion& version);
 

@@ -7,8 +7,8 @@
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/lookalike_media/v0/computations.hpp"
+#include "tessel/lookalike_media/v0/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
-#include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
@@ -99,13 +99,8 @@ void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeM
 
   media::add_graph_nodes(context, lookalike_media_room_computations(version), version, build.script_folders);
 
-  media::grant_role_permissions(context, lookalike_media_grants(version));
-  if (room.enable_audit_log_retrieval) {
-    media::grant_role_permissions(context, {media::grant({messages::RetrieveAuditLogPermission{}}, "apog")});
-  }
-  if (room.enable_dev_computations) {
-    media::grant_role_permissions(context, {media::grant({messages::ExecuteDevelopmentComputePermission{}}, "p")});
-  }
+  media::grant_rows(context.permissions, lookalike_media_grants(), version);
+  media::grant_rows(context.permissions, lookalike_media_settings_grants(), room);
 
   media::add_authentication_method(context);
 }

@@ -3,23 +3,8 @@
 namespace tessel::media_insights {
 namespace {
 
-using Facts = MediaInsightsGraphFacts;
+using namespace conditions;
 using Input = media::NodeInputOn<Facts>;
-
-bool lookalike(const Facts& f) { return f.features.lookalike; }
-bool insights(const Facts& f) { return f.features.insights; }
-bool activation(const Facts& f) { return f.features.activation(); }
-bool advertiser_download(const Facts& f) { return f.features.activation() && f.features.advertiser_download; }
-bool model_quality(const Facts& f) { return f.features.model_quality; }
-bool evaluation_scoring(const Facts& f) { return f.version.switches.has(Switch::EvaluationScoring); }
-bool lookalike_evaluation_scoring(const Facts& f) { return lookalike(f) && evaluation_scoring(f); }
-bool exclusion_version(const Facts& f) { return f.version.switches.has(Switch::ExclusionTargeting); }
-bool exclusion_targeting(const Facts& f) { return f.features.exclusion_targeting; }
-bool overlap_audiences(const Facts& f) { return f.features.overlap_audiences(); }
-// Before the versions with exclusion targeting the available audiences read the overlap first,
-// and only for retargeting; with it last, for every audience that reads it.
-bool retargeting_before_exclusion(const Facts& f) { return !exclusion_version(f) && f.features.retargeting; }
-bool overlap_audiences_with_exclusion(const Facts& f) { return exclusion_version(f) && overlap_audiences(f); }
 
 // The inputs most computations mount after their own: the package archive and the configuration.
 const Input archive{"lumq_media_dcr", "lumq_media_dcr.tar.gz"};

@@ -3,17 +3,11 @@
 #include <vector>
 
 #include "tessel/media/room_graph.hpp"
-#include "tessel/media_insights/v0/room_features.hpp"
-#include "tessel/media_insights/v0/room_version.hpp"
+#include "tessel/media_insights/v0/room_conditions.hpp"
 
 // The computations of a media insights room after the ingestion, declared once for every
 // version: the conditions read the room's features and the columns of the version's row.
 namespace tessel::media_insights {
-
-struct MediaInsightsGraphFacts {
-  MediaInsightsRoomFeatures features;
-  const MediaInsightsRoomVersion& version;
-};
 
 using MediaInsightsGraphNode = media::GraphNodeOn<MediaInsightsGraphFacts>;
 

@@ -1,55 +1,46 @@
-#include <vector>
-
 #include "tessel/media/room_grants.hpp"
+#include "tessel/media_insights/v0/room_conditions.hpp"
 #include "tessel/media_insights/v0/room_version.hpp"
-#include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {
+namespace {
 
-using media::execute_permission;
-using media::grant;
-using media::leaf_permission;
-using media::result_permission;
-using media::RolePermissionGrant;
+using enum media::GrantKind;
+using enum media::Role;
+using namespace conditions;
+using media::Roles;
 
-std::vector<RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features) {
-  const std::string report = validation::format_validation_report_node_id("audiences");
-  std::vector<RolePermissionGrant> grants{grant({messages::RetrieveDataRoomPermission{}}, "apog"),
-                                          grant({messages::RetrievePublishedDatasetsPermission{}}, "apog"),
-                                          grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
-                                          grant(execute_permission("compute_overlap_statistics"), "apog"),
-                                          grant(result_permission("compute_overlap_statistics"), "apog"),
-                                          grant(leaf_permission("audiences"), "a"),
-                                          grant(execute_permission(report), "a"),
-                                          grant(result_permission(report), "a"),
-                                          grant(leaf_permission("matching"), "p"),
-                                          grant(leaf_permission("segments"), "p"),
-                                          grant(leaf_permission("demographics"), "p"),
-                                          grant(leaf_permission("embeddings"), "p"),
-                                          grant(execute_permission("ingest_audiences_report"), "ag"),
-                                          grant(result_permission("ingest_audiences_report"), "ag"),
-                                          grant({messages::RetrieveAuditLogPermission{}}, "apog"),
-                                          grant({messages::ExecuteDevelopmentComputePermission{}}, "p")};
-  if (features.insights) {
-    grants.insert(grants.end(), {grant(execute_permission("compute_insights"), "apog"),
-                                 grant(result_permission("compute_insights"), "apog")});
-  }
-  if (features.activation()) {
-    grants.insert(grants.end(), {grant(execute_permission("get_audiences_for_publisher"), "p"),
-                                 grant(result_permission("get_audiences_for_publisher"), "p"),
-                                 grant(leaf_permission("activated_audiences.json"), "ag"),
-                                 grant(execute_permission("compute_available_audiences"), "apog"),
-                                 grant(result_permission("compute_available_audiences"), "ag"),
-                                 grant(execute_permission("get_audiences_for_advertiser"), "ag"),
-                                 grant(result_permission("get_audiences_for_advertiser"), "ag"),
-                                 grant(execute_permission("get_audience_user_list"), "p"),
-                                 grant(result_permission("get_audience_user_list"), "p")});
-  }
-  if (features.model_quality) {
-    grants.insert(grants.end(), {grant(execute_permission("retrieve_model_quality_report"), "apog"),
-                                 grant(result_permission("retrieve_model_quality_report"), "apog")});
-  }
-  return grants;
-}
+constexpr Roles participants = media::four_roles;
+
+// kind, node, roles, condition
+constexpr MediaInsightsGrantRow grants_v0[] = {
+    {RetrieveDataRoom, {}, participants},
+    {RetrievePublishedDatasets, {}, participants},
+    {UpdateDataRoomStatus, {}, {Advertiser, Publisher, Agency}},
+    {Run, "compute_overlap_statistics", participants},
+    {Leaf, "audiences", {Advertiser}},
+    {Run, "audiences_validation_report", {Advertiser}},
+    {Leaf, "matching", {Publisher}},
+    {Leaf, "segments", {Publisher}},
+    {Leaf, "demographics", {Publisher}},
+    {Leaf, "embeddings", {Publisher}},
+    {Run, "ingest_audiences_report", {Advertiser, Agency}},
+    {RetrieveAuditLog, {}, participants},
+    {ExecuteDevelopmentCompute, {}, {Publisher}},
+    {Run, "compute_insights", participants, insights},
+    {Run, "get_audiences_for_publisher", {Publisher}, activation},
+    {Leaf, "activated_audiences.json", {Advertiser, Agency}, activation},
+    {Execute, "compute_available_audiences", participants, activation},
+    {Result, "compute_available_audiences", {Advertiser, Agency}, activation},
+    {Run, "get_audiences_for_advertiser", {Advertiser, Agency}, activation},
+    {Run, "get_audience_user_list", {Publisher}, activation},
+    {Run, "retrieve_model_quality_report", participants, model_quality},
+};
+static_assert(media::well_formed<MediaInsightsGraphFacts>(grants_v0, participants),
+              "v0 rooms have neither data partners nor the model-quality participant");
+
+}  // namespace
+
+std::span<const MediaInsightsGrantRow> media_insights_grants_v0() { return grants_v0; }
 
 }  // namespace tessel::media_insights

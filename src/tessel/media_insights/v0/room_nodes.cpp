@@ -5,6 +5,7 @@
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/media/node_builders.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
 #include "tessel/media_insights/v0/computations.hpp"
 #include "tessel/media_insights/v0/dcr_config.hpp"
@@ -50,11 +51,11 @@ void build_media_insights_nodes(media::RoomContext& context, const MediaInsights
   media::add_ingest_matching_node(context, script(version, "ingest_matching"));
   media::add_ingest_audiences_report_node(context);
 
-  media::add_graph_nodes(context, media_insights_computations(), MediaInsightsGraphFacts{features, version},
-                         version.scripts);
+  const MediaInsightsGraphFacts facts{features, version};
+  media::add_graph_nodes(context, media_insights_computations(), facts, version.scripts);
 
   if (features.debug) media::add_debug_copies(context);
-  media::grant_role_permissions(context, version.grants(features));
+  media::grant_rows(context.permissions, version.grants(), facts);
 
   media::add_authentication_method(context);
 }

@@ -2,12 +2,10 @@
 
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "tessel/media/participants.hpp"
-#include "tessel/media/room_context.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media_insights/data_room/versions.hpp"
-#include "tessel/media_insights/v0/room_features.hpp"
 #include "tessel/media_insights/v0/room_scripts.hpp"
 #include "tessel/validation/validation_request.hpp"
 
@@ -15,8 +13,11 @@
 // everything else is built alike.
 namespace tessel::media_insights {
 
-// The role grants of a room after those of the debug copies, in media::grant order.
-using MediaInsightsRoomGrants = std::vector<media::RolePermissionGrant> (*)(const MediaInsightsRoomFeatures&);
+struct MediaInsightsGraphFacts;
+using MediaInsightsGrantRow = media::GrantRowOn<MediaInsightsGraphFacts>;
+
+// A version's grant table: the room's grants after those of the debug copies, in grant order.
+using MediaInsightsRoomGrants = std::span<const MediaInsightsGrantRow> (*)();
 
 struct MediaInsightsRoomVersion {
   int version;
@@ -38,7 +39,7 @@ struct MediaInsightsRoomVersion {
   }
 };
 
-// The grants of v0 and v1 rooms.
-std::vector<media::RolePermissionGrant> media_insights_grants_v0(const MediaInsightsRoomFeatures& features);
+// The grant table of v0 and v1 rooms (v0/room_grants.cpp).
+std::span<const MediaInsightsGrantRow> media_insights_grants_v0();
 
 }  // namespace tessel::media_insights

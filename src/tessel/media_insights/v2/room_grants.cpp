@@ -1,69 +1,59 @@
 #include "tessel/media_insights/v2/room_grants.hpp"
 
-#include <string>
-#include <utility>
-
 #include "tessel/media/room_grants.hpp"
-#include "tessel/validation/node_names.hpp"
+#include "tessel/media_insights/v0/room_conditions.hpp"
 
 namespace tessel::media_insights {
+namespace {
 
-using media::execute_permission;
-using media::grant;
-using media::leaf_permission;
-using media::result_permission;
-using media::RolePermissionGrant;
+using enum media::GrantKind;
+using enum media::Role;
+using namespace conditions;
+using media::Roles;
 
-std::vector<RolePermissionGrant> media_insights_grants_from_v2(const MediaInsightsRoomFeatures& features,
-                                                               std::vector<RolePermissionGrant> model_quality) {
-  std::vector<RolePermissionGrant> grants{
-      grant({messages::RetrieveDataRoomPermission{}}, "apogd"),
-      grant({messages::UpdateDataRoomStatusPermission{}}, "apg"),
-      grant({messages::RetrievePublishedDatasetsPermission{}}, "apogd"),
-      grant(execute_permission("compute_overlap_statistics"), "apogd"),
-      grant(result_permission("compute_overlap_statistics"), "apogd"),
-      grant(leaf_permission("matching"), "p"),
-      grant(leaf_permission("segments"), "p"),
-      grant(leaf_permission("demographics"), "p"),
-      grant(leaf_permission("embeddings"), "p"),
-      grant({messages::RetrieveAuditLogPermission{}}, "apogd"),
-      grant({messages::ExecuteDevelopmentComputePermission{}}, features.advertiser_download ? "apg" : "p")};
-  // The advertiser's audiences are managed by the data partners where the room has them.
-  const char* audiences_manager = features.data_partner ? "d" : "a";
-  const std::string report = validation::format_validation_report_node_id("audiences");
-  grants.insert(grants.end(), {grant(execute_permission("ingest_audiences_report"), audiences_manager),
-                               grant(result_permission("ingest_audiences_report"), audiences_manager),
-                               grant(execute_permission(report), audiences_manager),
-                               grant(result_permission(report), audiences_manager),
-                               grant(leaf_permission("audiences"), audiences_manager)});
-  if (features.insights) {
-    grants.insert(grants.end(), {grant(execute_permission("compute_insights"), "apogd"),
-                                 grant(result_permission("compute_insights"), "apog")});
-  }
-  if (features.activation()) {
-    grants.insert(grants.end(), {grant(execute_permission("get_audiences_for_publisher"), "p"),
-                                 grant(result_permission("get_audiences_for_publisher"), "p"),
-                                 grant(execute_permission("get_audience_user_list"), "p"),
-                                 grant(result_permission("get_audience_user_list"), "p"),
-                                 grant(execute_permission("compute_available_audiences"), "apogd"),
-                                 grant(result_permission("compute_available_audiences"), "ag"),
-                                 grant(execute_permission("get_audiences_for_advertiser"), "apogd"),
-                                 grant(result_permission("get_audiences_for_advertiser"), "aog"),
-                                 grant(leaf_permission("activated_audiences.json"), "ag")});
-    if (features.advertiser_download) {
-      grants.insert(grants.end(), {grant(execute_permission("get_audience_user_list_for_advertiser"), "ag"),
-                                   grant(result_permission("get_audience_user_list_for_advertiser"), "ag")});
-    }
-  }
-  if (features.model_quality) {
-    for (RolePermissionGrant& report_grant : model_quality) grants.push_back(std::move(report_grant));
-  }
-  return grants;
-}
+constexpr Roles participants = media::four_roles;
+constexpr Roles with_data_partners = media::every_role_but_model_quality;
 
-std::vector<RolePermissionGrant> media_insights_grants_v2(const MediaInsightsRoomFeatures& features) {
-  return media_insights_grants_from_v2(features, {grant(execute_permission("retrieve_model_quality_report"), "apogd"),
-                                                  grant(result_permission("retrieve_model_quality_report"), "apog")});
-}
+// kind, node, roles, condition. The advertiser's audiences are managed by the data partners
+// where the room has them.
+constexpr MediaInsightsGrantRow grants_v2[] = {
+    {RetrieveDataRoom, {}, with_data_partners},
+    {UpdateDataRoomStatus, {}, {Advertiser, Publisher, Agency}},
+    {RetrievePublishedDatasets, {}, with_data_partners},
+    {Run, "compute_overlap_statistics", with_data_partners},
+    {Leaf, "matching", {Publisher}},
+    {Leaf, "segments", {Publisher}},
+    {Leaf, "demographics", {Publisher}},
+    {Leaf, "embeddings", {Publisher}},
+    {RetrieveAuditLog, {}, with_data_partners},
+    {ExecuteDevelopmentCompute, {}, {Advertiser, Publisher, Agency}, advertiser_download_feature},
+    {ExecuteDevelopmentCompute, {}, {Publisher}, no_advertiser_download_feature},
+    {Run, "ingest_audiences_report", {DataPartner}, data_partner},
+    {Run, "ingest_audiences_report", {Advertiser}, no_data_partner},
+    {Run, "audiences_validation_report", {DataPartner}, data_partner},
+    {Run, "audiences_validation_report", {Advertiser}, no_data_partner},
+    {Leaf, "audiences", {DataPartner}, data_partner},
+    {Leaf, "audiences", {Advertiser}, no_data_partner},
+    {Execute, "compute_insights", with_data_partners, insights},
+    {Result, "compute_insights", participants, insights},
+    {Run, "get_audiences_for_publisher", {Publisher}, activation},
+    {Run, "get_audience_user_list", {Publisher}, activation},
+    {Execute, "compute_available_audiences", with_data_partners, activation},
+    {Result, "compute_available_audiences", {Advertiser, Agency}, activation},
+    {Execute, "get_audiences_for_advertiser", with_data_partners, activation},
+    {Result, "get_audiences_for_advertiser", {Advertiser, Observer, Agency}, activation},
+    {Leaf, "activated_audiences.json", {Advertiser, Agency}, activation},
+    {Run, "get_audience_user_list_for_advertiser", {Advertiser, Agency}, advertiser_download},
+    {Execute, "retrieve_model_quality_report", with_data_partners, model_quality_to_participants},
+    {Result, "retrieve_model_quality_report", participants, model_quality_to_participants},
+    {Run, "retrieve_model_quality_report", {ModelQuality}, model_quality_to_platform},
+    {RetrieveDataRoom, {}, {ModelQuality}, model_quality_to_platform},
+    {RetrievePublishedDatasets, {}, {ModelQuality}, model_quality_to_platform},
+};
+static_assert(media::well_formed<MediaInsightsGraphFacts>(grants_v2, media::every_role));
+
+}  // namespace
+
+std::span<const MediaInsightsGrantRow> media_insights_grants_v2() { return grants_v2; }
 
 }  // namespace tessel::media_insights

@@ -10,14 +10,31 @@ namespace {
 
 using media::NodeInput;
 
+using enum media::GrantKind;
+using enum media::Role;
+
 bool model_quality(const std::vector<std::string>& features) {
   return feature::has_feature(features, feature::enable_model_performance_evaluation_feature);
+}
+bool audit_log_retrieval(const std::vector<std::string>& features) {
+  return feature::has_feature(features, feature::enable_audit_log_retrieval_feature);
+}
+bool dev_computations(const std::vector<std::string>& features) {
+  return feature::has_feature(features, feature::enable_dev_computations_feature);
 }
 
 // Every computation mounts the configuration file last, and all but the views, which read JSON
 // files alone, the package archive before it.
 const NodeInput package{"lumq_media_dcr", "lumq_media_dcr.tar.gz"};
 const NodeInput config{"lm_dcr_config.json"};
+
+// kind, node, roles, condition
+constexpr media::FeatureGrantRow grants[] = {
+    {Run, "retrieve_model_quality_report", media::four_roles, model_quality},
+    {RetrieveAuditLog, {}, media::four_roles, audit_log_retrieval},
+    {ExecuteDevelopmentCompute, {}, {Publisher}, dev_computations},
+};
+static_assert(media::well_formed<std::vector<std::string>>(grants, media::four_roles));
 
 }  // namespace
 
@@ -104,5 +121,7 @@ const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
   };
   return nodes;
 }
+
+std::span<const media::FeatureGrantRow> lookalike_media_compute_grants() { return grants; }
 
 }  // namespace tessel::lookalike_media

@@ -1,7 +1,5 @@
 #include "tessel/lookalike_media/v3/compute/v1/room_compiler.hpp"
 
-#include <utility>
-
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/features.hpp"
 #include "tessel/feature/media_features.hpp"
@@ -11,16 +9,11 @@
 #include "tessel/lookalike_media/v3/compute/v1/computations.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"
-#include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
-
-using media::execute_permission;
-using media::grant;
-using media::result_permission;
 
 struct ComputeConfig {
   std::optional<feature::ModelEvaluationConfig> model_evaluation;  // null when absent
@@ -111,29 +104,13 @@ struct NodeSet {
     if (debug) {
       std::vector<std::string> copied(std::begin(debug_copied_nodes), std::end(debug_copied_nodes));
       if (model_quality) copied.emplace_back(model_quality_report);
-      std::vector<media::RolePermissionGrant> debug_grants;
-      for (const std::string& name : copied) {
-        media::add_debug_copy_nodes(context, name);
-        for (media::RolePermissionGrant& copy_grant : media::debug_copy_grants(name)) {
-          debug_grants.push_back(std::move(copy_grant));
-        }
-      }
-      media::grant_role_permissions(context, std::move(debug_grants));
+      for (const std::string& name : copied) media::add_debug_copy_nodes(context, name);
+      for (const std::string& name : copied) media::grant_debug_copies(context.permissions, name);
     }
 
-    // The fixed grants are those of room v2: one table for every lookalike room.
-    media::grant_role_permissions(context, lookalike_media_grants(room_row(2)));
-    if (model_quality) {
-      const std::string report(model_quality_report);
-      media::grant_role_permissions(
-          context, {grant(execute_permission(report), "apog"), grant(result_permission(report), "apog")});
-    }
-    if (has(feature::enable_audit_log_retrieval_feature)) {
-      media::grant_role_permissions(context, {grant({messages::RetrieveAuditLogPermission{}}, "apog")});
-    }
-    if (has(feature::enable_dev_computations_feature)) {
-      media::grant_role_permissions(context, {grant({messages::ExecuteDevelopmentComputePermission{}}, "p")});
-    }
+    // The fixed grants are those of room v2, whose ingestion the compute room has.
+    media::grant_rows(context.permissions, lookalike_media_grants(), room_row(2));
+    media::grant_rows(context.permissions, lookalike_media_compute_grants(), context.features);
 
     media::add_authentication_method(context);
   }
