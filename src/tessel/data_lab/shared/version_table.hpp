@@ -11,8 +11,8 @@ namespace tessel::data_lab {
 
 // The room a version compiles.
 enum class DataLabRoom {
-  inline_statistics,   // the statistics as one pandas script over the validated tables (v0/)
-  package_statistics,  // the statistics of the package archive, on Spark over Parquet copies (v3/)
+  inline_statistics,   // the statistics as one pandas script over the validated tables (inline_statistics/)
+  package_statistics,  // the statistics of the package archive, on Spark over Parquet copies (package_statistics/)
 };
 
 // How the users table's rows must be unique.

@@ -4,7 +4,7 @@
 
 #include "tessel/data_science/shared/room_conversion.hpp"
 
-namespace tessel::data_science::v5 {
+namespace tessel::data_science::v6 {
 namespace {
 
 RoomConfiguration<6> convert_configuration(RoomConfiguration<5> from) {
@@ -27,4 +27,4 @@ Room<6> upgrade_data_science_data_room_v5_to_v6(Room<5> room) {
   return convert_room<6>(std::move(room), convert_configuration, convert_data_science_commit_v5_to_v6);
 }
 
-}  // namespace tessel::data_science::v5
+}  // namespace tessel::data_science::v6

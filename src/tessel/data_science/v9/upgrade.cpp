@@ -5,7 +5,7 @@
 
 #include "tessel/data_science/shared/room_conversion.hpp"
 
-namespace tessel::data_science::v8 {
+namespace tessel::data_science::v9 {
 namespace {
 
 ScriptingLanguageV9 convert_language(ScriptingLanguage language) {
@@ -67,4 +67,4 @@ Room<9> upgrade_data_science_data_room_v8_to_v9(Room<8> room) {
   return convert_room<9>(std::move(room), convert_configuration, upgrade_data_science_commit_v8_to_v9);
 }
 
-}  // namespace tessel::data_science::v8
+}  // namespace tessel::data_science::v9

@@ -9,6 +9,7 @@
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/kd_media/first/room_grants.hpp"
 #include "tessel/kd_media/shared/config_file.hpp"
+#include "tessel/kd_media/shared/room_graph.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/participants.hpp"
 #include "tessel/media/room_frame.hpp"
@@ -70,13 +71,6 @@ void build_kd_media_node_graph(media::RoomContext& context, const KdMediaRoomVer
 }
 
 }  // namespace
-
-media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features) {
-  return {.data_partners = feature::has_enable_data_partner_feature(features),
-          .model_quality_email = media::model_quality_email,
-          .container_resource_settings = false,
-          .config_node = "config.json"};
-}
 
 media::MediaRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
                                                const std::vector<std::string>& features,

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "tessel/feature/media_features.hpp"
-#include "tessel/kd_media/first/node_graph.hpp"
+#include "tessel/kd_media/shared/room_graph.hpp"
 
 namespace tessel::kd_media {
 namespace {

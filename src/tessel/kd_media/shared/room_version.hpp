@@ -7,7 +7,7 @@
 #include "tessel/kd_media/shared/versions.hpp"
 
 // What a KD media compute version's room takes from its row of versions.def; everything else
-// is built alike by its generation's node graph (v0/node_graph.cpp, v2/node_graph.cpp).
+// is built alike by its generation's node graph (first/node_graph.cpp, second/node_graph.cpp).
 namespace tessel::kd_media {
 
 struct KdMediaRoomVersion {

@@ -11,7 +11,7 @@
 
 // The compile dispatch of lookalike media DCRs, shared by the compile function and the
 // request and response compilers, and the compile entries of the versions. The entries are
-// defined once, from the rows of versions.def (compiler/version_compiler.hpp), and the build
+// defined once, from the rows of versions.def (shared/version_compiler.hpp), and the build
 // compiles each row's entry in a unit of its own (per_version/*.cpp.in).
 namespace tessel::lookalike_media {
 

@@ -23,7 +23,7 @@ inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion
 #include "tessel/lookalike_media/versions.def"
 });
 
-// The column "room graph" of a compute built by the graph of v3/compute/v1.
+// The column "room graph" of a compute built by the compute graph (compute_graph/).
 inline constexpr int compute_graph = -1;
 
 // A compute version: the whole-room version whose graph it builds (or `compute_graph`), the

@@ -10,7 +10,7 @@
 
 // The compile step of media insights DCRs, shared by the compile function and the request
 // and response compilers, and the compile entries of the compute versions: one per row of
-// versions.def (data_room/version_compiler.hpp), each compiled in a unit of its own.
+// versions.def (shared/version_compiler.hpp), each compiled in a unit of its own.
 namespace tessel::media_insights {
 
 // The compile entry of compute version V, on copies of the DCR's features and requirements.

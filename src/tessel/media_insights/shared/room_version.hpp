@@ -21,7 +21,7 @@ using MediaInsightsRoomGrants = std::vector<media::RolePermissionGrant> (*)(cons
 struct MediaInsightsRoomVersion {
   int version;
   std::string_view package_edition;           // the archive of the node "lumq_media_dcr"
-  std::span<const std::string_view> scripts;  // the script folders, newest first (v0/room_scripts.hpp)
+  std::span<const std::string_view> scripts;  // the script folders, newest first (shared/room_scripts.hpp)
   MediaInsightsRoomGrants grants;
   // The generator that validates the audiences.
   int audiences_validation_version;
