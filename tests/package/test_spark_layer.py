@@ -1,6 +1,7 @@
 """The test layer's Spark: a real local session over the package environment, whose workers run
 Python without the tests' module path, and the pinned libraries imported and fitted offline."""
 
+import importlib
 import os
 import subprocess
 import sys
@@ -30,7 +31,7 @@ class SparkLayerTest(unittest.TestCase):
         try:
             def probe(_):
                 try:
-                    import driver_only_module  # noqa: F401
+                    importlib.import_module("driver_only_module")
                     return ["imported"]
                 except ImportError:
                     return ["missing"]

@@ -115,8 +115,8 @@ class MatchScriptTest(unittest.TestCase):
         (stub / "error.py").write_text(STUB_ERROR)
         (stub / "sql.py").write_text(STUB_SQL)
         script = (SCRIPTS_DIR / "match.py").read_text()
-        for line, replacement in ((f'INPUT_DIR = "/input"\n', f"INPUT_DIR = {str(self.input)!r}\n"),
-                                  (f'OUTPUT_DIR = "/output"\n', f"OUTPUT_DIR = {str(self.output)!r}\n"),
+        for line, replacement in (('INPUT_DIR = "/input"\n', f"INPUT_DIR = {str(self.input)!r}\n"),
+                                  ('OUTPUT_DIR = "/output"\n', f"OUTPUT_DIR = {str(self.output)!r}\n"),
                                   ("NOISE_SEED = None\n", f"NOISE_SEED = {NOISE_SEED}\n")):
             self.assertIn(line, script)
             script = script.replace(line, replacement)
