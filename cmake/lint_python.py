@@ -18,8 +18,8 @@ from pyflakes import checker
 NAMESPACE_ROOTS = ("media_package", "tests/package/fixture", "tests/package/harness")
 NAMESPACE_MESSAGES = {"ImportStarUsed", "ImportStarUsage", "UnusedImport", "RedefinedWhileUnused"}
 
-# The room scripts are the bytes the rooms carry, the same as the platform's: the unused imports
-# they have stay. Each pattern (a resource name) must still match a finding.
+# The room scripts are bytes that the compiled rooms carry, which must not change: the unused
+# imports they have stay. Each pattern (a resource name) must still match a finding.
 SHIPPED_UNUSED_IMPORTS = {
     "data_lab/v1[13]/publisher_data_statistics.py": {"pathlib"},
     "data_science/v4/script_wrapper.py": {"traceback", "os", "__main_script"},
