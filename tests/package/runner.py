@@ -82,7 +82,7 @@ class Sandbox:
         cgroup = self.scratch.parent / "cgroup"
         cgroup.mkdir()
         (cgroup / "memory.max").write_text(f"{limit}\n")
-        self._binds += [str(cgroup), "/sys/fs/cgroup"]
+        self._binds.append((str(cgroup), "/sys/fs/cgroup"))
 
     def run(self, script, env=None, timeout=300, host=None):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment. With a
