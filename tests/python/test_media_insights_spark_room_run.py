@@ -29,6 +29,11 @@ import media_insights_spark_fixture as fixture  # noqa: E402  (the package tests
 from package_python import PACKAGE_PYTHON  # noqa: E402
 from runner import SparkHost, namespace_available  # noqa: E402
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 FEATURES = v2_v3.V3_ALL + ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"] + DEBUG
 EVALUATION = {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["ROC_CURVE", "JACCARD"]}
 SHAPE = {"scopes": ("web",), "audience_types": ("alpha", "tiny")}
