@@ -137,6 +137,7 @@ class SparkHost:
     def __exit__(self, *exc):
         self._process.stdin.close()
         self._process.wait(timeout=60)
+        self._process.stdout.close()
         self._tmp.cleanup()
 
     def run(self, binds, argv, env, timeout):
