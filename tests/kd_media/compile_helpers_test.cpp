@@ -6,8 +6,8 @@
 
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/kd_media/data_room/version_table.hpp"
-#include "tessel/kd_media/v2/room_grants.hpp"
+#include "tessel/kd_media/second/room_grants.hpp"
+#include "tessel/kd_media/shared/version_table.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_grants.hpp"
 #include "tessel/validation/audiences_validation.hpp"
@@ -74,7 +74,7 @@ TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
 
   const auto validated_copies = [](const Features& features) {
     media::RolePermissions granted;
-    media::grant_rows(granted, kd_media::kd_media_v2_grants(),
+    media::grant_rows(granted, kd_media::kd_media_second_generation_grants(),
                       kd_media::KdMediaRoomFacts{features, kd_media::version_row(2)});
     const std::vector<std::string> all = node_grants(granted.data_partner);
     return std::vector<std::string>(all.begin(), all.begin() + 4);

@@ -6,9 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/data_room/version_table.hpp"
-#include "tessel/kd_media/v0/config_file.hpp"
-#include "tessel/kd_media/v0/room_grants.hpp"
+#include "tessel/kd_media/first/room_grants.hpp"
+#include "tessel/kd_media/shared/config_file.hpp"
+#include "tessel/kd_media/shared/room_grants.hpp"
+#include "tessel/kd_media/shared/version_table.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 namespace {
@@ -43,7 +44,7 @@ TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
 media::RolePermissions v0_grants(const Features& features) {
   media::RolePermissions lists;
   const kd_media::KdMediaRoomFacts facts{features, kd_media::version_row(0)};
-  media::grant_rows(lists, kd_media::kd_media_v0_grants(), facts);
+  media::grant_rows(lists, kd_media::kd_media_first_generation_grants(), facts);
   media::grant_rows(lists, kd_media::kd_media_computation_grants(), facts);
   return lists;
 }

@@ -3,7 +3,6 @@ role gets: a KD media v7 room grows to about 280 times its input. The compile fu
 each user permission straight into the result, so that a compile's peak memory stays close to the
 room it returns (it was 3.3 times the room while the permissions were all built first)."""
 
-import json
 import os
 import subprocess
 import sys

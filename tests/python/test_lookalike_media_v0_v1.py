@@ -13,7 +13,7 @@ import _tessel_py as m
 from room_elements import unframed
 from static_checks import check_python_source
 from media_requests import failure as call_failure, field, framed
-from media_insights_rooms import (ATTESTATION, ATTESTATION_BYTES, AUDIT, DEVELOPMENT, EXEC, LEAF, RESULT,
+from media_insights_rooms import (ATTESTATION_BYTES, AUDIT, DEVELOPMENT, EXEC, LEAF, RESULT,
                                   VALIDATION_NODES, Room, wire)
 from lookalike_rooms import ANALYSES, COMPILE, INGESTIONS, expected_ids, grant_rows, room
 

@@ -13,6 +13,11 @@ import unittest
 
 from static_checks import check_python_source
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 SCRIPTS_DIR = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "data_science" / "v4"
 PANDAS_PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
 
@@ -115,8 +120,8 @@ class MatchScriptTest(unittest.TestCase):
         (stub / "error.py").write_text(STUB_ERROR)
         (stub / "sql.py").write_text(STUB_SQL)
         script = (SCRIPTS_DIR / "match.py").read_text()
-        for line, replacement in ((f'INPUT_DIR = "/input"\n', f"INPUT_DIR = {str(self.input)!r}\n"),
-                                  (f'OUTPUT_DIR = "/output"\n', f"OUTPUT_DIR = {str(self.output)!r}\n"),
+        for line, replacement in (('INPUT_DIR = "/input"\n', f"INPUT_DIR = {str(self.input)!r}\n"),
+                                  ('OUTPUT_DIR = "/output"\n', f"OUTPUT_DIR = {str(self.output)!r}\n"),
                                   ("NOISE_SEED = None\n", f"NOISE_SEED = {NOISE_SEED}\n")):
             self.assertIn(line, script)
             script = script.replace(line, replacement)

@@ -11,7 +11,10 @@ namespace {
 
 std::string described(ElementSource source) {
   std::string text = "the " + std::string(source.what);
-  if (source.name) text += " " + util::bounded_debug_quoted(*source.name);
+  if (source.name) {
+    text += ' ';
+    text += util::bounded_debug_quoted(*source.name);
+  }
   return text;
 }
 

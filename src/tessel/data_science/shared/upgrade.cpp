@@ -11,8 +11,8 @@
 #include "tessel/data_science/shared/history_pin.hpp"
 #include "tessel/data_science/shared/room_conversion.hpp"
 #include "tessel/data_science/shared/version_compiler.hpp"
-#include "tessel/data_science/v5/upgrade.hpp"
-#include "tessel/data_science/v8/upgrade.hpp"
+#include "tessel/data_science/v6/upgrade.hpp"
+#include "tessel/data_science/v9/upgrade.hpp"
 #include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
 #include "tessel/versioned/built_versions.hpp"
@@ -21,8 +21,8 @@ namespace tessel::data_science {
 namespace {
 
 // The steps that change the node family.
-Room<6> next_version(Room<5> room) { return v5::upgrade_data_science_data_room_v5_to_v6(std::move(room)); }
-Room<9> next_version(Room<8> room) { return v8::upgrade_data_science_data_room_v8_to_v9(std::move(room)); }
+Room<6> next_version(Room<5> room) { return v6::upgrade_data_science_data_room_v5_to_v6(std::move(room)); }
+Room<9> next_version(Room<8> room) { return v9::upgrade_data_science_data_room_v8_to_v9(std::move(room)); }
 
 // Every other step below the latest moves each value, node and commit across; the switches
 // that the next version adds are false.

@@ -1,6 +1,6 @@
 #include "tessel/media/room_grants.hpp"
-#include "tessel/media_insights/v0/room_conditions.hpp"
-#include "tessel/media_insights/v0/room_version.hpp"
+#include "tessel/media_insights/shared/room_conditions.hpp"
+#include "tessel/media_insights/shared/room_version.hpp"
 
 namespace tessel::media_insights {
 namespace {

@@ -1,7 +1,7 @@
 #include "tessel/media_insights/v2/room_grants.hpp"
 
 #include "tessel/media/room_grants.hpp"
-#include "tessel/media_insights/v0/room_conditions.hpp"
+#include "tessel/media_insights/shared/room_conditions.hpp"
 
 namespace tessel::media_insights {
 namespace {

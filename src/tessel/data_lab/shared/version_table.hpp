@@ -1,0 +1,84 @@
+#pragma once
+
+#include <string_view>
+
+#include "tessel/versioned/built_versions.hpp"
+#include "tessel/versioned/version_table.hpp"
+
+// The version table of data lab (versions.def) as one constexpr array: what each compute
+// version's room is and what its creation writes.
+namespace tessel::data_lab {
+
+// The room a version compiles.
+enum class DataLabRoom {
+  inline_statistics,   // the statistics as one pandas script over the validated tables (inline_statistics/)
+  package_statistics,  // the statistics of the package archive, on Spark over Parquet copies (package_statistics/)
+};
+
+// How the users table's rows must be unique.
+enum class UsersUniqueness {
+  per_column,  // each user id and each matching id at most once
+  per_pair,    // each (user id, matching id) pair at most once
+};
+
+// The report node of a dataset's validation environment, on which the publisher is granted
+// running and reading the result.
+enum class EnvironmentReport {
+  none,       // generators without an environment
+  per_table,  // the dataset's own environment: name + "_validation_env_report"
+  shared,     // the room's environment: "__validation_python_env_env_report"
+};
+
+// What a version has, the last column of versions.def.
+enum class Switch {
+  // Segments are a dataset only by `provides`, as demographics and embeddings are; else always.
+  // The creation record has `hasSegments` exactly then.
+  OptionalSegments,
+  MdcrNodeNames,  // "matching", "segments", ... instead of "dataset_users", ...
+  // "DROP_INVALID_ROWS" among the features drops invalid rows of every dataset but embeddings;
+  // the creation record has `dropInvalidRows`, and requires the flag when it is true.
+  DropInvalidRows,
+  ForceSparkValidationOption,  // the creation record has `forceSparkValidation`
+  RequiresMultipleMatchingId,  // the created lab requires "MULTIPLE_MATCHING_ID"
+  NullableEmbeddingsScope,     // the embeddings' "scope" may be empty
+};
+
+using Switches = versioned::Switches<Switch>;
+
+// What one compute version is.
+struct DataLabVersion {
+  int version;
+  DataLabRoom room;
+  int validation_generator;  // of every dataset's validation nodes
+  UsersUniqueness users_uniqueness;
+  EnvironmentReport environment_report;
+  std::string_view statistics_script;  // resource path of "publisher_data_statistics.py"
+  std::string_view package_edition;    // the archive of the node "lumq_media_dcr" (package rooms)
+  // When set, the archive of the node "lumq_media_dcr_api", and the statistics run in the
+  // room's Python environment "__data_lab_python_env" (whose report the publisher may run and
+  // read), depending on exactly the nodes they mount.
+  std::string_view api_package_edition;
+  // The features a created lab lists before the chosen "VALIDATE_..." ones, space-separated.
+  std::string_view creation_features;
+  Switches switches;
+};
+
+inline constexpr auto version_table = versioned::table_of<DataLabVersion>({
+#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features,         \
+                         switches)                                                                                     \
+  {version,     DataLabRoom::room, generator, UsersUniqueness::uniqueness, EnvironmentReport::report, script, edition, \
+   api_edition, features,          switches},
+#include "tessel/data_lab/versions.def"
+});
+
+inline constexpr int first_compute_version = version_table.first();
+inline constexpr int latest_compute_version = version_table.latest();
+
+// The row of compute version `version` (first_compute_version to latest_compute_version).
+constexpr const DataLabVersion& version_row(int version) { return version_table.row(version); }
+
+// The compute versions this build compiles: every row. The dispatch refuses the others with
+// "not available in this build".
+using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
+
+}  // namespace tessel::data_lab

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tessel/kd_media/shared/room_version.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_frame.hpp"
+#include "tessel/messages/data_room.hpp"
+
+namespace tessel::kd_media {
+
+// The room of a first-generation `compute` with `features`, built as `version` says: the
+// configuration file, the package archive, the attestation specifications, the datasets and
+// their ingestion, the computations, the debug copies and the grants, then the frame's user
+// permissions. Throws CompileError for an attestation specification that does not decode or a
+// package edition that is not in this build.
+media::MediaRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                               const std::vector<std::string>& features,
+                                               const KdMediaRoomVersion& version);
+
+}  // namespace tessel::kd_media

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tessel/media_insights/shared/room_features.hpp"
+#include "tessel/media_insights/shared/room_version.hpp"
+
+// What a media insights room's node list and grant tables read: the room's features and the
+// version's row, and the named conditions on them.
+namespace tessel::media_insights {
+
+struct MediaInsightsGraphFacts {
+  MediaInsightsRoomFeatures features;
+  const MediaInsightsRoomVersion& version;
+};
+
+namespace conditions {
+
+using Facts = MediaInsightsGraphFacts;
+
+inline bool lookalike(const Facts& f) { return f.features.lookalike; }
+inline bool insights(const Facts& f) { return f.features.insights; }
+inline bool activation(const Facts& f) { return f.features.activation(); }
+inline bool data_partner(const Facts& f) { return f.features.data_partner; }
+inline bool no_data_partner(const Facts& f) { return !f.features.data_partner; }
+// The advertiser's audience download, with or without the activation nodes that it reads.
+inline bool advertiser_download_feature(const Facts& f) { return f.features.advertiser_download; }
+inline bool no_advertiser_download_feature(const Facts& f) { return !f.features.advertiser_download; }
+inline bool advertiser_download(const Facts& f) { return f.features.activation() && f.features.advertiser_download; }
+inline bool model_quality(const Facts& f) { return f.features.model_quality; }
+inline bool model_quality_participant(const Facts& f) {
+  return f.version.switches.has(Switch::ModelQualityParticipant);
+}
+// The model-quality report, for the participants or for the platform's participant alone.
+inline bool model_quality_to_participants(const Facts& f) { return model_quality(f) && !model_quality_participant(f); }
+inline bool model_quality_to_platform(const Facts& f) { return model_quality(f) && model_quality_participant(f); }
+inline bool evaluation_scoring(const Facts& f) { return f.version.switches.has(Switch::EvaluationScoring); }
+inline bool lookalike_evaluation_scoring(const Facts& f) { return lookalike(f) && evaluation_scoring(f); }
+inline bool exclusion_version(const Facts& f) { return f.version.switches.has(Switch::ExclusionTargeting); }
+inline bool exclusion_targeting(const Facts& f) { return f.features.exclusion_targeting; }
+inline bool overlap_audiences(const Facts& f) { return f.features.overlap_audiences(); }
+// Before the versions with exclusion targeting the available audiences read the overlap first,
+// and only for retargeting; with it last, for every audience that reads it.
+inline bool retargeting_before_exclusion(const Facts& f) { return !exclusion_version(f) && f.features.retargeting; }
+inline bool overlap_audiences_with_exclusion(const Facts& f) { return exclusion_version(f) && overlap_audiences(f); }
+
+}  // namespace conditions
+}  // namespace tessel::media_insights
