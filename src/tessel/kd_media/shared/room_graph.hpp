@@ -24,8 +24,8 @@ struct KdMediaGraphNames {
 };
 
 // The computations of KD media rooms after the ingestion, in the room's order, each with its
-// feature condition: those of the first generation with its names, the second generation's
-// with the validated datasets.
+// condition on the room's facts: those of the first generation with its names, the second
+// generation's with the validated datasets.
 std::vector<KdMediaGraphNode> kd_media_computations(const KdMediaGraphNames& names);
 
 // The frame of every KD media room with `features`: data partners with "ENABLE_DATA_PARTNER",
