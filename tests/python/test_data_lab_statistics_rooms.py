@@ -16,7 +16,7 @@ import subprocess
 import sys
 import unittest
 
-from data_lab_rooms import STATISTICS, compile_elements, lab_by_kind, mounts_of
+from data_lab_rooms import STATISTICS, compile_elements, container_of, lab_by_kind, mounts_of
 import wire  # noqa: E402 (data_lab_rooms puts it on the path)
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
@@ -62,6 +62,37 @@ def write_tables(sandbox, tables):
     program = ("import sys\nsys.path.insert(0, sys.argv[1])\nfrom data_lab_statistics_cases import write_table\n"
                f"for path, name in {targets!r}.items():\n    write_table(path, name)\n")
     subprocess.run([PYTHON, "-c", program, os.path.abspath(PACKAGE_TESTS)], check=True)
+
+
+# The scripts of the platform's own nodes: dataset validation, its check, environment creation.
+PLATFORM_SCRIPTS = {"run_validation.py", "check_validation.py", "env_creation.py"}
+
+
+def container_scripts(elements):
+    """{node: the Python script its command runs} of every container node that runs one."""
+    scripts = {}
+    for node, element in elements.items():
+        _, kind, _, shape = wire.describe_element(element)
+        container = container_of(element) if (kind, shape) == ("compute node", "branch") else None
+        command = [w.decode() for w in wire.repeated(container, 1)] if container is not None else []
+        script = next((w for w in command if w.endswith(".py")), None)
+        if script is not None:
+            scripts[node] = os.path.basename(script)
+    return scripts
+
+
+class PackageNodesTest(unittest.TestCase):
+    def test_the_statistics_node_is_the_only_one_that_runs_the_package(self):
+        # With every dataset: besides the platform's nodes, a data lab runs its statistics alone.
+        for version in (6, 13):
+            with self.subTest(version=version):
+                elements = compile_elements(lab_by_kind(f"v{version}",
+                                                        optional=["segments", "demographics", "embeddings"]))
+                scripts = container_scripts(elements)
+                self.assertEqual({n: s for n, s in scripts.items() if s not in PLATFORM_SCRIPTS},
+                                 {STATISTICS: "publisher_data_statistics.py"})
+                self.assertEqual([n for n, e in elements.items() if n in scripts
+                                  and "lumq_media_dcr" in dict(mounts_of(e)).values()], [STATISTICS])
 
 
 class StatisticsRoomTest(unittest.TestCase):
