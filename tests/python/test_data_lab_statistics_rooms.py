@@ -16,7 +16,7 @@ import subprocess
 import sys
 import unittest
 
-from data_lab_rooms import STATISTICS, compile_elements, container_of, lab_by_kind, mounts_of
+from data_lab_rooms import STATISTICS, compile_elements, container_of, lab_by_kind, mounts_of, statistics_node
 import wire  # noqa: E402 (data_lab_rooms puts it on the path)
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
@@ -25,28 +25,10 @@ from data_lab_statistics_cases import CONFIG_KEYS, EDITIONS, MAIN_TABLES, main_r
 from runner import PYTHON, Sandbox  # noqa: E402
 
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
-# The dataset a validation node's output holds, by the node's dataset name.
-KIND_OF_DATASET = {"dataset_users": "matching", "matching": "matching", "dataset_segments": "segments",
-                   "segments": "segments", "dataset_demographics": "demographics", "demographics": "demographics"}
 # The package's own session: the smallest heap it accepts; the JIT's first tier only (short runs).
 # What the package prints when it sizes the session of v5 to v10 from the input files.
 SIZED = "Spark settings:\n('spark.sql.shuffle.partitions', '"
 SESSION_ENV = {"SPARK_MEMORY": str(2 * 1024 ** 3), "JAVA_TOOL_OPTIONS": "-XX:TieredStopAtLevel=1"}
-
-
-def statistics_node(version):
-    """(static files {mount: bytes}, datasets {mount: kind}, folders) of the statistics node of a
-    v`version` room with the three datasets."""
-    elements = compile_elements(lab_by_kind(f"v{version}", optional=["segments", "demographics"]))
-    files, tables, folders = {}, {}, []
-    for path, node in mounts_of(elements[STATISTICS]):
-        if node.endswith("_validation"):
-            tables[path] = KIND_OF_DATASET[path]
-        elif node.endswith("_env_create"):
-            folders.append(path)  # the room's Python environment: here the package environment's
-        else:
-            files[path] = wire.static_file(elements[node])
-    return files, tables, folders
 
 
 def edition_of(archive):
