@@ -141,10 +141,14 @@ endfunction()
 function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   if(TESSEL_SANITIZE)
-    # The room runs on Spark spend their time in the package environment's Spark, none of it in
-    # our native code (whose compiles of those rooms other tests cover): they run in the normal
-    # tree alone.
-    list(FILTER scripts EXCLUDE REGEX "spark|statistics_rooms")
+    # A file that says "SANITIZER_TREE = False" runs in the normal tree alone: its tests spend
+    # their time in the scripts they run under another interpreter, none in our native code.
+    foreach(script IN LISTS scripts)
+      file(STRINGS ${script} normal_tree_only REGEX "^SANITIZER_TREE = False$")
+      if(normal_tree_only)
+        list(REMOVE_ITEM scripts ${script})
+      endif()
+    endforeach()
   endif()
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"

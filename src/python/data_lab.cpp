@@ -2,14 +2,14 @@
 
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
-#include "tessel/data_lab/compiler/compatibility.hpp"
-#include "tessel/data_lab/compiler/compile.hpp"
-#include "tessel/data_lab/compiler/create.hpp"
-#include "tessel/data_lab/compiler/update.hpp"
-#include "tessel/kd_media/data_room/dcr.hpp"
-#include "tessel/lookalike_media/compiler/operations.hpp"
-#include "tessel/media_insights/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/operations.hpp"
+#include "tessel/data_lab/shared/compatibility.hpp"
+#include "tessel/data_lab/shared/compile.hpp"
+#include "tessel/data_lab/shared/create.hpp"
+#include "tessel/data_lab/shared/update.hpp"
+#include "tessel/kd_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/shared/operations.hpp"
+#include "tessel/media_insights/shared/dcr.hpp"
+#include "tessel/media_insights/shared/operations.hpp"
 
 namespace tessel::python::ops {
 

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "tessel/data_lab/compiler/version_table.hpp"
+#include "tessel/data_lab/shared/version_table.hpp"
 #include "tessel/data_science/shared/warm_up.hpp"
-#include "tessel/kd_media/data_room/version_table.hpp"
-#include "tessel/lookalike_media/compiler/version_table.hpp"
-#include "tessel/media_insights/data_room/version_table.hpp"
+#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/media_insights/shared/version_table.hpp"
 
 namespace tessel::python {
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_lab/compiler/compile.hpp"
-#include "tessel/data_lab/compiler/create.hpp"
-#include "tessel/data_lab/compiler/document.hpp"
-#include "tessel/data_lab/compiler/update.hpp"
+#include "tessel/data_lab/shared/compile.hpp"
+#include "tessel/data_lab/shared/create.hpp"
+#include "tessel/data_lab/shared/document.hpp"
+#include "tessel/data_lab/shared/update.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/json.hpp"
 

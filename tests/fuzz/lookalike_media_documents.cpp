@@ -12,10 +12,10 @@
 
 #include "json_round_trip.hpp"
 #include "tessel/error.hpp"
-#include "tessel/lookalike_media/compiler/compile.hpp"
-#include "tessel/lookalike_media/compiler/create.hpp"
-#include "tessel/lookalike_media/compiler/dcr.hpp"
-#include "tessel/lookalike_media/compiler/operations.hpp"
+#include "tessel/lookalike_media/shared/compile.hpp"
+#include "tessel/lookalike_media/shared/create.hpp"
+#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/shared/operations.hpp"
 
 namespace lm = tessel::lookalike_media;
 

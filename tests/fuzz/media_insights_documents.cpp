@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "media_dcr_checks.hpp"
-#include "tessel/media_insights/data_room/dcr.hpp"
-#include "tessel/media_insights/data_room/operations.hpp"
-#include "tessel/media_insights/data_room/upgrade.hpp"
+#include "tessel/media_insights/shared/dcr.hpp"
+#include "tessel/media_insights/shared/operations.hpp"
+#include "tessel/media_insights/shared/upgrade.hpp"
 
 namespace {
 

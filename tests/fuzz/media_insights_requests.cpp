@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "media_request_checks.hpp"
-#include "tessel/media_insights/data_room/request_compiler.hpp"
-#include "tessel/media_insights/data_room/response_decompiler.hpp"
+#include "tessel/media_insights/shared/request_compiler.hpp"
+#include "tessel/media_insights/shared/response_decompiler.hpp"
 
 namespace mi = tessel::media_insights;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../support/json_cases.hpp"
-#include "tessel/kd_media/data_room/compute.hpp"
+#include "tessel/kd_media/shared/compute.hpp"
 
 namespace {
 

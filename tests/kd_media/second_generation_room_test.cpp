@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/data_room/version_table.hpp"
-#include "tessel/kd_media/v2/node_graph.hpp"
+#include "tessel/kd_media/second/node_graph.hpp"
+#include "tessel/kd_media/shared/version_table.hpp"
 #include "tessel/media/room_context.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/compute_node.hpp"

@@ -5,8 +5,8 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/v0/config_file.hpp"
-#include "tessel/kd_media/v0/room_grants.hpp"
+#include "tessel/kd_media/first/room_grants.hpp"
+#include "tessel/kd_media/shared/config_file.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 namespace {

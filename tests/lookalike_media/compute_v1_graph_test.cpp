@@ -9,8 +9,8 @@
 
 #include "graph_support.hpp"
 #include "tessel/feature/package_archive.hpp"
-#include "tessel/lookalike_media/compiler/version_table.hpp"
-#include "tessel/lookalike_media/v3/compute/v1/room_compiler.hpp"
+#include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
+#include "tessel/lookalike_media/shared/version_table.hpp"
 
 namespace tessel::lookalike_media {
 namespace {

@@ -1,4 +1,4 @@
-#include "tessel/media_insights/data_room/version_table.hpp"
+#include "tessel/media_insights/shared/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/media_insights/data_room/compute.hpp"
-#include "tessel/media_insights/data_room/creation_input.hpp"
+#include "tessel/media_insights/shared/compute.hpp"
+#include "tessel/media_insights/shared/creation_input.hpp"
 
 namespace {
 

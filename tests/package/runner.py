@@ -13,6 +13,7 @@ the package's functions with direct path arguments instead. The mount points "/i
 
 import dataclasses
 import io
+import json
 import os
 import pathlib
 import shutil
@@ -81,27 +82,81 @@ class Sandbox:
         cgroup = self.scratch.parent / "cgroup"
         cgroup.mkdir()
         (cgroup / "memory.max").write_text(f"{limit}\n")
-        self._binds += [str(cgroup), "/sys/fs/cgroup"]
+        self._binds.append((str(cgroup), "/sys/fs/cgroup"))
 
-    def run(self, script, env=None, timeout=300):
-        """Runs the script text as /tmp/script.py; `env` adds to the fixed environment."""
+    def run(self, script, env=None, timeout=300, host=None):
+        """Runs the script text as /tmp/script.py; `env` adds to the fixed environment. With a
+        `host` (SparkHost) the run is one of the host's, on its JVM."""
         if not namespace_available():
             raise unittest.SkipTest("a private mount namespace needs root and unshare")
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
-        binds = [str(self._harness), HARNESS_MOUNT, *self._binds]
-        for name in FOLDERS:
-            binds += [str(getattr(self, name)), "/" + name]
+        binds = [(str(self._harness), HARNESS_MOUNT), *self._binds,
+                 *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
+        argv = [PYTHON, "/tmp/script.py"]
+        environment = dict(fixed_environment(), **(env or {}))
+        if host is not None:
+            return host.run(binds, argv, environment, timeout)
         command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
-                   os.readlink("/proc/self/ns/mnt"), *binds, "--", PYTHON, "/tmp/script.py"]
-        # "python3" is the environment's interpreter, as in the enclave: Spark starts its Python
-        # workers by that name.
-        path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
-        environment = {"PATH": path, "PYTHONPATH": HARNESS_MOUNT,
-                       "PYTHONDONTWRITEBYTECODE": "1", "RESULT_HASH_HASH": RESULT_HASH_HASH,
-                       **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}, **(env or {})}
+                   os.readlink("/proc/self/ns/mnt"), *(path for pair in binds for path in pair), "--", *argv]
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
                                 cwd="/")
         return Run(result.returncode, result.stdout, result.stderr)
+
+
+def fixed_environment():
+    """What every run's environment holds. "python3" is the environment's interpreter, as in the
+    enclave: Spark starts its Python workers by that name."""
+    path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
+    return {"PATH": path, "PYTHONPATH": HARNESS_MOUNT, "PYTHONDONTWRITEBYTECODE": "1",
+            "RESULT_HASH_HASH": RESULT_HASH_HASH,
+            **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}}
+
+
+class SparkHost:
+    """One private mount namespace and one Spark JVM for many runs, the runs of a room: a run's
+    sessions connect to the host's JVM instead of starting one each, which would cost seconds of
+    start-up and warm-up per run. Each run still gets a fresh Python process and only its own
+    folders; the JVM starts from the local settings of the harness's `quarlex_util.spark`, and a
+    run's settings of the JVM itself (its heap, its Java options) do not apply.
+    `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
+
+    def __init__(self, env=None):
+        if not namespace_available():
+            raise unittest.SkipTest("a private mount namespace needs root and unshare")
+        self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
+        self._log = pathlib.Path(self._tmp.name) / "jvm.log"
+        self._root = tempfile.gettempdir()
+        command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "spark_host.py"),
+                   os.readlink("/proc/self/ns/mnt"), str(self._log)]
+        self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                         env=dict(fixed_environment(), **(env or {})), cwd=self._root)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self._process.stdin.close()
+        self._process.wait(timeout=60)
+        self._process.stdout.close()
+        self._tmp.cleanup()
+
+    def run(self, binds, argv, env, timeout):
+        """Runs `argv` with `env`, each (source, target) of `binds` bound first."""
+        sources = [os.path.relpath(source, self._root) for source, _ in binds]
+        if any(source.startswith("..") for source in sources):
+            raise ValueError(f"a run's folders lie below {self._root}")
+        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "argv": argv,
+                   "env": env, "timeout": timeout}
+        self._process.stdin.write(json.dumps(request) + "\n")
+        self._process.stdin.flush()
+        line = self._process.stdout.readline()
+        if not line:
+            raise RuntimeError(f"the Spark host ended (exit {self._process.wait()}); its JVM's log:\n"
+                               + self.jvm_log()[-4000:])
+        return Run(**json.loads(line))
+
+    def jvm_log(self):
+        return self._log.read_text(errors="replace") if self._log.exists() else ""
 
 
 def run_computation(case, script, results, inputs=(), files=None, env=None, fails=False, keep=None):

@@ -20,7 +20,7 @@ import pyarrow.parquet as pq
 
 import compiled_rooms
 import kd_spark_fixture as fixture
-from runner import Sandbox, namespace_available
+from runner import Sandbox, SparkHost, namespace_available
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
@@ -75,8 +75,8 @@ def validated(dataset, text, folder):
 
 
 class Room:
-    def __init__(self, case, nodes, tmp, env):
-        self.case, self.tmp, self.env = case, tmp, env
+    def __init__(self, case, nodes, tmp, env, host):
+        self.case, self.tmp, self.env, self.host = case, tmp, env, host
         self.by_id = {n.id: n for n in nodes}
         self.order = compiled_rooms.dependency_order(nodes)
         self.leaves = leaves()
@@ -106,7 +106,7 @@ class Room:
                 elif source in self.outputs:
                     shutil.copytree(self.outputs[source], sandbox.input / path)
             run = sandbox.run(self.by_id[dict(node.mounts)[script.removeprefix("/input/")]].file.decode(),
-                              env=self.env)
+                              env=self.env, host=self.host)
             self.case.assertEqual(run.returncode, 0, f"{node.id}:\n{run.stderr[-4000:]}")
             shutil.copytree(sandbox.output, out)
         return out
@@ -129,8 +129,8 @@ class KdRoomCase:
         nodes = compiled_rooms.compile_room("compile_kd_media_dcr_serialized", {"v0": {
             "features": FEATURES, "consumes": {"optional": [], "required": None},
             "compute": {f"v{self.version}": compute(self.version)}}})
-        with tempfile.TemporaryDirectory(prefix="tessel-kd-room-") as tmp:
-            outputs = Room(self, nodes, pathlib.Path(tmp), self.env).run_all()
+        with tempfile.TemporaryDirectory(prefix="tessel-kd-room-") as tmp, SparkHost(self.env) as host:
+            outputs = Room(self, nodes, pathlib.Path(tmp), self.env, host).run_all()
             self.check(outputs)
 
     def check(self, outputs):

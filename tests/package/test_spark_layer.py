@@ -1,6 +1,7 @@
 """The test layer's Spark: a real local session over the package environment, whose workers run
 Python without the tests' module path, and the pinned libraries imported and fitted offline."""
 
+import json
 import os
 import subprocess
 import sys
@@ -8,6 +9,25 @@ import unittest
 
 import spark_layer
 from package_python import PACKAGE_PYTHON
+from runner import Sandbox, SparkHost
+
+# A run on the host's JVM: reports what it sees, leaves a file in /tmp and, when told to, its
+# session running.
+HOST_RUN = """
+import json, os, sys
+from pyspark.sql import SparkSession
+spark = SparkSession.builder.getOrCreate()
+jvm = spark.sparkContext._jvm
+seen = {"input": sorted(os.listdir("/input")), "left": [n for n in os.listdir("/tmp") if n.startswith("left-by")],
+        "jvm": jvm.java.lang.management.ManagementFactory.getRuntimeMXBean().getName(),
+        "partitions": spark.conf.get("spark.sql.shuffle.partitions"),
+        "count": spark.read.text("/input").count()}
+open("/tmp/left-by-" + sys.argv[0].rsplit("/", 1)[-1], "w").close()
+with open("/output/seen.json", "w") as out:
+    json.dump(seen, out)
+if os.environ.get("STOP") == "1":
+    spark.stop()
+"""
 
 
 class SparkLayerTest(unittest.TestCase):
@@ -49,6 +69,28 @@ class SparkLayerTest(unittest.TestCase):
         first = spark_layer.fixture("once", write)
         self.assertEqual(spark_layer.fixture("once", write), first)
         self.assertEqual(len(calls), 1)
+
+
+class SparkHostTest(unittest.TestCase):
+    def test_runs_on_one_jvm_see_only_their_own_folders(self):
+        seen = []
+        with SparkHost() as host:
+            # The first run leaves its session running; the second must still get one.
+            for number, stop in ((1, "0"), (2, "1"), (3, "1")):
+                with Sandbox() as sandbox:
+                    for line in range(number):
+                        sandbox.add_input(f"run{number}-{line}.txt", "a\nb\n")
+                    run = sandbox.run(HOST_RUN, env={"STOP": stop}, host=host)
+                    self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+                    self.assertEqual([p.name for p in sandbox.output.iterdir()], ["seen.json"])
+                    seen.append(json.loads((sandbox.output / "seen.json").read_text()))
+        self.assertEqual([s["input"] for s in seen], [["run1-0.txt"], ["run2-0.txt", "run2-1.txt"],
+                                                      ["run3-0.txt", "run3-1.txt", "run3-2.txt"]])
+        self.assertEqual([s["count"] for s in seen], [2, 4, 6])
+        self.assertEqual([s["left"] for s in seen], [[]] * 3)
+        self.assertEqual(len({s["jvm"] for s in seen}), 1)
+        # The JVM's defaults are the harness's local settings.
+        self.assertEqual({s["partitions"] for s in seen}, {"2"})
 
 
 class PackageEnvironmentTest(unittest.TestCase):

@@ -24,6 +24,11 @@ sys.path.insert(0, PACKAGE_TESTS)
 from data_lab_statistics_cases import CONFIG_KEYS, EDITIONS, MAIN_TABLES, main_result, ordered_counts  # noqa: E402
 from runner import PYTHON, Sandbox  # noqa: E402
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
 # The package's own session: the smallest heap it accepts; the JIT's first tier only (short runs).
 # What the package prints when it sizes the session of v5 to v10 from the input files.

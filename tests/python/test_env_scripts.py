@@ -12,6 +12,11 @@ import unittest
 
 from static_checks import check_bash_source, check_python_source
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 # The scripts as the build assembled and embedded them.
 ENV_DIR = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "feature" / "env"
 

@@ -13,6 +13,11 @@ import unittest
 
 from static_checks import check_python_source
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 SCRIPTS_DIR = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]) / "resources" / "data_science" / "v4"
 PANDAS_PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
 

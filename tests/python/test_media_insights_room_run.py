@@ -17,6 +17,11 @@ from media_insights_rooms import ALL_FEATURES, MISSING, Room, dcr
 import datasets  # noqa: E402  (the package tests' folder is on the path)
 from runner import Sandbox, namespace_available  # noqa: E402
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 HIDE = ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"]
 EVALUATION = {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": []}
 # Per compute version: the DCR with every feature, and the activation types of the available

@@ -27,7 +27,12 @@ from media_insights_room_runs import RoomRunCase, python_nodes
 
 import media_insights_spark_fixture as fixture  # noqa: E402  (the package tests' folder is on the path)
 from package_python import PACKAGE_PYTHON  # noqa: E402
-from runner import namespace_available  # noqa: E402
+from runner import SparkHost, namespace_available  # noqa: E402
+
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
 
 FEATURES = v2_v3.V3_ALL + ["HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"] + DEBUG
 EVALUATION = {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["ROC_CURVE", "JACCARD"]}
@@ -100,7 +105,8 @@ class SparkRoomRun(RoomRunCase):
     def test_a_v5_room_and_the_v4_nodes_that_differ(self):
         contents = leaf_contents()
         documents = {version: v2_v3.dcr(version, FEATURES, modelEvaluation=EVALUATION) for version in (4, 5)}
-        order, outputs = self.run_room(documents[5], contents)
+        host = self.enterContext(SparkHost())
+        order, outputs = self.run_room(documents[5], contents, host=host)
         self.assertEqual(len(order), 19)
         self.check_outputs(outputs, order, 5)
 
@@ -117,7 +123,7 @@ class SparkRoomRun(RoomRunCase):
         while more := {n for n in nodes if set(rooms[4].dependencies(n)) & rerun} - rerun:
             rerun |= more
         self.assertEqual(sorted(rerun), sorted(V4_RERUN))
-        order, outputs = self.run_room(documents[4], contents, outputs, rerun)
+        order, outputs = self.run_room(documents[4], contents, outputs, rerun, host=host)
         self.assertEqual(sorted(order), sorted(V4_RERUN))
         self.check_outputs(outputs, nodes, 4)
 

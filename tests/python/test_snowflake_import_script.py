@@ -12,6 +12,11 @@ import unittest
 
 from static_checks import check_python_source
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 SOURCE_DIR = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"])
 SCRIPTS_DIR = SOURCE_DIR / "resources" / "data_science" / "v14"
 DEBIAN_PYTHON = "/usr/bin/python3"

@@ -6,6 +6,11 @@ import unittest
 
 from validation_run_case import TWO_COLUMNS, RunScriptCase
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 # Blank lines, a quoted field with line breaks that is longer than a small chunk, quotes inside
 # a quoted field, a record of the wrong width and a last record without a line end.
 TABLE = (b'alpha,1\n\nbeta,2\n"gamma\nwith a long\nbroken field",3\nbad,4\n'

@@ -12,6 +12,11 @@ import unittest
 
 from validation_run_case import PYTHON, RunScriptCase
 
+# These tests spend their time in the scripts they run, under another interpreter, none of it
+# in our native code (whose compiles of the same documents other tests cover): the sanitizer
+# tree leaves them out.
+SANITIZER_TREE = False
+
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package", "harness")
 SPARK = {"PYTHONPATH": HARNESS}
 

@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "tessel/media/room_grants.hpp"
-#include "tessel/media_insights/v0/room_version.hpp"
+#include "tessel/media_insights/shared/room_version.hpp"
 #include "tessel/validation/node_names.hpp"
 
 namespace tessel::media_insights {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tessel/media/room_context.hpp"
-#include "tessel/media_insights/v0/room_features.hpp"
+#include "tessel/media_insights/shared/room_features.hpp"
 
 // The media::grant tables of the rooms from v2 on, which have data partners.
 namespace tessel::media_insights {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tessel/feature/requirement_expression.hpp"
+#include "tessel/kd_media/second/compile_state.hpp"
+#include "tessel/kd_media/shared/room_version.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_frame.hpp"
+
+namespace tessel::kd_media {
+
+// The custom Python environment every container of a second-generation room runs in.
+inline constexpr std::string_view room_python_environment = "lumq_media_dcr_python";
+
+// Appends every element of a second-generation room but the user permissions, in the room's
+// order, with `package_archive` as the analytics package, and queues the roles' permissions.
+// The state's containers run in `room_python_environment`. Throws CompileError for an
+// attestation specification that does not decode.
+void build_second_generation_node_graph(KdMediaCompileState& state, const KdMediaRoomVersion& version,
+                                        std::string_view package_archive);
+
+// The room of a second-generation `compute` with `features`: the media room frame over the
+// node graph, the version's row choosing what differs.
+media::MediaRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
+                                                const std::vector<std::string>& features,
+                                                const feature::ConsumerRequirements& consumes,
+                                                const KdMediaRoomVersion& version);
+
+}  // namespace tessel::kd_media

@@ -1,0 +1,35 @@
+#include "tessel/lookalike_media/room/room_compiler.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tessel/lookalike_media/room/room_nodes.hpp"
+#include "tessel/media/room_frame.hpp"
+
+namespace tessel::lookalike_media {
+
+media::MediaRoom compile_lookalike_media_room(const media::Participants& participants,
+                                              const LookalikeMediaRoomSettings& settings,
+                                              const LookalikeMediaRoomVersion& version) {
+  media::ComputeFields fields;
+  static_cast<media::Participants&>(fields) = participants;
+  static_cast<media::Enclaves&>(fields) = settings.enclaves;
+  // The room's switches are the settings': its graph reads no features.
+  const std::vector<std::string> no_features;
+  return media::compile_media_room(
+      fields, std::nullopt, no_features, media::MediaRoomFrame{},
+      [&](media::RoomContext& context) { compile_lookalike_media_nodes(context, settings, version); });
+}
+
+media::MediaRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,
+                                              const LookalikeMediaRoomVersion& version) {
+  const LookalikeMediaRoomSettings settings{.enclaves = room,
+                                            .matching_id_format = room.matching_id_format,
+                                            .hash_matching_id_with = room.hash_matching_id_with,
+                                            .enable_audit_log_retrieval = room.enable_audit_log_retrieval,
+                                            .enable_dev_computations = room.enable_dev_computations};
+  return compile_lookalike_media_room(room, settings, version);
+}
+
+}  // namespace tessel::lookalike_media

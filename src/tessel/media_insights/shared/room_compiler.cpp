@@ -1,0 +1,20 @@
+#include "tessel/media_insights/shared/room_compiler.hpp"
+
+#include "tessel/media/room_frame.hpp"
+#include "tessel/media_insights/shared/room_features.hpp"
+#include "tessel/media_insights/shared/room_nodes.hpp"
+
+namespace tessel::media_insights {
+
+media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute,
+                                             const std::optional<std::vector<std::string>>& data_partner_emails,
+                                             const std::vector<std::string>& features,
+                                             const MediaInsightsRoomVersion& version) {
+  const media::MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
+                                    .model_quality_email = version.model_quality_email(),
+                                    .container_resource_settings = version.switches.has(Switch::ContainerResources)};
+  return media::compile_media_room(compute, data_partner_emails, features, frame,
+                                   [&](media::RoomContext& context) { build_media_insights_nodes(context, version); });
+}
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tessel/media_insights/shared/room_version.hpp"
+#include "tessel/media_insights/shared/versions.hpp"
+#include "tessel/media_insights/v2/room_grants.hpp"
+#include "tessel/versioned/built_versions.hpp"
+#include "tessel/versioned/version_table.hpp"
+
+// The version table of media insights (versions.def) as one constexpr array: the room each
+// compute version compiles.
+namespace tessel::media_insights {
+
+inline constexpr auto version_table = versioned::table_of<MediaInsightsRoomVersion>({
+#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, switches_) \
+  {.version = version_,                                                                    \
+   .package_edition = edition,                                                             \
+   .scripts = media_insights_scripts_##scripts_,                                           \
+   .grants = media_insights_grants_##grants_,                                              \
+   .audiences_validation_version = generator,                                              \
+   .switches = switches_},
+#include "tessel/media_insights/versions.def"
+});
+
+// The room of compute version `version` (first_compute_version to latest_compute_version).
+constexpr const MediaInsightsRoomVersion& version_row(int version) { return version_table.row(version); }
+
+// The compute versions this build compiles: every row (per_version/compiler.cpp.in). The
+// dispatch refuses the others with "not available in this build".
+using MediaInsightsBuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
+
+}  // namespace tessel::media_insights

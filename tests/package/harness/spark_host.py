@@ -1,0 +1,85 @@
+"""Runs inside a fresh mount namespace and keeps one Spark JVM for many runs: each run's folders
+are bound over their targets, its command runs with the JVM's gateway in its environment (a
+`SparkSession` it builds then connects to that JVM instead of starting its own), and the binds
+are taken off again when it ends. The JVM lives in this namespace, so it sees each run's
+"/input", "/output", "/scratch" and "/tmp" as the run itself does.
+
+Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "argv": [...],
+"env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory this process
+starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each answer is one
+JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
+Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
+LOG the file the JVM writes its own output to."""
+
+import json
+import os
+import subprocess
+import sys
+
+
+def _jvm_object(jvm, name):
+    """The Scala object `name`, whose package-private members have no static forwarders."""
+    return jvm.java.lang.Class.forName(name + "$").getField("MODULE$").get(None)
+
+
+def launch(settings, log):
+    from pyspark import SparkConf
+    from pyspark.java_gateway import launch_gateway
+
+    conf = SparkConf(loadDefaults=False).setAll(settings)
+    with open(log, "ab") as out:
+        return launch_gateway(conf, popen_kwargs={"cwd": "/", "stdout": out, "stderr": subprocess.STDOUT})
+
+
+def end_leftovers(jvm):
+    """Stops a context a run left running (its process is gone; a new one would be refused), and
+    forgets the local folders the JVM keeps from the run's settings."""
+    active = _jvm_object(jvm, "org.apache.spark.SparkContext").getActive()
+    if active.isDefined():
+        active.get().stop()
+    jvm.org.apache.spark.sql.SparkSession.clearDefaultSession()
+    jvm.org.apache.spark.sql.SparkSession.clearActiveSession()
+    _jvm_object(jvm, "org.apache.spark.util.Utils").clearLocalRootDirs()
+
+
+def run(request, gateway):
+    bound = []
+    try:
+        for source, target in request["binds"]:
+            os.makedirs(target, exist_ok=True)
+            subprocess.run(["mount", "--bind", source, target], check=True)
+            bound.append(target)
+        params = gateway.java_parameters
+        env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)
+        try:
+            result = subprocess.run(request["argv"], env=env, cwd="/", capture_output=True, text=True,
+                                    timeout=request["timeout"])
+            answer = {"returncode": result.returncode, "stdout": result.stdout, "stderr": result.stderr}
+        except subprocess.TimeoutExpired as timeout:
+            answer = {"returncode": -9, "stdout": str(timeout.stdout or ""),
+                      "stderr": f"{timeout.stderr or ''}\ntimed out after {request['timeout']} s"}
+        end_leftovers(gateway.jvm)
+        return answer
+    finally:
+        # Lazily: the JVM may still hold a file of the run open.
+        for target in reversed(bound):
+            subprocess.run(["umount", "--lazy", target], check=True)
+
+
+def main(argv):
+    if os.readlink("/proc/self/ns/mnt") == argv[1]:
+        sys.exit("spark_host: not in a private mount namespace; run it under unshare -m")
+    from quarlex_util.spark import LOCAL_SETTINGS
+
+    # The local settings are the JVM's defaults: every session of a run starts from them, the
+    # package's own sessions too, as from the environment's Spark defaults.
+    gateway = launch(LOCAL_SETTINGS, argv[2])
+    protocol = sys.stdout
+    sys.stdout = sys.stderr
+    for line in sys.stdin:
+        protocol.write(json.dumps(run(json.loads(line), gateway)) + "\n")
+        protocol.flush()
+
+
+if __name__ == "__main__":
+    main(sys.argv)
