@@ -7,7 +7,10 @@ for v3 to v10, the package's own from v11). Its result must be what the data lab
 tests expect of the edition the room carries.
 
 Versions whose statistics node gets the same bytes run once: v4 is v3, v12 is v11, v14 and v15
-are v13; v7 to v10 hand v6's script and archive on with other dataset paths."""
+are v13; v7 to v10 hand v6's script and archive on with other dataset paths.
+
+The statistics node is the only one of a room that runs the package: the others run the
+platform's validation and environment scripts (checked of a v6 and a v13 room with every dataset)."""
 
 import json
 import os
