@@ -43,7 +43,7 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
   const std::size_t hinted = last_size_.take();
-  capacity_ = std::max(least, hinted + hinted / 8);
+  capacity_ = std::max(least, hinted + hinted / 4);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
