@@ -23,7 +23,7 @@ from runner import SparkHost, namespace_available
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
             "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"]
-ENV = {"OMP_NUM_THREADS": "2"}
+ENV = {}
 COLUMNS = {"matching": ["user_id", "matching_id"], "segments": ["user_id", "segment"],
            "demographics": ["user_id", "age", "gender"], "audiences": ["matching_id", "audience_type"]}
 SHOES = {"id": "shoes", "kind": "advertiser", "audience_type": "shoes"}
