@@ -2,6 +2,7 @@
 
 #include "python/classes.hpp"
 #include "tessel/data_science/shared/compile_output.hpp"
+#include "tessel/util/utf8.hpp"
 #include "tessel/validation/reused_rules.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -250,7 +252,22 @@ PyRef to_python(ResultKind kind, Value value) {
   std::abort();
 }
 
-void raise_os_error(const std::string& message) { PyErr_SetString(PyExc_OSError, message.c_str()); }
+// Raises OSError with `prefix` and `message` (UTF-8) as PyErr_SetString would with the two joined: the text ends at
+// a NUL. An ASCII text is copied once, straight into the str: a mismatch that quotes two rooms is megabytes long.
+void raise_os_error(std::string_view prefix, std::string_view message) {
+  message = message.substr(0, message.find('\0'));
+  if (!util::ascii(prefix) || !util::ascii(message)) {
+    const std::string joined = std::string(prefix).append(message);
+    PyErr_SetString(PyExc_OSError, joined.c_str());
+    return;
+  }
+  PyRef text = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(prefix.size() + message.size()), 127));
+  if (!text) return;
+  char* data = static_cast<char*>(PyUnicode_DATA(text.get()));
+  std::copy(prefix.begin(), prefix.end(), data);
+  std::copy(message.begin(), message.end(), data + prefix.size());
+  PyErr_SetObject(PyExc_OSError, text.get());
+}
 
 // The exception class of internal fatal errors: derived from BaseException so that a
 // handler for Exception does not swallow it.
@@ -329,10 +346,10 @@ PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssiz
       Args call_args(std::move(values));
       value = spec.operation(call_args);
     } catch (const Failure& failure) {
-      raise_os_error(failure.message);
+      raise_os_error({}, failure.message);
       return nullptr;
     } catch (const Error& error) {
-      raise_os_error(spec.prefix + error.message());
+      raise_os_error(spec.prefix, error.message());
       return nullptr;
     }
     try {

@@ -73,6 +73,27 @@ TEST(ElementIds, ASecondElementOfOneIdIsRefusedNamingTheIdAndItsSources) {
   for (const auto& c : cases) EXPECT_EQ(refusal_of_ids(c.made), c.refusal) << c.name;
 }
 
+// Thousands of ids that differ only in a number, as a room's node ids do: each is told apart from
+// the others while the table grows (with and without room reserved), and the first one recorded
+// is still found at the end.
+TEST(ElementIds, ManyAlikeIdsAreToldApartAsTheTableGrows) {
+  for (const std::size_t reserved : {std::size_t{0}, std::size_t{100}, std::size_t{20000}}) {
+    const std::string refusal = message_of<CompileError>([&] {
+      ElementIds ids;
+      ids.reserve(reserved);
+      for (int i = 0; i < 20000; ++i) {
+        ids.add("table_" + std::to_string(i) + "_validation_report", {"node", "n"});
+        ids.add(std::to_string(i), {"node", "n"});
+      }
+      ids.add("", {"node", "first"});
+      ids.add("table_0_validation_report", {"node", "again"});
+    });
+    EXPECT_EQ(refusal, R"(Duplicate element id "table_0_validation_report": made from the node "n" and from the )"
+                       R"(node "again")")
+        << reserved;
+  }
+}
+
 TEST(ElementIds, EnclaveSpecificationsOfOneIdAreRefused) {
   const EnclaveSpecificationV0 driver{.id = "d", .attestation_proto_base64 = "", .worker_protocol = 1};
   const auto python = [](std::string id) {

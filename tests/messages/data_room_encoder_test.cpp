@@ -16,7 +16,9 @@ namespace {
 void stream(const DataRoom& room, proto::Storage& storage) {
   DataRoom head = room;
   head.initial_configuration.reset();
-  DataRoomEncoder encoder(storage, head);
+  // One hint for every room of the tests, as for the rooms of one family.
+  static util::SizeHint last_size;
+  DataRoomEncoder encoder(storage, head, last_size);
   for (const ConfigurationElement& element : room.initial_configuration->elements) encoder.add(element);
   encoder.finish();
 }

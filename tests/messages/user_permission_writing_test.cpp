@@ -52,7 +52,8 @@ TEST(UserPermissionWriting, WritesTheBytesOfTheUserPermission) {
     const ConfigurationElement element{.id = "participant_" + email, .element = expected};
     const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{{element, element}}};
     proto::StringStorage storage;
-    DataRoomEncoder encoder(storage, DataRoom{.id = "room"});
+    util::SizeHint last_size;
+    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, last_size);
     encoder.add(element);
     encoder.add_user_permission(element.id, email, parts, expected.authentication_method_id);
     encoder.finish();

@@ -107,6 +107,20 @@ def main_result(edition):
             "demographics_distributions": edition.demographics}
 
 
+def all_datasets_result(filtered_matching):
+    """The statistics document of MAIN_TABLES and "embeddings" from the KD builds, whose users u1
+    and u2 are considered; `filtered_matching`, the matching dataset's filtered count (u1's two
+    rows, or its users)."""
+    return {"errors": [],
+            "original_number_of_unique_users": [("matching", 3), ("segments", 3), ("embeddings", 2),
+                                                ("demographics", 4), ("all", 4)],
+            "filtered_number_of_unique_users": [("matching", filtered_matching), ("segments", 2),
+                                                ("demographics", 2), ("embeddings", 2), ("all", 2)],
+            "segments_per_user_distributions": {"2": [0.5, 0.5], "1": [0.5, 0.5], "0": ZERO},
+            "share_of_users_per_segment_distribution": {"s0": 0.5, "s1": 0.5, "s2": 0.5},
+            "demographics_distributions": {"25-34||f": [0.5, 0.5], "n/a||m": [0.5, 0.5], "n/a||n/a": ZERO}}
+
+
 def ordered_counts(result):
     """The result with its two count objects as lists of pairs, to compare their key order too."""
     return {key: list(value.items()) if key.endswith("_of_unique_users") else value for key, value in result.items()}

@@ -30,7 +30,9 @@ HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 FOLDERS = ("input", "output", "scratch", "tmp")
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
-# The test run's limits on numeric libraries' thread pools, handed on to the scripts it runs.
+# The test run's limits on numeric libraries' thread pools (one thread each: CTest runs tests side
+# by side), handed on to the scripts it runs. A run must not raise them: two OpenMP pools of two
+# threads on two cores spin against each other and take six times as long.
 THREAD_LIMITS = ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS")
 
 

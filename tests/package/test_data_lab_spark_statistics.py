@@ -11,8 +11,8 @@ import unittest
 
 import kd_package
 import spark_layer
-from data_lab_statistics_cases import (CONFIG_KEYS, EDITIONS, MAIN_TABLES, THIRD, ZERO, main_result, ordered_counts,
-                                       table_paths)
+from data_lab_statistics_cases import (CONFIG_KEYS, EDITIONS, MAIN_TABLES, THIRD, ZERO, all_datasets_result,
+                                       main_result, ordered_counts, table_paths)
 from editions import BUILD
 
 NO_DISTRIBUTIONS = {"segments_per_user_distributions": None, "share_of_users_per_segment_distribution": None,
@@ -226,15 +226,7 @@ class UserIdFramesTest(StatisticsCase):
         for edition, filtered_matching in (("data_lab_v11", 3), ("data_lab_v13", 2)):
             with self.subTest(edition=edition):
                 result = self.run_statistics(edition, {**MAIN_TABLES, "embeddings": "embeddings"})
-                self.assertEqual(ordered_counts(result), {
-                    "errors": [],
-                    "original_number_of_unique_users": [("matching", 3), ("segments", 3), ("embeddings", 2),
-                                                        ("demographics", 4), ("all", 4)],
-                    "filtered_number_of_unique_users": [("matching", filtered_matching), ("segments", 2),
-                                                        ("demographics", 2), ("embeddings", 2), ("all", 2)],
-                    "segments_per_user_distributions": {"2": [0.5, 0.5], "1": [0.5, 0.5], "0": ZERO},
-                    "share_of_users_per_segment_distribution": {"s0": 0.5, "s1": 0.5, "s2": 0.5},
-                    "demographics_distributions": {"25-34||f": [0.5, 0.5], "n/a||m": [0.5, 0.5], "n/a||n/a": ZERO}})
+                self.assertEqual(ordered_counts(result), all_datasets_result(filtered_matching))
                 self.assertEqual(self.timer_scopes(), [
                     "matching_user_ids", "segments_user_ids", "embeddings_user_ids", "demographics_user_ids",
                     "all_user_ids", "matching_filtered", "segments_filtered", "demographics_filtered",

@@ -1,17 +1,14 @@
 """Compiled KD media rooms run end to end: every package script of the room (all features on,
-lookalike and remarketing with rule-based audiences) runs in the room runner (runner.Sandbox,
-root only) in dependency order, over the outputs of the nodes it mounts, with the room's own
-archive, on real Spark through the package's `spark_session` (v7's with "SPARK_MEMORY" set).
+lookalike and remarketing with rule-based audiences) runs in the room runner (room_run, root
+only) in dependency order, over the outputs of the nodes it mounts, with the room's own archive,
+on real Spark through the package's `spark_session` (v7's with "SPARK_MEMORY" set).
 
-What the platform runs itself stands in here: a validation node's output is its dataset as
-Parquet with the dataset's columns (the validation program is the platform's), the environment
-nodes give the pinned environment (an empty "custom_environment"), and report, log and check
-copies are not run. One scope of embeddings and one advertiser audience type keep the four
-models of the model evaluation to one fit each."""
+A validation node's output stands in as its dataset in Parquet with the dataset's columns, every
+column text. One scope of embeddings and one advertiser audience type keep the four models of
+the model evaluation to one fit each."""
 
 import json
 import pathlib
-import shutil
 import tempfile
 import unittest
 
@@ -20,12 +17,13 @@ import pyarrow.parquet as pq
 
 import compiled_rooms
 import kd_spark_fixture as fixture
-from runner import Sandbox, SparkHost, namespace_available
+from room_run import Room
+from runner import SparkHost, namespace_available
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
             "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"]
-ENV = {"OMP_NUM_THREADS": "2"}
+ENV = {}
 COLUMNS = {"matching": ["user_id", "matching_id"], "segments": ["user_id", "segment"],
            "demographics": ["user_id", "age", "gender"], "audiences": ["matching_id", "audience_type"]}
 SHOES = {"id": "shoes", "kind": "advertiser", "audience_type": "shoes"}
@@ -70,46 +68,7 @@ def validated(dataset, text, folder):
     rows = [line.split(",") for line in text.splitlines()]
     columns = COLUMNS[dataset]
     table = pa.table({c: pa.array([r[i] or None for r in rows], pa.string()) for i, c in enumerate(columns)})
-    folder.mkdir(parents=True)
     pq.write_table(table, folder / "dataset.parquet")
-
-
-class Room:
-    def __init__(self, case, nodes, tmp, env, host):
-        self.case, self.tmp, self.env, self.host = case, tmp, env, host
-        self.by_id = {n.id: n for n in nodes}
-        self.order = compiled_rooms.dependency_order(nodes)
-        self.leaves = leaves()
-        self.outputs = {}
-
-    def run_all(self):
-        for node in self.order:
-            self.outputs[node.id] = self.run(node)
-        return self.outputs
-
-    def run(self, node):
-        out = self.tmp / node.id
-        script = next((w for w in node.command[1:] if w.startswith("/input/") and w.endswith(".py")), None)
-        if script is None or script.endswith(("/env_creation.py", "/check_validation.py")):
-            out.mkdir()
-            return out
-        if script.endswith("/run_validation.py"):
-            leaf = dict(node.mounts)["input_data"]
-            validated(leaf, self.leaves[leaf], out)
-            return out
-        with Sandbox() as sandbox:
-            for path, source in node.mounts:
-                if self.by_id[source].is_static:
-                    sandbox.add_input(path, self.by_id[source].file)
-                elif source in self.leaves:
-                    sandbox.add_input(path, self.leaves[source])
-                elif source in self.outputs:
-                    shutil.copytree(self.outputs[source], sandbox.input / path)
-            run = sandbox.run(self.by_id[dict(node.mounts)[script.removeprefix("/input/")]].file.decode(),
-                              env=self.env, host=self.host)
-            self.case.assertEqual(run.returncode, 0, f"{node.id}:\n{run.stderr[-4000:]}")
-            shutil.copytree(sandbox.output, out)
-        return out
 
 
 def read_json(path):
@@ -129,8 +88,10 @@ class KdRoomCase:
         nodes = compiled_rooms.compile_room("compile_kd_media_dcr_serialized", {"v0": {
             "features": FEATURES, "consumes": {"optional": [], "required": None},
             "compute": {f"v{self.version}": compute(self.version)}}})
+        contents = leaves()
         with tempfile.TemporaryDirectory(prefix="tessel-kd-room-") as tmp, SparkHost(self.env) as host:
-            outputs = Room(self, nodes, pathlib.Path(tmp), self.env, host).run_all()
+            outputs = Room(self, nodes, pathlib.Path(tmp), contents,
+                           lambda leaf, folder: validated(leaf, contents[leaf], folder), self.env, host).run_all()
             self.check(outputs)
 
     def check(self, outputs):

@@ -17,7 +17,7 @@ SCRIPTS = BUILD / "resources" / "lookalike_media" / "v3" / "compute"
 VIEWS = SOURCE / "resources" / "lookalike_media" / "v0"
 PACKAGES = BUILD / "resources" / "packages"
 EDITIONS = {1: "lookalike_media_v3_compute_v1", 3: "lookalike_media_v3_compute_v3"}
-ENV = {"OMP_NUM_THREADS": "2"}
+ENV = {}
 CONFIG = json.dumps({"modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["JACCARD",
                                                                                             "DISTANCE_TO_EMBEDDING"]},
                      "enableDebugMode": False})

@@ -16,7 +16,7 @@ from runner import namespace_available, run_computation
 SCRIPTS = BUILD / "resources" / "lookalike_media"
 VIEWS = SOURCE / "resources" / "lookalike_media" / "v0"
 EDITIONS = {0: ("lookalike_media_v0", "0.1.0"), 1: ("lookalike_media_v1", "0.2.0"), 2: ("lookalike_media_v2", "0.3.0")}
-ENV = {"LOG_LEVEL": "WARNING", "OMP_NUM_THREADS": "2"}
+ENV = {"LOG_LEVEL": "WARNING"}
 
 
 class Room:

@@ -66,7 +66,7 @@ class LookalikeRoomTest(unittest.TestCase):
                                                                                     seed=6)),
                            ("audiences", datasets.audiences(matching, ["big", "small"], seed=7, share=0.5))):
             datasets.write_csv(sandbox.add_input(f"{name}.csv", b""), rows)
-        run = sandbox.run("import json\n" + SCRIPT + LOOKALIKE_STEPS, env={"OMP_NUM_THREADS": "2"})
+        run = sandbox.run("import json\n" + SCRIPT + LOOKALIKE_STEPS)
         self.assertEqual(run.returncode, 0, run.stderr)
         return sandbox.output
 

@@ -165,6 +165,9 @@ TEST(DebugText, TheBoundedFormsCountWhatFollowsTheCutAsTheWholeTextHasIt) {
     Sample& sample = samples[i];
     for (std::size_t b = 0; b < 3000 + i; ++b) sample.blob.push_back(static_cast<char>((b * 37 + i) % 256));
     sample.text = "t\n\"" + std::to_string(i);
+    // Texts long enough to be scanned in blocks, with one character to escape (or none) at a place that moves.
+    const char* const escapes[] = {"", "\x01", "\x7f", "\\", "\"", "\xc3\xa9", "\xe2\x80\x8b"};
+    sample.names = {std::string(i % 37, 'n') + escapes[i % std::size(escapes)] + std::string(20, 'm')};
     sample.blobs = {"", std::string(1, static_cast<char>(i)), "\xff\x00\x09"};
     sample.files = {{"f\x01", std::string(i % 4, '\x63')}};
     sample.items = {Inner{.text = "in", .number = static_cast<std::int32_t>(i)}};

@@ -147,7 +147,7 @@ Sample sample_with_choice(proto::Oneof<std::string, Inner> choice) {
   return s;
 }
 
-// A view equals a message exactly when the message it was decoded from does.
+// A view equals a message, or another view, exactly when the message it was decoded from does.
 TEST(ViewDecode, EqualsAMessageExactlyWhereTheOwningDecodeDoes) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<Sample> samples = {
@@ -180,13 +180,16 @@ TEST(ViewDecode, EqualsAMessageExactlyWhereTheOwningDecodeDoes) {
       sample_with_choice(Inner{}),
       sample_with_choice(Inner{.text = "c"}),
   };
+  std::vector<std::string> encoded;
+  for (const Sample& sample : samples) encoded.push_back(proto::encode_length_delimited(sample));
+  proto::Arena arena;
+  std::vector<const proto::View<Sample>*> views;
+  for (const std::string& bytes : encoded) views.push_back(&proto::decode_view<Sample>(bytes, arena));
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::string encoded = proto::encode_length_delimited(samples[i]);
-    proto::Arena arena;
-    const auto& view = proto::decode_view<Sample>(encoded, arena);
     for (std::size_t j = 0; j < samples.size(); ++j) {
       SCOPED_TRACE(testing::Message() << "sample " << i << " against " << j);
-      EXPECT_EQ(proto::equal(view, samples[j]), samples[i] == samples[j]);
+      EXPECT_EQ(proto::equal(*views[i], samples[j]), samples[i] == samples[j]);
+      EXPECT_EQ(proto::equal(*views[i], *views[j]), samples[i] == samples[j]);
     }
   }
 }

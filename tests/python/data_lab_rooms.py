@@ -114,3 +114,23 @@ def mounts_of(element):
 
 def validation_args(elements, name):
     return json.loads(wire.static_file(elements[name + "_validation_args"]))
+
+
+# The dataset a validation node's output holds, by the node's dataset name.
+KIND_OF_DATASET = {"dataset_users": "matching", "matching": "matching", "dataset_segments": "segments",
+                   "segments": "segments", "dataset_demographics": "demographics", "demographics": "demographics"}
+
+
+def statistics_node(version):
+    """(static files {mount: bytes}, datasets {mount: kind}, folders) of the statistics node of a
+    v`version` room with the three datasets."""
+    elements = compile_elements(lab_by_kind(f"v{version}", optional=["segments", "demographics"]))
+    files, tables, folders = {}, {}, []
+    for path, node in mounts_of(elements[STATISTICS]):
+        if node.endswith("_validation"):
+            tables[path] = KIND_OF_DATASET[path]
+        elif node.endswith("_env_create"):
+            folders.append(path)  # the room's Python environment: here the package environment's
+        else:
+            files[path] = wire.static_file(elements[node])
+    return files, tables, folders

@@ -39,13 +39,12 @@ def run_levels(room, nodes):
 
 
 class RoomRunCase(unittest.TestCase):
-    def run_room(self, document, contents, outputs=None, nodes=None, host=None):
+    def run_room(self, document, contents, outputs=None, nodes=None):
         """Runs the Python nodes of the room that the DCR `document` compiles to (`nodes`, by default
         every one), over the leaf `contents` ({node: text or bytes, or {file name: text or bytes} for
         a folder}) and the outputs of earlier runs in `outputs`, the nodes of one level side by side
         (a room runs for minutes one node at a time); returns the nodes in the order they ran and
-        the folder of their outputs. With a `host` (runner.SparkHost) the nodes run on its JVM, one
-        at a time."""
+        the folder of their outputs."""
         room = Room(m.compile_media_insights_dcr_serialized(document))
         if outputs is None:
             outputs = pathlib.Path(tempfile.mkdtemp(prefix="tessel-room-run-"))
@@ -67,14 +66,14 @@ class RoomRunCase(unittest.TestCase):
                         sandbox.add_input(file_name, room.file(source))
                 script = (sandbox.input / pathlib.Path(room.command(node)[1]).name).read_text()
                 # One thread per model: on these few rows a thread per core costs minutes, not seconds.
-                run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"}, host=host)
+                run = sandbox.run(script, env={"OMP_NUM_THREADS": "1"})
                 if run.returncode == 0:
                     shutil.rmtree(outputs / node, ignore_errors=True)
                     shutil.copytree(sandbox.output, outputs / node)
                 return run
 
         order = []
-        with concurrent.futures.ThreadPoolExecutor(max_workers=5 if host is None else 1) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=5) as pool:
             for level in run_levels(room, [n for n in python_nodes(room) if nodes is None or n in nodes]):
                 for node, run in zip(level, pool.map(run_node, level)):
                     self.assertEqual(run.returncode, 0, f"{node}: {run.stderr[-3000:]}")

@@ -7,7 +7,10 @@ for v3 to v10, the package's own from v11). Its result must be what the data lab
 tests expect of the edition the room carries.
 
 Versions whose statistics node gets the same bytes run once: v4 is v3, v12 is v11, v14 and v15
-are v13; v7 to v10 hand v6's script and archive on with other dataset paths."""
+are v13; v7 to v10 hand v6's script and archive on with other dataset paths.
+
+The statistics node is the only one of a room that runs the package: the others run the
+platform's validation and environment scripts (checked of a v6 and a v13 room with every dataset)."""
 
 import json
 import os
@@ -16,7 +19,7 @@ import subprocess
 import sys
 import unittest
 
-from data_lab_rooms import STATISTICS, compile_elements, lab_by_kind, mounts_of
+from data_lab_rooms import STATISTICS, compile_elements, container_of, lab_by_kind, mounts_of, statistics_node
 import wire  # noqa: E402 (data_lab_rooms puts it on the path)
 
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
@@ -30,28 +33,10 @@ from runner import PYTHON, Sandbox  # noqa: E402
 SANITIZER_TREE = False
 
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
-# The dataset a validation node's output holds, by the node's dataset name.
-KIND_OF_DATASET = {"dataset_users": "matching", "matching": "matching", "dataset_segments": "segments",
-                   "segments": "segments", "dataset_demographics": "demographics", "demographics": "demographics"}
 # The package's own session: the smallest heap it accepts; the JIT's first tier only (short runs).
 # What the package prints when it sizes the session of v5 to v10 from the input files.
 SIZED = "Spark settings:\n('spark.sql.shuffle.partitions', '"
 SESSION_ENV = {"SPARK_MEMORY": str(2 * 1024 ** 3), "JAVA_TOOL_OPTIONS": "-XX:TieredStopAtLevel=1"}
-
-
-def statistics_node(version):
-    """(static files {mount: bytes}, datasets {mount: kind}, folders) of the statistics node of a
-    v`version` room with the three datasets."""
-    elements = compile_elements(lab_by_kind(f"v{version}", optional=["segments", "demographics"]))
-    files, tables, folders = {}, {}, []
-    for path, node in mounts_of(elements[STATISTICS]):
-        if node.endswith("_validation"):
-            tables[path] = KIND_OF_DATASET[path]
-        elif node.endswith("_env_create"):
-            folders.append(path)  # the room's Python environment: here the package environment's
-        else:
-            files[path] = wire.static_file(elements[node])
-    return files, tables, folders
 
 
 def edition_of(archive):
@@ -67,6 +52,37 @@ def write_tables(sandbox, tables):
     program = ("import sys\nsys.path.insert(0, sys.argv[1])\nfrom data_lab_statistics_cases import write_table\n"
                f"for path, name in {targets!r}.items():\n    write_table(path, name)\n")
     subprocess.run([PYTHON, "-c", program, os.path.abspath(PACKAGE_TESTS)], check=True)
+
+
+# The scripts of the platform's own nodes: dataset validation, its check, environment creation.
+PLATFORM_SCRIPTS = {"run_validation.py", "check_validation.py", "env_creation.py"}
+
+
+def container_scripts(elements):
+    """{node: the Python script its command runs} of every container node that runs one."""
+    scripts = {}
+    for node, element in elements.items():
+        _, kind, _, shape = wire.describe_element(element)
+        container = container_of(element) if (kind, shape) == ("compute node", "branch") else None
+        command = [w.decode() for w in wire.repeated(container, 1)] if container is not None else []
+        script = next((w for w in command if w.endswith(".py")), None)
+        if script is not None:
+            scripts[node] = os.path.basename(script)
+    return scripts
+
+
+class PackageNodesTest(unittest.TestCase):
+    def test_the_statistics_node_is_the_only_one_that_runs_the_package(self):
+        # With every dataset: besides the platform's nodes, a data lab runs its statistics alone.
+        for version in (6, 13):
+            with self.subTest(version=version):
+                elements = compile_elements(lab_by_kind(f"v{version}",
+                                                        optional=["segments", "demographics", "embeddings"]))
+                scripts = container_scripts(elements)
+                self.assertEqual({n: s for n, s in scripts.items() if s not in PLATFORM_SCRIPTS},
+                                 {STATISTICS: "publisher_data_statistics.py"})
+                self.assertEqual([n for n, e in elements.items() if n in scripts
+                                  and "lumq_media_dcr" in dict(mounts_of(e)).values()], [STATISTICS])
 
 
 class StatisticsRoomTest(unittest.TestCase):

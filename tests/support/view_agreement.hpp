@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/debug_text.hpp"
 #include "tessel/proto/view_decode.hpp"
 #include "tessel/proto/view_equal.hpp"
 
-// Decoding into a view against decoding into the message struct: both succeed and the view equals the message,
-// or both fail with the same description and path.
+// Decoding into a view against decoding into the message struct: both succeed, the view equals the message and has
+// its debug texts, or both fail with the same description and path.
 namespace tessel::test {
 
 // Empty where the two decodes of `input` agree, else how they differ.
@@ -27,6 +28,8 @@ std::string view_disagreement(std::string_view input) {
     const proto::View<M>& view = proto::decode_view<M>(input, arena);
     if (owned_error) return "only the message failed: " + owned_error->long_form();
     if (!proto::equal(view, *owned)) return "the view differs from the message";
+    if (proto::debug_text(view) != proto::debug_text(*owned)) return "the view's debug text differs";
+    if (proto::pretty_debug_text(view) != proto::pretty_debug_text(*owned)) return "the view's pretty text differs";
   } catch (const proto::DecodeError& error) {
     if (!owned_error) return "only the view failed: " + error.long_form();
     if (error.long_form() != owned_error->long_form()) {

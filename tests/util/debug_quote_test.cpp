@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 TEST(DebugQuoted, EscapesAsTheDebugTextDoes) {
@@ -24,6 +26,26 @@ TEST(DebugQuoted, EscapesAsTheDebugTextDoes) {
   for (const auto& c : cases) {
     EXPECT_EQ(tessel::util::debug_quoted(c.input), c.expected) << c.input;
     EXPECT_EQ(tessel::util::debug_quoted_size(c.input), c.expected.size()) << c.input;
+  }
+}
+
+// Plain text is scanned in blocks: a character to escape is found at every place of texts of every length around
+// the block sizes (or none in a plain text), one at the end of a text only the last, overlapping, block reaches.
+TEST(DebugQuoted, FindsTheCharacterToEscapeWhereverItIs) {
+  struct Escape {
+    std::string input;
+    std::string escaped;
+  } escapes[] = {{"", ""},        {"\n", R"(\n)"},       {"\"", R"(\")"},
+                 {"\\", R"(\\)"}, {"\x7f", R"(\u{7f})"}, {"\xc3\xa9", "\xc3\xa9"}};
+  for (const Escape& escape : escapes) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+      for (std::size_t at = 0; at <= size; ++at) {
+        const std::string input = std::string(at, 'a') + escape.input + std::string(size - at, 'b');
+        const std::string expected = "\"" + std::string(at, 'a') + escape.escaped + std::string(size - at, 'b') + "\"";
+        ASSERT_EQ(tessel::util::debug_quoted(input), expected) << size << " " << at;
+        ASSERT_EQ(tessel::util::debug_quoted_size(input), expected.size()) << size << " " << at;
+      }
+    }
   }
 }
 

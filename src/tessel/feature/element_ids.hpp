@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "tessel/feature/enclave_specification.hpp"
@@ -27,7 +27,7 @@ struct ElementSource {
 // The ids recorded so far, each with its source. The texts of the sources must outlive it.
 class ElementIds {
  public:
-  void reserve(std::size_t count) { sources_.reserve(count); }
+  void reserve(std::size_t count);
 
   // Records `id`, made from `source`. Throws CompileError 'Duplicate element id "<id>": '
   // followed by 'the <what> "<name>" is listed twice' when one source made the id before,
@@ -38,12 +38,26 @@ class ElementIds {
   void add_shared(std::string_view id, ElementSource source);
 
  private:
-  void add(std::string_view id, ElementSource source, bool shared);
+  // One recorded id: its text (in memory_) and the index of its source in sources_.
+  struct Record {
+    const char* text;
+    std::size_t size;
+    std::size_t source;
+  };
 
-  // The ids and the map's nodes are carved from blocks that grow geometrically, not allocated
-  // one by one: a room of thousands of elements records them in a few allocations.
+  void add(std::string_view id, ElementSource source, bool shared);
+  // Makes room for `count` ids at most three quarters of the slots full, placing the recorded ones again.
+  void grow_to(std::size_t count);
+
+  // The records in the order they were made, found through an open-addressing table (linear probing, a
+  // power-of-two count of slots, at most three quarters full) whose slots hold the upper half of an id's hash and
+  // one more than its record's index (0: empty), eight bytes each. The ids are copied into blocks that grow
+  // geometrically, and the elements of one node share its source: a room of thousands of elements records them in
+  // a few allocations and little memory, each looked up by one hash and a probe or two.
   std::pmr::monotonic_buffer_resource memory_;
-  std::pmr::unordered_map<std::pmr::string, ElementSource> sources_{&memory_};
+  std::vector<Record> records_;
+  std::vector<ElementSource> sources_;
+  std::vector<std::uint64_t> slots_;
 };
 
 // Refuses a name listed twice in `names`, each of which makes the element `element_prefix` +

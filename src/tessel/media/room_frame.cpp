@@ -133,11 +133,15 @@ messages::DataRoom whole_data_room(MediaRoom&& room) {
 }
 
 void encode_media_room(const MediaRoom& room, proto::Storage& out) {
+  // The length of the last media room encoded on this thread.
+  thread_local util::SizeHint last_size;
   const messages::DataRoom& whole = room.room;
-  messages::DataRoomEncoder encoder(out, {.id = whole.id,
-                                          .name = whole.name,
-                                          .description = whole.description,
-                                          .governance_protocol = whole.governance_protocol});
+  messages::DataRoomEncoder encoder(out,
+                                    {.id = whole.id,
+                                     .name = whole.name,
+                                     .description = whole.description,
+                                     .governance_protocol = whole.governance_protocol},
+                                    last_size);
   for (const messages::ConfigurationElement& element : whole.initial_configuration->elements) encoder.add(element);
   std::string id;
   for (const ParticipantGroup& group : room.participants) {

@@ -30,26 +30,20 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
-// The length of the last room encoded on this thread (a util::SizeHint). Rooms mostly come out alike in size, so the
-// storage starts with room for that many bytes and an eighth more: it then rarely grows, and a block of a size asked
-// for before can come from memory the allocator already holds (a 1,000-table room compiled from Python takes 4.0 ms
-// where it took 4.7), where the 64 MiB block is mapped afresh every time and every page of it written is faulted in
-// again.
-thread_local util::SizeHint last_room_size;
 // A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
 // time, which costs several times less than a fault at every page's first write (each about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
 
 }  // namespace
 
-DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head)
-    : storage_(storage), head_(proto::encode(head)) {
+DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size)
+    : storage_(storage), last_size_(last_size), head_(proto::encode(head)) {
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
-  const std::size_t hinted = last_room_size.take();
-  capacity_ = std::max(least, hinted + hinted / 8);
+  const std::size_t hinted = last_size_.take();
+  capacity_ = std::max(least, hinted + hinted / 4);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
@@ -149,7 +143,7 @@ void DataRoomEncoder::finish() {
   assert(out == data_ + header_);
   data_ = storage_.resize(size_);
   capacity_ = size_;
-  last_room_size.keep(size_);
+  last_size_.keep(size_);
 }
 
 }  // namespace tessel::messages

@@ -14,12 +14,14 @@
 #include "tessel/proto/debug_writer.hpp"
 #include "tessel/proto/field_traits.hpp"
 #include "tessel/proto/schema.hpp"
+#include "tessel/proto/view.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/util/value_list.hpp"
 
 // The debug text of messages: each message as its name and its fields in table order,
 // strings quoted, bytes as lists of decimal numbers, enumerations by name, absent
-// values as None and present ones as Some(...), a oneof as Some(Member(value)).
+// values as None and present ones as Some(...), a oneof as Some(Member(value)). A view
+// (view.hpp) writes as the message it was decoded from.
 namespace tessel::proto {
 namespace detail {
 
@@ -28,12 +30,12 @@ struct DebugValue;
 
 template <>
 struct DebugValue<String> {
-  static void write(DebugWriter& out, const std::string& value) { out.quoted(value); }
+  static void write(DebugWriter& out, std::string_view value) { out.quoted(value); }
 };
 
 template <>
 struct DebugValue<Bytes> {
-  static void write(DebugWriter& out, const std::string& value) { out.byte_list(value); }
+  static void write(DebugWriter& out, std::string_view value) { out.byte_list(value); }
 };
 
 template <class T>
@@ -71,16 +73,19 @@ struct DebugValue<E> {
   }
 };
 
-template <Message M>
-void write_message(DebugWriter& out, const M& message);
+// `source` is the message M or a view of it.
+template <Message M, class Source>
+void write_message(DebugWriter& out, const Source& source);
 
 template <Message M>
 struct DebugValue<M> {
-  static void write(DebugWriter& out, const M& message) { write_message(out, message); }
+  static void write(DebugWriter& out, const M& message) { write_message<M>(out, message); }
+  static void write(DebugWriter& out, const View<M>& view) { write_message<M>(out, view); }
 };
 
-template <class Kind, class T>
-void write_held(DebugWriter& out, const T& held) {
+// `held` is what a message holds in a member of type T, or what its view holds for that member.
+template <class Kind, class T, class Held>
+void write_held(DebugWriter& out, const Held& held) {
   using Element = typename Holder<T>::Element;
   using Value = DebugValue<KindOf<Kind, Element>>;
   if constexpr (Holder<T>::shape == Shape::singular) {
@@ -101,15 +106,15 @@ void write_held(DebugWriter& out, const T& held) {
   }
 }
 
-template <class Kind, class M, class T>
-void write_field(DebugWriter& out, const Field<Kind, M, T>& field, const M& message) {
-  write_held<Kind>(out, message.*field.member);
+template <class Kind, class M, class T, class Held>
+void write_field(DebugWriter& out, const Field<Kind, M, T>&, const Held& held) {
+  write_held<Kind, T>(out, held);
 }
 
-template <class Kind, class M, class Map>
-void write_field(DebugWriter& out, const MapField<Kind, M, Map>& field, const M& message) {
+template <class Kind, class M, class Map, class Held>
+void write_field(DebugWriter& out, const MapField<Kind, M, Map>&, const Held& held) {
   auto map = out.open_map();
-  for (const auto& [key, value] : message.*field.member) {
+  for (const auto& [key, value] : held) {
     out.entry(map);
     out.quoted(key);
     out.text(": ");
@@ -118,9 +123,8 @@ void write_field(DebugWriter& out, const MapField<Kind, M, Map>& field, const M&
   out.close(map);
 }
 
-template <class M, class V, class... Members>
-void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const M& message) {
-  const V& held = message.*field.member;
+template <class M, class V, class... Members, class Held>
+void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held) {
   if (held.index() == 0) return out.text("None");
   auto some = out.open_tuple("Some");
   out.entry(some);
@@ -139,13 +143,26 @@ void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, co
   out.close(some);
 }
 
-template <Message M>
-void write_message(DebugWriter& out, const M& message) {
+template <std::size_t I, Message M>
+const auto& held_member(const M& message) {
+  return message.*util::get<I>(schema<M>.fields).member;
+}
+
+template <std::size_t I, Message M>
+const auto& held_member(const View<M>& view) {
+  return view_field<I>(view);
+}
+
+template <Message M, class Source>
+void write_message(DebugWriter& out, const Source& source) {
   constexpr auto& table = schema<M>;
   auto record = out.open_struct(table.name);
-  util::apply(
-      [&](const auto&... field) { ((out.field(record, field.name), detail::write_field(out, field, message)), ...); },
-      table.fields);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((out.field(record, util::get<I>(table.fields).name),
+      detail::write_field(out, util::get<I>(table.fields), held_member<I>(source))),
+     ...);
+  }
+  (std::make_index_sequence<table.fields.size>{});
   out.close(record);
 }
 
@@ -153,6 +170,16 @@ void write_message(DebugWriter& out, const M& message) {
 template <class T>
 struct Debug {
   static void write(DebugWriter& out, const T& message) { DebugValue<T>::write(out, message); }
+};
+
+template <Message M>
+struct Debug<View<M>> {
+  static void write(DebugWriter& out, const View<M>& view) { write_message<M>(out, view); }
+};
+
+template <class T>
+struct Debug<const T*> {
+  static void write(DebugWriter& out, const T* value) { Debug<T>::write(out, *value); }
 };
 
 template <class T, class A>
@@ -188,24 +215,27 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
   return out.take();
 }
 
-// The text cut after its first MiB, with "... (N bytes more)"; what is past the cut is
-// counted, not kept.
+// Appends the text to `text`, cut after its first MiB, with "... (N bytes more)"; what is
+// past the cut is counted, not kept.
 template <class T>
-std::string bounded_debug_text(const T& value, DebugWriter::Layout layout) {
+void append_bounded_debug_text(std::string& text, const T& value, DebugWriter::Layout layout) {
+  const std::size_t start = text.size();
   // A few bytes past the limit, so that the cut can back up to a character boundary.
-  DebugWriter out(layout, util::quoted_text_limit + 4);
+  DebugWriter out(layout, util::quoted_text_limit + 4, std::move(text));
   Debug<T>::write(out, value);
   const std::size_t dropped = out.dropped();
-  const std::string text = out.take();
-  util::CutText cut = util::cut_text(text);
+  text = out.take();
+  util::CutText cut = util::cut_text(std::string_view(text).substr(start));
   cut.more += dropped;
-  return std::string(cut.head) + util::more_marker(cut);
+  text.resize(start + cut.head.size());
+  text += util::more_marker(cut);
 }
 
 }  // namespace detail
 
-// The compact debug text, on one line. `value` is a message, a std::vector of messages or
-// a std::pair / std::tuple (for example std::tie(room, commits)) of those.
+// The compact debug text, on one line. `value` is a message or a view, a std::vector of those
+// (or of pointers to them) or a std::pair / std::tuple (for example std::tie(room, commits)) of
+// those.
 template <class T>
 std::string debug_text(const T& value) {
   return detail::debug_text(value, DebugWriter::Layout::compact);
@@ -220,12 +250,22 @@ std::string pretty_debug_text(const T& value) {
 // The two texts as an error quotes them: cut after their first MiB (util::bounded).
 template <class T>
 std::string bounded_debug_text(const T& value) {
-  return detail::bounded_debug_text(value, DebugWriter::Layout::compact);
+  std::string text;
+  detail::append_bounded_debug_text(text, value, DebugWriter::Layout::compact);
+  return text;
 }
 
 template <class T>
 std::string bounded_pretty_debug_text(const T& value) {
-  return detail::bounded_debug_text(value, DebugWriter::Layout::pretty);
+  std::string text;
+  detail::append_bounded_debug_text(text, value, DebugWriter::Layout::pretty);
+  return text;
+}
+
+// The same appended to `text`.
+template <class T>
+void append_bounded_debug_text(std::string& text, const T& value) {
+  detail::append_bounded_debug_text(text, value, DebugWriter::Layout::compact);
 }
 
 }  // namespace tessel::proto

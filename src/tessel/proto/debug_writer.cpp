@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "tessel/util/debug_quote.hpp"
 
 namespace tessel::proto {
@@ -26,17 +30,61 @@ constexpr std::array<Decimal, 256> byte_decimals = [] {
   return table;
 }();
 
-// The digits of the decimal texts of `bytes`, in a loop the compiler vectorises.
+// The digits of the decimal texts of `bytes`: one for each, one more for each from 10 and another for each from 100,
+// counted 16 bytes a step with SSE2.
 std::size_t decimal_digits(std::string_view bytes) {
   std::size_t digits = bytes.size();
-  for (const char byte : bytes) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
+  while (i + 16 <= bytes.size()) {
+    // Per byte lane at most 2 a step: 127 steps fit a byte before the lanes are summed.
+    __m128i lanes = zero;
+    for (std::size_t step = 0; step < 127 && i + 16 <= bytes.size(); ++step, i += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      lanes = _mm_add_epi8(lanes, _mm_min_epu8(_mm_subs_epu8(block, _mm_set1_epi8(9)), one));
+      lanes = _mm_add_epi8(lanes, _mm_min_epu8(_mm_subs_epu8(block, _mm_set1_epi8(99)), one));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, zero);
+    digits += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+              static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (const char byte : bytes.substr(i)) {
     const auto value = static_cast<unsigned char>(byte);
     digits += (value >= 10) + (value >= 100);
   }
   return digits;
 }
 
+// An entry of a bytes list after the first in the compact form: ", " and the decimal text, stored in one step.
+struct CompactEntry {
+  std::array<char, 8> text;
+  std::size_t size;
+};
+
+constexpr std::array<CompactEntry, 256> compact_entries = [] {
+  std::array<CompactEntry, 256> table{};
+  for (std::size_t value = 0; value < table.size(); ++value) {
+    const Decimal& decimal = byte_decimals[value];
+    CompactEntry& entry = table[value];
+    entry.text[0] = ',';
+    entry.text[1] = ' ';
+    for (std::size_t i = 0; i < decimal.size; ++i) entry.text[2 + i] = decimal.digits[i];
+    entry.size = 2 + decimal.size;
+  }
+  return table;
+}();
+
 }  // namespace
+
+DebugWriter::DebugWriter(Layout layout, std::size_t limit, std::string start)
+    : out_(std::move(start)), pretty_(layout == Layout::pretty), limit_(limit) {
+  if (limit == SIZE_MAX) return;
+  limit_ = out_.size() + limit;
+  out_.reserve(limit_ + sizeof(CompactEntry::text));
+}
 
 DebugWriter::Group DebugWriter::open_struct(std::string_view name) {
   put(name);
@@ -145,13 +193,22 @@ std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes
   const std::size_t most = separator.size() + 3;
   const std::size_t count = std::min(bytes.size() - next, (limit_ - out_.size()) / most);
   const std::size_t start_of_entries = out_.size();
-  out_.resize(start_of_entries + count * most);
+  // Room for the whole last table entry of the compact form, which is stored as a block of 8.
+  out_.resize(start_of_entries + count * most + sizeof(CompactEntry::text));
   char* at = out_.data() + start_of_entries;
-  for (const char byte : bytes.substr(next, count)) {
-    const Decimal& decimal = byte_decimals[static_cast<unsigned char>(byte)];
-    for (const char c : separator) *at++ = c;  // two bytes in the compact form: no call
-    std::memcpy(at, decimal.digits.data(), decimal.digits.size());
-    at += decimal.size;
+  if (separator == ", ") {
+    for (const char byte : bytes.substr(next, count)) {
+      const CompactEntry& entry = compact_entries[static_cast<unsigned char>(byte)];
+      std::memcpy(at, entry.text.data(), entry.text.size());
+      at += entry.size;
+    }
+  } else {
+    for (const char byte : bytes.substr(next, count)) {
+      const Decimal& decimal = byte_decimals[static_cast<unsigned char>(byte)];
+      for (const char c : separator) *at++ = c;
+      std::memcpy(at, decimal.digits.data(), decimal.digits.size());
+      at += decimal.size;
+    }
   }
   out_.resize(static_cast<std::size_t>(at - out_.data()));
   return next + count;

@@ -30,9 +30,9 @@ class DebugWriter {
     bool empty = true;
   };
 
-  // A writer that keeps the first `limit` bytes of the text and counts the rest.
-  explicit DebugWriter(Layout layout, std::size_t limit = SIZE_MAX)
-      : pretty_(layout == Layout::pretty), limit_(limit) {}
+  // A writer that keeps the first `limit` bytes of the text and counts the rest, writing after `start`. A writer with
+  // a limit holds room for it from the start (its text never grows by copying).
+  explicit DebugWriter(Layout layout, std::size_t limit = SIZE_MAX, std::string start = {});
 
   Group open_struct(std::string_view name);
   Group open_tuple(std::string_view name);

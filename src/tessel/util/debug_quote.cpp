@@ -4,8 +4,13 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tessel::util {
 namespace {
@@ -95,6 +100,52 @@ void append_escaped_char(std::string& out, std::string_view text, std::size_t& i
 // Printable ASCII other than the backslash and the quote stands as it is.
 bool plain(char c, char quote) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; }
 
+#if defined(__SSE2__)
+// A bit for each of the 16 bytes of `block` that is not plain.
+unsigned not_plain_bits(__m128i block, char quote) {
+  // Signed: the bytes from 0x80 up are below 0x20 too.
+  const __m128i control = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+  const __m128i other = _mm_or_si128(
+      _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7f)),
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(block, _mm_set1_epi8(quote))));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
+}
+#endif
+
+// The length of the run of plain bytes that `text` starts with. With SSE2, 16 bytes a step and a last block that
+// overlaps the one before; a text of 8 to 15 bytes as its first 8 and its last 8 in one block.
+std::size_t plain_run(std::string_view text, char quote) {
+  const char* p = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const auto run_from = [](std::size_t at, unsigned bits) {
+    return at + static_cast<std::size_t>(std::countr_zero(bits));
+  };
+  if (size >= 16) {
+    for (; i + 16 <= size; i += 16) {
+      const unsigned bits = not_plain_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), quote);
+      if (bits != 0) return run_from(i, bits);
+    }
+    if (i == size) return size;
+    // The bytes of the last block before `i` are known to be plain.
+    const std::size_t last = size - 16;
+    const unsigned bits =
+        not_plain_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last)), quote) >> (i - last);
+    return bits != 0 ? run_from(i, bits) : size;
+  }
+  if (size >= 8) {
+    const __m128i halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + size - 8)));
+    const unsigned bits = not_plain_bits(halves, quote);
+    if ((bits & 0xff) != 0) return run_from(0, bits & 0xff);
+    return bits != 0 ? run_from(size - 8, bits >> 8) : size;
+  }
+#endif
+  while (i < size && plain(p[i], quote)) ++i;
+  return i;
+}
+
 // Writes `text` between two `quote` characters, the quote character itself with a backslash, as far as whole
 // characters escape within `limit` bytes; returns the bytes of `text` left out.
 std::size_t append_quoted(std::string& out, std::string_view text, char quote, std::size_t limit) {
@@ -103,9 +154,8 @@ std::size_t append_quoted(std::string& out, std::string_view text, char quote, s
   std::size_t i = 0;
   while (i < text.size() && out.size() < end) {
     // Runs of printable ASCII stand as they are: copy them in one step.
-    std::size_t run = i;
     const std::size_t run_end = std::min(text.size(), i + (end - out.size()));
-    while (run < run_end && plain(text[run], quote)) ++run;
+    const std::size_t run = i + plain_run(text.substr(i, run_end - i), quote);
     if (run > i) {
       out.append(text.substr(i, run - i));
       i = run;
@@ -134,13 +184,17 @@ std::size_t append_debug_quoted_head(std::string& out, std::string_view text, st
 }
 
 std::size_t debug_quoted_size(std::string_view text) {
-  // A count over every byte, without a branch: the compiler vectorises it.
-  std::size_t other = 0;
-  for (const char c : text) other += !plain(c, '"');
-  if (other == 0) return text.size() + 2;
-  std::string out;
-  append_debug_quoted(out, text);
-  return out.size();
+  std::size_t size = 2;  // the quotes
+  std::string escape;
+  for (std::size_t i = 0;;) {
+    const std::size_t run = plain_run(text.substr(i), '"');
+    size += run;
+    i += run;
+    if (i == text.size()) return size;
+    escape.clear();
+    append_escaped_char(escape, text, i, '"');
+    size += escape.size();
+  }
 }
 
 std::string debug_quoted_char(char32_t c) {

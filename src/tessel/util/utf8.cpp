@@ -1,5 +1,6 @@
 #include "tessel/util/utf8.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +10,18 @@ bool valid_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    // Runs of ASCII go eight bytes at a time.
+    // Runs of ASCII go sixteen bytes at a time where the processor can, else eight.
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+      if (mask == 0) {
+        p += 16;
+        continue;
+      }
+      // Straight to the first byte above 0x7f.
+      p += std::countr_zero(mask);
+    }
+#endif
     if (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);

@@ -8,6 +8,7 @@
 #include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/storage.hpp"
 #include "tessel/versioned/built_versions.hpp"
 
 namespace tessel::data_science {
@@ -25,11 +26,10 @@ auto read_high_level(const char* prefix, Read&& read) {
 }
 
 // A recompilation of `high_level` against given bytes: the definition as a compile writes it back and, when the
-// recompiled bytes differ from the given ones, those bytes.
+// recompiled bytes differ from the given ones, the commits' (the DataRoom's stay in the caller's storage).
 struct Recompiled {
   std::string written;
   bool same = false;
-  std::string data_room{};
   std::vector<std::string> commits{};
 };
 
@@ -39,17 +39,15 @@ struct Recompiled {
 // failure, which the full verification then reports as it does.
 std::optional<Recompiled> recompiled_against(std::string_view low_level_data_room,
                                              const std::vector<std::string>& low_level_commits,
-                                             std::string_view high_level) {
+                                             std::string_view high_level, proto::BlockStorage& data_room) {
   try {
     DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
     Recompiled result{.written = serialize_data_science_data_room(room, high_level.size())};
     versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
-      proto::BlockStorage data_room;
       auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
       result.same =
           data_room.bytes() == low_level_data_room && std::ranges::equal(compiled.encoded_commits, low_level_commits);
       if (result.same) return;
-      result.data_room = std::string(data_room.bytes());
       result.commits = std::move(compiled.encoded_commits);
     });
     return result;
@@ -117,12 +115,14 @@ std::string verify_configuration_commit_versioned(std::string_view low_level, st
 
 std::string verify_data_room_versioned(std::string_view low_level_data_room,
                                        const std::vector<std::string>& low_level_commits, std::string_view high_level) {
-  std::optional<Recompiled> recompiled = recompiled_against(low_level_data_room, low_level_commits, high_level);
+  proto::BlockStorage recompiled_data_room;
+  std::optional<Recompiled> recompiled =
+      recompiled_against(low_level_data_room, low_level_commits, high_level, recompiled_data_room);
   if (recompiled && recompiled->same) return std::move(recompiled->written);
   const GivenDataRoom given = decode_given_data_room(low_level_data_room, low_level_commits);
   if (recompiled) {
     // The definition reads and compiles: the messages the recompiled bytes decode to are the recompiled ones.
-    require_equal(given, decode_low_level_data_room(recompiled->data_room, recompiled->commits));
+    require_equal(given, decode_given_data_room(recompiled_data_room.bytes(), recompiled->commits));
     return std::move(recompiled->written);
   }
   DataScienceDataRoom room =

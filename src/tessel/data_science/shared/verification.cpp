@@ -1,12 +1,15 @@
 #include "tessel/data_science/shared/verification.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "tessel/proto/codec.hpp"
 #include "tessel/proto/debug_text.hpp"
 #include "tessel/proto/view_decode.hpp"
 #include "tessel/proto/view_equal.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 namespace {
@@ -23,12 +26,53 @@ std::size_t total_size(std::string_view data_room, const std::vector<std::string
   return size;
 }
 
+template <class T>
+const T& held(const T& message) {
+  return message;
+}
+
+template <class T>
+const T& held(const T* view) {
+  return *view;
+}
+
+// `recompiled` holds messages or views.
+template <class Recompiled>
+bool equal(const GivenDataRoom& given, const Recompiled& recompiled) {
+  return proto::equal(*given.data_room, held(recompiled.data_room)) &&
+         given.commits.size() == recompiled.commits.size() &&
+         std::equal(given.commits.begin(), given.commits.end(), recompiled.commits.begin(),
+                    [](const auto* view, const auto& commit) { return proto::equal(*view, held(commit)); });
+}
+
+// "(<DataRoom>, [<commit>, ...])", cut after its first MiB as an error quotes it, appended to `text`.
+void append_debug_text(std::string& text, const LowLevelDataRoom& room) {
+  proto::append_bounded_debug_text(text, std::tie(room.data_room, room.commits));
+}
+
+void append_debug_text(std::string& text, const GivenDataRoom& room) {
+  proto::append_bounded_debug_text(text, std::tie(*room.data_room, room.commits));
+}
+
+// The error of throw_mismatch, the two texts written into it in place.
+template <class Recompiled>
+void require_equal_room(const GivenDataRoom& given, const Recompiled& recompiled) {
+  if (equal(given, recompiled)) return;
+  std::string text;
+  // Room for both texts at their longest, their markers and the words around them.
+  text.reserve(2 * util::quoted_text_limit + 128);
+  text += "Expected: ";
+  append_debug_text(text, given);
+  text += " but got: ";
+  append_debug_text(text, recompiled);
+  throw VerificationError(std::move(text));
+}
+
 }  // namespace
 
 // The views take about as many bytes as their input: the arena starts with a block of that size.
 GivenDataRoom decode_given_data_room(std::string_view data_room, const std::vector<std::string>& commits) {
-  GivenDataRoom given{
-      .data_room_bytes = data_room, .commit_bytes = &commits, .arena = proto::Arena(total_size(data_room, commits))};
+  GivenDataRoom given{.arena = proto::Arena(total_size(data_room, commits))};
   given.data_room = decode_given<messages::DataRoom>(data_room, given.arena, "failed to decode DataRoom: ");
   given.commits.reserve(commits.size());
   for (const std::string& bytes : commits) {
@@ -38,37 +82,16 @@ GivenDataRoom decode_given_data_room(std::string_view data_room, const std::vect
   return given;
 }
 
-bool low_level_data_room_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled) {
-  return proto::equal(*given.data_room, recompiled.data_room) && given.commits.size() == recompiled.commits.size() &&
-         std::equal(
-             given.commits.begin(), given.commits.end(), recompiled.commits.begin(),
-             [](const auto* view, const messages::ConfigurationCommit& commit) { return proto::equal(*view, commit); });
-}
-
-std::string debug_text(const LowLevelDataRoom& room) {
-  return proto::bounded_debug_text(std::tie(room.data_room, room.commits));
-}
-
-LowLevelDataRoom decode_low_level_data_room(std::string_view data_room, const std::vector<std::string>& commits) {
-  LowLevelDataRoom decoded{.data_room = proto::decode_length_delimited<messages::DataRoom>(data_room)};
-  decoded.commits.reserve(commits.size());
-  for (const std::string& bytes : commits) {
-    decoded.commits.push_back(proto::decode_length_delimited<messages::ConfigurationCommit>(bytes));
-  }
-  return decoded;
-}
-
-// The given bytes decoded again, into messages: they decoded once already.
-std::string debug_text(const GivenDataRoom& room) {
-  return debug_text(decode_low_level_data_room(room.data_room_bytes, *room.commit_bytes));
-}
-
 void throw_mismatch(const std::string& given, const std::string& compiled) {
   throw VerificationError("Expected: " + given + " but got: " + compiled);
 }
 
 void require_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled) {
-  if (!low_level_data_room_equal(given, recompiled)) throw_mismatch(debug_text(given), debug_text(recompiled));
+  require_equal_room(given, recompiled);
+}
+
+void require_equal(const GivenDataRoom& given, const GivenDataRoom& recompiled) {
+  require_equal_room(given, recompiled);
 }
 
 }  // namespace tessel::data_science

@@ -21,11 +21,9 @@ struct LowLevelDataRoom {
   std::vector<messages::ConfigurationCommit> commits{};
 };
 
-// A room's low-level form as given to a verifier: its DataRoom and its commits decoded as views into the given
-// bytes, which outlive it.
+// A room's low-level form as given to a verifier (or as recompiled): its DataRoom and its commits decoded as views
+// into their bytes, which outlive it.
 struct GivenDataRoom {
-  std::string_view data_room_bytes;
-  const std::vector<std::string>* commit_bytes = nullptr;
   proto::Arena arena;
   const proto::View<messages::DataRoom>* data_room = nullptr;
   std::vector<const proto::View<messages::ConfigurationCommit>*> commits{};
@@ -35,19 +33,11 @@ struct GivenDataRoom {
 // or "failed to decode ConfigurationCommit: ", then the DecodeError's long form.
 GivenDataRoom decode_given_data_room(std::string_view data_room, const std::vector<std::string>& commits);
 
-// The DataRooms equal, and the commits equal pairwise in order (as the messages of an owning decode would).
-bool low_level_data_room_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled);
-
-// Throws the mismatch error of the two unless they are equal (low_level_data_room_equal).
+// Throws the mismatch error of the two unless the DataRooms equal and the commits equal pairwise in order (as the
+// messages of an owning decode would): throw_mismatch of their texts "(<DataRoom>, [<commit>, ...])", each cut after
+// its first MiB.
 void require_equal(const GivenDataRoom& given, const LowLevelDataRoom& recompiled);
-
-// Decodes length-delimited bytes that are known to decode (those of a recompilation, or given ones that decoded
-// as views already).
-LowLevelDataRoom decode_low_level_data_room(std::string_view data_room, const std::vector<std::string>& commits);
-
-// "(<DataRoom>, [<commit>, ...])", cut after its first MiB as an error quotes it.
-std::string debug_text(const LowLevelDataRoom& room);
-std::string debug_text(const GivenDataRoom& room);
+void require_equal(const GivenDataRoom& given, const GivenDataRoom& recompiled);
 
 // Throws VerificationError "Expected: <given> but got: <compiled>", the two texts as the
 // callers give them (proto::bounded_debug_text).

@@ -117,6 +117,9 @@ compile_configuration(Configuration&& configuration, NodeCompileOptions options,
   return data_room;
 }
 
+// The length of the last data science room encoded on this thread, of whichever version.
+inline thread_local util::SizeHint last_room_size;
+
 // The same, writing the length-delimited DataRoom into `data_room` as its elements are made, each let go once it is
 // written, so that they are never held all at once. Of the written elements whose ids later builders look for
 // (validation::is_shared_node_id), one holding only the id stays in the list.
@@ -124,7 +127,7 @@ template <EngineTraits Traits, class Configuration>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void encode_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
                           const VersionRow& row, FamilyContext<Traits::family>& context, proto::Storage& data_room) {
-  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive));
+  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive), last_room_size);
   std::vector<messages::ConfigurationElement> elements;
   std::size_t kept = 0;  // the first elements are the kept ids, written before
   const auto write = [&](std::vector<messages::ConfigurationElement>& made) {
