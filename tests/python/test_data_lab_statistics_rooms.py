@@ -25,7 +25,7 @@ import wire  # noqa: E402 (data_lab_rooms puts it on the path)
 PACKAGE_TESTS = os.path.join(os.path.dirname(__file__), "..", "package")
 sys.path.insert(0, PACKAGE_TESTS)
 from data_lab_statistics_cases import CONFIG_KEYS, EDITIONS, MAIN_TABLES, main_result, ordered_counts  # noqa: E402
-from runner import PYTHON, Sandbox  # noqa: E402
+from runner import PYTHON, Sandbox, SparkHost  # noqa: E402
 
 # These tests spend their time in the scripts they run, under another interpreter, none of it
 # in our native code (whose compiles of the same documents other tests cover): the sanitizer
@@ -86,7 +86,10 @@ class PackageNodesTest(unittest.TestCase):
 
 
 class StatisticsRoomTest(unittest.TestCase):
-    run_tests_apart = True  # each test starts a Spark of its own (cmake/list_test_classes.py)
+    @classmethod
+    def setUpClass(cls):
+        # One Spark JVM for the versions' runs: a JVM each cost seconds of start-up and warm-up.
+        cls.host = cls.enterClassContext(SparkHost())
 
     def run_versions(self, versions, moved=False, same_but_paths=()):
         """Runs the statistics node of the first version; the others must hand it the same files,
@@ -118,7 +121,7 @@ class StatisticsRoomTest(unittest.TestCase):
             for path in folders:
                 (sandbox.input / path).mkdir()
             write_tables(sandbox, tables)
-            run = sandbox.run(files["publisher_data_statistics.py"].decode(), env=env)
+            run = sandbox.run(files["publisher_data_statistics.py"].decode(), env=env, host=self.host)
             self.assertEqual(run.returncode, 0, run.stdout + run.stderr[-6000:])
             self.assertEqual(sorted(p.name for p in sandbox.output.iterdir()), [result_name, "timer_report.csv"])
             result = json.loads((sandbox.output / result_name).read_text())
