@@ -60,8 +60,6 @@ std::string lookalike_media(int version) {
 
 std::vector<WarmUpCall> warm_up_calls() {
   std::vector<WarmUpCall> calls;
-  for (const auto& row : data_lab::version_table)
-    calls.push_back({"compile_data_lab_serialized", data_lab(row.version)});
   for (const auto& row : media_insights::version_table) {
     calls.push_back({"compile_media_insights_dcr_serialized", media_insights(row.version)});
   }
@@ -70,9 +68,14 @@ std::vector<WarmUpCall> warm_up_calls() {
   }
   for (const auto& row : kd_media::version_table)
     calls.push_back({"compile_kd_media_dcr_serialized", kd_media(row.version)});
-  // The data science rooms last: their first one grows the heap to what a larger room needs, and the commonest
-  // compile is then the one that ran last.
   for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
+  // The data lab last. A first call runs the instructions of a later one (within 2 %) and faults in no page: what it
+  // pays for is the caches and predictors that the work since its own warm-up has taken over, a few dozen
+  // microseconds in any family, which weighs most on the shortest calls, the data lab's (14 to 27 us; a media or a
+  // small data science compile takes 50 to 90). Last, they take 2.0 to 2.9 times a later call (2.8 to 3.8 first),
+  // and a data science room of ten tables 2.0 to 2.2 (1.8 before them).
+  for (const auto& row : data_lab::version_table)
+    calls.push_back({"compile_data_lab_serialized", data_lab(row.version)});
   return calls;
 }
 

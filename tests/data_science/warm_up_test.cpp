@@ -18,8 +18,9 @@ TEST(DataScienceWarmUp, EveryVersionsRoomCompilesWithItsTablesSqlComputationsAnd
   const std::vector<std::string> rooms = ds::warm_up_rooms();
   ASSERT_EQ(rooms.size(), ds::version_table.size() + 1);
   for (std::size_t i = 0; i < rooms.size(); ++i) {
-    const int version = i == 0 ? ds::latest_version : ds::version_table.rows[i - 1].version;
-    const int tables = i == 0 ? 16 : 1;
+    const bool large = i + 1 == rooms.size();
+    const int version = large ? ds::latest_version : ds::version_table.rows[i].version;
+    const int tables = large ? 16 : 1;
     SCOPED_TRACE(testing::Message() << "room " << i << " of version " << version);
     tessel::proto::BlockStorage data_room;
     const auto output =

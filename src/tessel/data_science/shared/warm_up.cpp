@@ -44,8 +44,8 @@ std::vector<std::string> warm_up_rooms() {
   constexpr int small_room_tables = 1;
   constexpr int large_room_tables = 16;
   std::vector<std::string> rooms;
-  rooms.push_back(warm_up_room(latest_version, large_room_tables));
   for (const VersionRow& row : version_table) rooms.push_back(warm_up_room(row.version, small_room_tables));
+  rooms.push_back(warm_up_room(latest_version, large_room_tables));
   return rooms;
 }
 
