@@ -49,6 +49,9 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
     capacity_ = least;
     data_ = storage_.resize(capacity_);
   }
+  // A room as large as the last fills the hinted bytes: their whole huge pages fault in at once, each for several
+  // times less than its pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
+  if (hinted > doubling_limit && capacity_ > hinted) util::advise_huge_pages(data_, data_ + hinted);
   reserve_header(header_);
 }
 
