@@ -7,8 +7,8 @@
 
 namespace {
 
-// Faulting pages in and advising huge pages leave every byte as it was, inside the range and around it, for ranges
-// that start and end within pages or huge pages, span none or are empty.
+// Faulting pages in and advising huge pages (and taking the advice back) leave every byte as it was, inside the range
+// and around it, for ranges that start and end within pages or huge pages, span none or are empty.
 TEST(Prefault, LeavesTheBytesAsTheyAre) {
   constexpr std::size_t page = std::size_t{1} << 12;
   constexpr std::size_t huge_page = std::size_t{2} << 20;
@@ -24,7 +24,9 @@ TEST(Prefault, LeavesTheBytesAsTheyAre) {
   const struct {
     const char* name;
     void (*call)(char*, char*);
-  } calls[] = {{"prefault", tessel::util::prefault}, {"advise_huge_pages", tessel::util::advise_huge_pages}};
+  } calls[] = {{"prefault", tessel::util::prefault},
+               {"advise_huge_pages", tessel::util::advise_huge_pages},
+               {"end_huge_page_advice", tessel::util::end_huge_page_advice}};
   for (const auto& call : calls) {
     for (const auto& range : ranges) {
       call.call(block.data() + range.begin, block.data() + range.end);

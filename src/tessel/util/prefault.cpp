@@ -20,6 +20,9 @@ namespace {
 #endif
 }
 
+// The size of a huge page, where the system has them.
+[[maybe_unused]] constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+
 }  // namespace
 
 void prefault(char* begin, char* end) {
@@ -34,7 +37,16 @@ void prefault(char* begin, char* end) {
 
 void advise_huge_pages(char* begin, char* end) {
 #ifdef MADV_HUGEPAGE
-  advise_aligned(begin, end, std::uintptr_t{2} << 20, MADV_HUGEPAGE);
+  advise_aligned(begin, end, huge_page, MADV_HUGEPAGE);
+#else
+  (void)begin;
+  (void)end;
+#endif
+}
+
+void end_huge_page_advice(char* begin, char* end) {
+#ifdef MADV_NOHUGEPAGE
+  advise_aligned(begin, end, huge_page, MADV_NOHUGEPAGE);
 #else
   (void)begin;
   (void)end;
