@@ -10,47 +10,45 @@
 namespace tessel::util {
 namespace {
 
-// Gives the system `advice` for the whole blocks of `alignment` bytes (a power of two) inside [begin, end). A kernel
-// without the advice refuses it, which changes nothing: the pages then fault in as they are written.
-[[maybe_unused]] void advise_aligned(char* begin, char* end, std::uintptr_t alignment, [[maybe_unused]] int advice) {
-  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + alignment - 1) & ~(alignment - 1);
-  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(alignment - 1);
-#if __has_include(<sys/mman.h>)
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, advice);
+// The advice given, each -1 where the system has no such advice.
+#ifdef MADV_POPULATE_WRITE
+constexpr int populate_write = MADV_POPULATE_WRITE;
+#else
+constexpr int populate_write = -1;
 #endif
-}
+#ifdef MADV_HUGEPAGE
+constexpr int huge_pages = MADV_HUGEPAGE, no_huge_pages = MADV_NOHUGEPAGE;
+#else
+constexpr int huge_pages = -1, no_huge_pages = -1;
+#endif
 
 // The size of a huge page, where the system has them.
-[[maybe_unused]] constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
+
+// Gives the system `advice` for the whole blocks of `alignment` bytes (a power of two) inside [begin, end). A kernel
+// without the advice refuses it, which changes nothing: the pages then fault in as they are written.
+void advise_aligned(char* begin, char* end, std::uintptr_t alignment, int advice) {
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(begin) + alignment - 1) & ~(alignment - 1);
+  const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(alignment - 1);
+  if (advice < 0 || last <= first) return;
+#if __has_include(<sys/mman.h>)
+  madvise(reinterpret_cast<void*>(first), last - first, advice);
+#endif
+}
 
 }  // namespace
 
 void prefault(char* begin, char* end) {
-#ifdef MADV_POPULATE_WRITE
+#if __has_include(<sys/mman.h>)
   static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  advise_aligned(begin, end, page, MADV_POPULATE_WRITE);
 #else
-  (void)begin;
-  (void)end;
+  constexpr std::uintptr_t page = 4096;
 #endif
+  advise_aligned(begin, end, page, populate_write);
 }
 
-void advise_huge_pages(char* begin, char* end) {
-#ifdef MADV_HUGEPAGE
-  advise_aligned(begin, end, huge_page, MADV_HUGEPAGE);
-#else
-  (void)begin;
-  (void)end;
-#endif
-}
+void advise_huge_pages(char* begin, char* end) { advise_aligned(begin, end, huge_page, huge_pages); }
 
-void end_huge_page_advice(char* begin, char* end) {
-#ifdef MADV_NOHUGEPAGE
-  advise_aligned(begin, end, huge_page, MADV_NOHUGEPAGE);
-#else
-  (void)begin;
-  (void)end;
-#endif
-}
+void end_huge_page_advice(char* begin, char* end) { advise_aligned(begin, end, huge_page, no_huge_pages); }
 
 }  // namespace tessel::util
