@@ -49,7 +49,19 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
     capacity_ = least;
     data_ = storage_.resize(capacity_);
   }
+  // A room as large as the last fills the hinted bytes: their whole huge pages fault in at once, each for several
+  // times less than its pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
+  if (hinted > doubling_limit && capacity_ > hinted) {
+    huge_ = hinted;
+    util::advise_huge_pages(data_, data_ + huge_);
+  }
   reserve_header(header_);
+}
+
+void DataRoomEncoder::end_huge_pages() {
+  if (huge_ == 0) return;
+  util::end_huge_page_advice(data_, data_ + huge_);
+  huge_ = 0;
 }
 
 std::size_t DataRoomEncoder::header_size(std::size_t elements) const {
@@ -79,6 +91,7 @@ void DataRoomEncoder::reserve_header(std::size_t header) {
 void DataRoomEncoder::grow(std::size_t count) {
   capacity_ = std::max(2 * capacity_, size_ + count);
   if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
+  end_huge_pages();
   data_ = storage_.resize(capacity_);
   // The storage may have moved: only the bytes copied are known to be in.
   populated_ = size_;
@@ -141,6 +154,7 @@ void DataRoomEncoder::finish() {
   out = std::copy(head_.begin(), head_.end(), out);
   out = proto::write_varint(proto::write_varint(out, configuration_key), elements);
   assert(out == data_ + header_);
+  end_huge_pages();
   data_ = storage_.resize(size_);
   capacity_ = size_;
   last_size_.keep(size_);

@@ -27,6 +27,7 @@ class DataRoomEncoder {
   // first room after another's would otherwise start from the other's size and could grow into the mapped block,
   // every page of which is faulted in afresh.
   DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size);
+  ~DataRoomEncoder() { end_huge_pages(); }
   DataRoomEncoder(const DataRoomEncoder&) = delete;
   DataRoomEncoder& operator=(const DataRoomEncoder&) = delete;
 
@@ -54,6 +55,8 @@ class DataRoomEncoder {
   }
   // A larger storage, with room for `count` more bytes after those written.
   void grow(std::size_t count);
+  // Takes back the huge page advice given for the storage, if any (util::end_huge_page_advice).
+  void end_huge_pages();
   // Has the pages of a large storage faulted in from those written to some way past `end`.
   void populate_ahead(std::size_t end);
   // What goes in front of `elements` bytes of elements: the room's length, its head, the configuration's key and
@@ -72,6 +75,7 @@ class DataRoomEncoder {
   std::size_t size_ = 0;          // the bytes written (the room for the header included)
   std::size_t capacity_ = 0;      // the storage's length
   std::size_t populated_ = 0;     // the bytes of the storage whose pages are known to be faulted in
+  std::size_t huge_ = 0;          // the first bytes of the storage advised as huge pages
 };
 
 }  // namespace tessel::messages
