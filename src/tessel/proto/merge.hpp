@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,16 +75,23 @@ template <class MergeCode, class Reject>
 }
 
 // Stores a value read from the wire in what holds it. Bytes that fit a held string's storage (a fresh string
-// holds 15 in place) are copied into it; longer ones are made straight into a new string of their exact size,
-// which costs less than growing the held one.
-inline void store(std::string& held, std::string_view bytes) {
+// holds 15 in place) are copied into it; longer ones are made in its place as a string of their exact size, which
+// costs less than growing the held one or moving a new one in. Where that allocation fails, the held string is
+// left empty.
+[[gnu::always_inline]] inline void store(std::string& held, std::string_view bytes) {
   if (bytes.size() <= held.capacity()) {
     held.resize_and_overwrite(bytes.size(), [&](char* data, std::size_t size) {
       if (size != 0) std::memcpy(data, bytes.data(), size);
       return size;
     });
   } else {
-    held = std::string(bytes);
+    std::destroy_at(&held);
+    try {
+      std::construct_at(&held, bytes.data(), bytes.size());
+    } catch (...) {
+      std::construct_at(&held);
+      throw;
+    }
   }
 }
 
