@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,17 +73,16 @@ template <class MergeCode, class Reject>
   in.set_frame_end(outer);
 }
 
-// Stores a value read from the wire in what holds it. Bytes that fit a held string's storage (a fresh string
-// holds 15 in place) are copied into it; longer ones are made straight into a new string of their exact size,
-// which costs less than growing the held one.
-inline void store(std::string& held, std::string_view bytes) {
-  if (bytes.size() <= held.capacity()) {
-    held.resize_and_overwrite(bytes.size(), [&](char* data, std::size_t size) {
-      if (size != 0) std::memcpy(data, bytes.data(), size);
-      return size;
-    });
-  } else {
-    held = std::string(bytes);
+// Stores a value read from the wire in what holds it. A string is made in the place of the held one, at the exact
+// size of the bytes: in its own storage where they fit (15 bytes), which costs less than copying them into the held
+// string or moving a new one in. Where the allocation fails, the held string is left empty.
+[[gnu::always_inline]] inline void store(std::string& held, std::string_view bytes) {
+  std::destroy_at(&held);
+  try {
+    std::construct_at(&held, bytes.data(), bytes.size());
+  } catch (...) {
+    std::construct_at(&held);
+    throw;
   }
 }
 
