@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "tessel/json/float_text.hpp"
 #include "tessel/json/string_scan.hpp"
 
 namespace tessel::json {
@@ -87,8 +88,6 @@ bool magnitude_above_one(std::string_view number) {
 // The double nearest to integer.fraction, when one division finds it: the digits make an integer
 // of at most 53 bits and the divisor is a power of ten that a double holds exactly.
 bool exact_decimal(std::uint64_t integer, std::string_view fraction, bool negative, double& out) {
-  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr std::uint64_t max_exact = std::uint64_t{1} << 53;
   if (fraction.size() >= std::size(powers_of_ten)) return false;
   std::uint64_t digits = integer;
