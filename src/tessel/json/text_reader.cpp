@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -557,8 +558,42 @@ bool TextReader::read_bool_past_space() {
   fail_invalid_type("a boolean");
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The value of the `count` digits (one to eight) at `p`, of which eight bytes may be read: the digits moved to the top
+// of a word, below them zeros that read as leading zeros, then pairs, fours and the eight put together.
+std::uint64_t digits_value(const char* p, int count) {
+  std::uint64_t word = (scan::load(p) - scan::ones * '0') << (8 * (8 - count));
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t low_bytes = 0x000000ff000000ffULL;
+  word = ((word & low_bytes) * (100 + (1000000ULL << 32)) + ((word >> 16) & low_bytes) * (1 + (10000ULL << 32))) >> 32;
+  return word & 0xffffffffULL;
+}
+
+}  // namespace
+#endif
+
 bool TextReader::take_short_integer(std::uint64_t& magnitude) {
   const char* p = cur_;
+#if defined(__SSE2__)
+  // Up to fifteen digits with the byte after them in one block of the text: the run of digits found at once.
+  if (end_ - p >= 16) {
+    const __m128i bytes = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+    const __m128i nine = _mm_set1_epi8(9);
+    const auto digit_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, nine), nine)));
+    const int count = std::countr_zero(~digit_bits);
+    if (count == 0) return false;
+    if (count < 16) {
+      const char after = p[count];
+      if ((*p == '0' && count > 1) || after == '.' || after == 'e' || after == 'E') return false;
+      magnitude = count <= 8 ? digits_value(p, count)
+                             : digits_value(p, count - 8) * 100000000 + digits_value(p + count - 8, 8);
+      cur_ = p + count;
+      return true;
+    }
+  }
+#endif
   if (p == end_ || !is_digit(*p)) return false;
   magnitude = static_cast<std::uint64_t>(*p++ - '0');
   if (magnitude != 0) {
