@@ -450,9 +450,17 @@ void TextReader::skip_number() {
   }
 }
 
+// An escape writes valid UTF-8 of its own and a run of raw bytes ends before an ASCII byte, so the decoded text is
+// valid UTF-8 when each raw run is: only the runs that hold a byte above 0x7f are checked, as they end, and a run found
+// invalid fails at the closing quote, as the text whole would.
 std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii) {
   bool copied = false;
+  bool valid = true;
   for (;;) {
+    if (non_ascii) {
+      valid = valid && util::valid_utf8({start, static_cast<std::size_t>(cur_ - start)});
+      non_ascii = false;
+    }
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {
@@ -462,7 +470,7 @@ std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii
         text = scratch_;
       }
       ++cur_;
-      if (non_ascii && !util::valid_utf8(text)) fail_here("invalid unicode code point");
+      if (!valid) fail_here("invalid unicode code point");
       return text;
     }
     if (c == '\\') {
@@ -473,7 +481,6 @@ std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii
       scratch_.append(start, cur_);
       ++cur_;
       parse_escape(scratch_);
-      non_ascii = true;  // an escape may have written any character
       start = cur_;
       cur_ += plain_run(cur_, end_, non_ascii);
       continue;
