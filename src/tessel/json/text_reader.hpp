@@ -44,11 +44,13 @@ class TextReader final : public Reader {
   std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
   double read_float() override;
   void read_string(std::string& out) override;
-  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value.
+  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value, and a compact
+  // null is taken at once.
   [[gnu::always_inline]] bool take_null() override {
     if (cur_ != end_ && static_cast<unsigned char>(*cur_) > ' ' && *cur_ != 'n') [[likely]] {
       return false;
     }
+    if (take_bytes("null", 4)) return true;
     return take_null_past_space();
   }
   void read_unit(const Expected& expected) override;
