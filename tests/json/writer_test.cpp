@@ -175,6 +175,27 @@ TEST(JsonWriter, WritesIntegersAsDecimalDigits) {
   EXPECT_EQ(json::write(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(json::write(std::int8_t{-7}), "-7");
   EXPECT_EQ(json::write(true), "true");
+  // Every count of digits, each digit at every place, and the values next to the powers of ten, as std::to_chars
+  // writes them, signed and unsigned, alone and followed by more text.
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t v = 0; v < 200000; ++v) values.push_back(v);
+  std::uint64_t state = 11;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(state >> (state % 64));
+  }
+  for (std::uint64_t power = 10; power < 10'000'000'000'000'000'000ULL; power *= 10) {
+    for (const std::uint64_t v : {power - 1, power, power + 1, 9 * power, 9 * power + power - 1}) values.push_back(v);
+  }
+  for (const std::uint64_t v : values) {
+    char expected[24];
+    const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+    ASSERT_EQ(json::write(std::vector<std::uint64_t>{v, v}), "[" + std::string(expected, end) + "," +
+                                                                 std::string(expected, end) + "]");
+    const auto negative = static_cast<std::int64_t>(0 - v);
+    const auto negative_end = std::to_chars(expected, expected + sizeof expected, negative).ptr;
+    ASSERT_EQ(json::write(negative), std::string(expected, negative_end));
+  }
 }
 
 TEST(JsonWriter, FloatsReadBackExactly) {
