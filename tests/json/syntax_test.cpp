@@ -128,8 +128,8 @@ TEST(JsonSyntax, IntegersReadAlikeWhereverTheTextEnds) {
         const std::string padded = text + std::string(16, ' ');
         std::uint64_t unsigned_value = 0;
         std::int64_t signed_value = 0;
-        const bool fits_unsigned = text[0] != '-' && std::from_chars(text.data(), text.data() + text.size(),
-                                                                     unsigned_value).ec == std::errc{};
+        const bool fits_unsigned =
+            text[0] != '-' && std::from_chars(text.data(), text.data() + text.size(), unsigned_value).ec == std::errc{};
         const bool fits_signed =
             std::from_chars(text.data(), text.data() + text.size(), signed_value).ec == std::errc{};
         for (const std::string& read : {text, padded, "[" + text + "]", "[" + text + "]" + std::string(16, ' ')}) {
@@ -161,7 +161,8 @@ TEST(JsonSyntax, IntegersReadAlikeWhereverTheTextEnds) {
       {"123456789012345x", "trailing characters at line 1 column 16"},
       {"-5", "invalid value: integer `-5`, expected u64 at line 1 column 2"},
       {"18446744073709551615", "ok"},
-      {"18446744073709551616", "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
+      {"18446744073709551616",
+       "invalid type: floating point `1.8446744073709552e19`, expected u64 at line 1 column 20"},
   };
   for (const SyntaxCase& c : cases) {
     EXPECT_EQ(read_failure<std::uint64_t>(c.text), c.expected) << c.text;

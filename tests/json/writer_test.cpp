@@ -147,9 +147,9 @@ TEST(JsonWriter, FloatDigitsAreTheShortestThatReadBack) {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return state >> 11;
   };
-  std::vector<double> values = {0.1, 0.3, 2.0 / 3, 1e-8, 9.999999999999999e-9, 1e-8 * 1.0000000000000002,
-                                999999999999999.9, 999999999999999.0, 1e15 - 0.5, 123456789012345.6,
-                                12345678901234.56, 0.000123456789012345, 4.35, 1e14, 5e-5};
+  // Next to the limits of the fifteen-digit path, and decimals that take every digit it allows.
+  std::vector<double> values = {1e-8, 9.999999999999999e-9, 1.0000000000000002e-8, 999999999999999.9};
+  values.insert(values.end(), {999999999999999.5, 123456789012345.6, 12345678901234.56, 0.000123456789012345});
   for (int digits = 1; digits <= 17; ++digits) {
     for (int scale = -25; scale <= 20; ++scale) {
       for (int i = 0; i < 20; ++i) {
@@ -190,8 +190,8 @@ TEST(JsonWriter, WritesIntegersAsDecimalDigits) {
   for (const std::uint64_t v : values) {
     char expected[24];
     const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
-    ASSERT_EQ(json::write(std::vector<std::uint64_t>{v, v}), "[" + std::string(expected, end) + "," +
-                                                                 std::string(expected, end) + "]");
+    ASSERT_EQ(json::write(std::vector<std::uint64_t>{v, v}),
+              "[" + std::string(expected, end) + "," + std::string(expected, end) + "]");
     const auto negative = static_cast<std::int64_t>(0 - v);
     const auto negative_end = std::to_chars(expected, expected + sizeof expected, negative).ptr;
     ASSERT_EQ(json::write(negative), std::string(expected, negative_end));

@@ -42,8 +42,8 @@ bool fifteen_digit_decimal(double magnitude, Decimal& decimal) {
       k -= step;
     }
   }
-  decimal.length = static_cast<int>(std::to_chars(decimal.digits, decimal.digits + sizeof decimal.digits, m).ptr -
-                                    decimal.digits);
+  decimal.length =
+      static_cast<int>(std::to_chars(decimal.digits, decimal.digits + sizeof decimal.digits, m).ptr - decimal.digits);
   decimal.point = decimal.length - k;
   return true;
 }

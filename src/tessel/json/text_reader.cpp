@@ -594,8 +594,8 @@ bool TextReader::take_short_integer(std::uint64_t& magnitude) {
     if (count < 16) {
       const char after = p[count];
       if ((*p == '0' && count > 1) || after == '.' || after == 'e' || after == 'E') return false;
-      magnitude = count <= 8 ? digits_value(p, count)
-                             : digits_value(p, count - 8) * 100000000 + digits_value(p + count - 8, 8);
+      magnitude =
+          count <= 8 ? digits_value(p, count) : digits_value(p, count - 8) * 100000000 + digits_value(p + count - 8, 8);
       cur_ = p + count;
       return true;
     }
