@@ -171,7 +171,7 @@ TEST(JsonSyntax, IntegersReadAlikeWhereverTheTextEnds) {
 }
 
 // Decimals of up to 22 digits, the point anywhere, read as the nearest double (the value
-// std::from_chars finds), with and without an exponent.
+// std::from_chars finds), with and without an exponent, and integers.
 TEST(JsonSyntax, DecimalsReadAsTheNearestDouble) {
   std::uint64_t state = 7;
   const auto next = [&state] {
@@ -186,11 +186,21 @@ TEST(JsonSyntax, DecimalsReadAsTheNearestDouble) {
     const std::size_t point = 1 + next() % length;
     std::string text =
         (next() % 2 ? "-" : "") + digits.substr(0, point) + "." + (point == length ? "0" : digits.substr(point));
-    if (i % 5 == 0) text += "e-" + std::to_string(next() % 30);
+    if (i % 7 == 0) text = text.substr(0, text.find('.'));  // an integer read as a double
+    if (i % 5 == 0) text += (i % 2 ? "e-" : "E") + std::to_string(next() % 30);
     double expected = 0;
     std::from_chars(text.data(), text.data() + text.size(), expected);
-    const double read = json::read<double>(text);
-    ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;
+    // With fewer than sixteen bytes after the number and with more.
+    for (const std::string& read : {text, text + std::string(16, ' ')}) {
+      const double value = json::read<double>(read);
+      ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << read;
+    }
+  }
+  // Malformed numbers fail as any value does, followed by the text or not.
+  for (const std::string text : {"01.5", "1.x", "1.", "-", "-x", "-01", "1e", "1.5e+", "1.2.3", "1.5 2", "0.5x"}) {
+    for (const std::string& read : {text, text + std::string(16, ' '), text + std::string(16, '7')}) {
+      EXPECT_EQ(read_failure<double>(read), read_failure<json::Content>(read)) << read;
+    }
   }
 }
 

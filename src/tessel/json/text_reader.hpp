@@ -274,6 +274,9 @@ class TextReader final : public Reader {
   // The common integer: at most nineteen digits and neither fraction nor exponent after
   // them; taken into `magnitude`, else nothing is taken (parse_number reads and judges it).
   bool take_short_integer(std::uint64_t& magnitude);
+  // The common decimal: at most fifteen digits with or without a fraction, no exponent, each run of digits with the
+  // byte after it in one block of the text; taken into `value` (the nearest double), else nothing is taken.
+  bool take_short_decimal(double& value);
   Number parse_number();
   void skip_number();
   // After the opening quote: the decoded string, viewing the text when it has no escape.
