@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tessel/json/json.hpp"
@@ -110,11 +113,89 @@ TEST(JsonWriter, WritesFloatsInTheirShortestExactText) {
   for (const Case& c : cases) EXPECT_EQ(json::write(c.value), c.expected) << c.expected;
 }
 
+// The significant digits of a decimal text and the power of ten of its first digit: "0.0120" and "1.2e-2" give
+// ("12", -2).
+std::pair<std::string, int> significant_digits(std::string_view text) {
+  if (text.front() == '-') text.remove_prefix(1);
+  const std::size_t e = text.find_first_of("eE");
+  int exponent = e == std::string_view::npos ? 0 : std::stoi(std::string(text.substr(e + 1)));
+  const std::string_view mantissa = text.substr(0, e);
+  std::string digits;
+  int before_point = 0;
+  bool point = false;
+  for (const char c : mantissa) {
+    if (c == '.') {
+      point = true;
+    } else {
+      digits.push_back(c);
+      if (!point) ++before_point;
+    }
+  }
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return {"0", 0};
+  exponent += before_point - 1 - static_cast<int>(first);
+  digits = digits.substr(first, digits.find_last_not_of('0') + 1 - first);
+  return {digits, exponent};
+}
+
+// The digits written are those of the shortest text std::to_chars finds: for decimals of one to seventeen digits at
+// every scale the writer writes plainly and beyond, for the doubles next to them (which take more digits), and for
+// values that are no short decimal.
+TEST(JsonWriter, FloatDigitsAreTheShortestThatReadBack) {
+  std::uint64_t state = 7;
+  const auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  // Next to the limits of the fifteen-digit path, and decimals that take every digit it allows.
+  std::vector<double> values = {1e-8, 9.999999999999999e-9, 1.0000000000000002e-8, 999999999999999.9};
+  values.insert(values.end(), {999999999999999.5, 123456789012345.6, 12345678901234.56, 0.000123456789012345});
+  for (int digits = 1; digits <= 17; ++digits) {
+    for (int scale = -25; scale <= 20; ++scale) {
+      for (int i = 0; i < 20; ++i) {
+        const auto m = static_cast<double>(next() % static_cast<std::uint64_t>(std::pow(10.0, digits)));
+        const double value = m * std::pow(10.0, scale - digits);
+        values.insert(values.end(), {value, std::nextafter(value, 0.0), std::nextafter(value, 1e300)});
+      }
+    }
+  }
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<double>(next()) / static_cast<double>(next() | 1));
+  for (const double value : values) {
+    if (value == 0) continue;
+    char shortest[40];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+    const std::string text = json::write(value);
+    ASSERT_EQ(significant_digits(text), significant_digits({shortest, static_cast<std::size_t>(end - shortest)}))
+        << text;
+  }
+}
+
 TEST(JsonWriter, WritesIntegersAsDecimalDigits) {
   EXPECT_EQ(json::write(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(json::write(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");
   EXPECT_EQ(json::write(std::int8_t{-7}), "-7");
   EXPECT_EQ(json::write(true), "true");
+  // Every count of digits, each digit at every place, and the values next to the powers of ten, as std::to_chars
+  // writes them, signed and unsigned, alone and followed by more text.
+  std::vector<std::uint64_t> values;
+  for (std::uint64_t v = 0; v < 200000; ++v) values.push_back(v);
+  std::uint64_t state = 11;
+  for (int i = 0; i < 200000; ++i) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    values.push_back(state >> (state % 64));
+  }
+  for (std::uint64_t power = 10; power < 10'000'000'000'000'000'000ULL; power *= 10) {
+    for (const std::uint64_t v : {power - 1, power, power + 1, 9 * power, 9 * power + power - 1}) values.push_back(v);
+  }
+  for (const std::uint64_t v : values) {
+    char expected[24];
+    const auto end = std::to_chars(expected, expected + sizeof expected, v).ptr;
+    ASSERT_EQ(json::write(std::vector<std::uint64_t>{v, v}),
+              "[" + std::string(expected, end) + "," + std::string(expected, end) + "]");
+    const auto negative = static_cast<std::int64_t>(0 - v);
+    const auto negative_end = std::to_chars(expected, expected + sizeof expected, negative).ptr;
+    ASSERT_EQ(json::write(negative), std::string(expected, negative_end));
+  }
 }
 
 TEST(JsonWriter, FloatsReadBackExactly) {

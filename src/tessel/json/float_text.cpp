@@ -1,7 +1,11 @@
 #include "tessel/json/float_text.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace tessel::json {
 namespace {
@@ -13,8 +17,42 @@ struct Decimal {
   int point = 0;
 };
 
+// The digits of a double that a decimal of at most fifteen significant digits reads back as. Fifteen digits
+// survive the trip through a double, so no two such decimals read as one double: the one there is, rounded from the
+// double to fifteen digits as m / 10^k, is the shortest text (its trailing zeros dropped), which one exact division
+// (m below 2^53, 10^k a double holds exactly) tells. False for the doubles whose shortest text takes more digits
+// and for those below 1e-8 or from 1e15 on.
+bool fifteen_digit_decimal(double magnitude, Decimal& decimal) {
+  constexpr std::uint64_t limit = 1'000'000'000'000'000;  // m has at most fifteen digits
+  if (!(magnitude >= 1e-8 && magnitude < static_cast<double>(limit))) return false;
+  // The magnitude is f 2^e with f in [0.5, 1), so its decimal exponent is that of 2^(e-1) or one more: k digits after
+  // the point leave fifteen digits, or sixteen, and then one fewer is taken (78913 / 2^18 is about log10(2)).
+  const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1022;
+  int k = std::clamp(14 - (((binary_exponent - 1) * 78913) >> 18), 0, 22);
+  // The scaled magnitude is within a quarter of the m sought, so adding a half and cutting finds it.
+  const auto nearest = [magnitude](int k) { return static_cast<std::uint64_t>(magnitude * powers_of_ten[k] + 0.5); };
+  std::uint64_t m = nearest(k);
+  if (m >= limit && k > 0) m = nearest(--k);
+  if (m >= limit || m == 0 || static_cast<double>(m) / powers_of_ten[k] != magnitude) return false;
+  // The trailing zeros (at most fourteen) dropped before the digits are written, in steps of eight, four, two and one.
+  for (const int step : {8, 4, 2, 1}) {
+    const auto power = static_cast<std::uint64_t>(powers_of_ten[step]);
+    if (m % power == 0) {
+      m /= power;
+      k -= step;
+    }
+  }
+  decimal.length =
+      static_cast<int>(std::to_chars(decimal.digits, decimal.digits + sizeof decimal.digits, m).ptr - decimal.digits);
+  decimal.point = decimal.length - k;
+  return true;
+}
+
 template <class Float>
 Decimal shortest_decimal(Float magnitude) {
+  if constexpr (std::is_same_v<Float, double>) {
+    if (Decimal decimal; fifteen_digit_decimal(magnitude, decimal)) return decimal;
+  }
   char text[40];
   const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
   Decimal decimal;

@@ -5,6 +5,11 @@
 
 namespace tessel::json {
 
+// The powers of ten that a double holds exactly, 1e0 to 1e22: an integer of at most 53 bits divided by one of them
+// is the double nearest to that decimal.
+inline constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Room enough for any text of write_float.
 inline constexpr std::size_t max_float_text = 32;
 

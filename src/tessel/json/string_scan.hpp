@@ -167,18 +167,21 @@ namespace scan {
 [[gnu::always_inline]] inline std::size_t plain_run(const char* p, const char* end, bool& non_ascii) {
 #if defined(__SSE2__)
   const char* start = p;
+  // The whole blocks passed, put together: their high bits are looked at once, at the end of the run.
+  __m128i passed = _mm_setzero_si128();
   while (end - p >= 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const unsigned stops = scan::block_stops(bytes);
-    const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
     if (stops != 0) {
       const int plain = std::countr_zero(stops);
-      if ((highs & ((1u << plain) - 1)) != 0) non_ascii = true;
+      const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes)) & ((1u << plain) - 1);
+      if ((highs | static_cast<unsigned>(_mm_movemask_epi8(passed))) != 0) non_ascii = true;
       return static_cast<std::size_t>(p + plain - start);
     }
-    if (highs != 0) non_ascii = true;
+    passed = _mm_or_si128(passed, bytes);
     p += 16;
   }
+  if (_mm_movemask_epi8(passed) != 0) non_ascii = true;
   return static_cast<std::size_t>(p - start) + plain_run_by_words(p, end, non_ascii);
 #else
   return plain_run_by_words(p, end, non_ascii);

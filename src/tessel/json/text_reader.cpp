@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "tessel/json/float_text.hpp"
 #include "tessel/json/string_scan.hpp"
 
 namespace tessel::json {
@@ -87,8 +89,6 @@ bool magnitude_above_one(std::string_view number) {
 // The double nearest to integer.fraction, when one division finds it: the digits make an integer
 // of at most 53 bits and the divisor is a power of ten that a double holds exactly.
 bool exact_decimal(std::uint64_t integer, std::string_view fraction, bool negative, double& out) {
-  static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
   constexpr std::uint64_t max_exact = std::uint64_t{1} << 53;
   if (fraction.size() >= std::size(powers_of_ten)) return false;
   std::uint64_t digits = integer;
@@ -450,9 +450,17 @@ void TextReader::skip_number() {
   }
 }
 
+// An escape writes valid UTF-8 of its own and a run of raw bytes ends before an ASCII byte, so the decoded text is
+// valid UTF-8 when each raw run is: only the runs that hold a byte above 0x7f are checked, as they end, and a run found
+// invalid fails at the closing quote, as the text whole would.
 std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii) {
   bool copied = false;
+  bool valid = true;
   for (;;) {
+    if (non_ascii) {
+      valid = valid && util::valid_utf8({start, static_cast<std::size_t>(cur_ - start)});
+      non_ascii = false;
+    }
     if (cur_ == end_) fail_here(eof_string);
     const char c = *cur_;
     if (c == '"') {
@@ -462,7 +470,7 @@ std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii
         text = scratch_;
       }
       ++cur_;
-      if (non_ascii && !util::valid_utf8(text)) fail_here("invalid unicode code point");
+      if (!valid) fail_here("invalid unicode code point");
       return text;
     }
     if (c == '\\') {
@@ -473,7 +481,6 @@ std::string_view TextReader::parse_string_rest(const char* start, bool non_ascii
       scratch_.append(start, cur_);
       ++cur_;
       parse_escape(scratch_);
-      non_ascii = true;  // an escape may have written any character
       start = cur_;
       cur_ += plain_run(cur_, end_, non_ascii);
       continue;
@@ -558,8 +565,58 @@ bool TextReader::read_bool_past_space() {
   fail_invalid_type("a boolean");
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The value of the `count` digits (one to eight) at `p`, of which eight bytes may be read: the digits moved to the top
+// of a word, below them zeros that read as leading zeros, then pairs, fours and the eight put together.
+[[gnu::always_inline]] inline std::uint64_t digits_value(const char* p, int count) {
+  std::uint64_t word = (scan::load(p) - scan::ones * '0') << (8 * (8 - count));
+  word = word * 10 + (word >> 8);
+  constexpr std::uint64_t low_bytes = 0x000000ff000000ffULL;
+  word = ((word & low_bytes) * (100 + (1000000ULL << 32)) + ((word >> 16) & low_bytes) * (1 + (10000ULL << 32))) >> 32;
+  return word & 0xffffffffULL;
+}
+
+// The number of digits that start the sixteen bytes at `p` (16 when all are).
+[[gnu::always_inline]] inline int digit_run(const char* p) {
+  const __m128i bytes = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8('0'));
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto digit_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, nine), nine)));
+  return std::countr_zero(~digit_bits);
+}
+
+// 10^i for the counts of digits that run_value takes.
+constexpr auto digit_scales = [] {
+  std::array<std::uint64_t, 16> scales{1};
+  for (std::size_t i = 1; i < scales.size(); ++i) scales[i] = scales[i - 1] * 10;
+  return scales;
+}();
+
+// The value of the `count` digits (one to fifteen) at `p`, of which sixteen bytes may be read.
+[[gnu::always_inline]] inline std::uint64_t run_value(const char* p, int count) {
+  return count <= 8 ? digits_value(p, count) : digits_value(p, count - 8) * 100000000 + digits_value(p + count - 8, 8);
+}
+
+}  // namespace
+#endif
+
 bool TextReader::take_short_integer(std::uint64_t& magnitude) {
   const char* p = cur_;
+#if defined(__SSE2__)
+  // Up to fifteen digits with the byte after them in one block of the text: the run of digits found at once.
+  if (end_ - p >= 16) {
+    const int count = digit_run(p);
+    if (count == 0) return false;
+    if (count < 16) {
+      const char after = p[count];
+      if ((*p == '0' && count > 1) || after == '.' || after == 'e' || after == 'E') return false;
+      magnitude = run_value(p, count);
+      cur_ = p + count;
+      return true;
+    }
+  }
+#endif
   if (p == end_ || !is_digit(*p)) return false;
   magnitude = static_cast<std::uint64_t>(*p++ - '0');
   if (magnitude != 0) {
@@ -612,9 +669,40 @@ std::int64_t TextReader::read_signed(std::string_view name, std::int64_t min, st
   }
 }
 
+bool TextReader::take_short_decimal(double& value) {
+#if defined(__SSE2__)
+  const bool negative = *cur_ == '-';
+  const char* p = cur_ + (negative ? 1 : 0);
+  if (end_ - p < 16) return false;
+  const int whole = digit_run(p);
+  if (whole == 0 || whole == 16 || (*p == '0' && whole > 1)) return false;
+  std::uint64_t digits = run_value(p, whole);
+  p += whole;
+  int fraction = 0;
+  if (*p == '.') {
+    ++p;
+    if (end_ - p < 16) return false;
+    fraction = digit_run(p);
+    if (fraction == 0 || whole + fraction > 15) return false;
+    digits = digits * digit_scales[fraction] + run_value(p, fraction);
+    p += fraction;
+  }
+  if (*p == 'e' || *p == 'E') return false;
+  // At most fifteen digits: below 2^53, and divided by a power of ten that a double holds exactly.
+  const double magnitude = static_cast<double>(digits) / powers_of_ten[fraction];
+  value = negative ? -magnitude : magnitude;
+  cur_ = p;
+  return true;
+#else
+  static_cast<void>(value);
+  return false;
+#endif
+}
+
 double TextReader::read_float() {
   const int c = peek_value();
   if (c != '-' && !is_digit(c)) fail_invalid_type("f64");
+  if (double value; take_short_decimal(value)) return value;
   return float_from(parse_number());
 }
 

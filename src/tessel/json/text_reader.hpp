@@ -44,11 +44,13 @@ class TextReader final : public Reader {
   std::int64_t read_signed(std::string_view name, std::int64_t min, std::int64_t max) override;
   double read_float() override;
   void read_string(std::string& out) override;
-  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value.
+  // Inlined: every optional member asks it. Any byte above the space but 'n' starts another value, and a compact
+  // null is taken at once.
   [[gnu::always_inline]] bool take_null() override {
     if (cur_ != end_ && static_cast<unsigned char>(*cur_) > ' ' && *cur_ != 'n') [[likely]] {
       return false;
     }
+    if (take_bytes("null", 4)) return true;
     return take_null_past_space();
   }
   void read_unit(const Expected& expected) override;
@@ -272,6 +274,9 @@ class TextReader final : public Reader {
   // The common integer: at most nineteen digits and neither fraction nor exponent after
   // them; taken into `magnitude`, else nothing is taken (parse_number reads and judges it).
   bool take_short_integer(std::uint64_t& magnitude);
+  // The common decimal: at most fifteen digits with or without a fraction, no exponent, each run of digits with the
+  // byte after it in one block of the text; taken into `value` (the nearest double), else nothing is taken.
+  bool take_short_decimal(double& value);
   Number parse_number();
   void skip_number();
   // After the opening quote: the decoded string, viewing the text when it has no escape.

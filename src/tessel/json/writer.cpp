@@ -51,14 +51,60 @@ void Writer::grow(std::size_t count) {
   end_ = out_.data() + out_.size();
 }
 
+namespace {
+
+// The eight decimal digits of `value` (below 10^8, leading zeros included) as the bytes of a word, the first digit
+// lowest: the halves of four digits, their hundreds, their tens, each step splitting every lane in two at once.
+std::uint64_t eight_digits(std::uint32_t value) {
+  std::uint64_t lanes = value / 10000 | static_cast<std::uint64_t>(value % 10000) << 32;
+  // x * 10486 >> 20 is x / 100 for x below 10^4, and x * 103 >> 10 is x / 10 for x below 100.
+  const std::uint64_t hundreds = (lanes * 10486) >> 20 & 0x0000007f0000007fULL;
+  lanes = hundreds | (lanes - 100 * hundreds) << 16;
+  const std::uint64_t tens = (lanes * 103) >> 10 & 0x000f000f000f000fULL;
+  lanes = tens | (lanes - 10 * tens) << 8;
+  return lanes + scan::ones * '0';
+}
+
+// Writes `value` (below 10^16) in decimal at `out`, where sixteen bytes may be written; returns the end.
+char* write_digits(char* out, std::uint64_t value) {
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  // The first word of digits without its leading zeros: shifted down past them and stored whole.
+  const auto put_leading = [&out](std::uint64_t digits) {
+    const int zeros = std::countr_zero(digits - scan::ones * '0') / 8;
+    digits >>= 8 * zeros;
+    std::memcpy(out, &digits, 8);
+    out += 8 - zeros;
+  };
+  if (value < 100000000) {
+    put_leading(eight_digits(static_cast<std::uint32_t>(value)));
+    return out;
+  }
+  put_leading(eight_digits(static_cast<std::uint32_t>(value / 100000000)));
+  const std::uint64_t low = eight_digits(static_cast<std::uint32_t>(value % 100000000));
+  std::memcpy(out, &low, 8);
+  return out + 8;
+}
+
+}  // namespace
+
 void Writer::unsigned_integer(std::uint64_t value) {
   reserve(20);
-  cur_ = std::to_chars(cur_, end_, value).ptr;
+  cur_ = value < 10'000'000'000'000'000 ? write_digits(cur_, value) : std::to_chars(cur_, end_, value).ptr;
 }
 
 void Writer::signed_integer(std::int64_t value) {
   reserve(20);
-  cur_ = std::to_chars(cur_, end_, value).ptr;
+  if (value < 0 && value > -10'000'000'000'000'000) {
+    *cur_ = '-';
+    cur_ = write_digits(cur_ + 1, static_cast<std::uint64_t>(-value));
+  } else if (value >= 0) {
+    unsigned_integer(static_cast<std::uint64_t>(value));
+  } else {
+    cur_ = std::to_chars(cur_, end_, value).ptr;
+  }
 }
 
 void Writer::floating(double value) {
