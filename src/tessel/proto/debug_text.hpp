@@ -38,14 +38,18 @@ struct DebugValue<Bytes> {
   static void write(DebugWriter& out, std::string_view value) { out.byte_list(value); }
 };
 
+inline void write_decimal(DebugWriter& out, const fmt::format_int& digits) { out.text({digits.data(), digits.size()}); }
+
 template <class T>
 requires std::is_integral_v<T>
 struct DebugValue<T> {
   static void write(DebugWriter& out, T value) {
     if constexpr (std::is_same_v<T, bool>) {
       out.text(value ? "true" : "false");
+    } else if constexpr (std::is_signed_v<T>) {
+      write_decimal(out, fmt::format_int(static_cast<long long>(value)));
     } else {
-      out.text(fmt::format("{}", value));
+      write_decimal(out, fmt::format_int(static_cast<unsigned long long>(value)));
     }
   }
 };
@@ -55,9 +59,11 @@ struct DebugValue<float> {
   // The shortest text that reads back as the same float; whole numbers keep ".0".
   static void write(DebugWriter& out, float value) {
     if (std::isnan(value)) return out.text("NaN");
-    std::string text = fmt::format("{}", value);
-    if (text.find_first_of(".eni") == std::string::npos) text += ".0";
+    // The longest is 15 characters, as in -1.17549435e-38.
+    char digits[24];
+    const std::string_view text(digits, static_cast<std::size_t>(fmt::format_to(digits, "{}", value) - digits));
     out.text(text);
+    if (text.find_first_of(".eni") == std::string_view::npos) out.text(".0");
   }
 };
 
@@ -66,7 +72,7 @@ struct DebugValue<E> {
   static void write(DebugWriter& out, E value) {
     const std::string_view name = enum_name(value);
     if (name.empty()) {
-      out.text(fmt::format("{}", static_cast<std::int32_t>(value)));
+      write_decimal(out, fmt::format_int(static_cast<std::int32_t>(value)));
     } else {
       out.text(name);
     }
