@@ -129,24 +129,34 @@ void write_field(DebugWriter& out, const MapField<Kind, M, Map>&, const Held& he
   out.close(map);
 }
 
-template <class M, class V, class... Members, class Held>
-void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held) {
-  if (held.index() == 0) return out.text("None");
+// A oneof that holds a member, as Some(Member(value)): `write_value` gets the member's kind and index
+// (std::type_identity<Kind>, std::integral_constant<std::size_t, J>) and writes its value.
+template <class M, class V, class... Members, class Held, class WriteValue>
+void write_member(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held,
+                  const WriteValue& write_value) {
   auto some = out.open_tuple("Some");
   out.entry(some);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    const auto write_member = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    const auto write_named = [&]<std::size_t J>(std::integral_constant<std::size_t, J> index) {
       const auto& member = util::get<J>(field.members);
       auto named = out.open_tuple(member.name);
       out.entry(named);
-      DebugValue<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>::write(out,
-                                                                                                std::get<J + 1>(held));
+      write_value(std::type_identity<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>{}, index);
       out.close(named);
     };
-    ((held.index() == I + 1 ? (write_member(std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
+    ((held.index() == I + 1 ? (write_named(std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
   }
   (std::index_sequence_for<Members...>{});
   out.close(some);
+}
+
+template <class M, class V, class... Members, class Held>
+void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held) {
+  if (held.index() == 0) return out.text("None");
+  write_member(out, field, held,
+               [&]<class Kind, std::size_t J>(std::type_identity<Kind>, std::integral_constant<std::size_t, J>) {
+                 DebugValue<Kind>::write(out, std::get<J + 1>(held));
+               });
 }
 
 template <std::size_t I, Message M>
@@ -221,20 +231,28 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
   return out.take();
 }
 
-// Appends the text to `text`, cut after its first MiB, with "... (N bytes more)"; what is
-// past the cut is counted, not kept.
-template <class T>
-void append_bounded_debug_text(std::string& text, const T& value, DebugWriter::Layout layout) {
-  const std::size_t start = text.size();
-  // A few bytes past the limit, so that the cut can back up to a character boundary.
-  DebugWriter out(layout, util::quoted_text_limit + 4, std::move(text));
-  Debug<T>::write(out, value);
+// The limit of a writer of a text that is cut after its first MiB: a few bytes past it, so that the cut can back up to
+// a character boundary.
+inline constexpr std::size_t bounded_writer_limit = util::quoted_text_limit + 4;
+
+// Takes the text of `out`, a writer with that limit, into `text`, its part after the first `start` bytes cut after its
+// first MiB, with "... (N bytes more)"; what is past the cut is counted, not kept.
+inline void end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
   const std::size_t dropped = out.dropped();
   text = out.take();
   util::CutText cut = util::cut_text(std::string_view(text).substr(start));
   cut.more += dropped;
   text.resize(start + cut.head.size());
   text += util::more_marker(cut);
+}
+
+// Appends the text to `text`, cut after its first MiB, with "... (N bytes more)".
+template <class T>
+void append_bounded_debug_text(std::string& text, const T& value, DebugWriter::Layout layout) {
+  const std::size_t start = text.size();
+  DebugWriter out(layout, bounded_writer_limit, std::move(text));
+  Debug<T>::write(out, value);
+  end_bounded_text(text, start, out);
 }
 
 }  // namespace detail

@@ -80,22 +80,18 @@ constexpr std::array<CompactEntry, 256> compact_entries = [] {
 }  // namespace
 
 DebugWriter::DebugWriter(Layout layout, std::size_t limit, std::string start)
-    : out_(std::move(start)), size_(out_.size()), pretty_(layout == Layout::pretty), limit_(limit) {
-  if (limit == SIZE_MAX) {
-    out_.reserve(size_ + 256);
-  } else {
-    limit_ = size_ + limit;
-    // Room for the last table entry of the compact bytes list too, which is stored as a block of 8.
-    out_.reserve(limit_ + sizeof(CompactEntry::text));
-  }
-  use_whole_room();
+    : out_(std::move(start)),
+      size_(out_.size()),
+      pretty_(layout == Layout::pretty),
+      limit_(limit == SIZE_MAX ? SIZE_MAX : size_ + limit) {
+  hold_room(256);
 }
 
 void DebugWriter::hold_room(std::size_t count) {
   if (count <= out_.size() - size_) return;
-  // Only the text is copied when the room moves; it grows twice as large at least.
   out_.resize(size_);
-  out_.reserve(std::max(2 * out_.capacity(), size_ + count));
+  // Only the text is copied when the room moves; it grows twice as large at least.
+  if (count > out_.capacity() - size_) out_.reserve(std::max(2 * out_.capacity(), size_ + count));
   use_whole_room();
 }
 

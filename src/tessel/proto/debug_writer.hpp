@@ -31,8 +31,8 @@ class DebugWriter {
     bool empty = true;
   };
 
-  // A writer that keeps the first `limit` bytes of the text and counts the rest, writing after `start`. A writer with
-  // a limit holds room for it from the start (its text never grows by copying).
+  // A writer that keeps the first `limit` bytes of the text and counts the rest, writing after `start`. The text grows
+  // twice as large each time it needs room: a caller that knows how long it gets reserves that in `start`.
   explicit DebugWriter(Layout layout, std::size_t limit = SIZE_MAX, std::string start = {});
   DebugWriter(const DebugWriter&) = delete;
   DebugWriter& operator=(const DebugWriter&) = delete;
