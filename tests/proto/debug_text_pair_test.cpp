@@ -123,7 +123,8 @@ TEST(DebugTextPair, ListsOfPointersAndTuples) {
 }
 
 // Each text is cut after its first MiB, counting the rest, however long either is: a first text that is cut, a
-// second that is cut while the first is not, a difference past the cut.
+// second that is cut while the first is not, a difference past the cut or before it, one that makes the second text
+// longer or shorter.
 TEST(DebugTextPair, EachTextIsCutAfterItsFirstMebibyte) {
   const std::size_t mebibyte = std::size_t{1} << 20;
   Sample small = full_sample();
@@ -139,9 +140,18 @@ TEST(DebugTextPair, EachTextIsCutAfterItsFirstMebibyte) {
   blobs.blobs = {std::string(300000, '\x64'), "\x01"};
   Sample blobs_changed = blobs;
   blobs_changed.blobs[1] = std::string(200, '\x02');
+  Sample blobs_changed_early = blobs;
+  blobs_changed_early.blob = std::string(50, '\x03');
   const std::pair<const Sample*, const Sample*> pairs[] = {
-      {&small, &large},      {&large, &small},         {&large, &large_changed_late}, {&near, &near_longer},
-      {&near_longer, &near}, {&blobs, &blobs_changed}, {&blobs_changed, &blobs},
+      {&small, &large},
+      {&large, &small},
+      {&large, &large_changed_late},
+      {&near, &near_longer},
+      {&near_longer, &near},
+      {&blobs, &blobs_changed},
+      {&blobs_changed, &blobs},
+      {&blobs, &blobs_changed_early},
+      {&blobs_changed_early, &blobs},
   };
   for (const auto& [first_message, second_message] : pairs) {
     Views views;

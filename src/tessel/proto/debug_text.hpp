@@ -236,14 +236,16 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
 inline constexpr std::size_t bounded_writer_limit = util::quoted_text_limit + 4;
 
 // Takes the text of `out`, a writer with that limit, into `text`, its part after the first `start` bytes cut after its
-// first MiB, with "... (N bytes more)"; what is past the cut is counted, not kept.
-inline void end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
+// first MiB, with "... (N bytes more)"; what is past the cut is counted, not kept. Returns where the part kept ends.
+inline std::size_t end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
   const std::size_t dropped = out.dropped();
   text = out.take();
   util::CutText cut = util::cut_text(std::string_view(text).substr(start));
   cut.more += dropped;
-  text.resize(start + cut.head.size());
+  const std::size_t end = start + cut.head.size();
+  text.resize(end);
   text += util::more_marker(cut);
+  return end;
 }
 
 // Appends the text to `text`, cut after its first MiB, with "... (N bytes more)".

@@ -23,7 +23,7 @@ namespace tessel::proto {
 namespace detail {
 
 // Where the texts of two values differ: the spans of the first text, in order, and the second's texts of them, one
-// after the other in `others`.
+// after the other in `others`. Positions count the whole texts, with what their writers drop past the limit.
 struct TextDifferences {
   struct Span {
     std::size_t begin;
@@ -31,17 +31,17 @@ struct TextDifferences {
     std::size_t others_end;  // where the second's text of the span ends in `others`
   };
   std::vector<Span> spans;
-  // Cut as the second text is: past the limit the second text is written on its own.
+  // Cut as the second text is: what it drops is past the second text's cut too.
   DebugWriter others{DebugWriter::Layout::compact, bounded_writer_limit};
 };
 
 // Writes `value` with `write` and records it as a span that the same write of `other` replaces.
 template <class T, class Write>
 void write_differing(DebugWriter& out, TextDifferences& differences, const T& value, const T& other, Write&& write) {
-  const std::size_t begin = out.size();
+  const std::size_t begin = out.length();
   write(out, value);
   write(differences.others, other);
-  differences.spans.push_back({begin, out.size(), differences.others.size()});
+  differences.spans.push_back({begin, out.length(), differences.others.length()});
 }
 
 template <Message M>
@@ -124,8 +124,6 @@ void write_field_pair(DebugWriter& out, TextDifferences& differences, const Oneo
 
 template <Message M>
 void write_message_pair(DebugWriter& out, TextDifferences& differences, const View<M>& view, const View<M>& other) {
-  // Past the cut of the first text the second is written on its own.
-  if (out.full()) return write_message<M>(out, view);
   constexpr auto& table = schema<M>;
   auto record = out.open_struct(table.name);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -191,28 +189,49 @@ struct DebugPair<std::tuple<T...>> {
 }  // namespace detail
 
 // Appends the compact debug texts of `value` and of `other` to `text` with `between` between them, each as
-// append_bounded_debug_text appends it (cut after its first MiB). When the first text is cut, the second is written
-// on its own.
+// append_bounded_debug_text appends it (cut after its first MiB). Where the second text's head needs a part of the
+// first's or of its differences that was cut off, the second is written on its own.
 template <class T>
 void append_bounded_debug_texts(std::string& text, const T& value, std::string_view between, const T& other) {
   const std::size_t start = text.size();
   detail::TextDifferences differences;
   DebugWriter first(DebugWriter::Layout::compact, detail::bounded_writer_limit, std::move(text));
   detail::DebugPair<T>::write(first, differences, value, other);
-  const std::size_t end = first.size();
-  const bool whole =
-      first.dropped() == 0 && end - start <= util::quoted_text_limit && differences.others.dropped() == 0;
-  detail::end_bounded_text(text, start, first);
+  const std::size_t end = first.length();
+  const std::size_t first_kept = detail::end_bounded_text(text, start, first);
   text += between;
-  if (!whole) return detail::append_bounded_debug_text(text, other, DebugWriter::Layout::compact);
   const std::string others = differences.others.take();
-  const std::size_t second_start = text.size();
-  DebugWriter second(DebugWriter::Layout::compact, detail::bounded_writer_limit, std::move(text));
+  // The second text is made of pieces: parts of the first, and the second's texts of the spans. Its writer keeps the
+  // first bytes of those pieces and counts the rest, and the bytes it keeps must be there.
+  std::size_t made = 0;
+  const auto kept = [&](std::size_t begin, std::size_t piece_end, std::size_t there) {
+    const std::size_t needed =
+        std::min(piece_end - begin, detail::bounded_writer_limit - std::min(made, detail::bounded_writer_limit));
+    made += piece_end - begin;
+    return needed == 0 || begin + needed <= there;
+  };
+  bool made_of_pieces = true;
   std::size_t at = start;
   std::size_t others_at = 0;
   for (const detail::TextDifferences::Span& span : differences.spans) {
+    made_of_pieces =
+        made_of_pieces && kept(at, span.begin, first_kept) && kept(others_at, span.others_end, others.size());
+    at = span.end;
+    others_at = span.others_end;
+  }
+  if (!(made_of_pieces && kept(at, end, first_kept))) {
+    return detail::append_bounded_debug_text(text, other, DebugWriter::Layout::compact);
+  }
+  const std::size_t second_start = text.size();
+  DebugWriter second(DebugWriter::Layout::compact, detail::bounded_writer_limit, std::move(text));
+  at = start;
+  others_at = 0;
+  for (const detail::TextDifferences::Span& span : differences.spans) {
     second.repeat(at, span.begin);
-    second.text(std::string_view(others).substr(others_at, span.others_end - others_at));
+    const std::string_view piece =
+        std::string_view(others).substr(std::min(others_at, others.size()), span.others_end - others_at);
+    second.text(piece);
+    second.drop(span.others_end - others_at - piece.size());
     at = span.end;
     others_at = span.others_end;
   }

@@ -109,10 +109,6 @@ void DebugWriter::append_to_string(Append&& append) {
 }
 
 void DebugWriter::put_slowly(std::string_view text) {
-  if (full()) {
-    dropped_ += text.size();
-    return;
-  }
   const std::size_t kept = std::min(text.size(), limit_ - size_);
   hold_room(kept);
   std::memcpy(out_.data() + size_, text.data(), kept);

@@ -98,11 +98,16 @@ class DebugWriter {
   void quoted(std::string_view text);
   // The list of `bytes` as decimal numbers: [1, 2, 255].
   void byte_list(std::string_view bytes);
-  // Appends the bytes [begin, end) of the text written so far again.
+  // Appends the bytes [begin, end) of the text written so far again: those that the limit keeps must be below
+  // size().
   void repeat(std::size_t begin, std::size_t end);
+  // Counts `count` bytes of text past the limit, as put() counts what it cannot keep.
+  void drop(std::size_t count) { dropped_ += count; }
 
-  // The length of the text written so far (below the limit) and whether it has reached the limit.
+  // The length of the text kept so far (below the limit), of the whole text so far with what was dropped, and
+  // whether the text has reached the limit.
   std::size_t size() const { return size_; }
+  std::size_t length() const { return size_ + dropped_; }
   bool full() const { return size_ == limit_; }
 
   std::string take() {
@@ -120,11 +125,13 @@ class DebugWriter {
     if (fits(text.size())) [[likely]] {
       std::memcpy(out_.data() + size_, text.data(), text.size());
       size_ += text.size();
-      return;
+    } else if (full()) {
+      dropped_ += text.size();
+    } else {
+      put_slowly(text);
     }
-    put_slowly(text);
   }
-  // put() when the text does not fit the room held: grows it, or cuts the text at the limit.
+  // put() below the limit when the text does not fit the room held: grows it, or cuts the text at the limit.
   void put_slowly(std::string_view text);
   void first_or_pretty_entry(Group& group);
   // Holds room for `count` more bytes after the text.
