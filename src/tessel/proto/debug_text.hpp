@@ -235,17 +235,21 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
 // a character boundary.
 inline constexpr std::size_t bounded_writer_limit = util::quoted_text_limit + 4;
 
-// Takes the text of `out`, a writer with that limit, into `text`, its part after the first `start` bytes cut after its
-// first MiB, with "... (N bytes more)"; what is past the cut is counted, not kept. Returns where the part kept ends.
-inline std::size_t end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
+// Cuts the part [start, end) of `text` after its first MiB, with "... (N bytes more)" in place of what is cut off: N
+// counts it and the `dropped` bytes that were not kept.
+inline void cut_bounded_text(std::string& text, std::size_t start, std::size_t end, std::size_t dropped) {
+  util::CutText cut = util::cut_text(std::string_view(text).substr(start, end - start));
+  cut.more += dropped;
+  const std::size_t head_end = start + cut.head.size();
+  text.replace(head_end, end - head_end, util::more_marker(cut));
+}
+
+// Takes the text of `out`, a writer with that limit, into `text`, its part after the first `start` bytes cut as
+// cut_bounded_text cuts it.
+inline void end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
   const std::size_t dropped = out.dropped();
   text = out.take();
-  util::CutText cut = util::cut_text(std::string_view(text).substr(start));
-  cut.more += dropped;
-  const std::size_t end = start + cut.head.size();
-  text.resize(end);
-  text += util::more_marker(cut);
-  return end;
+  cut_bounded_text(text, start, text.size(), dropped);
 }
 
 // Appends the text to `text`, cut after its first MiB, with "... (N bytes more)".

@@ -198,8 +198,9 @@ void append_bounded_debug_texts(std::string& text, const T& value, std::string_v
   DebugWriter first(DebugWriter::Layout::compact, detail::bounded_writer_limit, std::move(text));
   detail::DebugPair<T>::write(first, differences, value, other);
   const std::size_t end = first.length();
-  const std::size_t first_kept = detail::end_bounded_text(text, start, first);
-  text += between;
+  const std::size_t first_dropped = first.dropped();
+  text = first.take();
+  const std::size_t first_kept = text.size();
   const std::string others = differences.others.take();
   // The second text is made of pieces: parts of the first, and the second's texts of the spans. Its writer keeps the
   // first bytes of those pieces and counts the rest, and the bytes it keeps must be there.
@@ -220,8 +221,11 @@ void append_bounded_debug_texts(std::string& text, const T& value, std::string_v
     others_at = span.others_end;
   }
   if (!(made_of_pieces && kept(at, end, first_kept))) {
+    detail::cut_bounded_text(text, start, first_kept, first_dropped);
+    text += between;
     return detail::append_bounded_debug_text(text, other, DebugWriter::Layout::compact);
   }
+  text += between;
   const std::size_t second_start = text.size();
   DebugWriter second(DebugWriter::Layout::compact, detail::bounded_writer_limit, std::move(text));
   at = start;
@@ -237,6 +241,8 @@ void append_bounded_debug_texts(std::string& text, const T& value, std::string_v
   }
   second.repeat(at, end);
   detail::end_bounded_text(text, second_start, second);
+  // The first text is cut last: the second is made from all that the first's writer kept.
+  detail::cut_bounded_text(text, start, first_kept, first_dropped);
 }
 
 }  // namespace tessel::proto
