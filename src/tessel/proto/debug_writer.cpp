@@ -116,19 +116,14 @@ void DebugWriter::put_slowly(std::string_view text) {
   dropped_ += text.size() - kept;
 }
 
-void DebugWriter::first_or_pretty_entry(Group& group) {
+void DebugWriter::pretty_entry(Group& group) {
   if (group.empty) {
     put(group.open);
-    if (pretty_) {
-      indent();
-    } else if (group.padded) {
-      put(" ");
-    }
     group.empty = false;
   } else {
     put(",");
-    indent();
   }
+  indent();
 }
 
 void DebugWriter::quoted(std::string_view text) {

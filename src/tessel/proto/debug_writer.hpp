@@ -57,12 +57,18 @@ class DebugWriter {
   }
 
   // Starts the next entry of `group`.
-  void entry(Group& group) {
-    if (group.empty || pretty_) return first_or_pretty_entry(group);
-    put(", ");
+  [[gnu::always_inline]] void entry(Group& group) {
+    if (pretty_) return pretty_entry(group);
+    if (group.empty) {
+      put(group.open);
+      if (group.padded) put(" ");
+      group.empty = false;
+    } else {
+      put(", ");
+    }
   }
   // Starts the next entry of a struct as "name: ".
-  void field(Group& group, std::string_view name) {
+  [[gnu::always_inline]] void field(Group& group, std::string_view name) {
     // After the first entry the compact form writes ", name: " in one step.
     if (!group.empty && !pretty_ && fits(name.size() + 4)) {
       char* at = out_.data() + size_;
@@ -76,7 +82,7 @@ class DebugWriter {
     put(name);
     put(": ");
   }
-  void close(const Group& group) {
+  [[gnu::always_inline]] void close(const Group& group) {
     --depth_;
     if (group.empty) {
       if (!group.named) {
@@ -133,7 +139,7 @@ class DebugWriter {
   }
   // put() below the limit when the text does not fit the room held: grows it, or cuts the text at the limit.
   void put_slowly(std::string_view text);
-  void first_or_pretty_entry(Group& group);
+  void pretty_entry(Group& group);
   // Holds room for `count` more bytes after the text.
   void hold_room(std::size_t count);
   // Makes the whole capacity of `out_` the room held.
