@@ -59,7 +59,7 @@ struct DebugValue<float> {
   // The shortest text that reads back as the same float; whole numbers keep ".0".
   static void write(DebugWriter& out, float value) {
     if (std::isnan(value)) return out.text("NaN");
-    // The longest is 15 characters, as in -1.17549435e-38.
+    // At most 15 characters: a sign, nine digits, a point and an exponent such as e-38.
     char digits[24];
     const std::string_view text(digits, static_cast<std::size_t>(fmt::format_to(digits, "{}", value) - digits));
     out.text(text);
