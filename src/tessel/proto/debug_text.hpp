@@ -59,11 +59,9 @@ struct DebugValue<float> {
   // The shortest text that reads back as the same float; whole numbers keep ".0".
   static void write(DebugWriter& out, float value) {
     if (std::isnan(value)) return out.text("NaN");
-    // At most 15 characters: a sign, nine digits, a point and an exponent such as e-38.
-    char digits[24];
-    const std::string_view text(digits, static_cast<std::size_t>(fmt::format_to(digits, "{}", value) - digits));
+    std::string text = fmt::format("{}", value);
+    if (text.find_first_of(".eni") == std::string::npos) text += ".0";
     out.text(text);
-    if (text.find_first_of(".eni") == std::string_view::npos) out.text(".0");
   }
 };
 

@@ -131,7 +131,8 @@ void DebugWriter::quoted(std::string_view text) {
   if (fits(text.size() + 2) && util::debug_plain_head(text) == text.size()) {
     char* at = out_.data() + size_;
     at[0] = '"';
-    std::memcpy(at + 1, text.data(), text.size());
+    // An absent string's view holds no pointer.
+    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
     at[text.size() + 1] = '"';
     size_ += text.size() + 2;
     return;
