@@ -38,14 +38,18 @@ struct DebugValue<Bytes> {
   static void write(DebugWriter& out, std::string_view value) { out.byte_list(value); }
 };
 
+inline void write_decimal(DebugWriter& out, const fmt::format_int& digits) { out.text({digits.data(), digits.size()}); }
+
 template <class T>
 requires std::is_integral_v<T>
 struct DebugValue<T> {
   static void write(DebugWriter& out, T value) {
     if constexpr (std::is_same_v<T, bool>) {
       out.text(value ? "true" : "false");
+    } else if constexpr (std::is_signed_v<T>) {
+      write_decimal(out, fmt::format_int(static_cast<long long>(value)));
     } else {
-      out.text(fmt::format("{}", value));
+      write_decimal(out, fmt::format_int(static_cast<unsigned long long>(value)));
     }
   }
 };
@@ -66,7 +70,7 @@ struct DebugValue<E> {
   static void write(DebugWriter& out, E value) {
     const std::string_view name = enum_name(value);
     if (name.empty()) {
-      out.text(fmt::format("{}", static_cast<std::int32_t>(value)));
+      write_decimal(out, fmt::format_int(static_cast<std::int32_t>(value)));
     } else {
       out.text(name);
     }
@@ -123,24 +127,34 @@ void write_field(DebugWriter& out, const MapField<Kind, M, Map>&, const Held& he
   out.close(map);
 }
 
-template <class M, class V, class... Members, class Held>
-void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held) {
-  if (held.index() == 0) return out.text("None");
+// A oneof that holds a member, as Some(Member(value)): `write_value` gets the member's kind and index
+// (std::type_identity<Kind>, std::integral_constant<std::size_t, J>) and writes its value.
+template <class M, class V, class... Members, class Held, class WriteValue>
+void write_member(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held,
+                  const WriteValue& write_value) {
   auto some = out.open_tuple("Some");
   out.entry(some);
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    const auto write_member = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    const auto write_named = [&]<std::size_t J>(std::integral_constant<std::size_t, J> index) {
       const auto& member = util::get<J>(field.members);
       auto named = out.open_tuple(member.name);
       out.entry(named);
-      DebugValue<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>::write(out,
-                                                                                                std::get<J + 1>(held));
+      write_value(std::type_identity<MemberKind<typename std::remove_cvref_t<decltype(member)>::Kind, V, J>>{}, index);
       out.close(named);
     };
-    ((held.index() == I + 1 ? (write_member(std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
+    ((held.index() == I + 1 ? (write_named(std::integral_constant<std::size_t, I>{}), 0) : 0), ...);
   }
   (std::index_sequence_for<Members...>{});
   out.close(some);
+}
+
+template <class M, class V, class... Members, class Held>
+void write_field(DebugWriter& out, const OneofField<M, V, Members...>& field, const Held& held) {
+  if (held.index() == 0) return out.text("None");
+  write_member(out, field, held,
+               [&]<class Kind, std::size_t J>(std::type_identity<Kind>, std::integral_constant<std::size_t, J>) {
+                 DebugValue<Kind>::write(out, std::get<J + 1>(held));
+               });
 }
 
 template <std::size_t I, Message M>
@@ -215,20 +229,34 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
   return out.take();
 }
 
-// Appends the text to `text`, cut after its first MiB, with "... (N bytes more)"; what is
-// past the cut is counted, not kept.
+// The limit of a writer of a text that is cut after its first MiB: a few bytes past it, so that the cut can back up to
+// a character boundary.
+inline constexpr std::size_t bounded_writer_limit = util::quoted_text_limit + 4;
+
+// Cuts the part [start, end) of `text` after its first MiB, with "... (N bytes more)" in place of what is cut off: N
+// counts it and the `dropped` bytes that were not kept.
+inline void cut_bounded_text(std::string& text, std::size_t start, std::size_t end, std::size_t dropped) {
+  util::CutText cut = util::cut_text(std::string_view(text).substr(start, end - start));
+  cut.more += dropped;
+  const std::size_t head_end = start + cut.head.size();
+  text.replace(head_end, end - head_end, util::more_marker(cut));
+}
+
+// Takes the text of `out`, a writer with that limit, into `text`, its part after the first `start` bytes cut as
+// cut_bounded_text cuts it.
+inline void end_bounded_text(std::string& text, std::size_t start, DebugWriter& out) {
+  const std::size_t dropped = out.dropped();
+  text = out.take();
+  cut_bounded_text(text, start, text.size(), dropped);
+}
+
+// Appends the text to `text`, cut after its first MiB, with "... (N bytes more)".
 template <class T>
 void append_bounded_debug_text(std::string& text, const T& value, DebugWriter::Layout layout) {
   const std::size_t start = text.size();
-  // A few bytes past the limit, so that the cut can back up to a character boundary.
-  DebugWriter out(layout, util::quoted_text_limit + 4, std::move(text));
+  DebugWriter out(layout, bounded_writer_limit, std::move(text));
   Debug<T>::write(out, value);
-  const std::size_t dropped = out.dropped();
-  text = out.take();
-  util::CutText cut = util::cut_text(std::string_view(text).substr(start));
-  cut.more += dropped;
-  text.resize(start + cut.head.size());
-  text += util::more_marker(cut);
+  end_bounded_text(text, start, out);
 }
 
 }  // namespace detail

@@ -80,85 +80,72 @@ constexpr std::array<CompactEntry, 256> compact_entries = [] {
 }  // namespace
 
 DebugWriter::DebugWriter(Layout layout, std::size_t limit, std::string start)
-    : out_(std::move(start)), pretty_(layout == Layout::pretty), limit_(limit) {
-  if (limit == SIZE_MAX) return;
-  limit_ = out_.size() + limit;
-  out_.reserve(limit_ + sizeof(CompactEntry::text));
+    : out_(std::move(start)),
+      size_(out_.size()),
+      pretty_(layout == Layout::pretty),
+      limit_(limit == SIZE_MAX ? SIZE_MAX : size_ + limit) {
+  hold_room(256);
 }
 
-DebugWriter::Group DebugWriter::open_struct(std::string_view name) {
-  put(name);
-  ++depth_;
-  return {" {", "}", true, true};
+void DebugWriter::hold_room(std::size_t count) {
+  if (count <= out_.size() - size_) return;
+  out_.resize(size_);
+  // Only the text is copied when the room moves; it grows twice as large at least.
+  if (count > out_.capacity() - size_) out_.reserve(std::max(2 * out_.capacity(), size_ + count));
+  use_whole_room();
 }
 
-DebugWriter::Group DebugWriter::open_tuple(std::string_view name) {
-  put(name);
-  ++depth_;
-  return {"(", ")", false, true};
+void DebugWriter::use_whole_room() {
+  out_.resize_and_overwrite(out_.capacity(), [](char*, std::size_t size) { return size; });
+  end_ = std::min(limit_, out_.size());
 }
 
-DebugWriter::Group DebugWriter::open_list() {
-  ++depth_;
-  return {"[", "]", false, false};
+template <class Append>
+void DebugWriter::append_to_string(Append&& append) {
+  out_.resize(size_);
+  append(out_);
+  size_ = out_.size();
+  use_whole_room();
 }
 
-DebugWriter::Group DebugWriter::open_map() {
-  ++depth_;
-  return {"{", "}", false, false};
+void DebugWriter::put_slowly(std::string_view text) {
+  const std::size_t kept = std::min(text.size(), limit_ - size_);
+  hold_room(kept);
+  std::memcpy(out_.data() + size_, text.data(), kept);
+  size_ += kept;
+  dropped_ += text.size() - kept;
 }
 
-void DebugWriter::entry(Group& group) {
+void DebugWriter::pretty_entry(Group& group) {
   if (group.empty) {
     put(group.open);
-    if (pretty_) {
-      indent();
-    } else if (group.padded) {
-      put(" ");
-    }
     group.empty = false;
-  } else if (pretty_) {
-    put(",");
-    indent();
   } else {
-    put(", ");
-  }
-}
-
-void DebugWriter::field(Group& group, std::string_view name) {
-  entry(group);
-  put(name);
-  put(": ");
-}
-
-void DebugWriter::close(const Group& group) {
-  --depth_;
-  if (group.empty) {
-    if (!group.named) {
-      put(group.open);
-      put(group.close);
-    }
-    return;
-  }
-  if (pretty_) {
     put(",");
-    indent();
-  } else if (group.padded) {
-    put(" ");
   }
-  put(group.close);
+  indent();
 }
 
 void DebugWriter::quoted(std::string_view text) {
-  if (!full()) {
-    util::append_debug_quoted(out_, text);
-    if (out_.size() > limit_) {
-      dropped_ += out_.size() - limit_;
-      out_.resize(limit_);
-    }
+  // A text that needs no escape is copied between its quotes.
+  if (fits(text.size() + 2) && util::debug_plain_head(text) == text.size()) {
+    char* at = out_.data() + size_;
+    at[0] = '"';
+    // An absent string's view holds no pointer.
+    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    size_ += text.size() + 2;
     return;
   }
-  dropped_ += util::debug_quoted_size(text);
+  if (full()) {
+    dropped_ += util::debug_quoted_size(text);
+    return;
+  }
+  append_to_string([&](std::string& out) { util::append_debug_quoted(out, text); });
+  if (size_ > limit_) {
+    dropped_ += size_ - limit_;
+    size_ = limit_;
+  }
 }
 
 void DebugWriter::byte_list(std::string_view bytes) {
@@ -183,19 +170,19 @@ void DebugWriter::byte_list(std::string_view bytes) {
 std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes, std::size_t next) {
   // A separator takes at most ",\n" and the indent.
   const std::size_t longest_separator = 2 + static_cast<std::size_t>(depth_) * 4;
-  if (next == 0 || next == bytes.size() || limit_ - out_.size() < 2 * (longest_separator + 3)) return next;
+  if (next == 0 || next == bytes.size() || limit_ - size_ < 2 * (longest_separator + 3)) return next;
   // The separator of every entry after the first, as entry() writes it.
-  const std::size_t start = out_.size();
+  const std::size_t start = size_;
   entry(list);
-  const std::string separator = out_.substr(start);
-  out_.append(byte_decimals[static_cast<unsigned char>(bytes[next++])].text());
+  const std::string separator = out_.substr(start, size_ - start);
+  put(byte_decimals[static_cast<unsigned char>(bytes[next++])].text());
   // Then as many entries as surely fit below the limit, written straight into the text.
   const std::size_t most = separator.size() + 3;
-  const std::size_t count = std::min(bytes.size() - next, (limit_ - out_.size()) / most);
-  const std::size_t start_of_entries = out_.size();
+  const std::size_t count = std::min(bytes.size() - next, (limit_ - size_) / most);
   // Room for the whole last table entry of the compact form, which is stored as a block of 8.
-  out_.resize(start_of_entries + count * most + sizeof(CompactEntry::text));
-  char* at = out_.data() + start_of_entries;
+  hold_room(count * most + sizeof(CompactEntry::text));
+  char* const begin = out_.data();
+  char* at = begin + size_;
   if (separator == ", ") {
     for (const char byte : bytes.substr(next, count)) {
       const CompactEntry& entry = compact_entries[static_cast<unsigned char>(byte)];
@@ -210,22 +197,33 @@ std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes
       at += decimal.size;
     }
   }
-  out_.resize(static_cast<std::size_t>(at - out_.data()));
+  size_ = static_cast<std::size_t>(at - begin);
   return next + count;
 }
 
-void DebugWriter::put_within_limit(std::string_view text) {
-  const std::size_t room = limit_ - out_.size();
-  if (text.size() <= room) return out_.append(text), void();
-  out_.append(text.substr(0, room));
-  dropped_ += text.size() - room;
+void DebugWriter::repeat(std::size_t begin, std::size_t end) {
+  const std::size_t count = end - begin;
+  if (full()) {
+    dropped_ += count;
+    return;
+  }
+  const std::size_t kept = std::min(count, limit_ - size_);
+  hold_room(kept);
+  std::memcpy(out_.data() + size_, out_.data() + begin, kept);
+  size_ += kept;
+  dropped_ += count - kept;
 }
 
 void DebugWriter::put_spaces(std::size_t count) {
-  const std::size_t room = limit_ - out_.size();
-  if (count <= room) return out_.append(count, ' '), void();
-  out_.append(room, ' ');
-  dropped_ += count - room;
+  if (full()) {
+    dropped_ += count;
+    return;
+  }
+  const std::size_t kept = std::min(count, limit_ - size_);
+  hold_room(kept);
+  std::memset(out_.data() + size_, ' ', kept);
+  size_ += kept;
+  dropped_ += count - kept;
 }
 
 void DebugWriter::indent() {

@@ -183,6 +183,8 @@ std::size_t append_debug_quoted_head(std::string& out, std::string_view text, st
   return append_quoted(out, text, '"', limit);
 }
 
+std::size_t debug_plain_head(std::string_view text) { return plain_run(text, '"'); }
+
 std::size_t debug_quoted_size(std::string_view text) {
   std::size_t size = 2;  // the quotes
   std::string escape;

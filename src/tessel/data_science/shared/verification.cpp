@@ -7,6 +7,7 @@
 
 #include "tessel/proto/codec.hpp"
 #include "tessel/proto/debug_text.hpp"
+#include "tessel/proto/debug_text_pair.hpp"
 #include "tessel/proto/view_decode.hpp"
 #include "tessel/proto/view_equal.hpp"
 #include "tessel/util/bounded_text.hpp"
@@ -45,13 +46,21 @@ bool equal(const GivenDataRoom& given, const Recompiled& recompiled) {
                     [](const auto* view, const auto& commit) { return proto::equal(*view, held(commit)); });
 }
 
-// "(<DataRoom>, [<commit>, ...])", cut after its first MiB as an error quotes it, appended to `text`.
-void append_debug_text(std::string& text, const LowLevelDataRoom& room) {
-  proto::append_bounded_debug_text(text, std::tie(room.data_room, room.commits));
+constexpr std::string_view between_texts = " but got: ";
+
+// What the texts show of a room: "(<DataRoom>, [<commit>, ...])".
+auto shown(const GivenDataRoom& room) { return std::tie(*room.data_room, room.commits); }
+
+// The two rooms' texts, each cut after its first MiB as an error quotes it, appended to `text`.
+void append_debug_texts(std::string& text, const GivenDataRoom& given, const LowLevelDataRoom& recompiled) {
+  proto::append_bounded_debug_text(text, shown(given));
+  text += between_texts;
+  proto::append_bounded_debug_text(text, std::tie(recompiled.data_room, recompiled.commits));
 }
 
-void append_debug_text(std::string& text, const GivenDataRoom& room) {
-  proto::append_bounded_debug_text(text, std::tie(*room.data_room, room.commits));
+// Views of one type: the second text is made from the first where they agree.
+void append_debug_texts(std::string& text, const GivenDataRoom& given, const GivenDataRoom& recompiled) {
+  proto::append_bounded_debug_texts(text, shown(given), between_texts, shown(recompiled));
 }
 
 // The error of throw_mismatch, the two texts written into it in place.
@@ -62,9 +71,7 @@ void require_equal_room(const GivenDataRoom& given, const Recompiled& recompiled
   // Room for both texts at their longest, their markers and the words around them.
   text.reserve(2 * util::quoted_text_limit + 128);
   text += "Expected: ";
-  append_debug_text(text, given);
-  text += " but got: ";
-  append_debug_text(text, recompiled);
+  append_debug_texts(text, given, recompiled);
   throw VerificationError(std::move(text));
 }
 
