@@ -108,12 +108,17 @@ void DebugWriter::append_to_string(Append&& append) {
   use_whole_room();
 }
 
-void DebugWriter::put_slowly(std::string_view text) {
-  const std::size_t kept = std::min(text.size(), limit_ - size_);
+template <class Fill>
+void DebugWriter::put_within_limit(std::size_t count, Fill&& fill) {
+  const std::size_t kept = std::min(count, limit_ - size_);
   hold_room(kept);
-  std::memcpy(out_.data() + size_, text.data(), kept);
+  fill(out_.data() + size_, kept);
   size_ += kept;
-  dropped_ += text.size() - kept;
+  dropped_ += count - kept;
+}
+
+void DebugWriter::put_slowly(std::string_view text) {
+  put_within_limit(text.size(), [&](char* at, std::size_t kept) { std::memcpy(at, text.data(), kept); });
 }
 
 void DebugWriter::pretty_entry(Group& group) {
@@ -202,28 +207,17 @@ std::size_t DebugWriter::put_entries_in_room(Group& list, std::string_view bytes
 }
 
 void DebugWriter::repeat(std::size_t begin, std::size_t end) {
-  const std::size_t count = end - begin;
+  // Past the limit the bytes repeated need not be there at all.
   if (full()) {
-    dropped_ += count;
+    dropped_ += end - begin;
     return;
   }
-  const std::size_t kept = std::min(count, limit_ - size_);
-  hold_room(kept);
-  std::memcpy(out_.data() + size_, out_.data() + begin, kept);
-  size_ += kept;
-  dropped_ += count - kept;
+  // The source is read after the room is held, which may move the text.
+  put_within_limit(end - begin, [&](char* at, std::size_t kept) { std::memcpy(at, out_.data() + begin, kept); });
 }
 
 void DebugWriter::put_spaces(std::size_t count) {
-  if (full()) {
-    dropped_ += count;
-    return;
-  }
-  const std::size_t kept = std::min(count, limit_ - size_);
-  hold_room(kept);
-  std::memset(out_.data() + size_, ' ', kept);
-  size_ += kept;
-  dropped_ += count - kept;
+  put_within_limit(count, [](char* at, std::size_t kept) { std::memset(at, ' ', kept); });
 }
 
 void DebugWriter::indent() {

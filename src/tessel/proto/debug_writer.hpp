@@ -139,6 +139,10 @@ class DebugWriter {
   }
   // put() below the limit when the text does not fit the room held: grows it, or cuts the text at the limit.
   void put_slowly(std::string_view text);
+  // Holds room for what of `count` bytes fits below the limit, has `fill(at, kept)` write that much at the end of the
+  // text, and counts the rest as dropped.
+  template <class Fill>
+  void put_within_limit(std::size_t count, Fill&& fill);
   void pretty_entry(Group& group);
   // Holds room for `count` more bytes after the text.
   void hold_room(std::size_t count);
