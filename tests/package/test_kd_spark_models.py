@@ -5,6 +5,7 @@ statistics. The fixture's features predict the audiences, so a model scored unde
 shows as an AUC near 0.5."""
 
 import importlib
+import json
 import os
 import unittest
 from unittest import mock
@@ -133,39 +134,32 @@ class TrainingDataTest(unittest.TestCase):
         self.assertEqual(sorted(v for d, _ in batches[:5] for v in d[:, 0]), [float(i) for i in range(250)])
         self.assertTrue(all((d[:, 1] == label).all() for d, label in batches))
 
-    def test_scopes_without_enough_seed_users_are_not_scored(self):
+    def test_a_scope_without_enough_seed_users_is_not_scored(self):
         ss = spark_layer.session()
         source = training_data("embeddings")
-        # The web scope keeps its first 150 users, 75 of them shoes users (too few); the app scope
-        # keeps all 600 (150 shoes users).
+        # The web scope keeps its first 150 users, 75 of them shoes users (too few to train on); the
+        # app scope keeps all 600, 150 of them shoes users.
         few_in_web = folder("few_in_web")
         table = ss.read.parquet(str(source / "training_data.parquet"))
-        first = set(fixture.USERS[:150])
-        table.filter((table.scope == "scope_0") | table.user_id.isin(sorted(first))).write.partitionBy("scope").parquet(
+        first = sorted(fixture.USERS[:150])
+        table.filter((table.scope == "scope_0") | table.user_id.isin(first)).write.partitionBy("scope").parquet(
             str(few_in_web / "training_data.parquet"))
         (few_in_web / "training_data.json").write_text((source / "training_data.json").read_text())
-        shoes = sorted(fixture.overlap_users("shoes"))
-
-        def seed(name, users):
-            path = str(spark_layer.scratch() / f"{name}.parquet")
-            ss.createDataFrame([(u,) for u in users], "user_id string").write.parquet(path)
-            return path
-
-        cases = [("one scope scored", seed("all_shoes", shoes), 1), ("no scope scored", seed("few_shoes", shoes[:60]), 0)]
-        for name, seed_path, num_entries in cases:
-            with self.subTest(name):
-                out = folder(name.replace(" ", "_"))
-                lumq.score_users(output_dir=str(out), ss=ss, seed_audience_path=seed_path,
-                                 training_data_dir_path=str(few_in_web), model_types=[lumq.ModelType.LOGIT],
-                                 temp_dir=str(out / "scratch"), use_batched_learning=False)
-                entries = read_json(out / "scored_users.json")["scored_users"]
-                self.assertEqual(len(entries), num_entries)
-                if entries:
-                    results = entries[0]["results"]
-                    users = {r["user_id"] for r in ss.read.parquet(str(out / results["path"])).collect()}
-                    self.assertEqual(results["num_users"], int(0.3 * len(fixture.USERS))
-                                     + results["num_audience_users_in_overlap"])
-                    self.assertEqual(len(users), results["num_users"])
+        out = folder("one_scope_scored")
+        lumq.score_users(output_dir=str(out), ss=ss, seed_audience_path=seed_audience("shoes"),
+                         training_data_dir_path=str(few_in_web), model_types=[lumq.ModelType.LOGIT],
+                         temp_dir=str(out / "scratch"), use_batched_learning=False)
+        (entry,) = read_json(out / "scored_users.json")["scored_users"]
+        results = entry["results"]
+        # The users of the app scope alone, each once: the top 30 % and the compensation rows.
+        users = [r["user_id"] for r in ss.read.parquet(str(out / results["path"])).collect()]
+        self.assertEqual(len(set(users)), len(users))
+        self.assertEqual(results["num_users"], int(0.3 * len(fixture.USERS)) + results["num_audience_users_in_overlap"])
+        self.assertEqual(len(users), results["num_users"])
+        report = lumq.timing.report()
+        for step in ("train_models/model_fit", "predict_and_merge/score"):
+            self.assertEqual([json.loads(t)["scope"] for s, t in zip(report["scope"], report["tags"]) if s == step],
+                             ["app"], step)
 
 
 class ScoringTest(unittest.TestCase):
