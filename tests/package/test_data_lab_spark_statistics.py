@@ -35,7 +35,8 @@ class StatisticsCase(unittest.TestCase):
         paths = table_paths()
         config = self.lumq.data_lab.Config(**{CONFIG_KEYS[kind]: {"path": str(paths[name])}
                                               for kind, name in tables.items()})
-        return self.lumq.data_lab.compute_statistics(str(self.output), spark_layer.session(), config, **options)
+        return self.lumq.data_lab.compute_statistics(output_dir=str(self.output), ss=spark_layer.session(),
+                                                     config=config, **options)
 
     def timer_scopes(self):
         with open(self.output / "timer_report.csv", newline="") as report:
@@ -159,6 +160,10 @@ class FilteredDatasetsTest(StatisticsCase):
         lumq = kd_package.import_edition("media_insights_v3")
         spark, paths, store = spark_layer.session(), table_paths(), lumq.data_lab.FrameStore(on_disk=False)
         self.assertEqual(lumq.data_lab.read_embeddings(spark, str(paths["embeddings_two_columns"]), store)[1], 2)
+        # The readers' own argument names; without a store the frame is kept for the caller.
+        matching = lumq.data_lab.read_matching(ss=spark, path=str(paths["matching"]))
+        self.assertTrue(matching.is_cached)
+        matching.unpersist()
         data_lab = lumq.data_lab
         for read, name, message in ((data_lab.read_matching, "matching_wrong", "Matching file"),
                                     (data_lab.read_segments, "segments_wrong", "Segments file"),
@@ -166,7 +171,7 @@ class FilteredDatasetsTest(StatisticsCase):
                                     (data_lab.read_embeddings, "embeddings_wrong", "Embeddings file")):
             with self.subTest(table=name):
                 with self.assertRaises(lumq.MediaDcrError) as caught:
-                    read(spark, str(paths[name]), store)
+                    read(ss=spark, path=str(paths[name]))
                 self.assertEqual(caught.exception.safe_str(), message + " did not have the expected column names")
 
     def test_distinct_values_of_the_frames(self):

@@ -14,7 +14,6 @@ from result_hash import RESULT_HASH_HASH
 
 lumq = import_edition("kd_media_v0")
 lumq.get_logger().disabled = True
-segmentation = lumq.segmentation
 
 
 def payload(target_ref, *audiences):
@@ -136,7 +135,7 @@ class AudiencesFileTest(TempDirTestCase):
                     requested_audience=request, audiences_json=audiences_json, check_if_published=published)
                     for published in (False, True))
                 self.assertEqual(found, expected)
-        self.assertEqual(segmentation.canonical_text({"b": {"d": 1, "c": None}, "a": "é", "mutable": {}}),
+        self.assertEqual(lumq.audience.canonical_text({"b": {"d": 1, "c": None}, "a": "é", "mutable": {}}),
                          '{"a": "\\u00e9", "b": {"d": 1}}')
 
     def test_the_target_must_be_one_audience_of_the_payload(self):
@@ -165,6 +164,48 @@ class RequestedAudienceTest(TempDirTestCase):
             lumq.load_requested_audience(missing)
         self.assertEqual(caught.exception.safe_str(),
                          f"Cannot load audience from path '{missing}' as it does not exist")
+
+    def test_the_audience_module_holds_the_audience_model(self):
+        names = ["AudienceKind", "AudienceStatus", "FilterOp", "BooleanOp", "CombinatorOp", "MutableAudienceData",
+                 "AdvertiserAudience", "AudienceFilter", "AudienceFilters", "AudienceCombinator", "RuleBasedAudience",
+                 "LookalikeAudience", "RequestedAudience", "AudiencesJson", "load_requested_audience",
+                 "requested_audience_in_audiences_json", "has_exclude_seed_audience_enabled"]
+        for name in names:
+            with self.subTest(name=name):
+                self.assertIs(getattr(lumq, name), getattr(lumq.audience, name))
+                self.assertEqual(getattr(lumq, name).__module__, "lumq_media_dcr.audience")
+        self.assertIsInstance(lumq.audience._create_audience("advertiser", advertiser("a")), lumq.AdvertiserAudience)
+        self.assertIs(lumq.create_segmentation_graph, lumq.segmentation.create_segmentation_graph)
+
+    def test_the_later_builds_tell_advertiser_targets_apart(self):
+        def members(edition):
+            return [n for n in vars(edition.RequestedAudience) if n in {
+                "_get_audience_kind_by_target_ref", "is_target_audience_rule_based", "is_target_audience_advertiser",
+                "from_definition"}]
+
+        self.assertEqual(members(lumq), ["_get_audience_kind_by_target_ref", "is_target_audience_rule_based",
+                                         "from_definition"])
+        later = import_edition("kd_media_v1")
+        try:
+            self.assertEqual(members(later), ["_get_audience_kind_by_target_ref", "is_target_audience_rule_based",
+                                              "is_target_audience_advertiser", "from_definition"])
+            cases = [  # audiences, target: (advertiser, rule-based)
+                ([advertiser("t")], (True, False)),
+                ([rulebased("t", "ALL_PUBLISHER_USERS")], (False, True)),
+                ([lookalike("t", "a"), advertiser("a")], (False, False)),
+                ([advertiser("t"), rulebased("t", "ALL_PUBLISHER_USERS")], (False, True)),
+            ]
+            for audiences, expected in cases:
+                with self.subTest(audiences=audiences):
+                    request = later.RequestedAudience.from_definition({"target_ref": "t", "audiences": audiences})
+                    self.assertEqual((request.is_target_audience_advertiser, request.is_target_audience_rule_based),
+                                     expected)
+            request = later.RequestedAudience.from_definition({"target_ref": "x", "audiences": [advertiser("a")]})
+            with self.assertRaises(later.MediaDcrError) as caught:
+                request.is_target_audience_advertiser
+            self.assertEqual(caught.exception.safe_str(), "Requested audience 'x' does not exist in list of audiences")
+        finally:
+            import_edition("kd_media_v0")
 
     def test_operators_read_unknown_and_refuse_others(self):
         group = {"boolean_op": "unknown", "filters": [{"attribute": "age", "values": [], "operator": "unknown"}]}

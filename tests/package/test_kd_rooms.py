@@ -16,9 +16,11 @@ import pyarrow as pa
 import pyarrow.parquet as pq
 
 import compiled_rooms
+import kd_package
 import kd_spark_fixture as fixture
+from editions import BUILD
 from room_run import Room
-from runner import SparkHost, namespace_available
+from runner import Sandbox, SparkHost, namespace_available
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
@@ -149,6 +151,30 @@ class KdRoomV7Test(KdRoomCase, unittest.TestCase):
     models = ["XGB", "LOGIT", "KNN", "HOWSO"]
     metadata = ".dataset-metadata.json"
     env = dict(ENV, SPARK_MEMORY=str(2 * 1024 ** 3))
+
+
+class AdvertiserTargetRefusalTest(unittest.TestCase):
+    """The download scripts of v1 on refuse an advertiser target in a room without remarketing,
+    before any Spark session starts."""
+
+    @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+    def test_an_advertiser_target_without_remarketing(self):
+        config = {"enableDebugMode": False, "enableInsights": True, "enableLookalikeAudiences": True,
+                  "enableRuleBasedAudiences": True, "enableRemarketing": False,
+                  "enableHideAbsoluteAudienceSizes": False}
+        scripts = BUILD / "resources" / "kd_media"
+        for folder, edition in (("v1", "kd_media_v1"), ("v2", "kd_media_v4"), ("v7", "kd_media_v7")):
+            for script, payload in (("get_audience_user_list_for_publisher_lal", "lal_audience.json"),
+                                    ("get_audience_user_list_for_advertiser", "generate_audience.json")):
+                with self.subTest(script=f"{folder}/{script}"), Sandbox() as sandbox:
+                    sandbox.add_input("lumq_media_dcr.tar.gz", kd_package.archive(edition).read_bytes())
+                    sandbox.add_input("config.json", json.dumps(config))
+                    sandbox.add_input(payload, json.dumps({"target_ref": "shoes", "audiences": [SHOES]}))
+                    run = sandbox.run((scripts / folder / f"{script}.py").read_text())
+                    self.assertEqual(run.returncode, 1, run.stderr[-2000:])
+                    self.assertTrue(run.stderr.endswith("SafeError: Target audience is of type advertiser, but "
+                                                        "remarketing is not allowed in this DCR\n"), run.stderr[-2000:])
+                    self.assertEqual(list(sandbox.output.iterdir()), [])
 
 
 if __name__ == "__main__":

@@ -95,15 +95,18 @@ def lookalike_users(reach, exclude):
 
 
 class UserListTest(unittest.TestCase):
-    def create(self, target, *audiences, scored_users=False, datasets=None):
+    def create(self, target, *audiences, scored_users=False, datasets=None, scratch=None):
         ss, prepared = spark_layer.session(), fixture.prepare(lumq)
         datasets = datasets or {name: prepared.path(f"ingest_{name}", f"{name}.parquet")
                                 for name in ("demographics", "segments")}
-        # Each call its own output and scratch folders, as each computation of a room has.
+        # Each call its own output and scratch folders, as each computation of a room has, unless
+        # the call names the scratch folder.
         run = spark_layer.scratch() / "lists" / f"{len(os.listdir(spark_layer.scratch() / 'lists'))}"
-        out, scratch = run / "output", run / "scratch"
+        out = run / "output"
         out.mkdir(parents=True)
-        scratch.mkdir()
+        if scratch is None:
+            scratch = run / "scratch"
+            scratch.mkdir()
         request = lumq.RequestedAudience.from_definition({"target_ref": target, "audiences": list(audiences)})
         lumq.create_audience_user_list(
             ss=ss, requested_audience=request, overlap_path=prepared.path("compute_overlap", "overlap.parquet"),
@@ -167,6 +170,13 @@ class UserListTest(unittest.TestCase):
                 users, _, _ = self.create(target, *audiences, scored_users=scored_users)
                 self.assertTrue(expected, "a case that selects nobody shows nothing")
                 self.assertEqual(users, expected)
+
+    def test_a_second_list_in_the_scratch_folder_of_the_first(self):
+        scratch = spark_layer.scratch() / "one_scratch_folder"
+        scratch.mkdir()
+        first, _, _ = self.create("l", lookalike("l", 10), SHOES, scored_users=True, scratch=scratch)
+        second, _, _ = self.create("bags", BAGS, scored_users=True, scratch=scratch)
+        self.assertEqual((first, second), (lookalike_users(10, False), fixture.overlap_users("bags")))
 
     def test_validated_datasets_are_single_parquet_files(self):
         import pyarrow.parquet as pq

@@ -80,6 +80,26 @@ class DataStepsTest(unittest.TestCase):
         finally:
             import_edition("kd_media_v4").get_logger().disabled = True
 
+    def test_an_input_that_is_not_there_fails_before_spark_reads_it(self):
+        ss, scratch = spark_layer.session(), spark_layer.scratch()
+        missing = str(scratch / "no_such_input")
+        functions = [("ingest_matching", "csv_path"), ("ingest_segments", "csv_path"),
+                     ("ingest_demographics", "csv_path"), ("ingest_embeddings", "csv_path"), ("ingest_audiences", "path")]
+        try:
+            for name in ("kd_media_v0", "kd_media_v4"):
+                edition = import_edition(name)
+                for function, argument in functions:
+                    with self.subTest(edition=name, function=function):
+                        out = scratch / f"missing_{name}_{function}"
+                        out.mkdir()
+                        with self.assertRaises(ValueError) as caught:
+                            getattr(edition, function)(output_dir=str(out), ss=ss, temp_dir=str(scratch),
+                                                       **{argument: missing})
+                        self.assertEqual(str(caught.exception), f"The path {missing} is neither a file nor a directory.")
+                        self.assertEqual(os.listdir(out), [])
+        finally:
+            import_edition("kd_media_v4").get_logger().disabled = True
+
     def test_relevant_users_overlap_and_statistics(self):
         ss, prepared = spark_layer.session(), fixture.prepare(lumq)
         with_embeddings = rows_of(ss, prepared.path("compute_relevant_users", "relevant_users.parquet"), "user_id",
@@ -178,6 +198,49 @@ class DataStepsTest(unittest.TestCase):
                 self.assertEqual(document["total_publisher"],
                                  lumq.round_audience_size(len(fixture.segments_of()), audience_factor))
 
+    def test_insights_worked_out_by_hand(self):
+        # Twelve relevant users, u01 to u08 matchable (8). shoes: u01-u04 (and an id of nobody's);
+        # bags: u05, u06. cars: u01 u02 u03 u05 u07 u09, 5 of them matchable; pets: u02 u04 u06 u10
+        # u11, 3 matchable; u08 and u12 have none ("N/A", dropped).
+        #   cars in shoes: 3 of 4 = 0.75, in the matchable 5 / 8 = 0.625, affinity 0.75 / 0.625 = 1.2
+        #   pets in shoes: 2 of 4 = 0.5, in the matchable 3 / 8 = 0.375, affinity 1.333
+        #   cars in bags: 1 of 2 = 0.5, affinity 0.5 / 0.625 = 0.8; pets in bags: 0.5, affinity 1.333
+        ss, folder = spark_layer.session(), spark_layer.scratch() / "insights_by_hand"
+        users = [f"u{i:02d}" for i in range(1, 13)]
+        segments = [(u, "cars") for u in ("u01", "u02", "u03", "u05", "u07", "u09")]
+        segments += [(u, "pets") for u in ("u02", "u04", "u06", "u10", "u11")]
+        tables = {
+            "relevant_users": ([(u, "NO_SCOPE") for u in users], "user_id string, scope string"),
+            "matching": ([(u, "m" + u[1:]) for u in users[:8]], "user_id string, matching_id string"),
+            "audiences": ([(f"m0{i}", "shoes") for i in range(1, 5)] + [("m99", "shoes"), ("m05", "bags"),
+                                                                       ("m06", "bags")],
+                          "matching_id string, audience_type string"),
+            "segments": (segments, "user_id string, segment string"),
+        }
+        paths = {}
+        for name, (rows, schema) in tables.items():
+            paths[name] = str(folder / f"{name}.parquet")
+            ss.createDataFrame(rows, schema).write.parquet(paths[name])
+        (folder / "overlap").mkdir()
+        (folder / "insights").mkdir()
+        lumq.overlap_basic(ss=ss, matching_path=paths["matching"], audiences_path=paths["audiences"],
+                           output_dir=str(folder / "overlap"), temp_dir=str(spark_layer.scratch()), add_noise=False)
+        lumq.compute_data_insights(
+            segments_path=paths["segments"], relevant_users_path=paths["relevant_users"],
+            overlap_path=str(folder / "overlap" / "overlap.parquet"), matching_path=paths["matching"], ss=ss,
+            audience_rounding_factor=1, segment_rounding_factor=1, output_dir=str(folder / "insights"),
+            temp_dir=str(spark_layer.scratch()), add_noise=False)
+        document = read_json(folder / "insights" / "segments.json")
+        self.assertEqual(document["total_publisher"], 12)
+        found = {a["audience_type"]: [(g["columns"], g["aggregation"], g["rows"]) for g in a["aggregations"]]
+                 for a in document["audiences"]}
+        columns = ["interest", "affinity_ratio", "share_in_overlap", "share_in_matchable_audience",
+                   "addressable_audience_size"]
+        interest = [{"column": "interest", "possible_values": ["cars", "pets"]}]
+        self.assertEqual(found, {
+            "shoes": [(columns, interest, [["cars", 1.2, 0.75, 0.625, 6], ["pets", 1.333, 0.5, 0.375, 5]])],
+            "bags": [(columns, interest, [["cars", 0.8, 0.5, 0.625, 6], ["pets", 1.333, 0.5, 0.375, 5]])]})
+
     def test_hidden_sizes_leave_the_size_column_out(self):
         document, found = self.spark_rows(100, 50, False, hide=True)
         self.assertNotIn("total_publisher", document)
@@ -209,12 +272,16 @@ class DataStepsTest(unittest.TestCase):
     def test_spark_rounding_matches_the_plain_rounding(self):
         ss = spark_layer.session()
         values = [0, 24, 25, 26, 49, 50, 51, 75, 149, 150, 250, 1250]
+        # Worked out by hand: the count over the bucket rounded half to even, times the bucket.
+        by_hand = {"round_audience_size": [0, 0, 0, 0, 0, 0, 100, 100, 100, 200, 200, 1200],
+                   "round_segment_size": [0, 0, 0, 50, 50, 50, 50, 100, 150, 150, 250, 1250]}
         frame = ss.createDataFrame([(v,) for v in values], "v long")
         for make, plain in ((lumq.make_round_audience_size_sql, lumq.round_audience_size),
                             (lumq.make_round_segment_size_sql, lumq.rounding.round_segment_size)):
             with self.subTest(function=plain.__name__):
                 column = make()(frame["v"])
-                self.assertEqual([r[0] for r in frame.select(column).collect()], [plain(v) for v in values])
+                self.assertEqual([r[0] for r in frame.select(column).collect()], by_hand[plain.__name__])
+                self.assertEqual([plain(v) for v in values], by_hand[plain.__name__])
                 self.assertEqual([r[0] for r in frame.select(make(1)(frame["v"])).collect()], values)
         _, noise_udf = lumq.make_add_noise_fn(False)
         self.assertEqual([r[0] for r in frame.select(noise_udf(frame["v"])).collect()], values)

@@ -5,6 +5,8 @@ statistics. The fixture's features predict the audiences, so a model scored unde
 shows as an AUC near 0.5."""
 
 import importlib
+import json
+import os
 import unittest
 from unittest import mock
 
@@ -56,6 +58,9 @@ def auc(entry, stage="post_merge"):
 
 
 class TrainingDataTest(unittest.TestCase):
+    """The training data and what training makes of it (balancing, XGBoost's batches, scopes left
+    out), in one process."""
+
     def test_rows_and_encodings(self):
         ss = spark_layer.session()
         matchable = fixture.matchable_users()
@@ -86,6 +91,75 @@ class TrainingDataTest(unittest.TestCase):
                 for row in rows[:50]:
                     self.assertEqual({s for s, c in info["encoded_segments"].items() if row[c] == 1},
                                      segments.get(row["user_id"], set()))
+
+
+    def test_balancing_of_a_scope(self):
+        ss, scoring = spark_layer.session(), importlib.import_module("lumq_media_dcr.score_users")
+        cases = [  # seed rows, counterfactual rows: balanced (seed, counterfactual) rows, or None
+            (100, 1500, (1000, 1000)),  # ten copies of the seed, a draw of 1000 from the pool
+            (100, 250, (250, 250)),  # 2.5 times the seed: two copies and half of it
+            (250, 100, (250, 250)),  # 2.5 times the counterfactual
+            (99, 500, None), (500, 99, None),  # a scope without enough of either is left out
+        ]
+        for num_seed, num_counterfactual, expected in cases:
+            with self.subTest(seed=num_seed, counterfactual=num_counterfactual):
+                rows = [(float(i), 1) for i in range(num_seed)] + [(float(-1 - i), 0) for i in range(num_counterfactual)]
+                balanced = scoring.balance_data(ss.createDataFrame(rows, "e0 double, label int"), "app",
+                                                lumq.timing.Timer("balancing"))
+                if expected is None:
+                    self.assertIsNone(balanced)
+                    continue
+                found = [(r["e0"], r["label"]) for r in balanced.collect()]
+                balanced.unpersist()
+                self.assertEqual((sum(label for _, label in found), sum(1 - label for _, label in found)), expected)
+                counterfactual = [v for v, label in found if label == 0]
+                if num_counterfactual > expected[1]:  # drawn without repeats from the pool
+                    self.assertEqual(len(set(counterfactual)), expected[1])
+                self.assertTrue(set(counterfactual) <= {float(-1 - i) for i in range(num_counterfactual)})
+
+    def test_batches_smaller_than_a_part_file(self):
+        path = str(spark_layer.scratch() / "kd_batches.parquet")
+        frame = spark_layer.session().createDataFrame([(float(i), float(i % 2), i % 2) for i in range(250)],
+                                                      "e0 double, e1 double, label int")
+        frame.repartition(3).write.parquet(path)
+        files = sorted(os.path.join(path, n) for n in os.listdir(path) if n.endswith(".parquet"))
+        self.assertEqual(len(files), 3)
+        iterator = importlib.import_module("lumq_media_dcr.score_users").ParquetDataIter(files, chunk_size=60)
+        batches = []
+        for _ in range(2):  # once more after a reset, as XGBoost reads its input
+            while iterator.next(lambda data, label: batches.append((data, label))):
+                pass
+            iterator.reset()
+        self.assertEqual([len(d) for d, _ in batches], [60, 60, 60, 60, 10] * 2)
+        self.assertEqual(sorted(v for d, _ in batches[:5] for v in d[:, 0]), [float(i) for i in range(250)])
+        self.assertTrue(all((d[:, 1] == label).all() for d, label in batches))
+
+    def test_a_scope_without_enough_seed_users_is_not_scored(self):
+        ss = spark_layer.session()
+        source = training_data("embeddings")
+        # The web scope keeps its first 150 users, 75 of them shoes users (too few to train on); the
+        # app scope keeps all 600, 150 of them shoes users.
+        few_in_web = folder("few_in_web")
+        table = ss.read.parquet(str(source / "training_data.parquet"))
+        first = sorted(fixture.USERS[:150])
+        table.filter((table.scope == "scope_0") | table.user_id.isin(first)).write.partitionBy("scope").parquet(
+            str(few_in_web / "training_data.parquet"))
+        (few_in_web / "training_data.json").write_text((source / "training_data.json").read_text())
+        out = folder("one_scope_scored")
+        lumq.score_users(output_dir=str(out), ss=ss, seed_audience_path=seed_audience("shoes"),
+                         training_data_dir_path=str(few_in_web), model_types=[lumq.ModelType.LOGIT],
+                         temp_dir=str(out / "scratch"), use_batched_learning=False)
+        (entry,) = read_json(out / "scored_users.json")["scored_users"]
+        results = entry["results"]
+        # The users of the app scope alone, each once: the top 30 % and the compensation rows.
+        users = [r["user_id"] for r in ss.read.parquet(str(out / results["path"])).collect()]
+        self.assertEqual(len(set(users)), len(users))
+        self.assertEqual(results["num_users"], int(0.3 * len(fixture.USERS)) + results["num_audience_users_in_overlap"])
+        self.assertEqual(len(users), results["num_users"])
+        report = lumq.timing.report()
+        for step in ("train_models/model_fit", "predict_and_merge/score"):
+            self.assertEqual([json.loads(t)["scope"] for s, t in zip(report["scope"], report["tags"]) if s == step],
+                             ["app"], step)
 
 
 class ScoringTest(unittest.TestCase):
@@ -153,6 +227,16 @@ class ScoringTest(unittest.TestCase):
             training_data_dir_path=str(training_data("embeddings")), model_evaluation_config=evaluation,
             model_types=[lumq.ModelType.XGB, lumq.ModelType.LOGIT], temp_dir=str(out / "scratch"))
         quality = read_json(out / "model_quality.json")["model_quality_by_audience_type"]
+        # Run again in the same scratch folder, which holds the first run's copy of the training data.
+        again = folder("evaluation_again")
+        lumq.score_users_for_model_evaluation(
+            output_dir=str(again), ss=spark_layer.session(),
+            overlap_dir=str(fixture.prepare(lumq).folder / "compute_overlap"),
+            training_data_dir_path=str(training_data("embeddings")), model_evaluation_config=evaluation,
+            model_types=[lumq.ModelType.LOGIT], temp_dir=str(out / "scratch"))
+        self.assertEqual({t: sorted(m) for t, m in
+                          read_json(again / "model_quality.json")["model_quality_by_audience_type"].items()},
+                         {"bags": ["LOGIT"], "shoes": ["LOGIT"]})
         self.assertEqual(sorted(quality), ["bags", "shoes"])
         self.assertEqual({t: sorted(m) for t, m in quality.items()}, {t: ["LOGIT", "XGB"] for t in quality})
         report = folder("report")

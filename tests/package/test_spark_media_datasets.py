@@ -41,6 +41,27 @@ class DatasetsTest(SparkMediaCase):
             with self.subTest(name=name):
                 self.assertTimerScopes(os.path.dirname(p[name]), [f"ingest_{name}", f"ingest_{name}/import_data"])
 
+    def test_the_size_of_a_parquet_dataset_is_its_uncompressed_column_data(self):
+        import shutil
+
+        import pyarrow.parquet as pq
+
+        path = self.paths["embeddings"]
+        expected = 0
+        for name in os.listdir(path):
+            if name.endswith(".parquet"):
+                metadata = pq.ParquetFile(os.path.join(path, name)).metadata
+                expected += sum(metadata.row_group(g).column(c).total_uncompressed_size
+                                for g in range(metadata.num_row_groups) for c in range(metadata.num_columns))
+        utils = self.lumq.utils
+        self.assertGreater(expected, 0)
+        self.assertEqual(utils.input_size(path), expected)
+        # Under another name the same folder counts the bytes of all its files.
+        copy = os.path.join(self.folder("copy"), "embeddings")
+        shutil.copytree(path, copy)
+        self.assertEqual(utils.input_size(copy), sum(os.path.getsize(os.path.join(copy, n)) for n in os.listdir(copy)))
+        self.assertEqual(utils.input_size(os.path.join(self.tmp, "gone.parquet")), 0)
+
     def test_audiences_lose_exact_duplicates(self):
         audiences = fixture.rows()["audiences"]
         folder = os.path.dirname(self.paths["audiences"])
@@ -125,15 +146,29 @@ class DatasetsTest(SparkMediaCase):
             return json.load(f)
 
     def test_spark_agrees_with_the_pandas_insights_without_noise(self):
-        document = self.spark_insights("spark")
+        for demographics, aggregations in ((True, 6), (False, 1)):
+            with self.subTest(demographics=demographics):
+                document = self.compare_with_pandas(demographics)
+                self.assertEqual({len(a["aggregations"]) for a in document["audiences"]}, {aggregations})
+        by_column = {a["column"]: a["possible_values"] for a in self.compared["audiences"][0]["aggregations"][5]["aggregation"]}
+        self.assertEqual(by_column, {"age": [" ", *fixture.AGES, "N/A"], "gender": [" ", *fixture.GENDERS, "N/A"]})
+        # the null segment is no value of the interest column
+        self.assertEqual(self.compared["audiences"][0]["aggregations"][0]["aggregation"],
+                         [{"column": "interest", "possible_values": fixture.SEGMENTS}])
+
+    def compare_with_pandas(self, demographics):
+        """The Spark insights (with or without demographics), each row checked against the pandas
+        insights of the same inputs; the document with demographics is kept as `compared`."""
+        document = self.spark_insights(f"spark-{demographics}",
+                                       demographics_path=self.paths["demographics"] if demographics else None)
         source = fixture.inputs()
         pandas_insights = self.lumq.insights_pandas
-        output = self.folder("pandas")
+        output = self.folder(f"pandas-{demographics}")
         paths = pandas_insights.compute_data_insights(
             pandas_insights.read_advertiser_data(str(source / "audiences.csv")), str(source / "segments.csv"),
-            demographics_path=str(source / "demographics.csv"), matching_path=str(source / "matching.csv"),
-            embeddings_path=str(source / "embeddings.csv"), num_embeddings=fixture.NUM_EMBEDDINGS,
-            round_floats_to=3, output_dir=output)
+            demographics_path=str(source / "demographics.csv") if demographics else None,
+            matching_path=str(source / "matching.csv"), embeddings_path=str(source / "embeddings.csv"),
+            num_embeddings=fixture.NUM_EMBEDDINGS, round_floats_to=3, output_dir=output)
         self.assertEqual(document["total_publisher"], fixture.NUM_USERS)
         self.assertEqual(sorted(a["audience_type"] for a in document["audiences"]), list(fixture.AUDIENCE_TYPES))
         compared = 0
@@ -152,12 +187,14 @@ class DatasetsTest(SparkMediaCase):
                         for value, reference_value in zip(row[n:-2], reference[n:-2]):
                             self.assertAlmostEqual(value, reference_value, delta=0.0011)  # half up / to even
                     compared += len(entry["rows"])
-        self.assertGreater(compared, 400)
-        by_column = {a["column"]: a["possible_values"] for a in document["audiences"][0]["aggregations"][5]["aggregation"]}
-        self.assertEqual(by_column, {"age": [" ", *fixture.AGES, "N/A"], "gender": [" ", *fixture.GENDERS, "N/A"]})
-        # the null segment is no value of the interest column
-        self.assertEqual(document["audiences"][0]["aggregations"][0]["aggregation"],
-                         [{"column": "interest", "possible_values": fixture.SEGMENTS}])
+        self.assertGreater(compared, 400 if demographics else 10)
+        if demographics:
+            self.compared = document
+        else:
+            for audience in document["audiences"]:
+                self.assertEqual([e["aggregation"] for e in audience["aggregations"]],
+                                 [[{"column": "interest", "possible_values": fixture.SEGMENTS}]])
+        return document
 
     def test_noise_thresholds_and_hidden_values(self):
         hidden = self.spark_insights("hidden", add_noise=True, min_postmatch_postround_segment_size=50,

@@ -81,6 +81,34 @@ class TrainingDataTest(SparkMediaCase):
         self.assertEqual(sorted(float(v) for d, _ in batches[:4] for v in d[:, 0]), [float(i) for i in range(250)])
         self.assertTrue(all((d[:, 1] == label).all() for d, label in batches))
 
+    def test_balancing_scales_up_the_smaller_class(self):
+        cases = [  # seed rows, counterfactual rows: balanced (seed, counterfactual) rows, or None
+            (250, 100, (250, 250)),  # the counterfactual 2.5 times: two copies and half of it
+            (100, 250, (250, 250)),  # the seed 2.5 times
+            (100, 1500, (1000, 1000)),  # ten copies of the seed, a draw of 1000 from the pool
+            (99, 500, None), (500, 99, None),
+        ]
+        for num_seed, num_counterfactual, expected in cases:
+            with self.subTest(seed=num_seed, counterfactual=num_counterfactual):
+                rows = [(float(i), 1) for i in range(num_seed)] + [(float(-1 - i), 0) for i in range(num_counterfactual)]
+                balanced = scoring().balance_data(self.ss.createDataFrame(rows, "e0 double, label int"), "alpha",
+                                                  "app", self.lumq.timing.Timer("balancing"))
+                if expected is None:
+                    self.assertIsNone(balanced)
+                    continue
+                found = [(r["e0"], r["label"]) for r in balanced.collect()]
+                balanced.unpersist()
+                self.assertEqual((sum(label for _, label in found), sum(1 - label for _, label in found)), expected)
+                # Every row of the smaller class at least as often as the whole factor says.
+                smaller = 1 if num_seed < num_counterfactual else 0
+                counts = {}
+                for value, label in found:
+                    if label == smaller:
+                        counts[value] = counts.get(value, 0) + 1
+                self.assertEqual(len(counts), min(num_seed, num_counterfactual))
+                self.assertEqual(min(counts.values()), min(int(max(num_seed, num_counterfactual)
+                                                               / min(num_seed, num_counterfactual)), 10))
+
     def test_the_page_cache_lies_in_the_scratch_space(self):
         rows = self.ss.createDataFrame([(float(i % 13), float(i % 2), i % 2) for i in range(400)],
                                        "e0 double, e1 double, label int").repartition(2)

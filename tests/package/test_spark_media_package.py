@@ -68,6 +68,19 @@ class ConfigTest(EditionTestCase):
                 self.assertEqual(logging.getLevelName(logger.level), level)
                 self.assertEqual({logging.getLevelName(h.level) for h in logger.handlers}, {level})
 
+    def test_the_logger_carries_one_memory_filter_in_either_mode(self):
+        for debug in (True, False):
+            with self.subTest(debug=debug), mock.patch.dict(os.environ):
+                self.lumq.load_config(self.write("config.json", json.dumps(dict(self.FLAGS, enableDebugMode=debug))))
+                logger = self.lumq.get_logger()
+                self.assertEqual(len([f for f in logger.filters if isinstance(f, self.lumq.DebugInfoFilter)]), 1)
+                with self.assertLogs(logger, "INFO") as logs:
+                    logger.info("hello")
+                self.assertRegex(logs.records[0].rss_size_mb, r"^\d+(\.\d+)?$")
+                # The lines do not print it.
+                self.assertEqual({h.formatter._fmt for h in logger.handlers},
+                                 {"%(asctime)s - %(name)s - %(levelname)s: %(message)s"})
+
     def test_refusals(self):
         missing = str(self.tmp / "missing.json")
         unknown = self.write("config.json", json.dumps(dict(self.FLAGS, modelEvaluation={
@@ -184,6 +197,17 @@ class TimerReportTest(EditionTestCase):
         self.assertEqual(list(timing.report()["scope"]), ["entry", "entry", "entry/step", "entry/step"])
         self.assertEqual(list(timing.report()["error"]), [False, True, False, True])
         self.assertEqual(list(timing.report()["nr"]), [0, 1, 0, 1])
+
+    def test_a_timer_made_directly_is_not_reported(self):
+        timing = self.lumq.timing
+        with timing.Timer("direct") as direct:
+            with direct.nested("child"):
+                pass
+        with timing.timer("made"):
+            pass
+        self.assertEqual(list(timing.report()["scope"]), ["direct/child", "made"])
+        timing.write_report_to_dir(str(self.tmp))
+        self.assertEqual(list(timing.read_report(str(self.tmp))["scope"]), ["direct/child", "made"])
 
     def test_aggregates(self):
         timing = self.lumq.timing

@@ -3,20 +3,20 @@ import json
 import os
 from typing import List, Optional, TypedDict
 
+from .audience import has_exclude_seed_audience_enabled
 from .config import load_config
 from .error import MediaDcrError
 from .estimate_audience_size import require_published_target
 from .logger import get_logger
 from .score_users import ScoreUsersOutput
-from .segmentation import (LeafDatasets, check_requested_audience, create_segmentation_graph,
-                           has_exclude_seed_audience_enabled)
+from .segmentation import LeafDatasets, check_requested_audience, create_segmentation_graph
 from .timing import timed, with_timer_report
 from .utils import copy_tree_to_scratch, write_df_as_single_file, write_parquet_via_scratch
 
 __all__ = ["AvailableRetargetAudience", "AvailableExclusionTargetingAudience", "RocCurveMetrics",
            "AvailableLookalikeAudienceQuality", "RocCurvePointMetric", "FilteredLookalikeAudienceQuality",
            "FilteredLookalikeAudience", "get_activated_audience", "create_audience_user_list", "load_scored_users",
-           "read_optional_df", "check_room_allows"]
+           "check_room_allows"]
 
 USERS_FILE = "users.parquet"
 USERS_METADATA_FILE = "users.metadata.json"
@@ -70,10 +70,6 @@ def check_room_allows(requested_audience, config_path):
         config = load_config(config_path)
         check_requested_audience(requested_audience, enable_remarketing=config.enable_remarketing,
                                  enable_rulebased=config.enable_rulebased)
-
-
-def read_optional_df(ss, path):
-    return ss.read.parquet(path) if path is not None and os.path.exists(path) else None
 
 
 def _copy_and_read(ss, path, temp_dir, name):

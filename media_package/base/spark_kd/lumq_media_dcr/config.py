@@ -22,6 +22,10 @@ DATA_LAB_STATISTICS = {"matchable_users_once": True, "drop_demographics_rows_mis
 # package `lumq_media_dcr_api` (which must then be importable before this package).
 RESULT_MODELS_FROM_API_PACKAGE = False
 
+# Whether a requested audience tells an advertiser target apart (`is_target_audience_advertiser`),
+# which the later builds' user-list scripts ask before refusing remarketing.
+ADVERTISER_TARGET_PROPERTY = False
+
 
 @dataclasses.dataclass
 class Config:

@@ -5,7 +5,7 @@ import os
 from .error import MediaDcrError
 from .logger import get_logger
 from .rounding import round_audience_size
-from .segmentation import AudiencesJson, requested_audience_in_audiences_json
+from .audience import AudiencesJson, requested_audience_in_audiences_json
 from .timing import timed, with_timer_report
 
 __all__ = ["estimate_audience_size", "require_published_target"]

@@ -63,9 +63,10 @@ def _schema(text_columns, nullable=(), float_columns=()):
     return StructType(fields)
 
 
-def _write_table(df, name, input_path, file_type, output_dir, temp_dir):
+def _write_table(df, name, size, file_type, output_dir, temp_dir):
+    """Writes `df` as the table `name`; `size` is its input's, taken before Spark reads the input
+    so that a missing input fails with the plain path error."""
     logger = get_logger()
-    size = path_size(input_path)
     file_name = name + ".parquet"
     output_path = os.path.join(output_dir, file_name)
     with tempfile.TemporaryDirectory(dir=temp_dir) as tmp:
@@ -82,9 +83,10 @@ def _write_table(df, name, input_path, file_type, output_dir, temp_dir):
         metadata.store(output_dir, name)
 
 
-def _ingest_csv(ss, name, csv_path, schema, output_dir, temp_dir):
+def _ingest_csv(ss, name, csv_path, schema, output_dir, temp_dir, size=None):
+    size = path_size(csv_path) if size is None else size
     df = ss.read.csv(csv_path, schema=schema, header=False, sep=",")
-    _write_table(df, name, csv_path, "csv", output_dir, temp_dir)
+    _write_table(df, name, size, "csv", output_dir, temp_dir)
 
 
 @with_timer_report
@@ -113,8 +115,9 @@ def embeddings_columns(num_embeddings):
 @with_timer_report
 @timed("ingest_embeddings")
 def ingest_embeddings(output_dir, ss, csv_path, temp_dir, timer_ref=None):
+    size = path_size(csv_path)
     schema = _schema(["user_id", "scope"], float_columns=embeddings_columns(determine_num_embeddings(csv_path)))
-    _ingest_csv(ss, "embeddings", csv_path, schema, output_dir, temp_dir)
+    _ingest_csv(ss, "embeddings", csv_path, schema, output_dir, temp_dir, size)
 
 
 def audiences_report(num_ingested_rows, num_deduplicated_rows):
@@ -124,6 +127,7 @@ def audiences_report(num_ingested_rows, num_deduplicated_rows):
 @with_timer_report
 @timed("ingest_audiences")
 def ingest_audiences(output_dir, ss, path, temp_dir, timer_ref=None):
+    size = path_size(path)
     if path.endswith(".parquet"):
         df, file_type = ss.read.parquet(path), "parquet"
     else:
@@ -132,7 +136,7 @@ def ingest_audiences(output_dir, ss, path, temp_dir, timer_ref=None):
     num_rows = df.count()
     deduplicated = df.dropDuplicates().cache()
     num_kept = deduplicated.count()
-    _write_table(deduplicated, "audiences", path, file_type, output_dir, temp_dir)
+    _write_table(deduplicated, "audiences", size, file_type, output_dir, temp_dir)
     get_logger().debug(f"Inserted {num_kept} rows for the advertiser dataset"
                        f" ({num_rows - num_kept} rows deduplicated)")
     with open(os.path.join(output_dir, REPORT_FILE_NAME), "w") as f:

@@ -56,11 +56,13 @@ def insights_csv_file_name(audience_type, aggregation):
     return audience_type.replace(" ", "-").replace("/", "-") + "_" + "-".join(aggregation) + ".csv"
 
 
-def shown_audience_types(metadata, add_noise):
-    """{audience type: shown} in the metadata's order; a type whose overlap shows as 0 is not."""
+def shown_audience_types(metadata, add_noise, audience_rounding_factor=AUDIENCE_ROUNDING):
+    """{audience type: shown} in the metadata's order; a type whose overlap shows as 0 is not: the
+    noised overlap as the overlap rounded it, else the exact one rounded to the insights' factor."""
     shown = {}
     for audience_type, count in metadata.audiences.items():
-        overlap = count.overlap_count_noised_rounded if add_noise else round_audience_size(count.overlap_count)
+        overlap = (count.overlap_count_noised_rounded if add_noise
+                   else round_audience_size(count.overlap_count, audience_rounding_factor))
         shown[audience_type] = overlap != 0
     return shown
 
@@ -141,7 +143,7 @@ def compute_data_insights(segments_path, relevant_users_path, overlap_path, matc
     get_logger().info("Starting to compute data insights")
     noise, _ = make_add_noise_fn(add_noise, generate_seed())
     metadata = OverlapMetadata.load(os.path.dirname(overlap_path.rstrip("/")))
-    shown = shown_audience_types(metadata, add_noise)
+    shown = shown_audience_types(metadata, add_noise, audience_rounding_factor)
     audience_types = list(shown)
     has_demographics = demographics_path is not None
     aggregations = aggregations_override or default_aggregations(has_demographics)

@@ -6,7 +6,6 @@ import importlib.util
 import json
 import math
 import os
-import shutil
 import tempfile
 from typing import Any, Dict, List, Optional
 
@@ -15,7 +14,7 @@ from .logger import get_logger
 from .model_quality import ModelEvaluationConfig, ModelEvaluationRocCurve, calculate_quality_for_model
 from .overlap import OverlapMetadata
 from .timing import timed, with_timer_report
-from .utils import write_parquet_via_scratch
+from .utils import copy_tree_to_scratch, write_parquet_via_scratch
 
 __all__ = ["ModelType", "AudienceTypeColumn", "PrepareTrainingDataResult", "ScoredUsersInfo", "ScoredUsersByModel",
            "ScoreUsersOutput", "TrainModelsOutput", "ScoreUsersEvaluationOutput", "RetrieveModelQualityReportOutput",
@@ -671,8 +670,7 @@ def score_users_for_model_evaluation(output_dir, ss, overlap_dir, training_data_
 
     metadata = OverlapMetadata.load(overlap_dir)
     overlap_df = ss.read.parquet(os.path.join(overlap_dir, "overlap.parquet"))
-    user_data = os.path.join(temp_dir, "user_data")
-    shutil.copytree(training_data_dir_path, user_data)
+    user_data = copy_tree_to_scratch(training_data_dir_path, temp_dir, "user_data")
     by_audience_type = {}
     for audience_type in metadata.audiences:
         with tempfile.TemporaryDirectory(dir=temp_dir) as tmp:

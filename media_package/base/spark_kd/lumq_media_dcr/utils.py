@@ -81,8 +81,13 @@ def write_dataset_metadata(ss, dataset_path, source=None):
 
 def copy_tree_to_scratch(path, temp_dir, name):
     """A copy of the dataset `path` as `name` under `temp_dir`: a directory of Parquet parts, or
-    one Parquet file (as a validated dataset is)."""
+    one Parquet file (as a validated dataset is). The copy that an earlier run left under that
+    name is replaced, so that a computation runs again in the same scratch folder."""
     target = os.path.join(temp_dir, name)
+    if os.path.isdir(target) and not os.path.islink(target):
+        shutil.rmtree(target)
+    elif os.path.lexists(target):
+        os.remove(target)
     (shutil.copytree if os.path.isdir(path) else shutil.copyfile)(path, target)
     return target
 

@@ -19,6 +19,9 @@ LEVEL_FROM_DEBUG_MODE = True
 FIXED_LEVEL = "DEBUG"
 # In debug mode every line carries the process's resident memory (`DebugInfoFilter`).
 MEMORY_IN_DEBUG_LINES = True
+# The logger carries one `DebugInfoFilter` in every mode, whether or not its lines print the
+# memory (the Spark media insights builds).
+MEMORY_IN_EVERY_RECORD = False
 # The stream of the logger's one handler: "stderr" or "stdout".
 STREAM = "stderr"
 # The logger is set up when the package is imported, not on the first `get_logger` call.
@@ -56,6 +59,7 @@ def get_logger():
             logger.setLevel(FIXED_LEVEL)
             logger.handlers[0].setLevel(logging.DEBUG)
             logger.handlers[0].setFormatter(logging.Formatter(_INFO_FORMAT, datefmt=_DATE_FORMAT))
+            _set_debug_info_filter(logger, MEMORY_IN_EVERY_RECORD)
     return _LOGGER
 
 
@@ -69,9 +73,14 @@ def set_debug_mode(enabled):
     for handler in logger.handlers:
         handler.setLevel(level)
         handler.setFormatter(logging.Formatter(_DEBUG_FORMAT if with_memory else _INFO_FORMAT, datefmt=_DATE_FORMAT))
+    _set_debug_info_filter(logger, with_memory or MEMORY_IN_EVERY_RECORD)
+
+
+def _set_debug_info_filter(logger, present):
+    """Leaves the logger with one `DebugInfoFilter` when `present`, else with none."""
     for old in [f for f in logger.filters if isinstance(f, DebugInfoFilter)]:
         logger.removeFilter(old)
-    if with_memory:
+    if present:
         logger.addFilter(DebugInfoFilter())
 
 

@@ -15,7 +15,8 @@ _timers = {}
 
 
 class Timer:
-    """Times the `with` block it guards; registered under its full scope when made."""
+    """Times the `with` block it guards. Only `timer` (and so `nested` and `timed`) registers a
+    timer; one made directly stays out of the report."""
 
     def __init__(self, scope="default", parent=None, tags=None):
         self.scope = scope
@@ -24,7 +25,6 @@ class Timer:
         self.did_error = False
         self.start = None
         self.end = None
-        _timers.setdefault(self.full_scope, []).append(self)
 
     @property
     def full_scope(self):
@@ -53,7 +53,9 @@ def timer(scope=None, parent=None, tags=None):
     """A new registered timer; without a scope it is named after the calling function."""
     if scope is None:
         scope = sys._getframe(1).f_code.co_name
-    return Timer(scope, parent=parent, tags=tags)
+    made = Timer(scope, parent=parent, tags=tags)
+    _timers.setdefault(made.full_scope, []).append(made)
+    return made
 
 
 def timed(scope):

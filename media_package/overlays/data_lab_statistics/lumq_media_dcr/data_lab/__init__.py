@@ -120,37 +120,40 @@ def _present(dataset):
     return bool(dataset) and bool(dataset.get("path"))
 
 
-def _read(spark, path, is_expected, name, store):
+def _read(ss, path, is_expected, name, store):
     """The dataset without its rows that have no user id: such a row belongs to no user, and
     Spark's joins on "user_id" never match it, so it is left out of every count and check rather
-    than counted as one more user (which no distribution then holds)."""
+    than counted as one more user (which no distribution then holds). Without a `store` the frame
+    is kept the way the build keeps its frames, for the caller to release."""
     from pyspark.sql import functions as F
 
-    df = spark.read.parquet(path)
+    df = ss.read.parquet(path)
     if not is_expected(df.columns):
         raise MediaDcrError.from_safe(f"{name} file did not have the expected column names")
+    if store is None:
+        store = FrameStore(build_switches().frames_on_disk)
     return store.keep(df.filter(F.col("user_id").isNotNull()))
 
 
-def read_matching(spark, path, store):
-    return _read(spark, path, lambda columns: columns == MATCHING_COLUMNS, "Matching", store)
+def read_matching(ss, path, store=None):
+    return _read(ss, path, lambda columns: columns == MATCHING_COLUMNS, "Matching", store)
 
 
-def read_demographics(spark, path, store):
-    return _read(spark, path, lambda columns: columns == DEMOGRAPHICS_COLUMNS, "Demographics", store)
+def read_demographics(ss, path, store=None):
+    return _read(ss, path, lambda columns: columns == DEMOGRAPHICS_COLUMNS, "Demographics", store)
 
 
-def read_segments(spark, path, store):
-    return _read(spark, path, lambda columns: columns == SEGMENTS_COLUMNS, "Segments", store)
+def read_segments(ss, path, store=None):
+    return _read(ss, path, lambda columns: columns == SEGMENTS_COLUMNS, "Segments", store)
 
 
 def embeddings_columns(count):
     return EMBEDDINGS_KEY_COLUMNS + [f"e{i}" for i in range(count)]
 
 
-def read_embeddings(spark, path, store):
+def read_embeddings(ss, path, store=None):
     """The dataset and its number of embedding columns."""
-    df = _read(spark, path, lambda columns: columns == embeddings_columns(len(columns) - 2), "Embeddings", store)
+    df = _read(ss, path, lambda columns: columns == embeddings_columns(len(columns) - 2), "Embeddings", store)
     return df, len(df.columns) - 2
 
 
@@ -159,7 +162,7 @@ def dataset_entries(config):
             DEMOGRAPHICS: config.dataset_demographics, EMBEDDINGS: config.dataset_embeddings}
 
 
-def read_datasets(spark, config, order, store, timer_ref=None):
+def read_datasets(ss, config, order, store, timer_ref=None):
     """The present datasets in `order`, each under the timer "read_{kind}" when `timer_ref` is
     given, and the number of embedding columns (None without embeddings)."""
     readers = {MATCHING: read_matching, SEGMENTS: read_segments, DEMOGRAPHICS: read_demographics}
@@ -170,9 +173,9 @@ def read_datasets(spark, config, order, store, timer_ref=None):
             continue
         with timer_ref.nested(f"read_{kind}") if timer_ref else contextlib.nullcontext():
             if kind == EMBEDDINGS:
-                dfs[kind], num_embeddings = read_embeddings(spark, entries[kind]["path"], store)
+                dfs[kind], num_embeddings = read_embeddings(ss, entries[kind]["path"], store)
             else:
-                dfs[kind] = readers[kind](spark, entries[kind]["path"], store)
+                dfs[kind] = readers[kind](ss, entries[kind]["path"], store)
     return dfs, num_embeddings
 
 
@@ -463,18 +466,18 @@ def result_document(errors, original, filtered, segments_per_user, share_per_seg
 
 @with_timer_report
 @timed("compute_statistics")
-def compute_statistics(output_dir, spark, config, timer_ref=None, remove_na_values_in_demographics=False):
+def compute_statistics(output_dir, ss, config, remove_na_values_in_demographics=False, timer_ref=None):
     """The statistics document of the datasets that `config` names; the timer report goes into
     `output_dir`. `remove_na_values_in_demographics`: leave the demographics rows whose age or
     gender is missing out, whatever the build's switch says."""
     switches = build_switches()
     store = FrameStore(switches.frames_on_disk)
     if switches.counts_from_user_id_frames:
-        dfs, num_embeddings = read_datasets(spark, config, USER_ID_FRAMES_READING_ORDER, store)
+        dfs, num_embeddings = read_datasets(ss, config, USER_ID_FRAMES_READING_ORDER, store)
         frames = dict(dfs)
         original, filtered, filtered_dfs, considered = counts_of_user_id_frames(frames, switches, store, timer_ref)
     else:
-        dfs, num_embeddings = read_datasets(spark, config, READING_ORDER, store, timer_ref)
+        dfs, num_embeddings = read_datasets(ss, config, READING_ORDER, store, timer_ref)
         original, filtered, filtered_dfs, considered = counts_of_filtered_datasets(dfs, store, timer_ref)
     num_users = original.get(considered, 0)
     empty_checks = {}
