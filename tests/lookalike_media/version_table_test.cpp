@@ -56,13 +56,14 @@ TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   std::vector<tessel::test::TableRow> computes;
   for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
     computes.push_back({"compute v" + std::to_string(row.version),
-                        row.room_graph == lm::compute_graph ? "compute" : "room v" + std::to_string(row.room_graph),
+                        "room v" + std::to_string(row.room),
+                        row.graph_kind == lm::LookalikeMediaComputeGraph::compute_graph ? "compute" : "room",
                         text(row.graph.package_edition), scripts_name(row.graph.script_folders),
                         switch_names(row.switches)});
   }
   const std::string table =
       tessel::test::table_text({"version", "package", "archive mount", "scripts", "switches"}, rooms) +
-      tessel::test::table_text({"version", "graph", "package", "scripts", "switches"}, computes);
+      tessel::test::table_text({"version", "room", "graph", "package", "scripts", "switches"}, computes);
   std::cout << table;
   EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or switches are not named";
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),

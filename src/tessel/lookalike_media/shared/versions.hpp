@@ -48,7 +48,7 @@ inline constexpr auto room_document_versions = versioned::table_of<LookalikeMedi
 
 inline constexpr auto compute_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<ComputeSwitch>>({
 #define LOOKALIKE_MEDIA_ROOM(...)
-#define LOOKALIKE_MEDIA_COMPUTE(version, room_graph, edition, scripts, switches) {version, switches},
+#define LOOKALIKE_MEDIA_COMPUTE(version, room, graph, edition, scripts, switches) {version, switches},
 #include "tessel/lookalike_media/versions.def"
 });
 

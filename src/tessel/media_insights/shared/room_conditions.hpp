@@ -16,6 +16,7 @@ namespace conditions {
 
 using Facts = MediaInsightsGraphFacts;
 
+inline bool debug(const Facts& f) { return f.features.debug; }
 inline bool lookalike(const Facts& f) { return f.features.lookalike; }
 inline bool insights(const Facts& f) { return f.features.insights; }
 inline bool activation(const Facts& f) { return f.features.activation(); }
