@@ -55,8 +55,7 @@ TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   }
   std::vector<tessel::test::TableRow> computes;
   for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
-    computes.push_back({"compute v" + std::to_string(row.version),
-                        "room v" + std::to_string(row.room),
+    computes.push_back({"compute v" + std::to_string(row.version), "room v" + std::to_string(row.room),
                         row.graph_kind == lm::LookalikeMediaComputeGraph::compute_graph ? "compute" : "room",
                         text(row.graph.package_edition), scripts_name(row.graph.script_folders),
                         switch_names(row.switches)});

@@ -113,19 +113,19 @@ static_assert(well_formed<Facts>(family_rows, four_roles));
 TEST(MediaGrantRows, RunsOfFeatureRowsAndDebugCopiesStandInTheirPlace) {
   const std::vector<std::string> python_nodes{"a", "b"};
   const RolePermissions level_one = granted<Facts>(family_rows, Facts{1}, Features{"X"}, python_nodes);
-  EXPECT_EQ(texts(level_one.publisher), (std::vector<std::string>{"leaf first", "leaf shared", "execute when_x",
-                                                                   "result when_x"}));
-  EXPECT_EQ(texts(level_one.agency), (std::vector<std::string>{"execute named_log", "result named_log",
-                                                                "execute named_timer_report",
-                                                                "result named_timer_report"}));
+  EXPECT_EQ(texts(level_one.publisher),
+            (std::vector<std::string>{"leaf first", "leaf shared", "execute when_x", "result when_x"}));
+  EXPECT_EQ(texts(level_one.agency),
+            (std::vector<std::string>{"execute named_log", "result named_log", "execute named_timer_report",
+                                      "result named_timer_report"}));
   EXPECT_TRUE(level_one.observer.empty());
 
   const RolePermissions level_two_rooms = granted<Facts>(family_rows, Facts{2}, Features{}, python_nodes);
   EXPECT_EQ(texts(level_two_rooms.publisher), (std::vector<std::string>{"leaf first", "leaf shared", "leaf shared"}));
-  EXPECT_EQ(texts(level_two_rooms.observer),
-            (std::vector<std::string>{"execute a_log", "result a_log", "execute a_timer_report",
-                                      "result a_timer_report", "execute b_log", "result b_log",
-                                      "execute b_timer_report", "result b_timer_report"}));
+  EXPECT_EQ(
+      texts(level_two_rooms.observer),
+      (std::vector<std::string>{"execute a_log", "result a_log", "execute a_timer_report", "result a_timer_report",
+                                "execute b_log", "result b_log", "execute b_timer_report", "result b_timer_report"}));
 }
 
 TEST(MediaGrantRows, ATableNamesNodesExactlyForItsNodeKindsAndOnlyTheRoomsRoles) {

@@ -40,8 +40,7 @@ void add_ingestion_nodes(RoomContext& context, std::span<const std::string_view>
     return script_text(script_path_in_folders(script_folders, name, script_suffix));
   };
   for (const std::string dataset : {"demographics", "segments", "embeddings", "audiences"}) {
-    add_dataset_ingest_node(context, "ingest_" + dataset, script("ingest_" + dataset), dataset,
-                            dataset == "audiences");
+    add_dataset_ingest_node(context, "ingest_" + dataset, script("ingest_" + dataset), dataset, dataset == "audiences");
   }
   add_ingest_matching_node(context, script("ingest_matching"));
   add_ingest_audiences_report_node(context);

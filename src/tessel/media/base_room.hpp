@@ -27,7 +27,7 @@ struct Datasets {
   validation::ValidationFlags audiences_validation_flags{};
   bool segments_required = false;
   std::string_view activated_audiences = "activated_audiences.json";  // the leaf of the activated audiences
-  bool rate_limited_activated_audiences = false;  // that leaf too takes the room's publishing limit
+  bool rate_limited_activated_audiences = false;                      // that leaf too takes the room's publishing limit
 };
 
 // The two attestation specifications, the audiences leaf and its validation nodes, the leaves
@@ -50,9 +50,10 @@ const std::vector<GraphNode>& relevant_users_nodes();
 const std::vector<GraphNode>& lookalike_model_nodes();
 
 inline bool no_data_partner(const Features& features) { return !feature::has_enable_data_partner_feature(features); }
-inline bool no_advertiser_download(const Features& features) {
-  return !feature::has_enable_advertiser_audience_download_feature(features);
+inline bool advertiser_download(const Features& features) {
+  return feature::has_enable_advertiser_audience_download_feature(features);
 }
+inline bool no_advertiser_download(const Features& features) { return !advertiser_download(features); }
 
 using namespace grant_table;
 
@@ -84,7 +85,7 @@ inline constexpr FeatureGrantRow audit_log_grants[] = {
 // Development computations: the advertiser and the agency too where the advertiser may download
 // audiences.
 inline constexpr FeatureGrantRow development_grants[] = {
-    {ExecuteDevelopmentCompute, {}, {Advertiser, Publisher, Agency}, feature::has_enable_advertiser_audience_download_feature},
+    {ExecuteDevelopmentCompute, {}, {Advertiser, Publisher, Agency}, advertiser_download},
     {ExecuteDevelopmentCompute, {}, {Publisher}, no_advertiser_download},
 };
 
@@ -103,9 +104,13 @@ inline constexpr FeatureGrantRow audiences_grants[] = {
 
 // The whole base, in grant order: what a room grants before its computations.
 inline constexpr FeatureGrantRow grants[] = {
-    {debug_copy_grants},  {room_grants},
-    {publisher_dataset_grants}, {audit_log_grants}, {development_grants}, {ingestion_report_grants},
-    {audiences_grants},
+    {debug_copy_grants},         // the debug copies
+    {room_grants},               // the room and the overlap statistics
+    {publisher_dataset_grants},  // the publisher's datasets
+    {audit_log_grants},          // the audit log
+    {development_grants},        // development computations
+    {ingestion_report_grants},   // the audiences dataset's owner: its ingestion report,
+    {audiences_grants},          // its validation report and its leaf
 };
 
 // The insights: run by the data partners too, read by the four roles.

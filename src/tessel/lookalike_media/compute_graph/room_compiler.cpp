@@ -6,10 +6,10 @@
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/compute_graph/computations.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
-#include "tessel/media/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
 
 namespace tessel::lookalike_media {
@@ -71,10 +71,10 @@ struct NodeSet {
     const bool model_quality = has(feature::enable_model_performance_evaluation_feature);
     const bool debug = feature::has_enable_debug_mode_feature(context.features);
 
-    media::base::add_dataset_nodes(
-        context, {.audiences_validation_version = lookalike_audiences_validation_generator,
-                  .segments_required = true,
-                  .rate_limited_activated_audiences = version.rate_limited_activated_audiences});
+    media::base::add_dataset_nodes(context,
+                                   {.audiences_validation_version = lookalike_audiences_validation_generator,
+                                    .segments_required = true,
+                                    .rate_limited_activated_audiences = version.rate_limited_activated_audiences});
     media::base::add_ingestion_nodes(context, version.script_folders, script_suffix);
 
     media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
@@ -86,7 +86,8 @@ struct NodeSet {
       std::vector<std::string> copied(std::begin(debug_copied_nodes), std::end(debug_copied_nodes));
       if (model_quality) copied.emplace_back(model_quality_report);
       for (const std::string& name : copied) media::add_debug_copy_nodes(context, name);
-      for (const std::string& name : copied) media::grant(context, media::GrantKind::DebugCopies, name, media::four_roles);
+      for (const std::string& name : copied)
+        media::grant(context, media::GrantKind::DebugCopies, name, media::four_roles);
     }
 
     // The fixed grants are those of the whole-room version whose ingestion the compute room has.

@@ -1,5 +1,5 @@
-#include "tessel/media/base_room.hpp"
 #include "tessel/media/room_grants.hpp"
+#include "tessel/media/base_room.hpp"
 #include "tessel/media_insights/shared/room_conditions.hpp"
 #include "tessel/media_insights/shared/room_version.hpp"
 
