@@ -38,10 +38,13 @@ inline bool lookalike_evaluation_scoring(const Facts& f) { return lookalike(f) &
 inline bool exclusion_version(const Facts& f) { return f.version.switches.has(Switch::ExclusionTargeting); }
 inline bool exclusion_targeting(const Facts& f) { return f.features.exclusion_targeting; }
 inline bool overlap_audiences(const Facts& f) { return f.features.overlap_audiences(); }
-// Before the versions with exclusion targeting the available audiences read the overlap first,
-// and only for retargeting; with it last, for every audience that reads it.
-inline bool retargeting_before_exclusion(const Facts& f) { return !exclusion_version(f) && f.features.retargeting; }
-inline bool overlap_audiences_with_exclusion(const Facts& f) { return exclusion_version(f) && overlap_audiences(f); }
+// The available audiences read the overlap first, and only for retargeting, or last, for every
+// audience that reads it (the switch AvailableAudiencesReadTheOverlapLast).
+inline bool overlap_last(const Facts& f) {
+  return f.version.switches.has(Switch::AvailableAudiencesReadTheOverlapLast);
+}
+inline bool overlap_first_for_retargeting(const Facts& f) { return !overlap_last(f) && f.features.retargeting; }
+inline bool overlap_last_for_overlap_audiences(const Facts& f) { return overlap_last(f) && overlap_audiences(f); }
 
 }  // namespace conditions
 }  // namespace tessel::media_insights

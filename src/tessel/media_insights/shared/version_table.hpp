@@ -11,13 +11,13 @@
 namespace tessel::media_insights {
 
 inline constexpr auto version_table = versioned::table_of<MediaInsightsRoomVersion>({
-#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, switches_) \
-  {.version = version_,                                                                    \
-   .package_edition = edition,                                                             \
-   .scripts = media_insights_scripts_##scripts_,                                           \
-   .grants = media_insights_grants_##grants_,                                              \
-   .audiences_validation_version = generator,                                              \
-   .switches = switches_},
+#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, changes) \
+  {.version = version_,                                                                  \
+   .package_edition = edition,                                                           \
+   .scripts = media_insights_scripts_##scripts_,                                         \
+   .grants = media_insights_grants_##grants_,                                            \
+   .audiences_validation_version = generator,                                            \
+   .switches = document_versions.row(version_).switches},
 #include "tessel/media_insights/versions.def"
 });
 
