@@ -20,11 +20,7 @@ inline bool debug(const Facts& f) { return f.features.debug; }
 inline bool lookalike(const Facts& f) { return f.features.lookalike; }
 inline bool insights(const Facts& f) { return f.features.insights; }
 inline bool activation(const Facts& f) { return f.features.activation(); }
-inline bool data_partner(const Facts& f) { return f.features.data_partner; }
-inline bool no_data_partner(const Facts& f) { return !f.features.data_partner; }
-// The advertiser's audience download, with or without the activation nodes that it reads.
-inline bool advertiser_download_feature(const Facts& f) { return f.features.advertiser_download; }
-inline bool no_advertiser_download_feature(const Facts& f) { return !f.features.advertiser_download; }
+// The advertiser's audience download, with the activation nodes that it reads.
 inline bool advertiser_download(const Facts& f) { return f.features.activation() && f.features.advertiser_download; }
 inline bool model_quality(const Facts& f) { return f.features.model_quality; }
 inline bool model_quality_participant(const Facts& f) {
