@@ -8,7 +8,7 @@
 #include "tessel/json/json.hpp"
 #include "tessel/kd_media/second/room_grants.hpp"
 #include "tessel/kd_media/shared/version_table.hpp"
-#include "tessel/media/node_builders.hpp"
+#include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"
 #include "tessel/validation/audiences_validation.hpp"
 
@@ -57,27 +57,34 @@ std::vector<std::string> node_grants(const std::vector<messages::Permission>& li
 }
 
 // The debug copies of a computation go to every role but the model-quality participant; in a
-// second-generation room in debug mode, so do the validated datasets and their logs.
+// second-generation room in debug mode, so do the validated datasets and their logs, after the
+// environment report and the debug copies.
 TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
-  media::RolePermissions lists;
-  media::grant_debug_copies(lists, "compute_insights");
+  const auto granted = [](const Features& features) {
+    const media::ComputeFieldsWithDataPartners compute;
+    media::RoomContext context = media::media_room_context(compute, features, {});
+    context.python_node_names = {"compute_insights"};
+    media::grant_rows(context, kd_media::kd_media_second_generation_grants(),
+                      kd_media::KdMediaRoomFacts{features, kd_media::version_row(2)});
+    return context.permissions;
+  };
+  const media::RolePermissions lists = granted({"ENABLE_DEBUG_MODE"});
+  const std::vector<std::string> environment{"execute lumq_media_dcr_python_env_report",
+                                             "retrieve lumq_media_dcr_python_env_report"};
   const std::vector<std::string> copies{"execute compute_insights_log", "retrieve compute_insights_log",
                                         "execute compute_insights_timer_report",
                                         "retrieve compute_insights_timer_report"};
   for (const auto* list : {&lists.advertiser, &lists.publisher, &lists.observer, &lists.agency, &lists.data_partner}) {
-    EXPECT_EQ(node_grants(*list), copies);
+    const std::vector<std::string> all = node_grants(*list);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 6),
+              (std::vector<std::string>{environment[0], environment[1], copies[0], copies[1], copies[2], copies[3]}));
   }
-  EXPECT_TRUE(lists.model_quality.empty());
-  media::RolePermissions unnamed;
-  media::grant_debug_copies(unnamed, "");
-  EXPECT_EQ(node_grants(unnamed.agency)[0], "execute _log");
+  EXPECT_EQ(node_grants(lists.model_quality), environment);
 
-  const auto validated_copies = [](const Features& features) {
-    media::RolePermissions granted;
-    media::grant_rows(granted, kd_media::kd_media_second_generation_grants(),
-                      kd_media::KdMediaRoomFacts{features, kd_media::version_row(2)});
-    const std::vector<std::string> all = node_grants(granted.data_partner);
-    return std::vector<std::string>(all.begin(), all.begin() + 4);
+  const auto validated_copies = [&](const Features& features) {
+    const std::vector<std::string> all = node_grants(granted(features).data_partner);
+    const std::size_t after = features.empty() || features[0] != "ENABLE_DEBUG_MODE" ? 2 : 6;
+    return std::vector<std::string>(all.begin() + after, all.begin() + after + 4);
   };
   EXPECT_EQ(validated_copies({"ENABLE_DEBUG_MODE"}),
             (std::vector<std::string>{"execute audiences_validation", "retrieve audiences_validation",

@@ -40,13 +40,12 @@ TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
             "\"enableHideAbsoluteAudienceSizes\":true,\"enableRuleBasedAudiences\":true}");
 }
 
-// The roles' lists of a first-generation room of v0 with `features`, after the debug copies'.
+// The roles' lists of a first-generation room of v0 with `features`, without Python nodes.
 media::RolePermissions v0_grants(const Features& features) {
-  media::RolePermissions lists;
-  const kd_media::KdMediaRoomFacts facts{features, kd_media::version_row(0)};
-  media::grant_rows(lists, kd_media::kd_media_first_generation_grants(), facts);
-  media::grant_rows(lists, kd_media::kd_media_computation_grants(), facts);
-  return lists;
+  const media::ComputeFieldsWithDataPartners compute;
+  media::RoomContext context = media::media_room_context(compute, features, {});
+  media::grant_rows(context, kd_media::kd_media_first_generation_grants(), features);
+  return context.permissions;
 }
 
 // The roles ("apogdm") whose lists have the execute grant on `node`, or "none".

@@ -23,15 +23,7 @@ std::string folders(const kd::KdMediaRoomVersion& row) {
 }
 
 // Each switch by the name the rows give it; "?" for a switch without one.
-std::string switch_names(kd::Switches switches) {
-  using enum kd::Switch;
-  return tessel::test::switch_names(switches, {{DropInvalidRows, "DropInvalidRows"},
-                                               {ValidationEnvironmentPerDataset, "ValidationEnvironmentPerDataset"},
-                                               {AudiencesIngestionReportGrants, "AudiencesIngestionReportGrants"},
-                                               {FixedValidation, "FixedValidation"},
-                                               {FixedPandasValidation, "FixedPandasValidation"},
-                                               {ArrayDefaultsHashing, "ArrayDefaultsHashing"}});
-}
+std::string switch_names(kd::Switches switches) { return tessel::test::switch_names(switches, kd::switch_names); }
 
 tessel::test::TableRow cells(const kd::KdMediaRoomVersion& row) {
   return {

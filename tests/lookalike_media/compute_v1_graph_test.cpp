@@ -29,7 +29,8 @@ struct Room {
   Names features;
 
   std::vector<ConfigurationElement> compile(const LookalikeMediaComputeVersion& version = compute_row(1).graph) const {
-    return media::whole_data_room(compile_lookalike_media_compute_room(compute, features, version))
+    return media::whole_data_room(
+               compile_lookalike_media_compute_room(compute, features, version, room_row(compute_row(1).room)))
         .initial_configuration->elements;
   }
 };

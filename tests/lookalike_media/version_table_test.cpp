@@ -21,30 +21,19 @@ namespace lm = tessel::lookalike_media;
 
 std::string text(std::string_view value) { return value.empty() ? "-" : std::string(value); }
 
-std::string scripts_name(std::span<const std::string_view> folders) {
-  const std::pair<std::span<const std::string_view>, const char*> sets[] = {
-      {lm::lookalike_media_compute_none_script_folders, "-"},
-      {lm::lookalike_media_compute_v1_script_folders, "v1"},
-      {lm::lookalike_media_compute_v3_script_folders, "v3"}};
-  for (const auto& [set, name] : sets) {
-    if (set.data() == folders.data() && set.size() == folders.size()) return name;
-  }
-  return "?";
-}
+// The script set of each compute row, as versions.def names it.
+constexpr std::string_view scripts_names[] = {
+#define LOOKALIKE_MEDIA_ROOM(...)
+#define LOOKALIKE_MEDIA_COMPUTE(version, room, graph, edition, scripts, switches) #scripts,
+#include "tessel/lookalike_media/versions.def"
+};
 
 std::string switch_names(lm::RoomSwitches switches) {
-  return tessel::test::switch_names(
-      switches, {{lm::RoomSwitch::SeparateAudiencesIngestion, "SeparateAudiencesIngestion"},
-                 {lm::RoomSwitch::UniqueAudienceRows, "UniqueAudienceRows"},
-                 {lm::RoomSwitch::AudienceSizesForEveryRole, "AudienceSizesForEveryRole"},
-                 {lm::RoomSwitch::AgenciesEditActivatedAudiences, "AgenciesEditActivatedAudiences"}});
+  return tessel::test::switch_names(switches, lm::room_switch_names);
 }
 
 std::string switch_names(lm::ComputeSwitches switches) {
-  return tessel::test::switch_names(
-      switches, {{lm::ComputeSwitch::DebugAndModelEvaluation, "DebugAndModelEvaluation"},
-                 {lm::ComputeSwitch::RateLimitedActivatedAudiences, "RateLimitedActivatedAudiences"},
-                 {lm::ComputeSwitch::NoisyOutputs, "NoisyOutputs"}});
+  return tessel::test::switch_names(switches, lm::compute_switch_names);
 }
 
 TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
@@ -55,16 +44,17 @@ TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   }
   std::vector<tessel::test::TableRow> computes;
   for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
-    computes.push_back({"compute v" + std::to_string(row.version),
-                        row.room_graph == lm::compute_graph ? "compute" : "room v" + std::to_string(row.room_graph),
-                        text(row.graph.package_edition), scripts_name(row.graph.script_folders),
+    computes.push_back({"compute v" + std::to_string(row.version), "room v" + std::to_string(row.room),
+                        row.graph_kind == lm::LookalikeMediaComputeGraph::compute_graph ? "compute" : "room",
+                        text(row.graph.package_edition),
+                        std::string(scripts_names[row.version - lm::compute_table.first()]),
                         switch_names(row.switches)});
   }
   const std::string table =
       tessel::test::table_text({"version", "package", "archive mount", "scripts", "switches"}, rooms) +
-      tessel::test::table_text({"version", "graph", "package", "scripts", "switches"}, computes);
+      tessel::test::table_text({"version", "room", "graph", "package", "scripts", "switches"}, computes);
   std::cout << table;
-  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts or switches are not named";
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row has a switch that switches.def does not name";
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'),
             static_cast<long>(lm::room_table.size() + lm::compute_table.size()) + 2);
 }

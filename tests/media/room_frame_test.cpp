@@ -33,14 +33,14 @@ ComputeFields compute() {
 MediaRoom compiled(const ComputeFields& fields, const std::optional<std::vector<std::string>>& data_partners) {
   const std::vector<std::string> features;
   const MediaRoomFrame frame{.data_partners = true, .model_quality_email = "mq@x"};
-  return compile_media_room(fields, data_partners, features, frame, [](RoomContext& context) {
-    context.elements.push_back({.id = "node"});
-    context.permissions.publisher = {feature::new_execute_compute_permission("node"),
-                                     feature::new_leaf_crud_permission("dataset")};
-    context.permissions.agency = {feature::new_retrieve_compute_result_permission("node")};
-    context.permissions.data_partner = {feature::new_leaf_crud_permission("dataset")};
-    context.permissions.model_quality = {feature::new_execute_compute_permission("node")};
-  });
+  RoomContext context = media_room_context(fields, features, frame);
+  context.elements.push_back({.id = "node"});
+  context.permissions.publisher = {feature::new_execute_compute_permission("node"),
+                                   feature::new_leaf_crud_permission("dataset")};
+  context.permissions.agency = {feature::new_retrieve_compute_result_permission("node")};
+  context.permissions.data_partner = {feature::new_leaf_crud_permission("dataset")};
+  context.permissions.model_quality = {feature::new_execute_compute_permission("node")};
+  return finish_media_room(context, data_partners, frame);
 }
 
 TEST(MediaRoomFrame, TheUserPermissionsFollowTheOtherElementsGroupByGroup) {

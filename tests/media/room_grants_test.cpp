@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/media/room_frame.hpp"
+
 namespace tessel::media::grants_test {
 namespace {
 
@@ -59,9 +61,19 @@ constexpr FeatureGrantRow rows[] = {
 };
 static_assert(well_formed<Features>(rows, every_role));
 
+// The lists that `table` grants in a room with `features` whose Python nodes are `python_nodes`.
+template <class Facts>
+RolePermissions granted(std::span<const GrantRowOn<Facts>> table, const Facts& facts, const Features& features,
+                        std::vector<std::string> python_nodes = {}) {
+  const ComputeFields compute;
+  RoomContext context = media_room_context(compute, features, {});
+  context.python_node_names = std::move(python_nodes);
+  grant_rows<Facts>(context, table, facts);
+  return context.permissions;
+}
+
 TEST(MediaGrantRows, EachRoleGetsItsRowsInOrderWhereTheConditionHolds) {
-  RolePermissions with_x;
-  grant_rows<Features>(with_x, rows, Features{"X"});
+  const RolePermissions with_x = granted<Features>(rows, Features{"X"}, Features{"X"});
   EXPECT_EQ(texts(with_x.advertiser), (std::vector<std::string>{"data room", "execute insights", "result insights"}));
   EXPECT_EQ(texts(with_x.publisher),
             (std::vector<std::string>{"data room", "execute report", "result report", "development"}));
@@ -70,21 +82,63 @@ TEST(MediaGrantRows, EachRoleGetsItsRowsInOrderWhereTheConditionHolds) {
   EXPECT_EQ(texts(with_x.data_partner), (std::vector<std::string>{"execute insights", "leaf audiences"}));
   EXPECT_EQ(texts(with_x.model_quality), (std::vector<std::string>{"execute report", "result report"}));
 
-  RolePermissions without_x;
-  grant_rows<Features>(without_x, rows, Features{});
+  const RolePermissions without_x = granted<Features>(rows, Features{}, Features{});
   EXPECT_EQ(texts(without_x.advertiser), (std::vector<std::string>{"data room", "leaf audiences"}));
   EXPECT_EQ(texts(without_x.publisher), (std::vector<std::string>{"data room", "execute report", "result report"}));
   EXPECT_TRUE(without_x.data_partner.empty());
 }
 
+// A family's facts: a number, where the runs of feature rows read the room's features.
+struct Facts {
+  int level;
+};
+bool level_two(const Facts& facts) { return facts.level == 2; }
+
+constexpr FeatureGrantRow run[] = {
+    {Leaf, "shared", {Publisher}},
+    {Run, "when_x", {Publisher}, has_x},
+};
+constexpr GrantRowOn<Facts> family_rows[] = {
+    {Leaf, "first", {Publisher}},
+    {run},
+    {run, level_two},
+    {DebugCopies, "named", {Agency}},
+    {DebugCopies, {}, {Observer}, level_two},
+};
+static_assert(well_formed<Facts>(family_rows, four_roles));
+
+// A run stands in its place (its rows reading the room's features), once more where its own
+// condition on the family's facts holds; debug copies are of the named node, or of every Python
+// node in order.
+TEST(MediaGrantRows, RunsOfFeatureRowsAndDebugCopiesStandInTheirPlace) {
+  const std::vector<std::string> python_nodes{"a", "b"};
+  const RolePermissions level_one = granted<Facts>(family_rows, Facts{1}, Features{"X"}, python_nodes);
+  EXPECT_EQ(texts(level_one.publisher),
+            (std::vector<std::string>{"leaf first", "leaf shared", "execute when_x", "result when_x"}));
+  EXPECT_EQ(texts(level_one.agency),
+            (std::vector<std::string>{"execute named_log", "result named_log", "execute named_timer_report",
+                                      "result named_timer_report"}));
+  EXPECT_TRUE(level_one.observer.empty());
+
+  const RolePermissions level_two_rooms = granted<Facts>(family_rows, Facts{2}, Features{}, python_nodes);
+  EXPECT_EQ(texts(level_two_rooms.publisher), (std::vector<std::string>{"leaf first", "leaf shared", "leaf shared"}));
+  EXPECT_EQ(
+      texts(level_two_rooms.observer),
+      (std::vector<std::string>{"execute a_log", "result a_log", "execute a_timer_report", "result a_timer_report",
+                                "execute b_log", "result b_log", "execute b_timer_report", "result b_timer_report"}));
+}
+
 TEST(MediaGrantRows, ATableNamesNodesExactlyForItsNodeKindsAndOnlyTheRoomsRoles) {
   constexpr FeatureGrantRow no_node[] = {{Execute, {}, {Advertiser}}};
   constexpr FeatureGrantRow node_on_room[] = {{RetrieveDataRoom, "x", {Advertiser}}};
-  constexpr FeatureGrantRow data_partner[] = {{Leaf, "x", {Advertiser, DataPartner}}};
+  static constexpr FeatureGrantRow data_partner[] = {{Leaf, "x", {Advertiser, DataPartner}}};
   static_assert(!well_formed<Features>(no_node, every_role));
   static_assert(!well_formed<Features>(node_on_room, every_role));
   static_assert(!well_formed<Features>(data_partner, four_roles));
   static_assert(well_formed<Features>(data_partner, every_role_but_model_quality));
+  // A run's rows are checked with the table's.
+  constexpr FeatureGrantRow run_of_data_partner[] = {{data_partner}};
+  static_assert(!well_formed<Features>(run_of_data_partner, four_roles));
   // A set that names no role or one role twice is refused by Roles itself, at compile time.
   static_assert(Roles{Agency}.within(four_roles) && !every_role.within(four_roles));
   static_assert(Roles{Observer, Advertiser} == Roles{Advertiser, Observer});

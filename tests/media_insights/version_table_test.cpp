@@ -15,48 +15,23 @@ namespace {
 
 namespace mi = tessel::media_insights;
 
-std::string scripts_name(std::span<const std::string_view> folders) {
-  const std::pair<std::span<const std::string_view>, const char*> sets[] = {{mi::media_insights_scripts_v0, "v0"},
-                                                                            {mi::media_insights_scripts_v1, "v1"},
-                                                                            {mi::media_insights_scripts_v2, "v2"},
-                                                                            {mi::media_insights_scripts_v3, "v3"},
-                                                                            {mi::media_insights_scripts_v4, "v4"}};
-  for (const auto& [set, name] : sets) {
-    if (set.data() == folders.data() && set.size() == folders.size()) return name;
-  }
-  return "?";
-}
+// The script set and the grant table of each row, as versions.def names them.
+constexpr std::string_view scripts_names[] = {
+#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) #scripts,
+#include "tessel/media_insights/versions.def"
+};
+constexpr std::string_view grants_names[] = {
+#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) #grants,
+#include "tessel/media_insights/versions.def"
+};
 
-std::string grants_name(mi::MediaInsightsRoomGrants grants) {
-  if (grants == &mi::media_insights_grants_v0) return "v0";
-  if (grants == &mi::media_insights_grants_v2) return "v2";
-  return "?";
-}
-
-// Each switch by the name the rows give it.
-std::string switch_names(mi::Switches switches) {
-  using enum mi::Switch;
-  return tessel::test::switch_names(switches, {{HideAbsoluteValues, "HideAbsoluteValues"},
-                                               {ExcludeSeedAudience, "ExcludeSeedAudience"},
-                                               {DataPartners, "DataPartners"},
-                                               {AdvertiserDownload, "AdvertiserDownload"},
-                                               {OptionalHashing, "OptionalHashing"},
-                                               {ExclusionTargeting, "ExclusionTargeting"},
-                                               {ModelQualityParticipant, "ModelQualityParticipant"},
-                                               {EvaluationScoring, "EvaluationScoring"},
-                                               {ExtendedLalQualityStats, "ExtendedLalQualityStats"},
-                                               {ParquetAudiences, "ParquetAudiences"},
-                                               {ContainerResources, "ContainerResources"},
-                                               {BatchedXgbTraining, "BatchedXgbTraining"},
-                                               {UpdatedInsightsPrivacyPolicy, "UpdatedInsightsPrivacyPolicy"},
-                                               {FixedSeedAudienceSizeFilterBug, "FixedSeedAudienceSizeFilterBug"}});
-}
+std::string switch_names(mi::Switches switches) { return tessel::test::switch_names(switches, mi::switch_names); }
 
 tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
   return {"v" + std::to_string(row.version),
           std::string(row.package_edition),
-          scripts_name(row.scripts),
-          grants_name(row.grants),
+          std::string(scripts_names[row.version - mi::version_table.first()]),
+          std::string(grants_names[row.version - mi::version_table.first()]),
           std::to_string(row.audiences_validation_version),
           switch_names(row.switches)};
 }
@@ -67,7 +42,7 @@ TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
   const std::string table =
       tessel::test::table_text({"version", "package", "scripts", "grants", "generator", "switches"}, rows);
   std::cout << table;
-  EXPECT_EQ(table.find('?'), std::string::npos) << "a row's scripts, grants or switches are not named";
+  EXPECT_EQ(table.find('?'), std::string::npos) << "a row has a switch that switches.def does not name";
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), static_cast<long>(mi::version_table.size()) + 1);
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,16 @@ std::string switch_names(versioned::Switches<Switch> switches,
     if (switches.has(each)) text += (text.empty() ? "" : " ") + std::string(name);
   }
   return (named | switches) == named ? text : text + " ?";
+}
+
+// The names of the switches in `switches`, `names` giving each enumerator's name in order.
+template <class Switch>
+std::string switch_names(versioned::Switches<Switch> switches, std::span<const std::string_view> names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (switches.has(static_cast<Switch>(i))) text += (text.empty() ? "" : " ") + std::string(names[i]);
+  }
+  return (switches.bits >> names.size()) == 0 ? text : text + " ?";
 }
 
 }  // namespace tessel::test

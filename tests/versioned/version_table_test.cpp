@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tessel/versioned/switch_changes.hpp"
+
 namespace table_test {
 
 namespace versioned = tessel::versioned;
@@ -58,6 +60,22 @@ TEST(VersionTable, SwitchSetsHoldExactlyTheirSwitches) {
   }
   EXPECT_EQ(some, Switches(Switch::Never) | Switch::Late);
   EXPECT_NE(some, Switches(Switch::Late));
+}
+
+// The same table written as what each row changes: v4 adds Late and drops Gone, v5 adds Gone
+// again, v6 changes nothing.
+constexpr auto changed = versioned::table_of_changes<Row, Switch>({
+    {3, versioned::adds(Switch::Early) | versioned::adds(Switch::Gone)},
+    {4, versioned::adds(Switch::Late) | versioned::drops(Switch::Gone)},
+    {5, versioned::adds(Switch::Gone)},
+    {6, {}},
+});
+
+TEST(VersionTable, RowsWrittenAsChangesHoldTheSwitchesOfTheRowBeforeWithTheirChanges) {
+  for (int version = table.first(); version <= table.latest(); ++version) {
+    EXPECT_EQ(changed.row(version).switches, table.row(version).switches) << version;
+  }
+  EXPECT_EQ(changed.row(6).switches, changed.row(5).switches);
 }
 
 }  // namespace table_test

@@ -5,10 +5,8 @@
 
 #include "tessel/error.hpp"
 #include "tessel/feature/media_features.hpp"
-#include "tessel/feature/naming.hpp"
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/feature/room_elements.hpp"
-#include "tessel/media/room_grants.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 #include "tessel/resources/resources.hpp"
 
@@ -192,16 +190,8 @@ void add_debug_copy_nodes(RoomContext& context, const std::string& name) {
                         context.python_enclave());
 }
 
-void add_debug_copies(RoomContext& context) {
-  const std::vector<std::string> python_nodes = context.python_node_names;
-  for (const std::string& name : python_nodes) add_debug_copy_nodes(context, name);
-  for (const std::string& name : python_nodes) grant_debug_copies(context.permissions, name);
-}
-
-void grant_debug_copies(RolePermissions& lists, std::string_view name) {
-  for (const messages::Permission& permission : feature::build_log_and_timer_report_entries(name)) {
-    grant(lists, permission, every_role_but_model_quality);
-  }
+void add_debug_copy_nodes(RoomContext& context) {
+  for (const std::string& name : context.python_node_names) add_debug_copy_nodes(context, name);
 }
 
 }  // namespace tessel::media

@@ -65,14 +65,11 @@ void add_ingest_matching_node(RoomContext& context, std::string script);
 // "ingest_audiences_report": copies the audiences ingestion report; not a Python node.
 void add_ingest_audiences_report_node(RoomContext& context);
 
-// The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report".
+// The debug copies of the Python node `name`: `name` + "_log" and `name` + "_timer_report"; a
+// grant row of kind DebugCopies grants them.
 void add_debug_copy_nodes(RoomContext& context, const std::string& name);
 
-// The debug copies of every Python node added so far, then their grants.
-void add_debug_copies(RoomContext& context);
-
-// The four grants on the debug copies of `name` (its log, then its timer report), to every role
-// but the model-quality participant.
-void grant_debug_copies(RolePermissions& lists, std::string_view name);
+// The debug copies of every Python node added so far.
+void add_debug_copy_nodes(RoomContext& context);
 
 }  // namespace tessel::media

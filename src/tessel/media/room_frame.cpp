@@ -111,15 +111,6 @@ MediaRoom finish_media_room(RoomContext& context, const std::optional<std::vecto
   return room;
 }
 
-MediaRoom compile_media_room(const ComputeFields& compute,
-                             const std::optional<std::vector<std::string>>& data_partner_emails,
-                             const std::vector<std::string>& features, const MediaRoomFrame& frame,
-                             const std::function<void(RoomContext&)>& build_nodes) {
-  RoomContext context = media_room_context(compute, features, frame);
-  build_nodes(context);
-  return finish_media_room(context, data_partner_emails, frame);
-}
-
 messages::DataRoom whole_data_room(MediaRoom&& room) {
   std::vector<messages::ConfigurationElement>& elements = room.room.initial_configuration->elements;
   for (const ParticipantGroup& group : room.participants) {

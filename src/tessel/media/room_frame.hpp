@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +14,9 @@
 #include "tessel/proto/storage.hpp"
 
 // The frame of every media room compile: the attestation ids, the room's nodes, the
-// participants' role checks and their user permissions.
+// participants' role checks and their user permissions. A compile starts the context
+// (media_room_context), adds the room's nodes and grants to it, and finishes the room
+// (finish_media_room).
 namespace tessel::media {
 
 // The participants of one role: the element id prefix of their user permissions, what an
@@ -88,12 +89,5 @@ RoomContext media_room_context(const ComputeFields& compute, const std::vector<s
 // it anything.
 MediaRoom finish_media_room(RoomContext& context, const std::optional<std::vector<std::string>>& data_partner_emails,
                             const MediaRoomFrame& frame);
-
-// The room of `compute` with `features` whose nodes and grants `build_nodes` adds to the
-// context, finished as finish_media_room does.
-MediaRoom compile_media_room(const ComputeFields& compute,
-                             const std::optional<std::vector<std::string>>& data_partner_emails,
-                             const std::vector<std::string>& features, const MediaRoomFrame& frame,
-                             const std::function<void(RoomContext&)>& build_nodes);
 
 }  // namespace tessel::media

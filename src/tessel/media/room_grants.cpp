@@ -3,8 +3,19 @@
 #include <string>
 
 #include "tessel/feature/compute_permissions.hpp"
+#include "tessel/feature/naming.hpp"
 
 namespace tessel::media {
+namespace {
+
+void grant_debug_copies(RolePermissions& lists, std::string_view node, Roles roles) {
+  for (const messages::Permission& permission : feature::build_log_and_timer_report_entries(node)) {
+    grant(lists, permission, roles);
+  }
+}
+
+}  // namespace
+
 void grant(RolePermissions& lists, const messages::Permission& permission, Roles roles) {
   if (roles.has(Role::Advertiser)) lists.advertiser.push_back(permission);
   if (roles.has(Role::Publisher)) lists.publisher.push_back(permission);
@@ -14,7 +25,8 @@ void grant(RolePermissions& lists, const messages::Permission& permission, Roles
   if (roles.has(Role::ModelQuality)) lists.model_quality.push_back(permission);
 }
 
-void grant(RolePermissions& lists, GrantKind kind, std::string_view node, Roles roles) {
+void grant(RoomContext& context, GrantKind kind, std::string_view node, Roles roles) {
+  RolePermissions& lists = context.permissions;
   const std::string name(node);
   switch (kind) {
     case GrantKind::RetrieveDataRoom:
@@ -36,6 +48,12 @@ void grant(RolePermissions& lists, GrantKind kind, std::string_view node, Roles 
       return grant(lists, feature::new_retrieve_compute_result_permission(name), roles);
     case GrantKind::Leaf:
       return grant(lists, feature::new_leaf_crud_permission(name), roles);
+    case GrantKind::DebugCopies:
+      if (!node.empty()) return grant_debug_copies(lists, node, roles);
+      for (const std::string& python_node : context.python_node_names) grant_debug_copies(lists, python_node, roles);
+      return;
+    case GrantKind::Rows:
+      return;  // granted by grant_rows, which has the facts
   }
 }
 

@@ -8,12 +8,14 @@
 
 namespace tessel::media {
 
-std::string script_path_in_folders(std::span<const std::string_view> folders, std::string_view script) {
+std::string script_path_in_folders(std::span<const std::string_view> folders, std::string_view script,
+                                   std::string_view script_suffix) {
+  const std::string file = std::string(script) + std::string(script_suffix) + ".py";
   for (std::string_view folder : folders) {
-    std::string path = std::string(folder) + "/" + std::string(script) + ".py";
+    std::string path = std::string(folder) + "/" + file;
     if (resources::find(path)) return path;
   }
-  throw std::logic_error("no script " + std::string(script) + ".py in the version's script folders");
+  throw std::logic_error("no script " + file + " in the version's script folders");
 }
 
 void add_declared_node(RoomContext& context, DeclaredNode node) {

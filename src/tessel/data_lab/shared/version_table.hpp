@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
@@ -32,9 +35,9 @@ enum class EnvironmentReport {
 // What a version has, the last column of versions.def.
 enum class Switch {
   // Segments are a dataset only by `provides`, as demographics and embeddings are; else always.
-  // The creation record has `hasSegments` exactly then.
+  // The creation record has `hasSegments` exactly then. Stated by OPTIONAL_SEGMENTS_DATASET.
   OptionalSegments,
-  MdcrNodeNames,  // "matching", "segments", ... instead of "dataset_users", ...
+  MdcrNodeNames,  // "matching", "segments", ... instead of "dataset_users", ...; stated by MDCR_DATA_NODE_NAMES
   // "DROP_INVALID_ROWS" among the features drops invalid rows of every dataset but embeddings;
   // the creation record has `dropInvalidRows`, and requires the flag when it is true.
   DropInvalidRows,
@@ -44,6 +47,27 @@ enum class Switch {
 };
 
 using Switches = versioned::Switches<Switch>;
+
+// The switches that a creation feature states: a version whose creation features list the
+// feature has the switch, and its row names only the feature.
+inline constexpr std::pair<std::string_view, Switch> feature_switches[] = {
+    {"OPTIONAL_SEGMENTS_DATASET", Switch::OptionalSegments},
+    {"MDCR_DATA_NODE_NAMES", Switch::MdcrNodeNames},
+};
+
+// `switches` with those that the space-separated `features` state; a row that names such a
+// switch itself does not compile.
+consteval Switches with_feature_switches(std::string_view features, Switches switches) {
+  for (const auto& [feature, named] : feature_switches) {
+    if (switches.has(named)) throw "a row of versions.def names a switch that its creation features state";
+    for (std::size_t start = 0; start < features.size();) {
+      const std::size_t end = std::min(features.find(' ', start), features.size());
+      if (features.substr(start, end - start) == feature) switches = switches | named;
+      start = end + 1;
+    }
+  }
+  return switches;
+}
 
 // What one compute version is.
 struct DataLabVersion {
@@ -64,10 +88,18 @@ struct DataLabVersion {
 };
 
 inline constexpr auto version_table = versioned::table_of<DataLabVersion>({
-#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features,         \
-                         switches)                                                                                     \
-  {version,     DataLabRoom::room, generator, UsersUniqueness::uniqueness, EnvironmentReport::report, script, edition, \
-   api_edition, features,          switches},
+#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features, \
+                         switches)                                                                             \
+  {version,                                                                                                    \
+   DataLabRoom::room,                                                                                          \
+   generator,                                                                                                  \
+   UsersUniqueness::uniqueness,                                                                                \
+   EnvironmentReport::report,                                                                                  \
+   script,                                                                                                     \
+   edition,                                                                                                    \
+   api_edition,                                                                                                \
+   features,                                                                                                   \
+   with_feature_switches(features, switches)},
 #include "tessel/data_lab/versions.def"
 });
 

@@ -2,12 +2,12 @@
 
 #include <span>
 
-#include "tessel/kd_media/shared/room_conditions.hpp"
+#include "tessel/media/room_grants.hpp"
 
 namespace tessel::kd_media {
 
-// The grants of a first-generation room after those of the debug copies: the room's frame,
-// development computations and the audiences dataset; kd_media_computation_grants follow.
-std::span<const KdMediaGrantRow> kd_media_first_generation_grants();
+// The grants of a first-generation room: the base rooms' (the debug copies', the room's frame,
+// development computations and the audiences dataset), then the computations'.
+std::span<const media::FeatureGrantRow> kd_media_first_generation_grants();
 
 }  // namespace tessel::kd_media

@@ -9,7 +9,6 @@
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/kd_media/second/room_grants.hpp"
 #include "tessel/kd_media/shared/config_file.hpp"
-#include "tessel/kd_media/shared/room_grants.hpp"
 #include "tessel/kd_media/shared/room_graph.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/participants.hpp"
@@ -89,12 +88,9 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
   state.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
   state.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
   add_datasets(state, version);
-  const KdMediaRoomFacts facts{features, version};
-  media::add_graph_nodes(state, room_computations(), facts, version.script_folders);
-  media::grant_rows(state.permissions, kd_media_second_generation_environment_grants(), facts);
-  if (conditions::debug(facts)) media::add_debug_copies(state);
-  media::grant_rows(state.permissions, kd_media_second_generation_grants(), facts);
-  media::grant_rows(state.permissions, kd_media_computation_grants(), facts);
+  media::add_graph_nodes(state, room_computations(), version.script_folders);
+  if (conditions::debug(features)) media::add_debug_copy_nodes(state);
+  media::grant_rows(state, kd_media_second_generation_grants(), KdMediaRoomFacts{features, version});
   media::add_authentication_method(state);
 }
 

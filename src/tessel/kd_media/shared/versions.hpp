@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of KD media DCRs and what their documents are, read from the rows of
@@ -8,23 +10,16 @@ namespace tessel::kd_media {
 
 enum class KdMediaRoomGeneration { first, second };
 
-// What a version has, the last column of versions.def.
+// What a version has (switches.def), the last column of versions.def.
 enum class Switch {
-  // The creation input's "enableDropInvalidRows", whose array form defaults positions 16 and 17
-  // ("enableDropInvalidRows", "modelEvaluation"), and the validation of the publisher's datasets
-  // (the second generation's).
-  DropInvalidRows,
-  // Validation v8 gives every dataset an environment of its own, whose report the publisher may
-  // run; later generators share one environment, whose report every role but the model-quality
-  // participant may run.
-  ValidationEnvironmentPerDataset,
-  // Data partners may also run the audiences ingestion report (which second-generation rooms do
-  // not have).
-  AudiencesIngestionReportGrants,
-  FixedValidation,        // the DCR records "FIXED_VALIDATION_DROP_DUPLICATES_BUG"
-  FixedPandasValidation,  // the DCR records "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"
-  // The creation array may also leave out its last value, "hashMatchingIdWith" (26 values).
-  ArrayDefaultsHashing,
+#define KD_MEDIA_SWITCH(name) name,
+#include "tessel/kd_media/switches.def"
+};
+
+// The name of each switch, by its enumerator.
+inline constexpr std::string_view switch_names[] = {
+#define KD_MEDIA_SWITCH(name) #name,
+#include "tessel/kd_media/switches.def"
 };
 
 using Switches = versioned::Switches<Switch>;

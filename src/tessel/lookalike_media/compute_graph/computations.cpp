@@ -4,14 +4,14 @@
 
 #include "tessel/feature/features.hpp"
 #include "tessel/feature/media_features.hpp"
+#include "tessel/media/base_room.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
 using media::NodeInput;
 
-using enum media::GrantKind;
-using enum media::Role;
+using namespace media::grant_table;
 
 bool model_quality(const std::vector<std::string>& features) {
   return feature::has_feature(features, feature::enable_model_performance_evaluation_feature);
@@ -40,14 +40,12 @@ static_assert(media::well_formed<std::vector<std::string>>(grants, media::four_r
 
 const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
   static const std::vector<media::GraphNode> nodes{
-      {.name = "compute_relevant_users",
-       .script = "compute_relevant_users_script",
-       .inputs = {{"ingest_embeddings"}, {"ingest_segments"}, package, config}},
+      {.inputs = {}, .run = &media::base::relevant_users_nodes()},
       {.name = "overlap_basic",
-       .script = "overlap_basic_script",
+       .script = "overlap_basic",
        .inputs = {{"ingest_matching"}, {"ingest_audiences"}, {"compute_relevant_users"}, package, config}},
       {.name = "consentless_overlap_insights",
-       .script = "consentless_overlap_insights_script",
+       .script = "consentless_overlap_insights",
        .inputs = {{"compute_relevant_users"},
                   {"ingest_audiences"},
                   {"ingest_matching"},
@@ -55,32 +53,19 @@ const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
                   {"ingest_segments"},
                   package,
                   config}},
-      {.name = "prepare_training_data",
-       .script = "prepare_training_data_script",
-       .inputs = {{"ingest_demographics"},
-                  {"ingest_segments"},
-                  {"ingest_embeddings"},
-                  {"compute_relevant_users"},
-                  {"ingest_matching"},
-                  {"overlap_basic"},
-                  package,
-                  config}},
-      {.name = "score_users",
-       .script = "score_users_script",
-       .inputs = {{"prepare_training_data"}, package, config},
-       .no_resource_settings = true},
+      {.inputs = {}, .run = &media::base::lookalike_model_nodes()},
       {.name = "create_activated_audiences",
-       .script = "create_activated_audiences_script",
+       .script = "create_activated_audiences",
        .inputs = {{"activated_audiences.json"}, {"score_users"}, package, config},
        .no_resource_settings = true},
       {.name = "get_lookalike_audience",
-       .script = "get_lookalike_audience_script",
+       .script = "get_lookalike_audience",
        .inputs =
            {{"activated_audiences.json"}, {"requested_audience.json"}, {"create_activated_audiences"}, package, config},
        .no_resource_settings = true,
        .parameter = "requested_audience.json"},
       {.name = "modelled_audience_insights",
-       .script = "modelled_audience_insights_script",
+       .script = "modelled_audience_insights",
        .inputs = {{"create_activated_audiences"},
                   {"ingest_segments"},
                   {"ingest_demographics"},
@@ -88,24 +73,24 @@ const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
                   package,
                   config}},
       {.name = "modelled_audience_insights_view",
-       .script = "modelled_audience_insights_view_script",
+       .script = "modelled_audience_insights_view",
        .inputs = {{"modelled_audience_insights"}, {"activated_audiences.json"}, config},
        .no_resource_settings = true},
       {.name = "view_activated_audiences",
-       .script = "view_activated_audiences_script",
+       .script = "view_activated_audiences",
        .inputs = {{"activated_audiences.json"}, config},
        .no_resource_settings = true},
       {.name = "view_published_activated_audiences",
-       .script = "view_published_activated_audiences_script",
+       .script = "view_published_activated_audiences",
        .inputs = {{"activated_audiences.json"}, config},
        .file_name = "view.py",
        .no_resource_settings = true},
       {.name = "compute_audience_sizes",
-       .script = "compute_audience_sizes_script",
+       .script = "compute_audience_sizes",
        .inputs = {{"score_users"}, package, config},
        .no_resource_settings = true},
       {.name = "retrieve_model_quality_report",
-       .script = "retrieve_model_quality_report_script",
+       .script = "retrieve_model_quality_report",
        .inputs = {{"score_users"}, package, config},
        .condition = model_quality,
        .no_resource_settings = true},

@@ -1,16 +1,16 @@
 #include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
 
-#include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/features.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/compute_graph/computations.hpp"
-#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/room/room_version.hpp"
+#include "tessel/media/base_room.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
-#include "tessel/validation/audiences_validation.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
@@ -24,6 +24,9 @@ constexpr auto describe(json::Type<ComputeConfig>) {
   return json::record("ComputeConfig", json::field("modelEvaluation", &ComputeConfig::model_evaluation),
                       json::field("enableDebugMode", &ComputeConfig::enable_debug_mode));
 }
+
+// The compute graph's script files end in "_script".
+constexpr std::string_view script_suffix = "_script";
 
 // The generator that validates the audiences of every lookalike room.
 constexpr int lookalike_audiences_validation_generator = 2;
@@ -60,57 +63,36 @@ struct NodeSet {
   media::RoomContext& context;
   const LookalikeMediaComputeFields& compute;
   const LookalikeMediaComputeVersion& version;
+  const LookalikeMediaRoomVersion& room;
 
   bool has(std::string_view feature) const { return feature::has_feature(context.features, feature); }
 
-  std::string script(std::string_view name) const {
-    return media::script_path_in_folders(version.script_folders, std::string(name) + "_script");
-  }
-
   void build() const {
-    const bool rate_limited = feature::has_enable_rate_limiting_on_publish_dataset_feature(context.features);
     const bool model_quality = has(feature::enable_model_performance_evaluation_feature);
     const bool debug = feature::has_enable_debug_mode_feature(context.features);
 
-    context.elements.push_back(feature::attestation_specification_element(compute.driver_enclave_specification));
-    context.elements.push_back(feature::attestation_specification_element(compute.python_enclave_specification));
-
-    const validation::ValidationConfigV0 audiences_rules = validation::build_audiences_dataset_validation(
-        compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format);
-    media::add_leaf(context, "audiences", true, rate_limited);
-    validation::build_audiences_validation_nodes(
-        lookalike_audiences_validation_generator, {}, audiences_rules,
-        {.static_content = context.driver_enclave(), .python = context.python_enclave()}, context.elements);
-    media::add_leaf(context, "matching", true, rate_limited);
-    media::add_leaf(context, "segments", true, rate_limited);
-    media::add_leaf(context, "demographics", false, rate_limited);
-    media::add_leaf(context, "embeddings", false, rate_limited);
-    media::add_leaf(context, "activated_audiences.json", false,
-                    rate_limited && version.rate_limited_activated_audiences);
-
-    for (const char* dataset : {"demographics", "segments", "embeddings", "audiences"}) {
-      const std::string leaf = dataset;
-      media::add_dataset_ingest_node(context, "ingest_" + leaf, media::script_text(script("ingest_" + leaf)), leaf,
-                                     leaf == "audiences");
-    }
-    media::add_ingest_matching_node(context, media::script_text(script("ingest_matching")));
-    media::add_ingest_audiences_report_node(context);
+    media::base::add_dataset_nodes(context,
+                                   {.audiences_validation_version = lookalike_audiences_validation_generator,
+                                    .segments_required = true,
+                                    .rate_limited_activated_audiences = version.rate_limited_activated_audiences});
+    media::base::add_ingestion_nodes(context, version.script_folders, script_suffix);
 
     media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
     media::add_static_content_node(context, "lm_dcr_config.json", lookalike_media_compute_config(compute));
 
-    media::add_graph_nodes(context, lookalike_media_compute_computations(), version.script_folders);
+    media::add_graph_nodes(context, lookalike_media_compute_computations(), version.script_folders, script_suffix);
 
     if (debug) {
       std::vector<std::string> copied(std::begin(debug_copied_nodes), std::end(debug_copied_nodes));
       if (model_quality) copied.emplace_back(model_quality_report);
       for (const std::string& name : copied) media::add_debug_copy_nodes(context, name);
-      for (const std::string& name : copied) media::grant_debug_copies(context.permissions, name);
+      for (const std::string& name : copied)
+        media::grant(context, media::GrantKind::DebugCopies, name, media::four_roles);
     }
 
-    // The fixed grants are those of room v2, whose ingestion the compute room has.
-    media::grant_rows(context.permissions, lookalike_media_grants(), room_row(2));
-    media::grant_rows(context.permissions, lookalike_media_compute_grants(), context.features);
+    // The fixed grants are those of the whole-room version whose ingestion the compute room has.
+    media::grant_rows(context, lookalike_media_grants(), room);
+    media::grant_rows(context, lookalike_media_compute_grants(), context.features);
 
     media::add_authentication_method(context);
   }
@@ -125,12 +107,13 @@ std::string lookalike_media_compute_config(const LookalikeMediaComputeFields& co
 
 media::MediaRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
                                                       const std::vector<std::string>& features,
-                                                      const LookalikeMediaComputeVersion& version) {
+                                                      const LookalikeMediaComputeVersion& version,
+                                                      const LookalikeMediaRoomVersion& room) {
   const media::ComputeFields fields = room_fields(compute);
-  return media::compile_media_room(fields, std::nullopt, features, media::MediaRoomFrame{},
-                                   [&](media::RoomContext& context) {
-                                     NodeSet{context, compute, version}.build();
-                                   });
+  const media::MediaRoomFrame frame{};
+  media::RoomContext context = media::media_room_context(fields, features, frame);
+  NodeSet{context, compute, version, room}.build();
+  return media::finish_media_room(context, std::nullopt, frame);
 }
 
 }  // namespace tessel::lookalike_media

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tessel/lookalike_media/compute_graph/compute_version.hpp"
+#include "tessel/lookalike_media/room/room_version.hpp"
 #include "tessel/lookalike_media/shared/compute.hpp"
 #include "tessel/media/room_frame.hpp"
 
@@ -17,8 +18,10 @@ std::string lookalike_media_compute_config(const LookalikeMediaComputeFields& co
 // Throws CompileError for an undecodable enclave specification, a failed validation, a
 // package edition missing from the build, a main advertiser or publisher missing from its
 // list, or an address with two roles, in that order.
+// The fixed grants are those of the whole-room version `room`.
 media::MediaRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
                                                       const std::vector<std::string>& features,
-                                                      const LookalikeMediaComputeVersion& version);
+                                                      const LookalikeMediaComputeVersion& version,
+                                                      const LookalikeMediaRoomVersion& room);
 
 }  // namespace tessel::lookalike_media

@@ -17,9 +17,10 @@ media::MediaRoom compile_lookalike_media_room(const media::Participants& partici
   static_cast<media::Enclaves&>(fields) = settings.enclaves;
   // The room's switches are the settings': its graph reads no features.
   const std::vector<std::string> no_features;
-  return media::compile_media_room(
-      fields, std::nullopt, no_features, media::MediaRoomFrame{},
-      [&](media::RoomContext& context) { compile_lookalike_media_nodes(context, settings, version); });
+  const media::MediaRoomFrame frame{};
+  media::RoomContext context = media::media_room_context(fields, no_features, frame);
+  compile_lookalike_media_nodes(context, settings, version);
+  return media::finish_media_room(context, std::nullopt, frame);
 }
 
 media::MediaRoom compile_lookalike_media_room(const LookalikeMediaDataRoomFields& room,

@@ -1,15 +1,12 @@
 #include "tessel/lookalike_media/room/room_grants.hpp"
 
 #include "tessel/lookalike_media/room/computations.hpp"
+#include "tessel/media/base_room.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
-using enum media::GrantKind;
-using enum media::Role;
-using media::Roles;
-
-constexpr Roles participants = media::four_roles;
+using namespace media::grant_table;
 
 bool audience_sizes_for_every_role(const LookalikeMediaRoomVersion& version) {
   return version.switches.has(RoomSwitch::AudienceSizesForEveryRole);
@@ -42,10 +39,7 @@ constexpr LookalikeMediaGrantRow grants[] = {
     {Leaf, "activated_audiences.json", {Advertiser, Agency}, agencies_edit_activated_audiences},
     {Leaf, "audiences", {Advertiser}},
     {Run, "audiences_validation_report", {Advertiser}},
-    {Leaf, "matching", {Publisher}},
-    {Leaf, "segments", {Publisher}},
-    {Leaf, "demographics", {Publisher}},
-    {Leaf, "embeddings", {Publisher}},
+    {media::base::publisher_dataset_grants},
     {Run, "ingest_audiences_report", {Advertiser, Agency}, separate_audiences_ingestion},
 };
 static_assert(media::well_formed<LookalikeMediaRoomVersion>(grants, participants),

@@ -99,8 +99,8 @@ void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeM
 
   media::add_graph_nodes(context, lookalike_media_room_computations(version), version, build.script_folders);
 
-  media::grant_rows(context.permissions, lookalike_media_grants(), version);
-  media::grant_rows(context.permissions, lookalike_media_settings_grants(), room);
+  media::grant_rows(context, lookalike_media_grants(), version);
+  media::grant_rows(context, lookalike_media_settings_grants(), room);
 
   media::add_authentication_method(context);
 }

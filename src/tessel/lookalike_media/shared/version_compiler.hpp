@@ -23,10 +23,10 @@ media::MediaRoom compile_lookalike_media_compute(const LookalikeMediaDcrComputeR
                                                  const std::vector<std::string>& features,
                                                  const feature::Requirements&) {
   constexpr const LookalikeMediaComputeRow& row = compute_row(V);
-  if constexpr (row.room_graph == compute_graph) {
-    return compile_lookalike_media_compute_room(compute, features, row.graph);
+  if constexpr (row.graph_kind == LookalikeMediaComputeGraph::compute_graph) {
+    return compile_lookalike_media_compute_room(compute, features, row.graph, room_row(row.room));
   } else {
-    return compile_lookalike_media_compute_on_room(compute, features, room_row(row.room_graph),
+    return compile_lookalike_media_compute_on_room(compute, features, room_row(row.room),
                                                    row.graph.rate_limited_activated_audiences);
   }
 }

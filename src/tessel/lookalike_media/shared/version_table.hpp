@@ -21,24 +21,30 @@ inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion
 #include "tessel/lookalike_media/versions.def"
 });
 
-// The column "room graph" of a compute built by the compute graph (compute_graph/).
-inline constexpr int compute_graph = -1;
+// What the graph of a compute version is (the column "graph").
+enum class LookalikeMediaComputeGraph {
+  room_graph,     // the graph of its whole-room version
+  compute_graph,  // the graph of compute_graph/
+};
 
-// A compute version: the whole-room version whose graph it builds (or `compute_graph`), the
-// settings of the compute graph (for a compute built on a room's graph, only its limit on
-// "activated_audiences.json"), and what its documents and creation have.
+// A compute version: the whole-room version whose graph it builds or whose fixed grants its
+// compute graph has, the graph, the settings of the compute graph (for a compute built on a
+// room's graph, only its limit on "activated_audiences.json"), and what its documents and
+// creation have.
 struct LookalikeMediaComputeRow {
   int version;
-  int room_graph;
+  int room;
+  LookalikeMediaComputeGraph graph_kind;
   LookalikeMediaComputeVersion graph;
   ComputeSwitches switches;
 };
 
 inline constexpr auto compute_table = versioned::table_of<LookalikeMediaComputeRow>({
 #define LOOKALIKE_MEDIA_ROOM(...)
-#define LOOKALIKE_MEDIA_COMPUTE(version_, room, edition, scripts, switches_)                                     \
+#define LOOKALIKE_MEDIA_COMPUTE(version_, room_, graph_, edition, scripts, switches_)                            \
   {.version = version_,                                                                                          \
-   .room_graph = room,                                                                                           \
+   .room = room_,                                                                                                \
+   .graph_kind = LookalikeMediaComputeGraph::graph_,                                                             \
    .graph = {.package_edition = edition,                                                                         \
              .script_folders = lookalike_media_compute_##scripts##_script_folders,                               \
              .rate_limited_activated_audiences = (switches_).has(ComputeSwitch::RateLimitedActivatedAudiences)}, \
@@ -49,13 +55,13 @@ inline constexpr auto compute_table = versioned::table_of<LookalikeMediaComputeR
 static_assert(
     [] {
       for (const LookalikeMediaComputeRow& row : compute_table) {
-        const bool on_room = row.room_graph != compute_graph;
-        if (on_room && !room_table.holds(row.room_graph)) return false;
+        const bool on_room = row.graph_kind == LookalikeMediaComputeGraph::room_graph;
+        if (!room_table.holds(row.room)) return false;
         if (on_room != row.graph.package_edition.empty() || on_room != row.graph.script_folders.empty()) return false;
       }
       return true;
     }(),
-    "a compute built on a room's graph names a room version and takes its edition and scripts");
+    "a compute names a room version, and one built on a room's graph takes its edition and scripts");
 
 // The room of whole-room version `version` (first_room_version to latest_room_version).
 constexpr const LookalikeMediaRoomVersion& room_row(int version) { return room_table.row(version); }

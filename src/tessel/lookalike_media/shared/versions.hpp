@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "tessel/versioned/version_table.hpp"
 
 // The versions of lookalike media DCRs, read from the rows of versions.def: the whole-room
@@ -7,24 +9,29 @@
 // versions.
 namespace tessel::lookalike_media {
 
-// What a whole-room version has, the last column of its row of versions.def.
+// What a whole-room version has and what a compute version has (switches.def), the last column
+// of their rows of versions.def.
 enum class RoomSwitch {
-  // The audiences and the matching ids are ingested apart ("ingest_audiences", then
-  // "ingest_matching" over its output, in place of "ingest_matching_info"), and advertisers
-  // and agencies read the copy of the audiences ingestion report.
-  SeparateAudiencesIngestion,
-  UniqueAudienceRows,  // the audiences validation requires each (matching id, audience type) row once
-  // Every role may run "compute_audience_sizes" (without it the advertiser and the agency).
-  AudienceSizesForEveryRole,
-  // The agency may also edit "activated_audiences.json" (without it the advertiser alone).
-  AgenciesEditActivatedAudiences,
+#define LOOKALIKE_MEDIA_ROOM_SWITCH(name) name,
+#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name)
+#include "tessel/lookalike_media/switches.def"
+};
+enum class ComputeSwitch {
+#define LOOKALIKE_MEDIA_ROOM_SWITCH(name)
+#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name) name,
+#include "tessel/lookalike_media/switches.def"
 };
 
-// What a compute version has, the last column of its row of versions.def.
-enum class ComputeSwitch {
-  DebugAndModelEvaluation,        // the debug mode, the model evaluation and the timer report
-  RateLimitedActivatedAudiences,  // the publishing limit on "activated_audiences.json"
-  NoisyOutputs,  // the insights scripts ask the package for noise, and the creation writes "NOISY_OUTPUTS"
+// The name of each switch, by its enumerator.
+inline constexpr std::string_view room_switch_names[] = {
+#define LOOKALIKE_MEDIA_ROOM_SWITCH(name) #name,
+#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name)
+#include "tessel/lookalike_media/switches.def"
+};
+inline constexpr std::string_view compute_switch_names[] = {
+#define LOOKALIKE_MEDIA_ROOM_SWITCH(name)
+#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name) #name,
+#include "tessel/lookalike_media/switches.def"
 };
 
 using RoomSwitches = versioned::Switches<RoomSwitch>;
@@ -48,7 +55,7 @@ inline constexpr auto room_document_versions = versioned::table_of<LookalikeMedi
 
 inline constexpr auto compute_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<ComputeSwitch>>({
 #define LOOKALIKE_MEDIA_ROOM(...)
-#define LOOKALIKE_MEDIA_COMPUTE(version, room_graph, edition, scripts, switches) {version, switches},
+#define LOOKALIKE_MEDIA_COMPUTE(version, room, graph, edition, scripts, switches) {version, switches},
 #include "tessel/lookalike_media/versions.def"
 });
 

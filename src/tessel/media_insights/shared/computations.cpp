@@ -1,5 +1,7 @@
 #include "tessel/media_insights/shared/computations.hpp"
 
+#include "tessel/media/base_room.hpp"
+
 namespace tessel::media_insights {
 namespace {
 
@@ -25,9 +27,7 @@ std::vector<Input> user_list_inputs(std::string_view audiences) {
 
 const std::vector<MediaInsightsGraphNode>& media_insights_computations() {
   static const std::vector<MediaInsightsGraphNode> nodes{
-      {.name = "compute_relevant_users",
-       .script = "compute_relevant_users",
-       .inputs = {{"ingest_embeddings"}, {"ingest_segments"}, archive, config}},
+      {.inputs = {}, .run = &media::base::relevant_users_nodes()},
       {.name = "overlap_basic",
        .script = "overlap_basic",
        .inputs = {{"ingest_matching"}, {"ingest_audiences"}, archive, config}},
@@ -35,22 +35,7 @@ const std::vector<MediaInsightsGraphNode>& media_insights_computations() {
        .script = "compute_overlap_statistics",
        .inputs = {{"overlap_basic"}, archive, config}},
 
-      {.name = "prepare_training_data",
-       .script = "prepare_training_data",
-       .inputs = {{"ingest_demographics"},
-                  {"ingest_segments"},
-                  {"ingest_embeddings"},
-                  {"compute_relevant_users"},
-                  {"ingest_matching"},
-                  {"overlap_basic"},
-                  archive,
-                  config},
-       .condition = lookalike},
-      {.name = "score_users",
-       .script = "score_users",
-       .inputs = {{"prepare_training_data"}, archive, config},
-       .condition = lookalike,
-       .no_resource_settings = true},
+      {.inputs = {}, .condition = lookalike, .run = &media::base::lookalike_model_nodes()},
       {.name = "score_users_for_model_evaluation",
        .script = "score_users_for_model_evaluation",
        .inputs = {{"prepare_training_data"}, archive, config},
@@ -87,12 +72,12 @@ const std::vector<MediaInsightsGraphNode>& media_insights_computations() {
        .no_resource_settings = true},
       {.name = "compute_available_audiences",
        .script = "compute_available_audiences",
-       .inputs = {{.source = "overlap_basic", .condition = retargeting_before_exclusion},
+       .inputs = {{.source = "overlap_basic", .condition = overlap_first_for_retargeting},
                   {.source = "score_users", .condition = lookalike},
                   {.source = "ingest_matching", .condition = exclusion_targeting},
                   archive,
                   config,
-                  {.source = "overlap_basic", .condition = overlap_audiences_with_exclusion}},
+                  {.source = "overlap_basic", .condition = overlap_last_for_overlap_audiences}},
        .condition = activation,
        .no_resource_settings = true},
       {.name = "get_audience_user_list",

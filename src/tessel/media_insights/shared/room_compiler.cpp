@@ -13,8 +13,9 @@ media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute
   const media::MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
                                     .model_quality_email = version.model_quality_email(),
                                     .container_resource_settings = version.switches.has(Switch::ContainerResources)};
-  return media::compile_media_room(compute, data_partner_emails, features, frame,
-                                   [&](media::RoomContext& context) { build_media_insights_nodes(context, version); });
+  media::RoomContext context = media::media_room_context(compute, features, frame);
+  build_media_insights_nodes(context, version);
+  return media::finish_media_room(context, data_partner_emails, frame);
 }
 
 }  // namespace tessel::media_insights

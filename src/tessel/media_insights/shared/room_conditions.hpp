@@ -16,14 +16,11 @@ namespace conditions {
 
 using Facts = MediaInsightsGraphFacts;
 
+inline bool debug(const Facts& f) { return f.features.debug; }
 inline bool lookalike(const Facts& f) { return f.features.lookalike; }
 inline bool insights(const Facts& f) { return f.features.insights; }
 inline bool activation(const Facts& f) { return f.features.activation(); }
-inline bool data_partner(const Facts& f) { return f.features.data_partner; }
-inline bool no_data_partner(const Facts& f) { return !f.features.data_partner; }
-// The advertiser's audience download, with or without the activation nodes that it reads.
-inline bool advertiser_download_feature(const Facts& f) { return f.features.advertiser_download; }
-inline bool no_advertiser_download_feature(const Facts& f) { return !f.features.advertiser_download; }
+// The advertiser's audience download, with the activation nodes that it reads.
 inline bool advertiser_download(const Facts& f) { return f.features.activation() && f.features.advertiser_download; }
 inline bool model_quality(const Facts& f) { return f.features.model_quality; }
 inline bool model_quality_participant(const Facts& f) {
@@ -37,10 +34,13 @@ inline bool lookalike_evaluation_scoring(const Facts& f) { return lookalike(f) &
 inline bool exclusion_version(const Facts& f) { return f.version.switches.has(Switch::ExclusionTargeting); }
 inline bool exclusion_targeting(const Facts& f) { return f.features.exclusion_targeting; }
 inline bool overlap_audiences(const Facts& f) { return f.features.overlap_audiences(); }
-// Before the versions with exclusion targeting the available audiences read the overlap first,
-// and only for retargeting; with it last, for every audience that reads it.
-inline bool retargeting_before_exclusion(const Facts& f) { return !exclusion_version(f) && f.features.retargeting; }
-inline bool overlap_audiences_with_exclusion(const Facts& f) { return exclusion_version(f) && overlap_audiences(f); }
+// The available audiences read the overlap first, and only for retargeting, or last, for every
+// audience that reads it (the switch AvailableAudiencesReadTheOverlapLast).
+inline bool overlap_last(const Facts& f) {
+  return f.version.switches.has(Switch::AvailableAudiencesReadTheOverlapLast);
+}
+inline bool overlap_first_for_retargeting(const Facts& f) { return !overlap_last(f) && f.features.retargeting; }
+inline bool overlap_last_for_overlap_audiences(const Facts& f) { return overlap_last(f) && overlap_audiences(f); }
 
 }  // namespace conditions
 }  // namespace tessel::media_insights

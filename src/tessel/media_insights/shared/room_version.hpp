@@ -16,7 +16,7 @@ namespace tessel::media_insights {
 struct MediaInsightsGraphFacts;
 using MediaInsightsGrantRow = media::GrantRowOn<MediaInsightsGraphFacts>;
 
-// A version's grant table: the room's grants after those of the debug copies, in grant order.
+// A version's grant table: the room's grants, the debug copies' first, in grant order.
 using MediaInsightsRoomGrants = std::span<const MediaInsightsGrantRow> (*)();
 
 struct MediaInsightsRoomVersion {

@@ -11,15 +11,29 @@
 namespace tessel::media_insights {
 
 inline constexpr auto version_table = versioned::table_of<MediaInsightsRoomVersion>({
-#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, switches_) \
-  {.version = version_,                                                                    \
-   .package_edition = edition,                                                             \
-   .scripts = media_insights_scripts_##scripts_,                                           \
-   .grants = media_insights_grants_##grants_,                                              \
-   .audiences_validation_version = generator,                                              \
-   .switches = switches_},
+#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, changes) \
+  {.version = version_,                                                                  \
+   .package_edition = edition,                                                           \
+   .scripts = media_insights_scripts_##scripts_,                                         \
+   .grants = media_insights_grants_##grants_,                                            \
+   .audiences_validation_version = generator,                                            \
+   .switches = document_versions.row(version_).switches},
 #include "tessel/media_insights/versions.def"
 });
+
+// The table from v2 on grants the base room's rows, which read the data partner and the
+// advertiser download features as they stand: its rows have both switches.
+static_assert(
+    [] {
+      for (const MediaInsightsRoomVersion& row : version_table) {
+        if (row.grants == &media_insights_grants_v2 &&
+            !(row.switches.has(Switch::DataPartners) && row.switches.has(Switch::AdvertiserDownload))) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "the rows of the grant table v2 have data partners and the advertiser download");
 
 // The room of compute version `version` (first_compute_version to latest_compute_version).
 constexpr const MediaInsightsRoomVersion& version_row(int version) { return version_table.row(version); }

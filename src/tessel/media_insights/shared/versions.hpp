@@ -1,33 +1,24 @@
 #pragma once
 
+#include <string_view>
+
+#include "tessel/versioned/switch_changes.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of media insights DCRs and what each has, read from the rows of
 // versions.def; a creation input has the same versions.
 namespace tessel::media_insights {
 
-// What a version has, the last column of versions.def.
+// What a version has (switches.def), the last column of versions.def.
 enum class Switch {
-  // The configuration's "hideAbsoluteValuesFromInsights", and the creation input's key of that
-  // name and its feature.
-  HideAbsoluteValues,
-  ExcludeSeedAudience,  // the creation writes ENABLE_EXCLUDE_SEED_AUDIENCE
-  // The data partner role: records with "dataPartnerEmails", the creation input's
-  // "enableDataPartner" and its feature.
-  DataPartners,
-  AdvertiserDownload,       // the advertiser's audience download, and its creation key and feature
-  OptionalHashing,          // the creation array may end before "hashMatchingIdWith"
-  ExclusionTargeting,       // exclusion targeting, and its configuration and creation keys and feature
-  ModelQualityParticipant,  // the fixed participant who gets the model-quality report
-  // The lookalike models scored once more ("score_users_for_model_evaluation") for the
-  // model-quality report alone.
-  EvaluationScoring,
-  ExtendedLalQualityStats,         // the creation writes ENABLE_EXTENDED_LAL_QUALITY_STATS
-  ParquetAudiences,                // the validated audiences are "dataset.parquet"
-  ContainerResources,              // the memory size and chunk cache ratio of the heavier Python containers
-  BatchedXgbTraining,              // the creation writes ENABLE_BATCHED_XGB_TRAINING
-  UpdatedInsightsPrivacyPolicy,    // the creation writes ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY
-  FixedSeedAudienceSizeFilterBug,  // the creation writes FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG
+#define MEDIA_INSIGHTS_SWITCH(name) name,
+#include "tessel/media_insights/switches.def"
+};
+
+// The name of each switch, by its enumerator.
+inline constexpr std::string_view switch_names[] = {
+#define MEDIA_INSIGHTS_SWITCH(name) #name,
+#include "tessel/media_insights/switches.def"
 };
 
 using Switches = versioned::Switches<Switch>;
@@ -38,8 +29,9 @@ struct MediaInsightsDocumentVersion {
   Switches switches;
 };
 
-inline constexpr auto document_versions = versioned::table_of<MediaInsightsDocumentVersion>({
-#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, switches) {version, switches},
+// Each row's switches are those of the row before with its changes (versions.def).
+inline constexpr auto document_versions = versioned::table_of_changes<MediaInsightsDocumentVersion, Switch>({
+#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) {version, changes},
 #include "tessel/media_insights/versions.def"
 });
 

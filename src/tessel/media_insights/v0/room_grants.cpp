@@ -1,29 +1,24 @@
 #include "tessel/media/room_grants.hpp"
+#include "tessel/media/base_room.hpp"
 #include "tessel/media_insights/shared/room_conditions.hpp"
 #include "tessel/media_insights/shared/room_version.hpp"
 
 namespace tessel::media_insights {
 namespace {
 
-using enum media::GrantKind;
-using enum media::Role;
+using namespace media::grant_table;
 using namespace conditions;
-using media::Roles;
-
-constexpr Roles participants = media::four_roles;
 
 // kind, node, roles, condition
 constexpr MediaInsightsGrantRow grants_v0[] = {
+    {DebugCopies, {}, participants, debug},
     {RetrieveDataRoom, {}, participants},
     {RetrievePublishedDatasets, {}, participants},
     {UpdateDataRoomStatus, {}, {Advertiser, Publisher, Agency}},
     {Run, "compute_overlap_statistics", participants},
     {Leaf, "audiences", {Advertiser}},
     {Run, "audiences_validation_report", {Advertiser}},
-    {Leaf, "matching", {Publisher}},
-    {Leaf, "segments", {Publisher}},
-    {Leaf, "demographics", {Publisher}},
-    {Leaf, "embeddings", {Publisher}},
+    {media::base::publisher_dataset_grants},
     {Run, "ingest_audiences_report", {Advertiser, Agency}},
     {RetrieveAuditLog, {}, participants},
     {ExecuteDevelopmentCompute, {}, {Publisher}},

@@ -1,0 +1,21 @@
+# cmake -DCOMPILER=... -DINCLUDE=... -DSOURCE=... [-DCASE=... -DMESSAGE=...] -P compile_check.cmake:
+# compiles SOURCE (syntax only, C++23); without CASE it must compile, with CASE (defined as a
+# macro) it must fail with MESSAGE among its diagnostics.
+set(command ${COMPILER} -std=c++23 -fsyntax-only -I${INCLUDE} ${SOURCE})
+if(DEFINED CASE)
+  list(APPEND command -D${CASE})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT DEFINED CASE)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${SOURCE} does not compile:\n${output}")
+  endif()
+  return()
+endif()
+if(result EQUAL 0)
+  message(FATAL_ERROR "${SOURCE} compiles with ${CASE}")
+endif()
+string(FIND "${output}" "${MESSAGE}" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "${SOURCE} with ${CASE} fails without \"${MESSAGE}\":\n${output}")
+endif()
