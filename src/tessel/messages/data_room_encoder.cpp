@@ -42,8 +42,11 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
   header_ = header_size(first_expected_size);
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
+  // Exactly the hinted bytes: a room as large as the last then needs no cut at the end, and a storage no larger than
+  // the block that the last room's result gave back comes from the allocator's heap. More than that would be mapped
+  // afresh on every call (glibc maps a block larger than any mapped one freed before), every page faulted in again.
   const std::size_t hinted = last_size_.take();
-  capacity_ = std::max(least, hinted + hinted / 4);
+  capacity_ = std::max(least, hinted);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
@@ -51,7 +54,7 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
   }
   // A room as large as the last fills the hinted bytes: their whole huge pages fault in at once, each for several
   // times less than its pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
-  if (hinted > doubling_limit && capacity_ > hinted) {
+  if (hinted > doubling_limit && capacity_ >= hinted) {
     huge_ = hinted;
     util::advise_huge_pages(data_, data_ + huge_);
   }

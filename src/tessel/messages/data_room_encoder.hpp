@@ -21,11 +21,10 @@ class DataRoomEncoder {
   // `head` is the room without its initial configuration (which must be empty): the fields written before it.
   // `last_size` is the length of the last room of this kind encoded on the thread, which the encoder takes as its
   // hint and sets: rooms of one kind (those of one family) mostly come out alike in size, so the storage starts
-  // with room for that many bytes and a quarter more (a family's versions differ by up to a fifth) and then rarely
-  // grows, and a block of a size asked for before can come from memory the allocator already holds (a 1,000-table
-  // room compiled from Python takes 4.0 ms where it took 4.7). Rooms of two families take two hints: a family's
-  // first room after another's would otherwise start from the other's size and could grow into the mapped block,
-  // every page of which is faulted in afresh.
+  // with room for exactly that many bytes, and a loop over one room takes each call's storage from the memory that
+  // the allocator already holds, faulting no page in (a 1,000-table room compiled from Python takes 4.0 ms where it
+  // took 4.7). A larger room grows into the mapped block, every page of which is faulted in afresh. Rooms of two
+  // families take two hints: a family's first room after another's would otherwise start from the other's size.
   DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size);
   ~DataRoomEncoder() { end_huge_pages(); }
   DataRoomEncoder(const DataRoomEncoder&) = delete;
