@@ -30,6 +30,12 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
+// A storage whose doubling would pass the doubling limit while its bytes fit in this grows to this instead: still
+// below glibc's first mapping threshold (128 KiB), with room for what the storage's owner puts in front (a Python
+// bytes object's header), so that a room a little larger than the last of its family (KD media v0's 99 kB after
+// v7's 83 kB) grows in the heap instead of into the mapped block, whose pages are faulted in ahead.
+constexpr std::size_t heap_block_limit = std::size_t{120} << 10;
+
 // A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
 // time, which costs several times less than a fault at every page's first write (each about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
@@ -92,8 +98,10 @@ void DataRoomEncoder::reserve_header(std::size_t header) {
 }
 
 void DataRoomEncoder::grow(std::size_t count) {
-  capacity_ = std::max(2 * capacity_, size_ + count);
-  if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
+  const std::size_t needed = size_ + count;
+  capacity_ = std::max(2 * capacity_, needed);
+  if (capacity_ > doubling_limit)
+    capacity_ = needed <= heap_block_limit ? heap_block_limit : std::max(capacity_, mapped_capacity);
   end_huge_pages();
   data_ = storage_.resize(capacity_);
   // The storage may have moved: only the bytes copied are known to be in.

@@ -23,8 +23,9 @@ class DataRoomEncoder {
   // hint and sets: rooms of one kind (those of one family) mostly come out alike in size, so the storage starts
   // with room for exactly that many bytes, and a loop over one room takes each call's storage from the memory that
   // the allocator already holds, faulting no page in (a 1,000-table room compiled from Python takes 4.0 ms where it
-  // took 4.7). A larger room grows into the mapped block, every page of which is faulted in afresh. Rooms of two
-  // families take two hints: a family's first room after another's would otherwise start from the other's size.
+  // took 4.7). A larger room grows, past 120 KiB into the mapped block, every page of which is faulted in afresh.
+  // Rooms of two families take two hints: a family's first room after another's would otherwise start from the
+  // other's size.
   DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size);
   ~DataRoomEncoder() { end_huge_pages(); }
   DataRoomEncoder(const DataRoomEncoder&) = delete;
