@@ -125,7 +125,9 @@ TEST(DataRoomEncoder, WritesTheSameBytesIntoABlockStorage) {
 // smaller than the one before, or a little larger, so that the storage grows past that room into the mapped block,
 // have the same bytes in either storage.
 TEST(DataRoomEncoder, WritesTheSameBytesWhateverRoomWasEncodedBefore) {
-  for (std::size_t count : {3000, 1, 3000, 3100, 40, 5000}) {
+  // 270, 320 and 400 elements: about 83, 98 and 122 kB, each a little larger than the last, grown in the heap (to
+  // 120 KiB) and past it into the mapped block.
+  for (std::size_t count : {3000, 1, 3000, 3100, 40, 270, 320, 400, 5000}) {
     SCOPED_TRACE(count);
     const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
     const std::string expected = proto::encode_length_delimited(room);
