@@ -42,17 +42,18 @@ constexpr std::size_t populate_step = std::size_t{256} << 10;
 
 }  // namespace
 
-DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size)
+DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size,
+                                 HintedRoom room)
     : storage_(storage), last_size_(last_size), head_(proto::encode(head)) {
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
-  // Exactly the hinted bytes: a room as large as the last then needs no cut at the end, and a storage no larger than
-  // the block that the last room's result gave back comes from the allocator's heap. More than that would be mapped
-  // afresh on every call (glibc maps a block larger than any mapped one freed before), every page faulted in again.
+  // Exactly the hinted bytes leave a room as large as the last no cut at the end, and a storage no larger than the
+  // block that the last room's result gave back comes from the allocator's heap; glibc maps a block larger than any
+  // mapped one freed before afresh (HintedRoom).
   const std::size_t hinted = last_size_.take();
-  capacity_ = std::max(least, hinted);
+  capacity_ = std::max(least, room == HintedRoom::quarter_more ? hinted + hinted / 4 : hinted);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
