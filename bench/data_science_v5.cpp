@@ -102,7 +102,9 @@ void BM_CompileV5Room(benchmark::State& state) {
 
 BENCHMARK(BM_CompileV5Room)
     ->Arg(10)
+    ->Arg(50)
     ->Arg(100)
+    ->Arg(500)
     ->Arg(1000)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)

@@ -13,6 +13,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import data_science_cpython  # noqa: E402
 import first_calls  # noqa: E402
+import mappings  # noqa: E402
 
 
 def run(build, name, *arguments):
@@ -134,6 +135,8 @@ def main(build):
     goal("JSON read + write of the bench document, MB/s", document["bytes_per_second"] / 1e6, 1000, True)
     goal("JSON read alone, MB/s", read["bytes_per_second"] / 1e6, 1300, True)
     print(f"  JSON read alone: {read['allocations']:.0f} allocations")
+    print()
+    mappings.report(mappings.rows(build))
 
 
 if __name__ == "__main__":

@@ -59,18 +59,17 @@ std::string lookalike_media(int version) {
 }  // namespace
 
 std::vector<WarmUpCall> warm_up_calls() {
-  std::vector<WarmUpCall> calls;
-  for (const auto& row : media_insights::version_table) {
-    calls.push_back({"compile_media_insights_dcr_serialized", media_insights(row.version)});
-  }
-  for (const auto& row : lookalike_media::room_table) {
-    calls.push_back({"compile_lookalike_media_data_room_serialized", lookalike_media(row.version)});
-  }
-  for (const auto& row : kd_media::version_table)
-    calls.push_back({"compile_kd_media_dcr_serialized", kd_media(row.version)});
+  // The media families' versions share nearly all of their code: a first call of an older version takes as long
+  // after the latest version's warm-up alone as after one of every version (media insights v1 and v3, lookalike v0,
+  // KD v0 and v7), and 14 documents fewer make the import shorter and 1.25 MiB smaller.
+  std::vector<WarmUpCall> calls = {
+      {"compile_media_insights_dcr_serialized", media_insights(media_insights::version_table.latest())},
+      {"compile_lookalike_media_data_room_serialized", lookalike_media(lookalike_media::room_table.latest())},
+      {"compile_kd_media_dcr_serialized", kd_media(kd_media::version_table.latest())}};
   for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
-  // The data lab last. A first call runs the instructions of a later one (within 2 %) and faults in no page: what it
-  // pays for is the caches and predictors that the work since its own warm-up has taken over, a few dozen
+  // The data lab last, one of every version: its older versions' first calls take about a quarter longer after the
+  // latest version's alone (v2, v10). A first call runs the instructions of a later one (within 2 %) and faults in no
+  // page: what it pays for is the caches and predictors that the work since its own warm-up has taken over, a few dozen
   // microseconds in any family, which weighs most on the shortest calls, the data lab's (14 to 27 us; a media or a
   // small data science compile takes 50 to 90). Last, they take 2.0 to 2.9 times a later call (2.8 to 3.8 first),
   // and a data science room of ten tables 2.0 to 2.2 (1.8 before them).

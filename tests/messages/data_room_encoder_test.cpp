@@ -13,19 +13,19 @@ namespace tessel::messages {
 namespace {
 
 // Streams the encoding of `room`'s head with its elements added one by one into `storage`.
-void stream(const DataRoom& room, proto::Storage& storage) {
+void stream(const DataRoom& room, proto::Storage& storage, HintedRoom hinted_room = HintedRoom::exact) {
   DataRoom head = room;
   head.initial_configuration.reset();
-  // One hint for every room of the tests, as for the rooms of one family.
-  static util::SizeHint last_size;
-  DataRoomEncoder encoder(storage, head, last_size);
+  // One hint for every room of the tests of each kind of room, as for the rooms of one family.
+  static util::SizeHint exact_size, spare_size;
+  DataRoomEncoder encoder(storage, head, hinted_room == HintedRoom::exact ? exact_size : spare_size, hinted_room);
   for (const ConfigurationElement& element : room.initial_configuration->elements) encoder.add(element);
   encoder.finish();
 }
 
-std::string streamed(const DataRoom& room) {
+std::string streamed(const DataRoom& room, HintedRoom hinted_room = HintedRoom::exact) {
   proto::StringStorage storage;
-  stream(room, storage);
+  stream(room, storage, hinted_room);
   return std::move(storage.bytes);
 }
 
@@ -125,14 +125,18 @@ TEST(DataRoomEncoder, WritesTheSameBytesIntoABlockStorage) {
 // smaller than the one before, or a little larger, so that the storage grows past that room into the mapped block,
 // have the same bytes in either storage.
 TEST(DataRoomEncoder, WritesTheSameBytesWhateverRoomWasEncodedBefore) {
-  for (std::size_t count : {3000, 1, 3000, 3100, 40, 5000}) {
-    SCOPED_TRACE(count);
-    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
-    const std::string expected = proto::encode_length_delimited(room);
-    EXPECT_EQ(streamed(room), expected);
-    proto::BlockStorage storage;
-    stream(room, storage);
-    EXPECT_EQ(storage.bytes(), expected);
+  // 270, 320 and 400 elements: about 83, 98 and 122 kB, each a little larger than the last, grown in the heap (to
+  // 120 KiB) and past it into the mapped block.
+  for (HintedRoom hinted_room : {HintedRoom::exact, HintedRoom::quarter_more}) {
+    for (std::size_t count : {3000, 1, 3000, 3100, 40, 270, 320, 400, 5000}) {
+      SCOPED_TRACE(testing::Message() << count << (hinted_room == HintedRoom::exact ? " exact" : " quarter more"));
+      const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
+      const std::string expected = proto::encode_length_delimited(room);
+      EXPECT_EQ(streamed(room, hinted_room), expected);
+      proto::BlockStorage storage;
+      stream(room, storage, hinted_room);
+      EXPECT_EQ(storage.bytes(), expected);
+    }
   }
 }
 

@@ -53,7 +53,7 @@ TEST(UserPermissionWriting, WritesTheBytesOfTheUserPermission) {
     const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{{element, element}}};
     proto::StringStorage storage;
     util::SizeHint last_size;
-    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, last_size);
+    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, last_size, HintedRoom::exact);
     encoder.add(element);
     encoder.add_user_permission(element.id, email, parts, expected.authentication_method_id);
     encoder.finish();

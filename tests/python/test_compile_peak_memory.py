@@ -11,9 +11,9 @@ import unittest
 # AddressSanitizer keeps freed memory in quarantine and pads every block: no peak of a plain run.
 SANITIZED = os.environ.get("TESSEL_SANITIZE") == "1"
 
-# Run in a fresh process, whose peak resident size before the compile is its input's.
-CHILD = r"""
-import json, resource, sys
+# Makes `compile` and `text`, the room of `count` participants of `family`, in a fresh process.
+ROOM = r"""
+import ctypes, json, resource, sys
 import _tessel_py as m
 import lookalike_compute_rooms, media_insights_rooms
 
@@ -44,26 +44,68 @@ else:
     compile, text = m.compile_lookalike_media_data_room_serialized, json.dumps({"v3": {
         "features": lookalike_compute_rooms.COMPUTE_FEATURES, "consumes": lookalike_compute_rooms.CONSUMES,
         "compute": {"v1": compute}}})
+"""
+
+# The process's peak resident size before the compile is its input's.
+PEAK = ROOM + r"""
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 room = compile(text)
 grown = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024
 print(len(text), len(room), grown)
 """
 
+# A loop of compiles, each result kept until the next one is made: the blocks that glibc has mapped apart from its
+# heap while a result is held (mallinfo2's hblks), above those held before the call, added up over ten calls.
+STEADY = ROOM + r"""
+class MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
+                                                     "fsmblks", "uordblks", "fordblks", "keepcost")]
+
+
+libc = ctypes.CDLL(None)
+libc.mallinfo2.restype = MallInfo2
+room = None
+for _ in range(5):
+    room = compile(text)
+mapped = 0
+for _ in range(10):
+    blocks = libc.mallinfo2().hblks
+    kept = compile(text)
+    mapped += libc.mallinfo2().hblks - blocks
+    room = kept
+print(len(room), mapped)
+"""
+
+
+def run_child(script, family, count):
+    """The numbers that `script` prints for the room of `count` participants of `family`."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ["PYTHONPATH"]]))
+    run = subprocess.run([sys.executable, "-c", script, family, str(count)], cwd=here, env=env, capture_output=True,
+                         text=True, timeout=60)
+    if run.returncode != 0:
+        raise AssertionError(run.stderr)
+    return [int(value) for value in run.stdout.split()]
+
 
 @unittest.skipIf(SANITIZED, "a sanitized process has no plain peak")
 class CompilePeakMemoryTest(unittest.TestCase):
     def test_the_peak_of_a_media_compile_stays_close_to_its_room(self):
-        here = os.path.dirname(os.path.abspath(__file__))
-        env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ["PYTHONPATH"]]))
         for family, count in [("KD media v7", 1000), ("media insights v5", 20000), ("lookalike media compute v1", 4000)]:
             with self.subTest(family):
-                run = subprocess.run([sys.executable, "-c", CHILD, family, str(count)], cwd=here, env=env,
-                                     capture_output=True, text=True, timeout=60)
-                self.assertEqual(run.returncode, 0, run.stderr)
-                given, room, grown = map(int, run.stdout.split())
+                given, room, grown = run_child(PEAK, family, count)
                 self.assertGreater(room, 10 * given)  # a room of mostly user permissions
                 self.assertLessEqual(grown, 1.3 * room, f"{grown / room:.2f} times the room")
+
+    def test_a_loop_of_compiles_of_one_room_maps_nothing_new(self):
+        # Rooms of 130 kB to 1 MB, past glibc's first mapping threshold (128 KiB): a storage larger than the block
+        # that the last result gave back is mapped afresh, and each of its pages faulted in again.
+        for family, count in [("KD media v7", 2), ("KD media v7", 30), ("media insights v5", 10),
+                              ("media insights v5", 250), ("lookalike media compute v1", 40)]:
+            with self.subTest(family, participants=count):
+                room, mapped = run_child(STEADY, family, count)
+                self.assertGreater(room, 128 << 10)
+                self.assertEqual(mapped, 0, "calls whose result is a block mapped apart from the heap")
 
 
 if __name__ == "__main__":

@@ -132,7 +132,7 @@ void encode_media_room(const MediaRoom& room, proto::Storage& out) {
                                      .name = whole.name,
                                      .description = whole.description,
                                      .governance_protocol = whole.governance_protocol},
-                                    last_size);
+                                    last_size, messages::HintedRoom::exact);
   for (const messages::ConfigurationElement& element : whole.initial_configuration->elements) encoder.add(element);
   std::string id;
   for (const ParticipantGroup& group : room.participants) {

@@ -30,20 +30,30 @@ constexpr std::size_t first_expected_size = std::size_t{16} << 10;
 constexpr std::size_t doubling_limit = std::size_t{128} << 10;
 constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
+// A storage whose doubling would pass the doubling limit while its bytes fit in this grows to this instead: still
+// below glibc's first mapping threshold (128 KiB), with room for what the storage's owner puts in front (a Python
+// bytes object's header), so that a room a little larger than the last of its family (KD media v0's 99 kB after
+// v7's 83 kB) grows in the heap instead of into the mapped block, whose pages are faulted in ahead.
+constexpr std::size_t heap_block_limit = std::size_t{120} << 10;
+
 // A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
 // time, which costs several times less than a fault at every page's first write (each about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
 
 }  // namespace
 
-DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size)
+DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size,
+                                 HintedRoom room)
     : storage_(storage), last_size_(last_size), head_(proto::encode(head)) {
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
+  // Exactly the hinted bytes leave a room as large as the last no cut at the end, and a storage no larger than the
+  // block that the last room's result gave back comes from the allocator's heap; glibc maps a block larger than any
+  // mapped one freed before afresh (HintedRoom).
   const std::size_t hinted = last_size_.take();
-  capacity_ = std::max(least, hinted + hinted / 4);
+  capacity_ = std::max(least, room == HintedRoom::quarter_more ? hinted + hinted / 4 : hinted);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
@@ -51,7 +61,7 @@ DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, 
   }
   // A room as large as the last fills the hinted bytes: their whole huge pages fault in at once, each for several
   // times less than its pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
-  if (hinted > doubling_limit && capacity_ > hinted) {
+  if (hinted > doubling_limit && capacity_ >= hinted) {
     huge_ = hinted;
     util::advise_huge_pages(data_, data_ + huge_);
   }
@@ -89,8 +99,10 @@ void DataRoomEncoder::reserve_header(std::size_t header) {
 }
 
 void DataRoomEncoder::grow(std::size_t count) {
-  capacity_ = std::max(2 * capacity_, size_ + count);
-  if (capacity_ > doubling_limit) capacity_ = std::max(capacity_, mapped_capacity);
+  const std::size_t needed = size_ + count;
+  capacity_ = std::max(2 * capacity_, needed);
+  if (capacity_ > doubling_limit)
+    capacity_ = needed <= heap_block_limit ? heap_block_limit : std::max(capacity_, mapped_capacity);
   end_huge_pages();
   data_ = storage_.resize(capacity_);
   // The storage may have moved: only the bytes copied are known to be in.

@@ -13,6 +13,18 @@
 
 namespace tessel::messages {
 
+// How much room a DataRoomEncoder's storage starts with.
+enum class HintedRoom {
+  // The hinted bytes: a loop over one room takes each call's storage from the allocator's heap, faulting no page in.
+  exact,
+  // The hinted bytes and a quarter more, which past 120 KiB glibc maps afresh on every call (its threshold for
+  // mapping rises only to the largest mapped block freed, the last room cut to its size): only the room's own pages
+  // are faulted in again, where a room in the heap may be faulted in again with all the memory of a compile that
+  // glibc gives back at its end (once the heap's free top is twice that threshold, as a data science compile's
+  // document and echo make it when each result is let go at once).
+  quarter_more,
+};
+
 // Writes the length-delimited encoding of a DataRoom into storage while the elements of its initial configuration
 // are still being made, each as it comes, so that they need never be held all at once. The bytes are exactly
 // proto::encode_length_delimited of the room with every added element in its initial configuration.
@@ -21,12 +33,11 @@ class DataRoomEncoder {
   // `head` is the room without its initial configuration (which must be empty): the fields written before it.
   // `last_size` is the length of the last room of this kind encoded on the thread, which the encoder takes as its
   // hint and sets: rooms of one kind (those of one family) mostly come out alike in size, so the storage starts
-  // with room for that many bytes and a quarter more (a family's versions differ by up to a fifth) and then rarely
-  // grows, and a block of a size asked for before can come from memory the allocator already holds (a 1,000-table
-  // room compiled from Python takes 4.0 ms where it took 4.7). Rooms of two families take two hints: a family's
-  // first room after another's would otherwise start from the other's size and could grow into the mapped block,
-  // every page of which is faulted in afresh.
-  DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size);
+  // with room for that many bytes (`room`) and then rarely grows (a 1,000-table room compiled from Python takes 4.0
+  // ms where it took 4.7). A larger room grows, past 120 KiB into the mapped block, every page of which is faulted
+  // in afresh. Rooms of two families take two hints: a family's first room after another's would otherwise start
+  // from the other's size.
+  DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size, HintedRoom room);
   ~DataRoomEncoder() { end_huge_pages(); }
   DataRoomEncoder(const DataRoomEncoder&) = delete;
   DataRoomEncoder& operator=(const DataRoomEncoder&) = delete;

@@ -127,7 +127,10 @@ template <EngineTraits Traits, class Configuration>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void encode_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
                           const VersionRow& row, FamilyContext<Traits::family>& context, proto::Storage& data_room) {
-  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive), last_room_size);
+  // A quarter more: the room is mapped on each call, so that a loop that lets each result go at once faults in only
+  // the room's pages again (a 500-table room: 257 faults a call, 490 in the heap).
+  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive), last_room_size,
+                                    messages::HintedRoom::quarter_more);
   std::vector<messages::ConfigurationElement> elements;
   std::size_t kept = 0;  // the first elements are the kept ids, written before
   const auto write = [&](std::vector<messages::ConfigurationElement>& made) {
