@@ -1,0 +1,30 @@
+#include "tessel/util/keyed_hash.hpp"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tessel::util {
+
+namespace keyed_hash_detail {
+
+HashKey drawn_key() {
+  HashKey key;
+  char* const bytes = reinterpret_cast<char*>(&key);
+  for (std::size_t filled = 0; filled < sizeof key;) {
+    const ssize_t got = getrandom(bytes + filled, sizeof key - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  return key;
+}
+
+}  // namespace keyed_hash_detail
+
+void replace_process_hash_key(HashKey key) { keyed_hash_detail::process_key() = key; }
+
+}  // namespace tessel::util
