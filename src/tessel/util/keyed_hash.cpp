@@ -7,9 +7,7 @@
 
 namespace tessel::util {
 
-namespace keyed_hash_detail {
-
-HashKey drawn_key() {
+HashKey drawn_hash_key() {
   HashKey key;
   char* const bytes = reinterpret_cast<char*>(&key);
   for (std::size_t filled = 0; filled < sizeof key;) {
@@ -22,9 +20,5 @@ HashKey drawn_key() {
   }
   return key;
 }
-
-}  // namespace keyed_hash_detail
-
-void replace_process_hash_key(HashKey key) { keyed_hash_detail::process_key() = key; }
 
 }  // namespace tessel::util

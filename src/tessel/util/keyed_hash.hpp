@@ -20,15 +20,16 @@ struct HashKey {
   std::uint64_t second = 0;
 };
 
-namespace keyed_hash_detail {
-
 // 16 bytes from the system's random source.
-HashKey drawn_key();
+HashKey drawn_hash_key();
 
-inline HashKey& process_key() {
-  static HashKey key = drawn_key();
+// The key of this process, drawn at its first use.
+inline const HashKey& process_hash_key() {
+  static const HashKey key = drawn_hash_key();
   return key;
 }
+
+namespace keyed_hash_detail {
 
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
@@ -44,18 +45,14 @@ std::uint64_t load(const char* bytes) {
 
 }  // namespace keyed_hash_detail
 
-// Replaces the process's key. For tests only: a table filled before no longer finds its keys.
-void replace_process_hash_key(HashKey key);
-
-inline std::uint64_t keyed_hash(std::string_view bytes) {
+inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
   using keyed_hash_detail::fold;
   using keyed_hash_detail::load;
-  const HashKey& key = keyed_hash_detail::process_key();
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
   std::uint64_t seed = key.first ^ size;
-  // a and b hold every byte of a key of up to 16 (the words overlap where it is shorter), those of a longer key's
-  // last 16, before them the chain over each 16.
+  // a and b hold every byte of a key of up to 16 (their words overlapping where it is shorter), or the last 16 of a
+  // longer one, whose 16 before them each go into the chain (seed).
   std::uint64_t a = 0;
   std::uint64_t b = 0;
   if (size > 16) {
@@ -75,6 +72,8 @@ inline std::uint64_t keyed_hash(std::string_view bytes) {
   }
   return fold(key.second ^ size, fold(a ^ key.second, b ^ seed));
 }
+
+inline std::uint64_t keyed_hash(std::string_view bytes) { return keyed_hash(bytes, process_hash_key()); }
 
 // keyed_hash as the hasher of a standard unordered container of string keys.
 struct KeyedHash {
