@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "bench/codec_rates.hpp"
-#include "tests/support/colliding_ids.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tests/support/colliding_ids.hpp"
 
 namespace {
 

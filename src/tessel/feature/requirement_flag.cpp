@@ -50,8 +50,7 @@ std::size_t RequirementFlagHash::operator()(const RequirementFlag* flag) const {
   if (flag->details.known) {
     const RequirementFlagValue& value = *flag->details.known;
     hash = hash * 31 + value.index();
-    if (const auto* text = std::get_if<std::string>(&value))
-      hash ^= util::keyed_hash(*text) * 0x9e3779b97f4a7c15ull;
+    if (const auto* text = std::get_if<std::string>(&value)) hash ^= util::keyed_hash(*text) * 0x9e3779b97f4a7c15ull;
   }
   return hash;
 }

@@ -57,7 +57,8 @@ inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
   std::uint64_t b = 0;
   if (size > 16) {
     std::size_t left = size;
-    for (; left > 16; left -= 16, at += 16) seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
+    for (; left > 16; left -= 16, at += 16)
+      seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
     a = load<std::uint64_t>(at + left - 16);
     b = load<std::uint64_t>(at + left - 8);
   } else if (size >= 8) {
@@ -67,8 +68,8 @@ inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
     a = load<std::uint32_t>(at);
     b = load<std::uint32_t>(at + size - 4);
   } else if (size > 0) {
-    a = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 | std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 |
-        static_cast<unsigned char>(at[size - 1]);
+    a = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
+        std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 | static_cast<unsigned char>(at[size - 1]);
   }
   return fold(key.second ^ size, fold(a ^ key.second, b ^ seed));
 }
