@@ -92,7 +92,7 @@ void ElementIds::add(std::string_view id, const ElementSource& source, bool shar
   for (std::uint64_t slot; (slot = slots_[at]) != 0; at = (at + 1) & mask_) {
     if ((slot & upper_half) != tag) continue;
     const Record& record = records_[(slot & ~upper_half) - 1];
-    if (record.size == id.size() && std::memcmp(record.text, id.data(), id.size()) == 0) {
+    if (std::string_view(record.text, record.size) == id) {
       made_again(id, record, source, shared);
       return;
     }
