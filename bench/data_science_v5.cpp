@@ -1,6 +1,8 @@
 // Compiling generated v5 data science rooms of N table leaves, each read by one SQL
 // computation, through the whole path of compile_data_science_data_room: read the JSON,
 // write it back, compile, encode. Reports the time per node (2N nodes) and fits the growth.
+// Then the same path for rooms of 10^5 and 10^6 raw leaves whose ids were chosen to share one
+// slot of the element id table under its former, unkeyed hash, and for random ids of the kind.
 // Then encoding and decoding the compiled 1,000-table room, next to a memcpy of its bytes.
 // With TESSEL_BENCH_DUMP set to a path prefix, each definition is also written to
 // PREFIX<N>.json (for bench/data_science_cpython.py, which times CPython on the same text).
@@ -12,11 +14,13 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/codec_rates.hpp"
 #include "tessel/data_science/shared/dispatch.hpp"
 #include "tessel/data_science/shared/documents.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tests/support/colliding_ids.hpp"
 
 namespace {
 
@@ -39,6 +43,20 @@ std::string sql_computation(int i) {
       i);
 }
 
+// A v5 static room of `nodes` (their JSON, comma-separated), whose data owner and analyst hold
+// `owner` and `analyst` (permissions, comma-separated).
+std::string room_of(const std::string& nodes, const std::string& owner, const std::string& analyst) {
+  return fmt::format(
+      R"({{"v5":{{"static":{{"id":"bench","title":"Benchmark room","description":"Generated",)"
+      R"("participants":[{{"user":"owner@x.org","permissions":[{}]}},{{"user":"analyst@x.org","permissions":[{}]}}],)"
+      R"("nodes":[{}],"enableDevelopment":false,"enclaveRootCertificatePem":"-----BEGIN CERTIFICATE-----\n",)"
+      R"("enclaveSpecifications":[{{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1}},)"
+      R"({{"id":"python","attestationProtoBase64":"AA==","workerProtocol":2}},{{"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3}}],)"
+      R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
+      R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,"enableAllowEmptyFilesInValidation":false}}}}}})",
+      owner, analyst, nodes);
+}
+
 // A v5 static room: `tables` table leaves and as many SQL computations; one data owner of
 // every table, one analyst of every computation.
 std::string room(int tables) {
@@ -51,15 +69,7 @@ std::string room(int tables) {
     owner += fmt::format(R"({}{{"dataOwner":{{"nodeId":"table_{}"}}}})", comma, i);
     analyst += fmt::format(R"({}{{"analyst":{{"nodeId":"query_{}"}}}})", comma, i);
   }
-  return fmt::format(
-      R"({{"v5":{{"static":{{"id":"bench","title":"Benchmark room","description":"Generated",)"
-      R"("participants":[{{"user":"owner@x.org","permissions":[{}]}},{{"user":"analyst@x.org","permissions":[{}]}}],)"
-      R"("nodes":[{}],"enableDevelopment":false,"enclaveRootCertificatePem":"-----BEGIN CERTIFICATE-----\n",)"
-      R"("enclaveSpecifications":[{{"id":"static","attestationProtoBase64":"AA==","workerProtocol":1}},)"
-      R"({{"id":"python","attestationProtoBase64":"AA==","workerProtocol":2}},{{"id":"sql","attestationProtoBase64":"AA==","workerProtocol":3}}],)"
-      R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
-      R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,"enableAllowEmptyFilesInValidation":false}}}}}})",
-      owner, analyst, nodes);
+  return room_of(nodes, owner, analyst);
 }
 
 const std::string& definition(int tables) {
@@ -111,6 +121,52 @@ BENCHMARK(BM_CompileV5Room)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true)
     ->Complexity(benchmark::oN);
+
+// `bytes` as a JSON string.
+std::string json_string(const std::string& bytes) {
+  std::string text = "\"";
+  for (const char c : bytes) {
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      text += fmt::format("\\u{:04x}", c);
+    } else {
+      text += c;
+    }
+  }
+  return text + '"';
+}
+
+// A room of one raw leaf of each of the ids.
+std::string leaf_room(const std::vector<std::string>& ids) {
+  std::string nodes;
+  for (const std::string& id : ids) {
+    if (!nodes.empty()) nodes += ',';
+    nodes += fmt::format(R"({{"id":{},"name":"Leaf","kind":{{"leaf":{{"isRequired":false,"kind":{{"raw":{{}}}}}}}}}})",
+                         json_string(id));
+  }
+  return room_of(nodes, "", "");
+}
+
+void BM_CompileLeafIds(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const bool crafted = state.range(1) != 0;
+  const std::string text = leaf_room(crafted ? tessel::test::colliding_ids(count) : tessel::test::random_ids(count));
+  for (auto _ : state) {
+    tessel::proto::StringStorage data_room;
+    benchmark::DoNotOptimize(ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text),
+                                                                          data_room, text.size()));
+  }
+}
+
+BENCHMARK(BM_CompileLeafIds)
+    ->ArgNames({"ids", "crafted"})
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // The length-delimited DataRoom of the 1,000-table room.
 const std::string& compiled_room() {

@@ -123,6 +123,12 @@ def main(build):
     compiles = run(build, "bench_data_science_v5", "--benchmark_filter=BM_CompileV5Room/1000/")
     print(f"  allocations per node: {compiles['BM_CompileV5Room/1000/repeats:5_median']['allocations_per_node']:.1f}")
 
+    leaf_ids = run(build, "bench_data_science_v5", "--benchmark_filter=BM_CompileLeafIds")
+    for count in (100000, 1000000):
+        times = [leaf_ids[f"BM_CompileLeafIds/ids:{count}/crafted:{crafted}/iterations:1/repeats:3_median"]["real_time"]
+                 for crafted in (1, 0)]
+        goal(f"{count:,} leaves: ids crafted to collide / random ids", times[0] / times[1], 2, False)
+
     codec_goals("1,000-table room", run(build, "bench_data_science_v5", "--benchmark_filter=V5Room$"),
                 "BM_EncodeV5Room", "BM_DecodeV5Room", "BM_OwningDecodeV5Room", "BM_MemcpyV5Room", 10)
     libprotobuf_goal(build)

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../support/colliding_ids.hpp"
 #include "../support/commit_texts.hpp"
 #include "tessel/error.hpp"
 
@@ -92,6 +95,32 @@ TEST(ElementIds, ManyAlikeIdsAreToldApartAsTheTableGrows) {
                        R"(node "again")")
         << reserved;
   }
+}
+
+// The least time of five to record `ids`.
+std::chrono::duration<double> recording_time(const std::vector<std::string>& ids) {
+  std::chrono::duration<double> least = std::chrono::duration<double>::max();
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    ElementIds recorded;
+    for (const std::string& id : ids) recorded.add(id, {"node", std::nullopt});
+    least = std::min<std::chrono::duration<double>>(least, std::chrono::steady_clock::now() - start);
+  }
+  return least;
+}
+
+// 10^5 ids chosen to share a slot under the table's former, unkeyed hash (all of them, which made
+// recording them quadratic) are recorded in at most twice the time of random ids (10^6 ids, whose
+// crafting takes seconds, in the benchmark of rooms of such ids: bench/data_science_v5.cpp).
+TEST(ElementIds, IdsCraftedToCollideCostNoMoreThanRandomOnes) {
+  constexpr std::size_t count = 100000;
+  const std::vector<std::string> crafted = tessel::test::colliding_ids(count);
+  for (const std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
+    ASSERT_EQ(tessel::test::former_hash(crafted[i]) & 0xffffffff, tessel::test::shared_low_bits) << i;
+  }
+  const double crafted_time = recording_time(crafted).count();
+  const double random_time = recording_time(tessel::test::random_ids(count)).count();
+  EXPECT_LE(crafted_time, 2 * random_time) << crafted_time << " s against " << random_time << " s";
 }
 
 TEST(ElementIds, EnclaveSpecificationsOfOneIdAreRefused) {

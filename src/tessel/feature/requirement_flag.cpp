@@ -1,10 +1,10 @@
 #include "tessel/feature/requirement_flag.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 #include "tessel/json/codec.hpp"
+#include "tessel/util/keyed_hash.hpp"
 
 namespace tessel::feature {
 namespace {
@@ -46,12 +46,11 @@ bool flags_contain_flag(std::span<const RequirementFlag> flags, const Requiremen
 }
 
 std::size_t RequirementFlagHash::operator()(const RequirementFlag* flag) const {
-  std::size_t hash = std::hash<std::string>{}(flag->name);
+  std::size_t hash = util::keyed_hash(flag->name);
   if (flag->details.known) {
     const RequirementFlagValue& value = *flag->details.known;
     hash = hash * 31 + value.index();
-    if (const auto* text = std::get_if<std::string>(&value))
-      hash ^= std::hash<std::string>{}(*text) * 0x9e3779b97f4a7c15ull;
+    if (const auto* text = std::get_if<std::string>(&value)) hash ^= util::keyed_hash(*text) * 0x9e3779b97f4a7c15ull;
   }
   return hash;
 }

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tessel/util/keyed_hash.hpp"
+
 // A map from exact byte-string keys to values that never change once added. The entries of
 // a map built at once (insert_or_assign_all into an empty map) sit in a hash table; those
 // added later in a balanced search tree over it, whose entries hide the table's of the same
@@ -143,41 +145,6 @@ class SharedEntryMap {
     if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
     return value;
   }
-  template <class Word>
-  static Word load(const char* bytes) {
-    Word value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-  }
-  // A hash of the bytes of `key`, eight at a time; the last word of a longer key overlaps the one before.
-  static std::uint64_t hash_key(std::string_view key) {
-    constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15;
-    const char* bytes = key.data();
-    const std::size_t size = key.size();
-    std::uint64_t hash = size * multiplier;
-    const auto mix = [&](std::uint64_t word) {
-      hash = (hash ^ word) * multiplier;
-      hash ^= hash >> 32;
-    };
-    if (size >= 8) {
-      std::size_t i = 0;
-      for (; i + 8 <= size; i += 8) mix(load<std::uint64_t>(bytes + i));
-      if (i < size) mix(load<std::uint64_t>(bytes + size - 8));
-    } else if (size >= 4) {
-      mix(load<std::uint32_t>(bytes) | std::uint64_t{load<std::uint32_t>(bytes + size - 4)} << 32);
-    } else if (size > 0) {
-      mix(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[size / 2]) << 8 |
-          static_cast<unsigned char>(bytes[size - 1]) << 16);
-    }
-    // The finish of MurmurHash3: every bit of the hash depends on every bit of the words, the low ones that name a
-    // slot too.
-    hash ^= hash >> 33;
-    hash *= 0xff51afd7ed558ccd;
-    hash ^= hash >> 33;
-    hash *= 0xc4ceb9fe1a85ec53;
-    return hash ^ (hash >> 33);
-  }
-
   // The entries of a map built at once by the hash of their keys, in open addressing: a key is looked for from the
   // slot its hash names onwards, up to the first empty slot. At most half the slots are full. It holds the entries
   // it was built of.
@@ -195,7 +162,7 @@ class SharedEntryMap {
       entries.reserve(added.size());
       const std::size_t mask = slots.size() - 1;
       for (const Entry& entry : added) {
-        const std::uint64_t hash = hash_key(entry->first);
+        const std::uint64_t hash = util::keyed_hash(entry->first);
         std::size_t at = hash & mask;
         for (; slots[at].entry != nullptr; at = (at + 1) & mask) {
           if (slots[at].hash == hash && slots[at].entry->first == entry->first) break;
@@ -210,7 +177,7 @@ class SharedEntryMap {
       }
     }
     const value_type* find(std::string_view key) const {
-      const std::uint64_t hash = hash_key(key);
+      const std::uint64_t hash = util::keyed_hash(key);
       const std::size_t mask = slots.size() - 1;
       for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots[at];

@@ -11,6 +11,7 @@
 
 #include "tessel/error.hpp"
 #include "tessel/kd_media/shared/audience/audience.hpp"
+#include "tessel/util/keyed_hash.hpp"
 
 // The reference graph of an audience list: what a target audience is built from. Failures
 // are CompileErrors naming the audience concerned.
@@ -62,7 +63,7 @@ class AudienceGraph {
   void walk(const Reference& start, std::vector<Visit>& visits, std::vector<Frame>& path, Enter enter,
             OnCycle on_cycle) const;
 
-  std::unordered_map<std::string_view, std::uint32_t> index_;
+  std::unordered_map<std::string_view, std::uint32_t, util::KeyedHash> index_;
   std::vector<const Audience*> audiences_;      // by node
   std::vector<std::uint32_t> first_reference_;  // by node, and one past the last
   std::vector<Reference> references_;
