@@ -14,8 +14,8 @@
 #include <string>
 
 #include "bench/codec_rates.hpp"
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
 #include "tessel/messages/data_room.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "python/bytes_storage.hpp"
 #include "python/classes.hpp"
 #include "python/operations.hpp"
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/upgrade.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
+#include "tessel/data_science/upgrade.hpp"
 #include "tessel/json/error.hpp"
 
 namespace tessel::python::ops {

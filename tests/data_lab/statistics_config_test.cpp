@@ -1,4 +1,4 @@
-#include "tessel/data_lab/shared/statistics_config.hpp"
+#include "tessel/data_lab/room/statistics_config.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tessel/data_lab/shared/version_table.hpp"
+#include "tessel/data_lab/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/data_lab/shared/compute.hpp"
-#include "tessel/data_lab/shared/creation_input.hpp"
+#include "tessel/data_lab/documents/compute.hpp"
+#include "tessel/data_lab/documents/creation_input.hpp"
 #include "tessel/util/words.hpp"
 
 namespace {

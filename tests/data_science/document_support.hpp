@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/data_science/documents.hpp"
+#include "tessel/data_science/version_table.hpp"
 #include "tessel/json/error.hpp"
 
 namespace ds_test {

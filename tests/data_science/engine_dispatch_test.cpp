@@ -6,8 +6,8 @@
 
 #include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/engine/version_compiler.hpp"
 
 namespace tessel::test {
 namespace {

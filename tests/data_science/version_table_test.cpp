@@ -1,4 +1,4 @@
-#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/data_science/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/documents.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
-#include "tessel/data_science/shared/warm_up.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
+#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/warm_up.hpp"
 
 namespace tessel::test {
 namespace {

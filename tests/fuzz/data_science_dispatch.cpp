@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_science/shared/dispatch.hpp"
+#include "tessel/data_science/dispatch.hpp"
 #include "tessel/error.hpp"
 
 namespace ds = tessel::data_science;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tessel/data_science/shared/room_conversion.hpp"
+#include "tessel/data_science/upgrade/room_conversion.hpp"
 
 namespace tessel::data_science::v6 {
 namespace {

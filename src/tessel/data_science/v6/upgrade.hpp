@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/documents/room.hpp"
 
 // The step from v5 to v6, where nodes move from family V2 to family V6.
 namespace tessel::data_science::v6 {

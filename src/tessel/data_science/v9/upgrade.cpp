@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "tessel/data_science/shared/room_conversion.hpp"
+#include "tessel/data_science/upgrade/room_conversion.hpp"
 
 namespace tessel::data_science::v9 {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/documents/room.hpp"
 
 // The step from v8 to v9, where nodes move from family V6 to family V9.
 namespace tessel::data_science::v9 {

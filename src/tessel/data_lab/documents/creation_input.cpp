@@ -1,0 +1,11 @@
+#include "tessel/data_lab/documents/creation_input.hpp"
+
+#include "tessel/json/json.hpp"
+
+namespace tessel::data_lab {
+
+CreateDataLabCompute parse_create_data_lab_compute(std::string_view json) {
+  return json::read<CreateDataLabCompute>(json);
+}
+
+}  // namespace tessel::data_lab

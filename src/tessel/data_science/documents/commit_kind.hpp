@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tessel/data_science/documents/enclave_specification.hpp"
+#include "tessel/data_science/nodes/node.hpp"
+#include "tessel/json/describe.hpp"
+#include "tessel/versioned/numbered_name.hpp"
+
+// What a commit does, per node family F: it adds one computation node.
+namespace tessel::data_science {
+
+template <int F>
+struct AddComputationCommit {
+  Node<F> node;
+  std::vector<std::string> analysts;  // users who become analysts of the new node
+  std::vector<EnclaveSpecification> enclave_specifications;
+
+  bool operator==(const AddComputationCommit&) const = default;
+};
+
+template <int F>
+inline constexpr auto add_computation_commit_name = versioned::numbered_name<F>("AddComputationCommitV");
+
+template <int F>
+constexpr auto describe(json::Type<AddComputationCommit<F>>) {
+  using T = AddComputationCommit<F>;
+  return json::record(add_computation_commit_name<F>.view(), json::field("node", &T::node),
+                      json::field("analysts", &T::analysts),
+                      json::field("enclaveSpecifications", &T::enclave_specifications));
+}
+
+template <int F>
+struct DataScienceCommitKind : std::variant<AddComputationCommit<F>> {
+  using Base = std::variant<AddComputationCommit<F>>;
+  using Base::Base;
+};
+
+template <int F>
+inline constexpr auto commit_kind_name = versioned::numbered_name<F>("DataScienceCommitKindV");
+
+template <int F>
+constexpr auto describe(json::Type<DataScienceCommitKind<F>>) {
+  return json::externally_tagged(commit_kind_name<F>.view(), json::newtype_variant("addComputation"));
+}
+
+using AddComputationCommitV2 = AddComputationCommit<2>;
+using AddComputationCommitV6 = AddComputationCommit<6>;
+using AddComputationCommitV9 = AddComputationCommit<9>;
+using DataScienceCommitKindV2 = DataScienceCommitKind<2>;
+using DataScienceCommitKindV6 = DataScienceCommitKind<6>;
+using DataScienceCommitKindV9 = DataScienceCommitKind<9>;
+
+}  // namespace tessel::data_science
