@@ -2,10 +2,7 @@
 
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
-#include "tessel/data_lab/compatibility.hpp"
-#include "tessel/data_lab/compile.hpp"
-#include "tessel/data_lab/create.hpp"
-#include "tessel/data_lab/update.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/kd_media/shared/dcr.hpp"
 #include "tessel/lookalike_media/shared/operations.hpp"
 #include "tessel/media_insights/shared/dcr.hpp"

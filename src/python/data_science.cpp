@@ -7,7 +7,6 @@
 #include "python/operations.hpp"
 #include "tessel/data_science/dispatch.hpp"
 #include "tessel/data_science/documents.hpp"
-#include "tessel/data_science/upgrade.hpp"
 #include "tessel/json/error.hpp"
 
 namespace tessel::python::ops {

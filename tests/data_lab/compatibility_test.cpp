@@ -1,10 +1,9 @@
-#include "tessel/data_lab/compatibility.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tessel/data_lab/create.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/feature/compatibility.hpp"
 #include "tessel/json/json.hpp"
 

@@ -3,7 +3,7 @@
 #include "tessel/data_science/engine/enclave_specification_decoding.hpp"
 #include "tessel/data_science/engine/family_engine_definitions.hpp"
 #include "tessel/data_science/engine/version_engine.hpp"
-#include "tessel/data_science/node_compiler/node_not_found.hpp"
+#include "tessel/data_science/node_compiler/node_ids.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
 
 namespace tessel::test {

@@ -8,7 +8,7 @@
 
 #include "document_support.hpp"
 #include "node_samples.hpp"
-#include "tessel/data_science/upgrade.hpp"
+#include "tessel/data_science/dispatch.hpp"
 
 namespace {
 

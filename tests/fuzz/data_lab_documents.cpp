@@ -10,10 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_lab/compile.hpp"
-#include "tessel/data_lab/create.hpp"
 #include "tessel/data_lab/documents/document.hpp"
-#include "tessel/data_lab/update.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/json.hpp"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "tessel/data_science/dispatch.hpp"
 #include "tessel/data_science/documents.hpp"
-#include "tessel/data_science/upgrade.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
 

@@ -1,4 +1,4 @@
-#include "tessel/data_lab/compatibility.hpp"
+#include "tessel/data_lab/operations.hpp"
 
 #include <variant>
 

@@ -1,11 +1,10 @@
-#include "tessel/data_lab/compile.hpp"
+#include "tessel/data_lab/operations.hpp"
 
 #include <utility>
 
-#include "tessel/data_lab/documents/embeddings_limit.hpp"
-#include "tessel/data_lab/documents/feature_set.hpp"
-#include "tessel/data_lab/room/inline_statistics.hpp"
-#include "tessel/data_lab/room/package_statistics.hpp"
+#include "tessel/data_lab/documents/compute.hpp"
+#include "tessel/data_lab/documents/document.hpp"
+#include "tessel/data_lab/room/compilers.hpp"
 #include "tessel/feature/element_ids.hpp"
 #include "tessel/proto/encode_into.hpp"
 #include "tessel/versioned/compile_built.hpp"

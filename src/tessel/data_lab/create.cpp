@@ -1,4 +1,4 @@
-#include "tessel/data_lab/create.hpp"
+#include "tessel/data_lab/operations.hpp"
 
 #include <array>
 #include <optional>

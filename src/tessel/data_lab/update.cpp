@@ -1,4 +1,4 @@
-#include "tessel/data_lab/update.hpp"
+#include "tessel/data_lab/operations.hpp"
 
 #include <utility>
 #include <variant>

@@ -9,9 +9,9 @@
 #include "tessel/data_science/documents.hpp"
 #include "tessel/proto/storage.hpp"
 
-// The data science operations behind the module functions, each handing the document to
-// the compiler of its version (upgrade.hpp has the fifth). A version whose compiler this
-// build lacks fails with "not available in this build".
+// The five data science operations behind the module functions, each handing the document to
+// the compiler of its version. A version whose compiler this build lacks fails with "not
+// available in this build".
 namespace tessel::data_science {
 
 // Writes the length-delimited DataRoom into `data_room` (storage its caller keeps) as its elements are made; each
@@ -37,5 +37,13 @@ std::string verify_configuration_commit_versioned(std::string_view low_level, st
 // (serialize_data_science_data_room). Throws VerificationError.
 std::string verify_data_room_versioned(std::string_view low_level_data_room,
                                        const std::vector<std::string>& low_level_commits, std::string_view high_level);
+
+// The room at the latest version (the last row of versions.def), converted one version step
+// at a time; static rooms stay static, interactive rooms keep their commits (ids, names and
+// order) and get the history pins of the upgraded history. A room of the latest version comes
+// back unchanged. A room that compiles in its version comes back compiling in the latest one:
+// where it would not, CompileError "The room does not compile once upgraded to v<latest>: " and the
+// compile's text. A room that does not compile in its version is converted as it is.
+DataScienceDataRoom upgrade_data_science_data_room_to_latest_versioned(DataScienceDataRoom room);
 
 }  // namespace tessel::data_science

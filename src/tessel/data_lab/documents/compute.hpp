@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,7 @@ struct DataLabComputeFields {
   std::string id;
   std::string name;
   std::string publisher_email;
-  json::Usize num_embeddings;  // unbounded here; the compile limits it (embeddings_limit.hpp)
+  json::Usize num_embeddings;  // unbounded here; the compile limits it (max_num_embeddings)
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> matching_id_hashing_algorithm;
   std::string authentication_root_certificate_pem;
@@ -81,5 +82,12 @@ constexpr auto describe(json::Type<DataLabComputeOrUnknown>) {
 // `Unknown` throws CompileError "Encountered an unknown compute version that is not known
 // to this version of the compiler".
 const DataLabCompute& known_compute(const DataLabComputeOrUnknown& compute);
+
+// The most embedding columns a compile builds. The documents take any 64-bit count, but
+// every column is built in memory, so a larger count is refused instead of allocated.
+inline constexpr std::uint64_t max_num_embeddings = 65536;
+
+// Throws CompileError naming the value when it is above the limit.
+void refuse_excessive_num_embeddings(std::uint64_t num_embeddings);
 
 }  // namespace tessel::data_lab

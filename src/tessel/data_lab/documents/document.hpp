@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -41,5 +43,8 @@ std::string serialize_data_lab(const DataLab& data_lab);
 // Reads the document (json::ReadError) and returns a copy of its features, as stored,
 // whatever its compute part.
 std::vector<std::string> get_data_lab_features(std::string_view json);
+
+// The data lab's feature names, tested only for membership (exact, case-sensitive).
+using FeatureSet = std::set<std::string, std::less<>>;
 
 }  // namespace tessel::data_lab

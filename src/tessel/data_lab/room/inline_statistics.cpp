@@ -1,4 +1,4 @@
-#include "tessel/data_lab/room/inline_statistics.hpp"
+#include "tessel/data_lab/room/compilers.hpp"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tessel/data_lab/room/package_statistics.hpp"
+#include "tessel/data_lab/room/compilers.hpp"
 
 #include <cstdint>
 #include <iterator>

@@ -14,10 +14,12 @@
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/history/history_pin.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
+#include "tessel/data_science/verification/verification.hpp"
 #include "tessel/data_science/version_table.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/element_ids.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/proto/debug_text.hpp"
 #include "tessel/util/bounded_text.hpp"
 #include "tessel/util/hex.hpp"
 
@@ -108,6 +110,17 @@ CompiledCommitMessage compile_commit(const FamilyCommit<Traits::family>& commit,
                                  .history_pin = std::move(next_pin),
                                  .pin_stream = std::move(pin_stream)});
   return {std::move(configuration_commit), std::move(encoded)};
+}
+
+// Recompiles `commit` against `context` (whose state after it is not wanted) and requires the
+// result to equal `given`. Throws VerificationError.
+template <EngineTraits Traits>
+void verify_commit(const messages::ConfigurationCommit& given, const FamilyCommit<Traits::family>& commit,
+                   FamilyContext<Traits::family>& context, const VersionRow& row) {
+  const auto compiled = recompile([&] { return compile_commit<Traits>(commit, context, row); });
+  if (!messages::configuration_commit_equal(given, compiled.configuration_commit)) {
+    throw_mismatch(proto::bounded_debug_text(given), proto::bounded_debug_text(compiled.configuration_commit));
+  }
 }
 
 }  // namespace tessel::data_science::engine

@@ -11,11 +11,11 @@
 #include "tessel/data_science/engine/element_records.hpp"
 #include "tessel/data_science/engine/enclave_specification_decoding.hpp"
 #include "tessel/data_science/engine/family_traits.hpp"
-#include "tessel/data_science/engine/room_parts.hpp"
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
 #include "tessel/data_science/version_table.hpp"
 #include "tessel/feature/element_ids.hpp"
+#include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/proto/storage.hpp"
@@ -30,7 +30,7 @@ messages::DataRoom data_room_head(const Configuration& configuration, bool inter
       .id = configuration.id,
       .name = configuration.title,
       .description = configuration.description,
-      .governance_protocol = governance_protocol(interactive),
+      .governance_protocol = feature::governance_protocol(interactive),
   };
 }
 
@@ -73,8 +73,8 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
     made(elements);
   }
   const std::size_t before = elements.size();
-  elements.push_back(
-      authentication_method_element(configuration.enclave_root_certificate_pem, configuration.dcr_secret_id_base64));
+  elements.push_back(feature::authentication_method_element(configuration.enclave_root_certificate_pem,
+                                                            configuration.dcr_secret_id_base64));
   record_elements(ids, elements, before, {"room's authentication method", std::nullopt});
   made(elements);
   for (const Participant& participant : configuration.participants) {

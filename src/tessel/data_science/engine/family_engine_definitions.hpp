@@ -5,7 +5,6 @@
 #include "tessel/data_science/engine/commit_compiler.hpp"
 #include "tessel/data_science/engine/configuration_compiler.hpp"
 #include "tessel/data_science/engine/family_engine.hpp"
-#include "tessel/data_science/verification/verifiers.hpp"
 
 // The definitions of FamilyEngine<Traits>: included by the one unit of each node family that
 // instantiates it over FamilyTraits<F> (per_family/compiler.cpp.in), and by the engine's tests.

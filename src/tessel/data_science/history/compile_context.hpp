@@ -102,7 +102,7 @@ struct FamilyContext {
 
 // The commit compile context of document version V (CommitCompileContextV4 ... V16): its
 // family's, as a type of the version's own, so that a context goes only to the compilers of
-// its version; commit_compile_context.hpp has the variant over all versions.
+// its version; CommitCompileContext (compile_output.hpp) is the variant over all versions.
 template <int V>
 struct CompileContext : FamilyContext<node_family(V)> {
   bool operator==(const CompileContext&) const = default;

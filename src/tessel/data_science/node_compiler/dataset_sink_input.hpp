@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "tessel/data_science/history/compile_context.hpp"
-#include "tessel/data_science/node_compiler/node_not_found.hpp"
+#include "tessel/data_science/node_compiler/node_ids.hpp"
 #include "tessel/data_science/nodes/dataset_sink_node.hpp"
 #include "tessel/data_science/version_table.hpp"
 #include "tessel/error.hpp"

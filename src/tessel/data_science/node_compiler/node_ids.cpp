@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/naming.hpp"
+#include "tessel/util/bounded_text.hpp"
 
 namespace tessel::data_science {
 
@@ -17,6 +18,12 @@ std::string add_dependency_ids(ComputeNodeIds ids, std::vector<std::string>& dep
   dependencies.push_back(ids.output_id);
   if (ids.extra_id) dependencies.push_back(std::move(*ids.extra_id));
   return std::move(ids.output_id);
+}
+
+std::string format_no_node_found_error(std::string_view id) { return "No node found for '" + util::bounded(id) + "'"; }
+
+std::string format_no_node_found_error_for_node(const S3SinkComputationNode& node) {
+  return format_no_node_found_error(node.upload_dependency_id);
 }
 
 }  // namespace tessel::data_science

@@ -8,6 +8,7 @@
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/node_compiler/sql_computation_config.hpp"
 #include "tessel/data_science/nodes/node.hpp"
+#include "tessel/data_science/nodes/s3_sink_node.hpp"
 
 // How the compiled elements of one node of family F are named when other nodes depend on
 // it or participants are given permissions on it. The templates are defined in
@@ -77,5 +78,11 @@ std::optional<NameParts> data_owner_leaf_parts(const Node<F>& node);
 // Whether `node` is a table leaf.
 template <int F>
 bool is_table_leaf(const Node<F>& node);
+
+// The text of a reference to a node id that the room does not have: "No node found for '<id>'".
+std::string format_no_node_found_error(std::string_view id);
+
+// The same text for the upload dependency of an S3 sink.
+std::string format_no_node_found_error_for_node(const S3SinkComputationNode& node);
 
 }  // namespace tessel::data_science

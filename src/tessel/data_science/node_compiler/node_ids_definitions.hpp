@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "tessel/data_science/node_compiler/node_ids.hpp"
-#include "tessel/data_science/node_compiler/node_not_found.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/naming.hpp"
 #include "tessel/validation/node_names.hpp"

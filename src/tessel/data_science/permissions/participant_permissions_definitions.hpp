@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "tessel/data_science/node_compiler/node_ids.hpp"
-#include "tessel/data_science/node_compiler/node_not_found.hpp"
 #include "tessel/data_science/permissions/participant_permissions.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
 #include "tessel/error.hpp"

@@ -1,4 +1,4 @@
-#include "tessel/data_science/upgrade.hpp"
+#include "tessel/data_science/dispatch.hpp"
 
 #include <fmt/format.h>
 
