@@ -54,7 +54,7 @@ TEST(DataScienceVersionTable, TheDocumentsTagExactlyTheRows) {
     expected += (row.version == ds::first_version ? "`v" : ", `v") + std::to_string(row.version) + "`";
   }
   try {
-    ds::deserialize_data_science_data_room("{\"v" + std::to_string(ds::latest_version + 1) + "\":{}}");
+    ds::deserialize_data_room("{\"v" + std::to_string(ds::latest_version + 1) + "\":{}}");
     FAIL();
   } catch (const tessel::json::ReadError& error) {
     EXPECT_EQ(error.reason(), expected);

@@ -13,13 +13,13 @@ namespace tessel::data_lab {
 namespace {
 
 // The room that the row of the compute's version names.
-messages::DataRoom compile_room(const DataLabComputeFields& compute, const DataLabVersion& version,
-                                const FeatureSet& features, const feature::Requirements& provides) {
+messages::DataRoom compile_room(const ComputeFields& compute, const Version& version, const FeatureSet& features,
+                                const feature::Requirements& provides) {
   switch (version.room) {
-    case DataLabRoom::inline_statistics:
-      return compile_inline_statistics_data_lab(compute, provides, version);
-    case DataLabRoom::package_statistics:
-      return compile_package_statistics_data_lab(compute, features, provides, version);
+    case Room::inline_statistics:
+      return compile_inline_statistics(compute, provides, version);
+    case Room::package_statistics:
+      return compile_package_statistics(compute, features, provides, version);
   }
   std::unreachable();
 }
@@ -31,7 +31,7 @@ messages::DataRoom compile_data_lab_compute(const DataLabV0& data_lab) {
   const bool has_embeddings = feature::requirements_contain_flag(
       data_lab.provides, feature::new_dataset_requirement_flag(std::string(feature::embeddings_data_flag)));
   return versioned::compile_known_compute<messages::DataRoom, BuiltVersions>(
-      data_lab.compute, versioned::unknown_compute_version, [&]<int V>(const DataLabComputeV<V>& record) {
+      data_lab.compute, versioned::unknown_compute_version, [&]<int V>(const ComputeV<V>& record) {
         if (has_embeddings) refuse_excessive_num_embeddings(record.num_embeddings);
         messages::DataRoom room = compile_room(record, version_row(V), features, data_lab.provides);
         feature::check_enclave_element_ids(record.driver_enclave_specification, record.python_enclave_specification);

@@ -24,7 +24,7 @@ struct CreationChoices {
 };
 
 // The row's creation features, then the chosen ones the version has.
-std::vector<std::string> data_lab_features(const DataLabVersion& version, const CreationChoices& choices) {
+std::vector<std::string> data_lab_features(const Version& version, const CreationChoices& choices) {
   std::vector<std::string> features;
   for (const std::string_view name : util::words(version.creation_features)) features.emplace_back(name);
   const std::pair<bool, std::string_view> chosen[] = {
@@ -40,7 +40,7 @@ std::vector<std::string> data_lab_features(const DataLabVersion& version, const 
   return features;
 }
 
-feature::Requirements data_lab_provides(const DataLabVersion& version, const CreationChoices& choices,
+feature::Requirements data_lab_provides(const Version& version, const CreationChoices& choices,
                                         feature::FormatType format, std::optional<feature::HashingAlgorithm> hashing) {
   using namespace feature;
   Requirements provides;
@@ -63,7 +63,7 @@ feature::Requirements data_lab_provides(const DataLabVersion& version, const Cre
 }
 
 template <int V>
-DataLabV0 build_data_lab_version(CreateDataLabComputeV<V> input) {
+DataLabV0 build_data_lab_version(CreateComputeV<V> input) {
   const CreationChoices choices{.segments = input.has_segments,
                                 .demographics = input.has_demographics,
                                 .embeddings = input.has_embeddings,
@@ -74,24 +74,24 @@ DataLabV0 build_data_lab_version(CreateDataLabComputeV<V> input) {
                                                    input.matching_id_hashing_algorithm),
                      .compute = {}};
   data_lab.compute.known.emplace(
-      DataLabComputeV<V>{{.id = std::move(input.id),
-                          .name = std::move(input.name),
-                          .publisher_email = std::move(input.publisher_email),
-                          .num_embeddings = input.num_embeddings,
-                          .matching_id_format = input.matching_id_format,
-                          .matching_id_hashing_algorithm = input.matching_id_hashing_algorithm,
-                          .authentication_root_certificate_pem = std::move(input.authentication_root_certificate_pem),
-                          .driver_enclave_specification = std::move(input.driver_enclave_specification),
-                          .python_enclave_specification = std::move(input.python_enclave_specification)}});
+      ComputeV<V>{{.id = std::move(input.id),
+                   .name = std::move(input.name),
+                   .publisher_email = std::move(input.publisher_email),
+                   .num_embeddings = input.num_embeddings,
+                   .matching_id_format = input.matching_id_format,
+                   .matching_id_hashing_algorithm = input.matching_id_hashing_algorithm,
+                   .authentication_root_certificate_pem = std::move(input.authentication_root_certificate_pem),
+                   .driver_enclave_specification = std::move(input.driver_enclave_specification),
+                   .python_enclave_specification = std::move(input.python_enclave_specification)}});
   return data_lab;
 }
 
 }  // namespace
 
-DataLab build_data_lab(CreateDataLabCompute input) {
+DataLab build_data_lab(CreateCompute input) {
   return std::visit(
-      []<int V>(CreateDataLabComputeV<V>& record) { return DataLab(build_data_lab_version<V>(std::move(record))); },
-      static_cast<CreateDataLabCompute::Base&>(input));
+      []<int V>(CreateComputeV<V>& record) { return DataLab(build_data_lab_version<V>(std::move(record))); },
+      static_cast<CreateCompute::Base&>(input));
 }
 
 std::string create_data_lab(std::string_view json) {

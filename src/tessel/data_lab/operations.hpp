@@ -26,7 +26,7 @@ void compile_data_lab(std::string_view json, proto::Storage& out);
 
 // Making a data lab from a creation input: its features, its provided flags and the compute
 // record of the same version.
-DataLab build_data_lab(CreateDataLabCompute input);
+DataLab build_data_lab(CreateCompute input);
 
 // Reads the creation input (json::ReadError) and returns the new document as JSON text.
 std::string create_data_lab(std::string_view json);

@@ -10,7 +10,7 @@
 namespace tessel::data_lab {
 
 // The room a version compiles.
-enum class DataLabRoom {
+enum class Room {
   inline_statistics,   // the statistics as one pandas script over the validated tables (inline_statistics/)
   package_statistics,  // the statistics of the package archive, on Spark over Parquet copies (package_statistics/)
 };
@@ -46,9 +46,9 @@ enum class Switch {
 using Switches = versioned::Switches<Switch>;
 
 // What one compute version is.
-struct DataLabVersion {
+struct Version {
   int version;
-  DataLabRoom room;
+  Room room;
   int validation_generator;  // of every dataset's validation nodes
   UsersUniqueness users_uniqueness;
   EnvironmentReport environment_report;
@@ -63,11 +63,11 @@ struct DataLabVersion {
   Switches switches;
 };
 
-inline constexpr auto version_table = versioned::table_of<DataLabVersion>({
-#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features,         \
-                         switches)                                                                                     \
-  {version,     DataLabRoom::room, generator, UsersUniqueness::uniqueness, EnvironmentReport::report, script, edition, \
-   api_edition, features,          switches},
+inline constexpr auto version_table = versioned::table_of<Version>({
+#define DATA_LAB_VERSION(version, room, generator, uniqueness, report, script, edition, api_edition, features,  \
+                         switches)                                                                              \
+  {version,     Room::room, generator, UsersUniqueness::uniqueness, EnvironmentReport::report, script, edition, \
+   api_edition, features,   switches},
 #include "tessel/data_lab/versions.def"
 });
 
@@ -75,7 +75,7 @@ inline constexpr int first_compute_version = version_table.first();
 inline constexpr int latest_compute_version = version_table.latest();
 
 // The row of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const DataLabVersion& version_row(int version) { return version_table.row(version); }
+constexpr const Version& version_row(int version) { return version_table.row(version); }
 
 // The compute versions this build compiles: every row. The dispatch refuses the others with
 // "not available in this build".

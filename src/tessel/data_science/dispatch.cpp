@@ -41,8 +41,8 @@ std::optional<Recompiled> recompiled_against(std::string_view low_level_data_roo
                                              const std::vector<std::string>& low_level_commits,
                                              std::string_view high_level, proto::BlockStorage& data_room) {
   try {
-    DataScienceDataRoom room = deserialize_data_science_data_room(high_level);
-    Recompiled result{.written = serialize_data_science_data_room(room, high_level.size())};
+    DataScienceDataRoom room = deserialize_data_room(high_level);
+    Recompiled result{.written = serialize_data_room(room, high_level.size())};
     versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
       auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
       result.same =
@@ -60,9 +60,9 @@ std::optional<Recompiled> recompiled_against(std::string_view low_level_data_roo
 std::optional<std::string> commit_verified_as_given(std::string_view low_level, std::string_view high_level,
                                                     const CommitCompileContext& context) {
   try {
-    const DataScienceCommit commit = deserialize_data_science_commit_versioned(high_level);
+    const DataScienceCommit commit = deserialize_commit_versioned(high_level);
     if (commit.version() != context.version()) return std::nullopt;
-    std::string written = serialize_data_science_commit_versioned(commit);
+    std::string written = serialize_commit_versioned(commit);
     const bool same = versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
       return VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(context)).encoded == low_level;
     });
@@ -74,9 +74,9 @@ std::optional<std::string> commit_verified_as_given(std::string_view low_level, 
 
 }  // namespace
 
-DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room,
-                                                               std::size_t definition_size) {
-  std::string high_level = serialize_data_science_data_room(room, definition_size);
+DataRoomCompileOutput compile_data_room_versioned(DataScienceDataRoom room, proto::Storage& data_room,
+                                                  std::size_t definition_size) {
+  std::string high_level = serialize_data_room(room, definition_size);
   return versioned::visit_built<BuiltVersions>(room, [&]<int V>(Room<V>& document) {
     auto compiled = VersionCompiler<V>::encode_data_room(std::move(document), data_room);
     // What the compile left of the document is let go now, not with the whole room.
@@ -87,9 +87,8 @@ DataRoomCompileOutput compile_data_science_data_room_versioned(DataScienceDataRo
   });
 }
 
-CommitCompileOutput compile_data_science_commit_versioned(const DataScienceCommit& commit,
-                                                          CommitCompileContext context) {
-  std::string high_level = serialize_data_science_commit_versioned(commit);
+CommitCompileOutput compile_commit_versioned(const DataScienceCommit& commit, CommitCompileContext context) {
+  std::string high_level = serialize_commit_versioned(commit);
   if (commit.version() != context.version()) throw CompileError("Incompatible compile context");
   return versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
     auto compiled = VersionCompiler<V>::compile_commit(document, std::get<CompileContext<V>>(std::move(context)));
@@ -104,13 +103,13 @@ std::string verify_configuration_commit_versioned(std::string_view low_level, st
   if (auto written = commit_verified_as_given(low_level, high_level, context)) return std::move(*written);
   const auto given =
       decode_low_level<messages::ConfigurationCommit>(low_level, "failed to decode ConfigurationCommit: ");
-  DataScienceCommit commit = read_high_level("Failed to decode input header: ",
-                                             [&] { return deserialize_data_science_commit_versioned(high_level); });
+  DataScienceCommit commit =
+      read_high_level("Failed to decode input header: ", [&] { return deserialize_commit_versioned(high_level); });
   if (commit.version() != context.version()) throw VerificationError("Incompatible commit version");
   versioned::visit_built<BuiltVersions>(commit, [&]<int V>(const Commit<V>& document) {
     VersionCompiler<V>::verify_commit(given, document, std::get<CompileContext<V>>(context));
   });
-  return serialize_data_science_commit_versioned(commit);
+  return serialize_commit_versioned(commit);
 }
 
 std::string verify_data_room_versioned(std::string_view low_level_data_room,
@@ -126,10 +125,10 @@ std::string verify_data_room_versioned(std::string_view low_level_data_room,
     return std::move(recompiled->written);
   }
   DataScienceDataRoom room =
-      read_high_level("Failed to decode input: ", [&] { return deserialize_data_science_data_room(high_level); });
+      read_high_level("Failed to decode input: ", [&] { return deserialize_data_room(high_level); });
   versioned::visit_built<BuiltVersions>(
       room, [&]<int V>(const Room<V>& document) { VersionCompiler<V>::verify_data_room(given, document); });
-  return serialize_data_science_data_room(room, high_level.size());
+  return serialize_data_room(room, high_level.size());
 }
 
 }  // namespace tessel::data_science

@@ -15,18 +15,14 @@ constexpr auto describe(json::Type<DataScienceCommit>) {
   return versioned::tagged_by_version<DataScienceCommit>("DataScienceCommit");
 }
 
-DataScienceDataRoom deserialize_data_science_data_room(std::string_view json) {
-  return json::read<DataScienceDataRoom>(json);
-}
+DataScienceDataRoom deserialize_data_room(std::string_view json) { return json::read<DataScienceDataRoom>(json); }
 
-DataScienceCommit deserialize_data_science_commit_versioned(std::string_view json) {
-  return json::read<DataScienceCommit>(json);
-}
+DataScienceCommit deserialize_commit_versioned(std::string_view json) { return json::read<DataScienceCommit>(json); }
 
-std::string serialize_data_science_data_room(const DataScienceDataRoom& room, std::size_t expected_size) {
+std::string serialize_data_room(const DataScienceDataRoom& room, std::size_t expected_size) {
   return json::write(room, expected_size);
 }
 
-std::string serialize_data_science_commit_versioned(const DataScienceCommit& commit) { return json::write(commit); }
+std::string serialize_commit_versioned(const DataScienceCommit& commit) { return json::write(commit); }
 
 }  // namespace tessel::data_science

@@ -25,12 +25,12 @@ struct DataScienceCommit : versioned::Versions<first_version, latest_version, Co
 };
 
 // Throw json::ReadError. Text and bytes are read alike.
-DataScienceDataRoom deserialize_data_science_data_room(std::string_view json);
-DataScienceCommit deserialize_data_science_commit_versioned(std::string_view json);
+DataScienceDataRoom deserialize_data_room(std::string_view json);
+DataScienceCommit deserialize_commit_versioned(std::string_view json);
 
 // Compact JSON, keys in declaration order. `expected_size` as for json::write: the length of the text the room
 // was read from, where there was one.
-std::string serialize_data_science_data_room(const DataScienceDataRoom& room, std::size_t expected_size = 0);
-std::string serialize_data_science_commit_versioned(const DataScienceCommit& commit);
+std::string serialize_data_room(const DataScienceDataRoom& room, std::size_t expected_size = 0);
+std::string serialize_commit_versioned(const DataScienceCommit& commit);
 
 }  // namespace tessel::data_science

@@ -7,7 +7,7 @@
 
 namespace tessel::data_lab {
 
-const DataLabCompute& known_compute(const DataLabComputeOrUnknown& compute) {
+const Compute& known_compute(const ComputeOrUnknown& compute) {
   return versioned::known_compute(compute, versioned::unknown_compute_version);
 }
 

@@ -21,7 +21,7 @@ namespace tessel::data_lab {
 using feature::EnclaveSpecification;
 
 // The nine fields of every compute version, which the room compilers read.
-struct DataLabComputeFields {
+struct ComputeFields {
   std::string id;
   std::string name;
   std::string publisher_email;
@@ -32,21 +32,21 @@ struct DataLabComputeFields {
   EnclaveSpecification driver_enclave_specification;
   EnclaveSpecification python_enclave_specification;
 
-  bool operator==(const DataLabComputeFields&) const = default;
+  bool operator==(const ComputeFields&) const = default;
 };
 
 // `DataLabComputeV0` to `DataLabComputeV15`.
 template <int V>
-struct DataLabComputeV : DataLabComputeFields {
-  bool operator==(const DataLabComputeV&) const = default;
+struct ComputeV : ComputeFields {
+  bool operator==(const ComputeV&) const = default;
 };
 
 template <int V>
 inline constexpr auto data_lab_compute_name = versioned::numbered_name<V>("DataLabComputeV");
 
 template <int V>
-constexpr auto describe(json::Type<DataLabComputeV<V>>) {
-  using T = DataLabComputeV<V>;
+constexpr auto describe(json::Type<ComputeV<V>>) {
+  using T = ComputeV<V>;
   return json::record(data_lab_compute_name<V>.view(), json::field("id", &T::id), json::field("name", &T::name),
                       json::field("publisherEmail", &T::publisher_email),
                       json::field("numEmbeddings", &T::num_embeddings),
@@ -58,30 +58,28 @@ constexpr auto describe(json::Type<DataLabComputeV<V>>) {
 }
 
 // The compute version choice: {"v0": record} ... {"v15": record}.
-struct DataLabCompute : versioned::Versions<first_compute_version, latest_compute_version, DataLabComputeV> {
+struct Compute : versioned::Versions<first_compute_version, latest_compute_version, ComputeV> {
   using Versions::Versions;
 };
 
-constexpr auto describe(json::Type<DataLabCompute>) {
-  return versioned::tagged_by_version<DataLabCompute>("DataLabCompute");
-}
+constexpr auto describe(json::Type<Compute>) { return versioned::tagged_by_version<Compute>("DataLabCompute"); }
 
 // The "compute" entry: null is `Unknown` (empty); any other value must read as a
-// `DataLabCompute`, else the whole document fails ("data did not match any variant of
+// `Compute`, else the whole document fails ("data did not match any variant of
 // untagged enum DataLabComputeOrUnknown"). `Unknown` is written as null.
-struct DataLabComputeOrUnknown {
-  std::optional<DataLabCompute> known;
-  bool operator==(const DataLabComputeOrUnknown&) const = default;
+struct ComputeOrUnknown {
+  std::optional<Compute> known;
+  bool operator==(const ComputeOrUnknown&) const = default;
 };
 
-constexpr auto describe(json::Type<DataLabComputeOrUnknown>) {
-  return json::or_unknown("DataLabComputeOrUnknown", &DataLabComputeOrUnknown::known);
+constexpr auto describe(json::Type<ComputeOrUnknown>) {
+  return json::or_unknown("DataLabComputeOrUnknown", &ComputeOrUnknown::known);
 }
 
 // The known compute part, for the operations that need one (compile, enclave update);
 // `Unknown` throws CompileError "Encountered an unknown compute version that is not known
 // to this version of the compiler".
-const DataLabCompute& known_compute(const DataLabComputeOrUnknown& compute);
+const Compute& known_compute(const ComputeOrUnknown& compute);
 
 // The most embedding columns a compile builds. The documents take any 64-bit count, but
 // every column is built in memory, so a larger count is refused instead of allocated.

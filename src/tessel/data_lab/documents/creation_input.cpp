@@ -4,8 +4,6 @@
 
 namespace tessel::data_lab {
 
-CreateDataLabCompute parse_create_data_lab_compute(std::string_view json) {
-  return json::read<CreateDataLabCompute>(json);
-}
+CreateCompute parse_create_data_lab_compute(std::string_view json) { return json::read<CreateCompute>(json); }
 
 }  // namespace tessel::data_lab

@@ -30,7 +30,7 @@ constexpr bool creation_has_drop_invalid_rows_field(int v) {
 // `CreateDataLabComputeV0` to `CreateDataLabComputeV15`. A member that is not a field of
 // version V keeps its initializer: versions without `hasSegments` always have segments.
 template <int V>
-struct CreateDataLabComputeV {
+struct CreateComputeV {
   std::string id;
   std::string name;
   std::string publisher_email;
@@ -46,15 +46,15 @@ struct CreateDataLabComputeV {
   bool force_spark_validation = false;
   bool drop_invalid_rows = true;
 
-  bool operator==(const CreateDataLabComputeV&) const = default;
+  bool operator==(const CreateComputeV&) const = default;
 };
 
 template <int V>
 inline constexpr auto create_data_lab_compute_name = versioned::numbered_name<V>("CreateDataLabComputeV");
 
 template <int V>
-constexpr auto describe(json::Type<CreateDataLabComputeV<V>>) {
-  using T = CreateDataLabComputeV<V>;
+constexpr auto describe(json::Type<CreateComputeV<V>>) {
+  using T = CreateComputeV<V>;
   // The fields of every version, `hasSegments` (when given) in its place and the validation
   // options (when given) at the end.
   const auto head = [](auto... segments) {
@@ -86,16 +86,15 @@ constexpr auto describe(json::Type<CreateDataLabComputeV<V>>) {
   }
 }
 
-struct CreateDataLabCompute
-    : versioned::Versions<first_compute_version, latest_compute_version, CreateDataLabComputeV> {
+struct CreateCompute : versioned::Versions<first_compute_version, latest_compute_version, CreateComputeV> {
   using Versions::Versions;
 };
 
-constexpr auto describe(json::Type<CreateDataLabCompute>) {
-  return versioned::tagged_by_version<CreateDataLabCompute>("CreateDataLabCompute");
+constexpr auto describe(json::Type<CreateCompute>) {
+  return versioned::tagged_by_version<CreateCompute>("CreateDataLabCompute");
 }
 
 // Throws json::ReadError.
-CreateDataLabCompute parse_create_data_lab_compute(std::string_view json);
+CreateCompute parse_create_data_lab_compute(std::string_view json);
 
 }  // namespace tessel::data_lab

@@ -17,7 +17,7 @@ namespace tessel::data_lab {
 struct DataLabV0 {
   std::vector<std::string> features;  // as stored: order, repeats and unknown names kept
   feature::Requirements provides;
-  DataLabComputeOrUnknown compute;
+  ComputeOrUnknown compute;
 
   bool operator==(const DataLabV0&) const = default;
 };

@@ -17,9 +17,8 @@ namespace tessel::data_lab {
 // The room of `compute` as its version's row `version` describes it; the feature set is not
 // consulted. Throws CompileError (or the attestation specification's proto::DecodeError);
 // never returns a partial room.
-messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields& compute,
-                                                      const feature::Requirements& provides,
-                                                      const DataLabVersion& version);
+messages::DataRoom compile_inline_statistics(const ComputeFields& compute, const feature::Requirements& provides,
+                                             const Version& version);
 
 // The data lab room of the versions whose room is `package_statistics` (v3 on): the package
 // archive node (after the room's own Python environment and followed by the API package's
@@ -30,8 +29,7 @@ messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields
 //
 // The room of `compute` as its version's row `version` describes it. Throws CompileError (or
 // the attestation specification's proto::DecodeError); never returns a partial room.
-messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeFields& compute, const FeatureSet& features,
-                                                       const feature::Requirements& provides,
-                                                       const DataLabVersion& version);
+messages::DataRoom compile_package_statistics(const ComputeFields& compute, const FeatureSet& features,
+                                              const feature::Requirements& provides, const Version& version);
 
 }  // namespace tessel::data_lab

@@ -31,8 +31,8 @@ using validation::build_users_dataset_validation_v0;
 constexpr std::string_view script_node = "publisher_data_statistics_script";
 constexpr std::string_view config_node = "data_lab_config";
 
-std::vector<RoomDataset> present_datasets(const DataLabComputeFields& compute, const feature::Requirements& provides,
-                                          const DataLabVersion& version) {
+std::vector<RoomDataset> present_datasets(const ComputeFields& compute, const feature::Requirements& provides,
+                                          const Version& version) {
   const auto node_name = [&](DataLabNode node) {
     return feature::data_lab_node_name(node, version.switches.has(Switch::MdcrNodeNames));
   };
@@ -80,9 +80,9 @@ void append_dataset(std::vector<ConfigurationElement>& elements, std::vector<Per
 
 // "datalab_config.json": the folder of every present dataset, in the omitting form.
 std::string statistics_config(const std::vector<RoomDataset>& datasets) {
-  const DataLabStatisticsConfig config = statistics_paths(datasets, "");
+  const StatisticsConfig config = statistics_paths(datasets, "");
   std::string out;
-  serialize_data_lab_statistics_config_v0(config, out);
+  serialize_statistics_config_v0(config, out);
   return out;
 }
 
@@ -107,9 +107,8 @@ void append_statistics_node(std::vector<ConfigurationElement>& elements, const s
 
 }  // namespace
 
-messages::DataRoom compile_inline_statistics_data_lab(const DataLabComputeFields& compute,
-                                                      const feature::Requirements& provides,
-                                                      const DataLabVersion& version) {
+messages::DataRoom compile_inline_statistics(const ComputeFields& compute, const feature::Requirements& provides,
+                                             const Version& version) {
   const std::string driver_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id);
   const std::string python_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id);
   const validation::Enclaves enclaves{

@@ -40,18 +40,18 @@ constexpr std::string_view force_spark_validation_feature = "FORCE_SPARK_VALIDAT
 constexpr std::string_view drop_invalid_rows_feature = "DROP_INVALID_ROWS";
 
 // The state a compile entry and its node builder share for one call.
-struct DataLabCompileContext {
+struct CompileContext {
   std::string driver_attestation_id;
   std::string python_attestation_id;
   std::vector<messages::Permission> publisher_permissions;
   std::vector<messages::ConfigurationElement> elements;
-  const DataLabComputeFields& compute;
+  const ComputeFields& compute;
   const FeatureSet& features;
   const feature::Requirements& provides;
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 };
-std::vector<RoomDataset> present_datasets(const DataLabCompileContext& context, const DataLabVersion& version) {
+std::vector<RoomDataset> present_datasets(const CompileContext& context, const Version& version) {
   const auto& compute = context.compute;
   const bool drop_invalid_rows =
       version.switches.has(Switch::DropInvalidRows) && context.features.contains(drop_invalid_rows_feature);
@@ -98,7 +98,7 @@ std::optional<std::string> environment_report_node(EnvironmentReport report, std
 // The publisher's permissions on a dataset: publishing its leaf, running it, and running and
 // reading the environment report (when the generator builds one), the check, the report and
 // the log of its validation.
-std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const DataLabVersion& version) {
+std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const Version& version) {
   std::vector<Permission> permissions = {feature::new_leaf_crud_permission(dataset.name),
                                          feature::new_execute_compute_permission(dataset.name)};
   const auto run_and_read = [&](std::string node) {
@@ -113,20 +113,20 @@ std::vector<Permission> dataset_permissions(const RoomDataset& dataset, const Da
 }
 
 std::string statistics_config(const std::vector<RoomDataset>& datasets) {
-  const DataLabStatisticsConfig config = statistics_paths(datasets, "/dataset.parquet");
+  const StatisticsConfig config = statistics_paths(datasets, "/dataset.parquet");
   std::string out;
-  serialize_data_lab_statistics_config(config, out);
+  serialize_statistics_config(config, out);
   return out;
 }
 
-bool runs_in_statistics_environment(const DataLabVersion& version) { return !version.api_package_edition.empty(); }
+bool runs_in_statistics_environment(const Version& version) { return !version.api_package_edition.empty(); }
 
 // "publisher_data_statistics": the wrapper script over the configuration, the packages and
 // the validated datasets. Run by "python3", after every dataset's validation check; or, in the
 // statistics environment, after exactly the nodes it mounts.
 void append_statistics_node(std::vector<messages::ConfigurationElement>& elements,
                             const std::vector<RoomDataset>& datasets, const feature::WorkerEnclave& python,
-                            const DataLabVersion& version) {
+                            const Version& version) {
   const bool in_environment = runs_in_statistics_environment(version);
   const std::string script_file = "publisher_data_statistics.py";
   messages::ContainerConfiguration container{.command = {"python3", "/input/" + script_file},
@@ -159,7 +159,7 @@ void append_statistics_node(std::vector<messages::ConfigurationElement>& element
 }
 
 // Appends `permissions` to the publisher's, in their order.
-void extend_publisher_permissions(DataLabCompileContext& context, std::vector<Permission> permissions) {
+void extend_publisher_permissions(CompileContext& context, std::vector<Permission> permissions) {
   context.publisher_permissions.insert(context.publisher_permissions.end(),
                                        std::make_move_iterator(permissions.begin()),
                                        std::make_move_iterator(permissions.end()));
@@ -167,7 +167,7 @@ void extend_publisher_permissions(DataLabCompileContext& context, std::vector<Pe
 
 // The nodes before the attestation specifications: in the statistics environment its five
 // nodes first; the package archive; the API package's archive with the environment.
-void add_package_nodes(DataLabCompileContext& context, const DataLabVersion& version) {
+void add_package_nodes(CompileContext& context, const Version& version) {
   const feature::WorkerEnclave driver{context.driver_attestation_id, context.driver_protocol};
   const bool in_environment = runs_in_statistics_environment(version);
   if (in_environment) {
@@ -191,7 +191,7 @@ void add_package_nodes(DataLabCompileContext& context, const DataLabVersion& ver
 // Appends everything between the package nodes and the publisher's user permission: the
 // attestation specifications, the datasets, the statistics nodes and the authentication
 // method; fills the publisher's permissions.
-void add_package_statistics_nodes(DataLabCompileContext& context, const DataLabVersion& version) {
+void add_package_statistics_nodes(CompileContext& context, const Version& version) {
   const validation::Enclaves enclaves{.static_content = {context.driver_attestation_id, context.driver_protocol},
                                       .python = {context.python_attestation_id, context.python_protocol}};
   const bool force_spark = context.features.contains(force_spark_validation_feature);
@@ -233,10 +233,9 @@ void add_package_statistics_nodes(DataLabCompileContext& context, const DataLabV
 
 }  // namespace
 
-messages::DataRoom compile_package_statistics_data_lab(const DataLabComputeFields& compute, const FeatureSet& features,
-                                                       const feature::Requirements& provides,
-                                                       const DataLabVersion& version) {
-  DataLabCompileContext context{
+messages::DataRoom compile_package_statistics(const ComputeFields& compute, const FeatureSet& features,
+                                              const feature::Requirements& provides, const Version& version) {
+  CompileContext context{
       .driver_attestation_id = feature::attestation_specification_element_id(compute.driver_enclave_specification.id),
       .python_attestation_id = feature::attestation_specification_element_id(compute.python_enclave_specification.id),
       .publisher_permissions = {},

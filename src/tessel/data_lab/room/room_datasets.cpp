@@ -21,7 +21,7 @@ bool provides_dataset(const feature::Requirements& provides, std::string_view fl
 
 std::string with_suffix(std::string_view name, std::string_view suffix) { return std::string(name).append(suffix); }
 
-DataLabStatisticsConfig statistics_paths(const std::vector<RoomDataset>& datasets, std::string_view file_in_folder) {
+StatisticsConfig statistics_paths(const std::vector<RoomDataset>& datasets, std::string_view file_in_folder) {
   using feature::DataLabNode;
   return {.dataset_users = *statistics_path(datasets, DataLabNode::Users, file_in_folder),
           .dataset_segments = statistics_path(datasets, DataLabNode::Segments, file_in_folder),

@@ -29,6 +29,6 @@ std::string with_suffix(std::string_view name, std::string_view suffix);
 
 // Where the statistics container finds each present dataset: "/input/" + its name +
 // `file_in_folder`; an absent dataset has no path.
-DataLabStatisticsConfig statistics_paths(const std::vector<RoomDataset>& datasets, std::string_view file_in_folder);
+StatisticsConfig statistics_paths(const std::vector<RoomDataset>& datasets, std::string_view file_in_folder);
 
 }  // namespace tessel::data_lab

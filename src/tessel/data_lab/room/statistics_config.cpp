@@ -18,7 +18,7 @@ void write_statistics_path_object(json::Writer& writer, std::string_view path) {
   writer.end_object();
 }
 
-void write_statistics_config(const DataLabStatisticsConfig& config, AbsentDataset absent, std::string& out) {
+void write_statistics_config(const StatisticsConfig& config, AbsentDataset absent, std::string& out) {
   json::Writer writer(out);
   writer.begin_object();
   writer.plain_key("dataset_users");
@@ -42,11 +42,11 @@ void write_statistics_config(const DataLabStatisticsConfig& config, AbsentDatase
 
 }  // namespace
 
-void serialize_data_lab_statistics_config_v0(const DataLabStatisticsConfig& config, std::string& out) {
+void serialize_statistics_config_v0(const StatisticsConfig& config, std::string& out) {
   write_statistics_config(config, AbsentDataset::omitted, out);
 }
 
-void serialize_data_lab_statistics_config(const DataLabStatisticsConfig& config, std::string& out) {
+void serialize_statistics_config(const StatisticsConfig& config, std::string& out) {
   write_statistics_config(config, AbsentDataset::null, out);
 }
 

@@ -9,7 +9,7 @@
 namespace tessel::data_lab {
 
 // The paths of the tables; an absent one is a dataset the data lab does not provide.
-struct DataLabStatisticsConfig {
+struct StatisticsConfig {
   std::string dataset_users;
   std::optional<std::string> dataset_segments;
   std::optional<std::string> dataset_demographics;
@@ -18,9 +18,9 @@ struct DataLabStatisticsConfig {
 
 // The omitting form, which leaves an absent dataset's key out (compute versions v0 to v2,
 // whose programs take a present key as a present dataset); appended to `out`.
-void serialize_data_lab_statistics_config_v0(const DataLabStatisticsConfig& config, std::string& out);
+void serialize_statistics_config_v0(const StatisticsConfig& config, std::string& out);
 
 // The null form, which writes every key and an absent dataset as null (v3 and later).
-void serialize_data_lab_statistics_config(const DataLabStatisticsConfig& config, std::string& out);
+void serialize_statistics_config(const StatisticsConfig& config, std::string& out);
 
 }  // namespace tessel::data_lab

@@ -33,7 +33,7 @@ constexpr auto describe(json::Type<AddComputationCommit<F>>) {
 }
 
 template <int F>
-struct DataScienceCommitKind : std::variant<AddComputationCommit<F>> {
+struct CommitKind : std::variant<AddComputationCommit<F>> {
   using Base = std::variant<AddComputationCommit<F>>;
   using Base::Base;
 };
@@ -42,15 +42,15 @@ template <int F>
 inline constexpr auto commit_kind_name = versioned::numbered_name<F>("DataScienceCommitKindV");
 
 template <int F>
-constexpr auto describe(json::Type<DataScienceCommitKind<F>>) {
+constexpr auto describe(json::Type<CommitKind<F>>) {
   return json::externally_tagged(commit_kind_name<F>.view(), json::newtype_variant("addComputation"));
 }
 
 using AddComputationCommitV2 = AddComputationCommit<2>;
 using AddComputationCommitV6 = AddComputationCommit<6>;
 using AddComputationCommitV9 = AddComputationCommit<9>;
-using DataScienceCommitKindV2 = DataScienceCommitKind<2>;
-using DataScienceCommitKindV6 = DataScienceCommitKind<6>;
-using DataScienceCommitKindV9 = DataScienceCommitKind<9>;
+using CommitKindV2 = CommitKind<2>;
+using CommitKindV6 = CommitKind<6>;
+using CommitKindV9 = CommitKind<9>;
 
 }  // namespace tessel::data_science

@@ -16,7 +16,7 @@
 // What the documents of node family F share: its nodes and its commit kinds.
 #define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)             \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::DataScienceCommitKind<F>)
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)
 
 // What the documents of every version share.
 #define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \

@@ -20,7 +20,7 @@ struct FamilyCommit {
   std::string name;
   std::string enclave_data_room_id;  // hexadecimal text, decoded by the commit compilers
   std::string history_pin;           // hexadecimal text, decoded by the commit compilers
-  DataScienceCommitKind<F> kind;
+  CommitKind<F> kind;
 
   bool operator==(const FamilyCommit&) const = default;
 };

@@ -98,7 +98,7 @@ Commit<To> convert_commit(Commit<From> from, ConvertNode convert_node) {
   AddComputationCommit<node_family(To)> converted{convert_node(std::move(added.node)), std::move(added.analysts),
                                                   std::move(added.enclave_specifications)};
   return {{std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
-           DataScienceCommitKind<node_family(To)>(std::move(converted))}};
+           CommitKind<node_family(To)>(std::move(converted))}};
 }
 
 // The room of version To with every value moved across: the step between versions whose

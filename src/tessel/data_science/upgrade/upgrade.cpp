@@ -21,8 +21,8 @@ namespace tessel::data_science {
 namespace {
 
 // The steps that change the node family.
-Room<6> next_version(Room<5> room) { return v6::upgrade_data_science_data_room_v5_to_v6(std::move(room)); }
-Room<9> next_version(Room<8> room) { return v9::upgrade_data_science_data_room_v8_to_v9(std::move(room)); }
+Room<6> next_version(Room<5> room) { return v6::upgrade_data_room_v5_to_v6(std::move(room)); }
+Room<9> next_version(Room<8> room) { return v9::upgrade_data_room_v8_to_v9(std::move(room)); }
 
 // Every other step below the latest moves each value, node and commit across; the switches
 // that the next version adds are false.
@@ -90,7 +90,7 @@ void compile_upgraded(LatestRoom& room, const std::vector<std::size_t>& points) 
 
 }  // namespace
 
-DataScienceDataRoom upgrade_data_science_data_room_to_latest_versioned(DataScienceDataRoom room) {
+DataScienceDataRoom upgrade_data_room_to_latest_versioned(DataScienceDataRoom room) {
   if (room.version() == latest_version) return room;
   const std::optional<std::vector<std::size_t>> points = pinned_points(room);
   room = upgrade_steps(std::move(room));
