@@ -26,11 +26,23 @@ enum class SingleZipFileName { Unnamed, DatasetName };
 // after that data owner role.
 enum class ValidationPermissionPlace { AfterAllRoles, AfterEachOwnerRole };
 
-// What a version has, the last column of versions.def.
-enum class Switch {
-  RefuseDroppingInvalidRows,  // a table leaf refuses `dropInvalidRows: true`
-  S3SinkSelectsAllFiles,      // an S3 sink's upload entry selects all files, zipped; else none
-};
+// What a version has, the last column of versions.def: the one list of the switches, which
+// makes the enumeration and the names that the printed version table shows.
+//   RefuseDroppingInvalidRows: a table leaf refuses `dropInvalidRows: true`.
+//   S3SinkSelectsAllFiles: an S3 sink's upload entry selects all files, zipped; else none.
+#define TESSEL_DATA_SCIENCE_SWITCHES(SWITCH) \
+  SWITCH(RefuseDroppingInvalidRows)          \
+  SWITCH(S3SinkSelectsAllFiles)
+
+#define TESSEL_DATA_SCIENCE_SWITCH(name) name,
+enum class Switch { TESSEL_DATA_SCIENCE_SWITCHES(TESSEL_DATA_SCIENCE_SWITCH) };
+#undef TESSEL_DATA_SCIENCE_SWITCH
+
+// The name of each switch, by its enumerator's value.
+#define TESSEL_DATA_SCIENCE_SWITCH(name) #name,
+inline constexpr std::string_view switch_names[] = {TESSEL_DATA_SCIENCE_SWITCHES(TESSEL_DATA_SCIENCE_SWITCH)};
+#undef TESSEL_DATA_SCIENCE_SWITCH
+#undef TESSEL_DATA_SCIENCE_SWITCHES
 
 using Switches = versioned::Switches<Switch>;
 

@@ -35,7 +35,7 @@ struct ComputeFields {
   bool operator==(const ComputeFields&) const = default;
 };
 
-// `DataLabComputeV0` to `DataLabComputeV15`.
+// `DataLabComputeVN` for each row N.
 template <int V>
 struct ComputeV : ComputeFields {
   bool operator==(const ComputeV&) const = default;
@@ -57,7 +57,7 @@ constexpr auto describe(json::Type<ComputeV<V>>) {
                       json::field("pythonEnclaveSpecification", &T::python_enclave_specification));
 }
 
-// The compute version choice: {"v0": record} ... {"v15": record}.
+// The compute version choice: {"v0": record} ... up to the latest row's tag.
 struct Compute : versioned::Versions<first_compute_version, latest_compute_version, ComputeV> {
   using Versions::Versions;
 };

@@ -27,7 +27,7 @@ constexpr bool creation_has_drop_invalid_rows_field(int v) {
   return version_row(v).switches.has(Switch::DropInvalidRows);
 }
 
-// `CreateDataLabComputeV0` to `CreateDataLabComputeV15`. A member that is not a field of
+// `CreateDataLabComputeVN` for each row N. A member that is not a field of
 // version V keeps its initializer: versions without `hasSegments` always have segments.
 template <int V>
 struct CreateComputeV {

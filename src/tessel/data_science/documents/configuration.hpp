@@ -122,7 +122,7 @@ struct ConfigurationKeys<8, NodeType> : std::type_identity<ConfigurationSinceV8<
 template <int V>
 using ConfigurationShape = typename ConfigurationKeys<version_row(V).configuration_keys, Node<node_family(V)>>::type;
 
-// `DataScienceDataRoomConfigurationV4` to `DataScienceDataRoomConfigurationV16`.
+// `DataScienceDataRoomConfigurationVN` for each row N.
 template <int V>
 struct RoomConfiguration : ConfigurationShape<V> {
   static_assert(V >= first_version && V <= latest_version);

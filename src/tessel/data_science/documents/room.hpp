@@ -25,7 +25,7 @@ struct FamilyCommit {
   bool operator==(const FamilyCommit&) const = default;
 };
 
-// `DataScienceCommitV4` to `DataScienceCommitV16`: the commit of the version's node family
+// `DataScienceCommitVN` for each row N: the commit of the version's node family
 // under the version's own name.
 template <int V>
 struct Commit : FamilyCommit<node_family(V)> {
@@ -43,7 +43,7 @@ constexpr auto describe(json::Type<Commit<V>>) {
                       json::field("historyPin", &T::history_pin), json::field("kind", &T::kind));
 }
 
-// `InteractiveDataScienceDataRoomV4` to `InteractiveDataScienceDataRoomV16`.
+// `InteractiveDataScienceDataRoomVN` for each row N.
 template <int V>
 struct InteractiveRoom {
   RoomConfiguration<V> initial_configuration;
@@ -64,7 +64,7 @@ constexpr auto describe(json::Type<InteractiveRoom<V>>) {
                       json::field("enableAutomergeFeature", &T::enable_automerge_feature));
 }
 
-// `DataScienceDataRoomV4` to `DataScienceDataRoomV16`: static (a configuration) or interactive.
+// `DataScienceDataRoomVN` for each row N: static (a configuration) or interactive.
 template <int V>
 struct Room : std::variant<RoomConfiguration<V>, InteractiveRoom<V>> {
   using Base = std::variant<RoomConfiguration<V>, InteractiveRoom<V>>;

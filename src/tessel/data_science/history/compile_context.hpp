@@ -100,7 +100,7 @@ struct FamilyContext {
   bool operator==(const FamilyContext&) const = default;
 };
 
-// The commit compile context of document version V (CommitCompileContextV4 ... V16): its
+// The commit compile context of document version V (CommitCompileContextV4 on): its
 // family's, as a type of the version's own, so that a context goes only to the compilers of
 // its version; CommitCompileContext (compile_output.hpp) is the variant over all versions.
 template <int V>
