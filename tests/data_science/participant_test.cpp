@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_science/documents/enclave_specification.hpp"
 #include "tessel/data_science/documents/participant.hpp"
 #include "tessel/json/json.hpp"
 

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/documents/enclave_specification.hpp"
+#include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/nodes/node.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/versioned/numbered_name.hpp"

@@ -6,7 +6,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "tessel/data_science/documents/enclave_specification.hpp"
 #include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/nodes/node.hpp"
 #include "tessel/data_science/version_table.hpp"

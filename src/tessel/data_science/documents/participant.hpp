@@ -4,9 +4,11 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/feature/enclave_specification.hpp"
 #include "tessel/json/describe.hpp"
 
-// Who takes part in a data science room, and in which roles.
+// Who takes part in a data science room, and in which roles; the enclaves that run its
+// computations.
 namespace tessel::data_science {
 
 // The user owns the dataset of the leaf node `node_id`.
@@ -58,5 +60,8 @@ constexpr auto describe(json::Type<Participant>) {
   return json::record("Participant", json::field("user", &Participant::user),
                       json::field("permissions", &Participant::permissions));
 }
+
+// An enclave that may run a room's computations, named "EnclaveSpecification" in texts.
+using EnclaveSpecification = feature::EnclaveSpecification;
 
 }  // namespace tessel::data_science

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/documents/enclave_specification.hpp"
+#include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/messages/configuration_element.hpp"
 
