@@ -9,10 +9,10 @@
 // version's room is and what its creation writes.
 namespace tessel::data_lab {
 
-// The room a version compiles.
+// The room a version compiles, each compiled in the file of its name in room/.
 enum class Room {
-  inline_statistics,   // the statistics as one pandas script over the validated tables (inline_statistics/)
-  package_statistics,  // the statistics of the package archive, on Spark over Parquet copies (package_statistics/)
+  inline_statistics,   // the statistics as one pandas script over the validated tables
+  package_statistics,  // the statistics of the package archive, on Spark over Parquet copies
 };
 
 // How the users table's rows must be unique.
