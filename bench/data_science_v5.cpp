@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/codec_rates.hpp"
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tests/support/colliding_ids.hpp"
 
@@ -90,8 +90,7 @@ void BM_CompileV5Room(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     tessel::proto::StringStorage data_room;
-    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room,
-                                                               text.size());
+    auto output = ds::compile_data_room_versioned(ds::deserialize_data_room(text), data_room, text.size());
     bytes = data_room.bytes.size();
     benchmark::DoNotOptimize(output);
   }
@@ -104,8 +103,7 @@ void BM_CompileV5Room(benchmark::State& state) {
   state.counters["data_room_bytes"] = static_cast<double>(bytes);
   const std::size_t allocations = bench::allocations_of([&] {
     tessel::proto::StringStorage data_room;
-    benchmark::DoNotOptimize(ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text),
-                                                                          data_room, text.size()));
+    benchmark::DoNotOptimize(ds::compile_data_room_versioned(ds::deserialize_data_room(text), data_room, text.size()));
   });
   state.counters["allocations_per_node"] = static_cast<double>(allocations) / nodes;
 }
@@ -172,7 +170,7 @@ BENCHMARK(BM_CompileLeafIds)
 const std::string& compiled_room() {
   static const std::string bytes = [] {
     tessel::proto::StringStorage data_room;
-    ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(definition(1000)), data_room);
+    ds::compile_data_room_versioned(ds::deserialize_data_room(definition(1000)), data_room);
     return std::move(data_room.bytes);
   }();
   return bytes;

@@ -14,8 +14,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
 
 namespace {
 
@@ -37,8 +37,7 @@ void BM_Compile(benchmark::State& state) {
   const std::string& text = definition(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     tessel::proto::StringStorage data_room;
-    auto output = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text), data_room,
-                                                               text.size());
+    auto output = ds::compile_data_room_versioned(ds::deserialize_data_room(text), data_room, text.size());
     benchmark::DoNotOptimize(output);
   }
 }

@@ -1,6 +1,6 @@
 #include "python/classes.hpp"
 
-#include "tessel/data_science/shared/compile_output.hpp"
+#include "tessel/data_science/compile_output.hpp"
 #include "tessel/feature/data_lab_node.hpp"
 
 #include <array>

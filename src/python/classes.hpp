@@ -2,7 +2,7 @@
 
 #include "python/family_values.hpp"
 #include "python/py_ref.hpp"
-#include "tessel/data_science/shared/compile_output.hpp"
+#include "tessel/data_science/compile_output.hpp"
 
 #include <memory>
 #include <optional>

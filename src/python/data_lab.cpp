@@ -2,10 +2,7 @@
 
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
-#include "tessel/data_lab/shared/compatibility.hpp"
-#include "tessel/data_lab/shared/compile.hpp"
-#include "tessel/data_lab/shared/create.hpp"
-#include "tessel/data_lab/shared/update.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/kd_media/shared/dcr.hpp"
 #include "tessel/lookalike_media/shared/operations.hpp"
 #include "tessel/media_insights/shared/dcr.hpp"

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "tessel/data_lab/shared/version_table.hpp"
-#include "tessel/data_science/shared/warm_up.hpp"
+#include "tessel/data_lab/version_table.hpp"
+#include "tessel/data_science/warm_up.hpp"
 #include "tessel/kd_media/shared/version_table.hpp"
 #include "tessel/lookalike_media/shared/version_table.hpp"
 #include "tessel/media_insights/shared/version_table.hpp"

@@ -1,10 +1,9 @@
-#include "tessel/data_lab/shared/compatibility.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tessel/data_lab/shared/create.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/feature/compatibility.hpp"
 #include "tessel/json/json.hpp"
 

@@ -1,4 +1,4 @@
-#include "tessel/data_lab/shared/statistics_config.hpp"
+#include "tessel/data_lab/room/statistics_config.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,25 +6,25 @@
 
 namespace {
 
-using tessel::data_lab::DataLabStatisticsConfig;
+using tessel::data_lab::StatisticsConfig;
 
 const char* const all_four =
     R"({"dataset_users":{"path":"/input/dataset_users"},"dataset_segments":{"path":"/input/dataset_segments"},)"
     R"("dataset_demographics":{"path":"/input/dataset_demographics"},)"
     R"("dataset_embeddings":{"path":"/input/dataset_embeddings"}})";
 
-DataLabStatisticsConfig config(std::optional<std::string> segments, std::optional<std::string> demographics,
-                               std::optional<std::string> embeddings) {
+StatisticsConfig config(std::optional<std::string> segments, std::optional<std::string> demographics,
+                        std::optional<std::string> embeddings) {
   return {.dataset_users = "/input/dataset_users",
           .dataset_segments = std::move(segments),
           .dataset_demographics = std::move(demographics),
           .dataset_embeddings = std::move(embeddings)};
 }
 
-TEST(DataLabStatisticsConfig, OmittingAndNullForms) {
+TEST(StatisticsConfig, OmittingAndNullForms) {
   struct Case {
     const char* label;
-    DataLabStatisticsConfig config;
+    StatisticsConfig config;
     const char* omitting;
     const char* null;
   };
@@ -47,19 +47,19 @@ TEST(DataLabStatisticsConfig, OmittingAndNullForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     std::string omitting = "kept:";
-    tessel::data_lab::serialize_data_lab_statistics_config_v0(c.config, omitting);
+    tessel::data_lab::serialize_statistics_config_v0(c.config, omitting);
     EXPECT_EQ(omitting, std::string("kept:") + c.omitting);
     std::string null;
-    tessel::data_lab::serialize_data_lab_statistics_config(c.config, null);
+    tessel::data_lab::serialize_statistics_config(c.config, null);
     EXPECT_EQ(null, c.null);
   }
 }
 
-TEST(DataLabStatisticsConfig, PathsAreEscaped) {
-  DataLabStatisticsConfig escaped = config(std::nullopt, "a\"b\\c\n", std::nullopt);
+TEST(StatisticsConfig, PathsAreEscaped) {
+  StatisticsConfig escaped = config(std::nullopt, "a\"b\\c\n", std::nullopt);
   escaped.dataset_users = "/in\x01";
   std::string out;
-  tessel::data_lab::serialize_data_lab_statistics_config_v0(escaped, out);
+  tessel::data_lab::serialize_statistics_config_v0(escaped, out);
   EXPECT_EQ(out, R"({"dataset_users":{"path":"/in\u0001"},"dataset_demographics":{"path":"a\"b\\c\n"}})");
 }
 

@@ -1,4 +1,4 @@
-#include "tessel/data_lab/shared/version_table.hpp"
+#include "tessel/data_lab/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/data_lab/shared/compute.hpp"
-#include "tessel/data_lab/shared/creation_input.hpp"
+#include "tessel/data_lab/documents/compute.hpp"
+#include "tessel/data_lab/documents/creation_input.hpp"
 #include "tessel/util/words.hpp"
 
 namespace {
@@ -37,9 +37,9 @@ std::string switch_names(data_lab::Switches switches) {
                                                {NullableEmbeddingsScope, "NullableEmbeddingsScope"}});
 }
 
-tessel::test::TableRow cells(const data_lab::DataLabVersion& row) {
+tessel::test::TableRow cells(const data_lab::Version& row) {
   return {"v" + std::to_string(row.version),
-          row.room == data_lab::DataLabRoom::inline_statistics ? "inline" : "package",
+          row.room == data_lab::Room::inline_statistics ? "inline" : "package",
           std::to_string(row.validation_generator),
           row.users_uniqueness == data_lab::UsersUniqueness::per_column ? "column" : "pair",
           text(row.environment_report),
@@ -52,7 +52,7 @@ tessel::test::TableRow cells(const data_lab::DataLabVersion& row) {
 
 TEST(DataLabVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
-  for (const data_lab::DataLabVersion& row : data_lab::version_table) rows.push_back(cells(row));
+  for (const data_lab::Version& row : data_lab::version_table) rows.push_back(cells(row));
   const std::string table =
       tessel::test::table_text({"version", "room", "generator", "unique", "env report", "statistics script", "package",
                                 "api package", "features", "switches"},
@@ -72,9 +72,9 @@ TEST(DataLabVersionTable, CreationFeaturesGrowAndTheDocumentsTagTheRows) {
       EXPECT_NE(now.find(name), std::string_view::npos) << "v" << version << " drops " << name;
     }
   }
-  EXPECT_EQ(data_lab::DataLabCompute::first_version, data_lab::version_table.first());
-  EXPECT_EQ(data_lab::DataLabCompute::latest_version, data_lab::latest_compute_version);
-  EXPECT_EQ(data_lab::CreateDataLabCompute::latest_version, data_lab::latest_compute_version);
+  EXPECT_EQ(data_lab::Compute::first_version, data_lab::version_table.first());
+  EXPECT_EQ(data_lab::Compute::latest_version, data_lab::latest_compute_version);
+  EXPECT_EQ(data_lab::CreateCompute::latest_version, data_lab::latest_compute_version);
   EXPECT_EQ(data_lab::BuiltVersions::list.size(), data_lab::version_table.size());
 }
 

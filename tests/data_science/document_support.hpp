@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/data_science/documents.hpp"
+#include "tessel/data_science/version_table.hpp"
 #include "tessel/json/error.hpp"
 
 namespace ds_test {
@@ -90,7 +90,7 @@ inline std::string static_room(int version, const std::string& configuration) {
 // The room written back after reading `text`, or the reader's reason (without position).
 inline std::string room_outcome(std::string_view text) {
   try {
-    return ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(text));
+    return ds::serialize_data_room(ds::deserialize_data_room(text));
   } catch (const tessel::json::ReadError& error) {
     return error.reason();
   }
@@ -98,7 +98,7 @@ inline std::string room_outcome(std::string_view text) {
 
 inline std::string commit_outcome(std::string_view text) {
   try {
-    return ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(text));
+    return ds::serialize_commit_versioned(ds::deserialize_commit_versioned(text));
   } catch (const tessel::json::ReadError& error) {
     return error.reason();
   }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/dataset_sink_input.hpp"
-#include "tessel/data_science/shared/sql_computation_config.hpp"
-#include "tessel/data_science/shared/user_permissions.hpp"
+#include "tessel/data_science/node_compiler/dataset_sink_input.hpp"
+#include "tessel/data_science/node_compiler/sql_computation_config.hpp"
+#include "tessel/data_science/permissions/user_permissions.hpp"
 #include "tessel/proto/codec.hpp"
 
 namespace tessel::test {

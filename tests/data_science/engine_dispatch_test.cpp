@@ -6,8 +6,8 @@
 
 #include "../support/commit_texts.hpp"
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/engine/version_compiler.hpp"
 
 namespace tessel::test {
 namespace {
@@ -30,9 +30,7 @@ std::string room_json(const char* version) {
          R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false}}})";
 }
 
-ds::DataScienceCommit commit(const char* version) {
-  return ds::deserialize_data_science_commit_versioned(commit_json(version));
-}
+ds::DataScienceCommit commit(const char* version) { return ds::deserialize_commit_versioned(commit_json(version)); }
 
 // An empty context of document version V.
 template <int V>
@@ -50,12 +48,12 @@ TEST(Dispatch, ContextsCarryTheirVersion) {
 }
 
 TEST(Dispatch, ACommitIsCompiledOnlyAgainstAContextOfItsVersion) {
-  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v12"), context<13>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_commit_versioned(commit("v12"), context<13>()); }),
             "Incompatible compile context");
-  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v10"), context<9>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_commit_versioned(commit("v10"), context<9>()); }),
             "Incompatible compile context");
   // Of the same version, it reaches that version's commit compiler.
-  EXPECT_EQ(message_of([] { ds::compile_data_science_commit_versioned(commit("v16"), context<16>()); }),
+  EXPECT_EQ(message_of([] { ds::compile_commit_versioned(commit("v16"), context<16>()); }),
             "History pin does not refer to an existing history");
 }
 

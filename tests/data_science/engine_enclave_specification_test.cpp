@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/enclave_specification_decoding.hpp"
+#include "tessel/data_science/engine/enclave_specification_decoding.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/util/base64.hpp"
 

@@ -1,10 +1,10 @@
 #include "engine_fake_version.hpp"
 
-#include "tessel/data_science/shared/enclave_specification_decoding.hpp"
-#include "tessel/data_science/shared/engine/family_engine.hpp"
-#include "tessel/data_science/shared/engine/version_engine.hpp"
-#include "tessel/data_science/shared/node_not_found.hpp"
-#include "tessel/data_science/shared/user_permissions.hpp"
+#include "tessel/data_science/engine/enclave_specification_decoding.hpp"
+#include "tessel/data_science/engine/family_engine_definitions.hpp"
+#include "tessel/data_science/engine/version_engine.hpp"
+#include "tessel/data_science/node_compiler/node_ids.hpp"
+#include "tessel/data_science/permissions/user_permissions.hpp"
 
 namespace tessel::test {
 namespace {

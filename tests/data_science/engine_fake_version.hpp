@@ -9,9 +9,9 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/compiled.hpp"
-#include "tessel/data_science/shared/room.hpp"
-#include "tessel/data_science/shared/verification.hpp"
+#include "tessel/data_science/documents/room.hpp"
+#include "tessel/data_science/engine/compiled.hpp"
+#include "tessel/data_science/verification/verification.hpp"
 #include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
 #include "tessel/util/sha256.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine_fake_version.hpp"
-#include "tessel/data_science/shared/history_pin.hpp"
+#include "tessel/data_science/history/history_pin.hpp"
 #include "tessel/util/sha256.hpp"
 
 namespace tessel::test {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "node_samples.hpp"
-#include "tessel/data_science/shared/node_compiler/participant_permissions.hpp"
-#include "tessel/data_science/shared/user_permissions.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/data_science/permissions/participant_permissions.hpp"
+#include "tessel/data_science/permissions/user_permissions.hpp"
+#include "tessel/data_science/version_table.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {

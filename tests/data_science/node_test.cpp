@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "node_samples.hpp"
-#include "tessel/data_science/shared/compiled_documents.hpp"
-#include "tessel/data_science/shared/node.hpp"
+#include "tessel/data_science/documents/compiled_documents.hpp"
+#include "tessel/data_science/nodes/node.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_science/shared/enclave_specification.hpp"
-#include "tessel/data_science/shared/participant.hpp"
+#include "tessel/data_science/documents/participant.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/data_science/shared/shared_entry_map.hpp"
+#include "tessel/data_science/history/shared_entry_map.hpp"
 
 namespace {
 

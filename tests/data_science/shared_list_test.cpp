@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/data_science/shared/shared_list.hpp"
+#include "tessel/data_science/history/shared_list.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "document_support.hpp"
 #include "node_samples.hpp"
-#include "tessel/data_science/shared/upgrade.hpp"
+#include "tessel/data_science/dispatch.hpp"
 
 namespace {
 
@@ -17,8 +17,7 @@ using namespace ds_test;
 constexpr int latest = ds::latest_version;
 
 std::string upgraded(std::string_view text) {
-  return ds::serialize_data_science_data_room(
-      ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(text)));
+  return ds::serialize_data_room(ds::upgrade_data_room_to_latest_versioned(ds::deserialize_data_room(text)));
 }
 
 // A configuration of `version` with the given nodes and with every switch of the key
@@ -146,9 +145,9 @@ TEST(DataScienceUpgrade, InteractiveRoomsKeepTheirCommitsInOrder) {
 }
 
 TEST(DataScienceUpgrade, LatestRoomComesBackUnchanged) {
-  const ds::DataScienceDataRoom room = ds::deserialize_data_science_data_room(
+  const ds::DataScienceDataRoom room = ds::deserialize_data_room(
       static_room(latest, configuration(latest, "[" + computation("sql", sql) + "]", "true")));
-  EXPECT_EQ(ds::upgrade_data_science_data_room_to_latest_versioned(room), room);
+  EXPECT_EQ(ds::upgrade_data_room_to_latest_versioned(room), room);
 }
 
 }  // namespace

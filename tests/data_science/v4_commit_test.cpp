@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../support/commit_texts.hpp"
-#include "tessel/data_science/shared/history_pin.hpp"
-#include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/engine/version_compiler.hpp"
+#include "tessel/data_science/history/history_pin.hpp"
 #include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
 #include "tessel/util/sha256.hpp"

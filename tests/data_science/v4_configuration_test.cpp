@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tessel/data_science/shared/history_pin.hpp"
-#include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/engine/version_compiler.hpp"
+#include "tessel/data_science/history/history_pin.hpp"
 #include "tessel/error.hpp"
 #include "v4_support.hpp"
 

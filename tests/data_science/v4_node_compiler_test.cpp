@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../support/hex.hpp"
-#include "tessel/data_science/shared/matching_config.hpp"
-#include "tessel/data_science/shared/node_compiler/node_ids.hpp"
+#include "tessel/data_science/node_compiler/matching_config.hpp"
+#include "tessel/data_science/node_compiler/node_ids.hpp"
 #include "tessel/error.hpp"
 #include "tessel/messages/object_store_configurations.hpp"
 #include "tessel/messages/sql_worker_configuration.hpp"

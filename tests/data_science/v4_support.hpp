@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/data_science/shared/compile_context.hpp"
-#include "tessel/data_science/shared/compiled_documents.hpp"
-#include "tessel/data_science/shared/family_traits.hpp"
-#include "tessel/data_science/shared/node.hpp"
+#include "tessel/data_science/documents/compiled_documents.hpp"
+#include "tessel/data_science/engine/family_traits.hpp"
+#include "tessel/data_science/history/compile_context.hpp"
+#include "tessel/data_science/nodes/node.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/data_science/shared/version_compiler.hpp"
+#include "tessel/data_science/engine/version_compiler.hpp"
 #include "tessel/error.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/resources/resources.hpp"

@@ -1,22 +1,30 @@
-#include "tessel/data_science/shared/version_table.hpp"
+#include "tessel/data_science/version_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 
+#include "../support/tree_paths.hpp"
 #include "../versioned/table_text.hpp"
-#include "tessel/data_science/shared/documents.hpp"
+#include "tessel/data_science/documents.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {
 
 namespace ds = tessel::data_science;
 
+// The switches by the names of the library's own list.
 std::string switch_names(ds::Switches switches) {
-  return tessel::test::switch_names(switches, {{ds::Switch::RefuseDroppingInvalidRows, "RefuseDroppingInvalidRows"},
-                                               {ds::Switch::S3SinkSelectsAllFiles, "S3SinkSelectsAllFiles"}});
+  std::vector<std::pair<ds::Switch, const char*>> names;
+  for (std::size_t i = 0; i < std::size(ds::switch_names); ++i) {
+    names.emplace_back(static_cast<ds::Switch>(i), ds::switch_names[i].data());
+  }
+  return tessel::test::switch_names(switches, names);
 }
 
 tessel::test::TableRow cells(const ds::VersionRow& row) {
@@ -54,11 +62,45 @@ TEST(DataScienceVersionTable, TheDocumentsTagExactlyTheRows) {
     expected += (row.version == ds::first_version ? "`v" : ", `v") + std::to_string(row.version) + "`";
   }
   try {
-    ds::deserialize_data_science_data_room("{\"v" + std::to_string(ds::latest_version + 1) + "\":{}}");
+    ds::deserialize_data_room("{\"v" + std::to_string(ds::latest_version + 1) + "\":{}}");
     FAIL();
   } catch (const tessel::json::ReadError& error) {
     EXPECT_EQ(error.reason(), expected);
   }
+}
+
+// The lines of `path` that write a row, each with its runs of white space as one space and none
+// after the parenthesis, so that an aligned row and a compact copy of it compare equal.
+std::vector<std::string> row_lines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("DATA_SCIENCE_VERSION(")) continue;
+    std::string compact;
+    for (const char c : line) {
+      const bool space = c == ' ' || c == '\t';
+      if (space && (compact.back() == ' ' || compact.back() == '(')) continue;
+      compact += space ? ' ' : c;
+    }
+    rows.push_back(compact);
+  }
+  return rows;
+}
+
+// A row that a page quotes is a row of versions.def: a page keeps no copy that the table has left.
+TEST(DataScienceVersionTable, ThePagesQuoteRowsOfTheTable) {
+  const std::filesystem::path source = tessel::test::source_dir();
+  const std::vector<std::string> table = row_lines(source / "src/tessel/data_science/versions.def");
+  ASSERT_EQ(table.size(), ds::version_table.size());
+  const std::set<std::string> rows(table.begin(), table.end());
+  std::size_t quoted = 0;
+  for (const auto& page : std::filesystem::directory_iterator(source / "docs")) {
+    for (const std::string& line : row_lines(page.path())) {
+      ++quoted;
+      EXPECT_TRUE(rows.contains(line)) << page.path().filename() << " quotes a row that versions.def lacks:\n" << line;
+    }
+  }
+  EXPECT_GT(quoted, 0U) << "no page quotes a row: the check reads the wrong lines";
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "tessel/data_science/shared/dispatch.hpp"
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/version_table.hpp"
-#include "tessel/data_science/shared/warm_up.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
+#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/warm_up.hpp"
 
 namespace tessel::test {
 namespace {
@@ -23,8 +23,7 @@ TEST(DataScienceWarmUp, EveryVersionsRoomCompilesWithItsTablesSqlComputationsAnd
     const int tables = large ? 16 : 1;
     SCOPED_TRACE(testing::Message() << "room " << i << " of version " << version);
     tessel::proto::BlockStorage data_room;
-    const auto output =
-        ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(rooms[i]), data_room);
+    const auto output = ds::compile_data_room_versioned(ds::deserialize_data_room(rooms[i]), data_room);
     EXPECT_EQ(output.high_level.rfind("{\"v" + std::to_string(version) + "\":", 0), 0u);
     for (const char* id : {"owner@x.org", "analyst@x.org"}) EXPECT_NE(output.high_level.find(id), std::string::npos);
     for (int table = 0; table < tables; ++table) {

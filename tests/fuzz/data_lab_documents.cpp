@@ -10,10 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_lab/shared/compile.hpp"
-#include "tessel/data_lab/shared/create.hpp"
-#include "tessel/data_lab/shared/document.hpp"
-#include "tessel/data_lab/shared/update.hpp"
+#include "tessel/data_lab/documents/document.hpp"
+#include "tessel/data_lab/operations.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/json.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_science/shared/dispatch.hpp"
+#include "tessel/data_science/dispatch.hpp"
 #include "tessel/error.hpp"
 
 namespace ds = tessel::data_science;
@@ -56,18 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::optional<ds::DataRoomCompileOutput> room;
   tessel::proto::StringStorage data_room;
-  may_fail([&] {
-    room = ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(room_json), data_room);
-  });
+  may_fail([&] { room = ds::compile_data_room_versioned(ds::deserialize_data_room(room_json), data_room); });
   if (!room) return 0;
   must_verify([&] { ds::verify_data_room_versioned(data_room.bytes, room->commits, room->high_level); });
 
   may_fail([&] { ds::verify_configuration_commit_versioned(low_level, commit_json, room->context); });
   std::optional<ds::CommitCompileOutput> commit;
-  may_fail([&] {
-    commit = ds::compile_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(commit_json),
-                                                       room->context);
-  });
+  may_fail(
+      [&] { commit = ds::compile_commit_versioned(ds::deserialize_commit_versioned(commit_json), room->context); });
   if (commit) {
     must_verify([&] { ds::verify_configuration_commit_versioned(commit->commit, commit->high_level, room->context); });
   }

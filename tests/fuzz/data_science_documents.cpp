@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/data_science/shared/documents.hpp"
-#include "tessel/data_science/shared/upgrade.hpp"
+#include "tessel/data_science/dispatch.hpp"
+#include "tessel/data_science/documents.hpp"
 #include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
 
@@ -21,33 +21,32 @@ namespace {
 void check_room(std::string_view text) {
   ds::DataScienceDataRoom room;
   try {
-    room = ds::deserialize_data_science_data_room(text);
+    room = ds::deserialize_data_room(text);
   } catch (const tessel::json::ReadError&) {
     return;
   }
-  const std::string written = ds::serialize_data_science_data_room(room);
-  if (ds::serialize_data_science_data_room(ds::deserialize_data_science_data_room(written)) != written) std::abort();
+  const std::string written = ds::serialize_data_room(room);
+  if (ds::serialize_data_room(ds::deserialize_data_room(written)) != written) std::abort();
   ds::DataScienceDataRoom latest;
   try {
-    latest = ds::upgrade_data_science_data_room_to_latest_versioned(std::move(room));
+    latest = ds::upgrade_data_room_to_latest_versioned(std::move(room));
   } catch (const tessel::CompileError&) {
     return;  // a room that compiles in its version and would not once upgraded
   }
   if (latest.version() != ds::latest_version) std::abort();
-  const std::string upgraded = ds::serialize_data_science_data_room(latest);
-  const auto again =
-      ds::upgrade_data_science_data_room_to_latest_versioned(ds::deserialize_data_science_data_room(upgraded));
-  if (ds::serialize_data_science_data_room(again) != upgraded) std::abort();
+  const std::string upgraded = ds::serialize_data_room(latest);
+  const auto again = ds::upgrade_data_room_to_latest_versioned(ds::deserialize_data_room(upgraded));
+  if (ds::serialize_data_room(again) != upgraded) std::abort();
 }
 
 void check_commit(std::string_view text) {
   std::string written;
   try {
-    written = ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(text));
+    written = ds::serialize_commit_versioned(ds::deserialize_commit_versioned(text));
   } catch (const tessel::json::ReadError&) {
     return;
   }
-  if (ds::serialize_data_science_commit_versioned(ds::deserialize_data_science_commit_versioned(written)) != written) {
+  if (ds::serialize_commit_versioned(ds::deserialize_commit_versioned(written)) != written) {
     std::abort();
   }
 }

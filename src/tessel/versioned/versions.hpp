@@ -12,12 +12,12 @@
 // A document tagged by its version: one JSON key "vN" (N from First to Last) holding the
 // document of version N. Every family declares its versioned documents with this piece:
 //
-//   template <int N> struct DataLabComputeV ... ;             // the record of version N
-//   struct DataLabCompute : versioned::Versions<first_compute_version, latest_compute_version, DataLabComputeV> {
+//   template <int N> struct ComputeV ... ;             // the record of version N
+//   struct Compute : versioned::Versions<first_compute_version, latest_compute_version, ComputeV> {
 //     using Versions::Versions;
 //   };
-//   constexpr auto describe(json::Type<DataLabCompute>) {
-//     return versioned::tagged_by_version<DataLabCompute>("DataLabCompute");
+//   constexpr auto describe(json::Type<Compute>) {
+//     return versioned::tagged_by_version<Compute>("DataLabCompute");
 //   }
 namespace tessel::versioned {
 

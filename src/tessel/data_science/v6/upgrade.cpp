@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "tessel/data_science/shared/room_conversion.hpp"
+#include "tessel/data_science/upgrade/room_conversion.hpp"
 
 namespace tessel::data_science::v6 {
 namespace {
@@ -19,12 +19,12 @@ RoomConfiguration<6> convert_configuration(RoomConfiguration<5> from) {
 
 NodeV6 convert_node_v2_to_v6(NodeV2 node) { return convert_node<6>(std::move(node)); }
 
-Commit<6> convert_data_science_commit_v5_to_v6(Commit<5> commit) {
+Commit<6> convert_commit_v5_to_v6(Commit<5> commit) {
   return convert_commit<6>(std::move(commit), convert_node_v2_to_v6);
 }
 
-Room<6> upgrade_data_science_data_room_v5_to_v6(Room<5> room) {
-  return convert_room<6>(std::move(room), convert_configuration, convert_data_science_commit_v5_to_v6);
+Room<6> upgrade_data_room_v5_to_v6(Room<5> room) {
+  return convert_room<6>(std::move(room), convert_configuration, convert_commit_v5_to_v6);
 }
 
 }  // namespace tessel::data_science::v6

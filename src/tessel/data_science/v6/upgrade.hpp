@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/documents/room.hpp"
 
 // The step from v5 to v6, where nodes move from family V2 to family V6.
 namespace tessel::data_science::v6 {
@@ -9,10 +9,10 @@ namespace tessel::data_science::v6 {
 // that V6 adds.
 NodeV6 convert_node_v2_to_v6(NodeV2 node);
 
-Commit<6> convert_data_science_commit_v5_to_v6(Commit<5> commit);
+Commit<6> convert_commit_v5_to_v6(Commit<5> commit);
 
 // Every node converted in order; `enableAllowEmptyFilesInValidation` and `enableAirlock`
 // false, whatever the v5 value of the first.
-Room<6> upgrade_data_science_data_room_v5_to_v6(Room<5> room);
+Room<6> upgrade_data_room_v5_to_v6(Room<5> room);
 
 }  // namespace tessel::data_science::v6

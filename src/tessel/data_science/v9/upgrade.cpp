@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "tessel/data_science/shared/room_conversion.hpp"
+#include "tessel/data_science/upgrade/room_conversion.hpp"
 
 namespace tessel::data_science::v9 {
 namespace {
@@ -59,12 +59,12 @@ NodeV9 upgrade_node_v6_to_v9(NodeV6 node) {
   return convert_node<9>(std::move(node), [](auto record) { return convert_computation(std::move(record)); });
 }
 
-Commit<9> upgrade_data_science_commit_v8_to_v9(Commit<8> commit) {
+Commit<9> upgrade_commit_v8_to_v9(Commit<8> commit) {
   return convert_commit<9>(std::move(commit), upgrade_node_v6_to_v9);
 }
 
-Room<9> upgrade_data_science_data_room_v8_to_v9(Room<8> room) {
-  return convert_room<9>(std::move(room), convert_configuration, upgrade_data_science_commit_v8_to_v9);
+Room<9> upgrade_data_room_v8_to_v9(Room<8> room) {
+  return convert_room<9>(std::move(room), convert_configuration, upgrade_commit_v8_to_v9);
 }
 
 }  // namespace tessel::data_science::v9

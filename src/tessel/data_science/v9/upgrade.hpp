@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessel/data_science/shared/room.hpp"
+#include "tessel/data_science/documents/room.hpp"
 
 // The step from v8 to v9, where nodes move from family V6 to family V9.
 namespace tessel::data_science::v9 {
@@ -11,9 +11,9 @@ namespace tessel::data_science::v9 {
 // environment.
 NodeV9 upgrade_node_v6_to_v9(NodeV6 node);
 
-Commit<9> upgrade_data_science_commit_v8_to_v9(Commit<8> commit);
+Commit<9> upgrade_commit_v8_to_v9(Commit<8> commit);
 
 // Every configuration value moved across, every node converted in order.
-Room<9> upgrade_data_science_data_room_v8_to_v9(Room<8> room);
+Room<9> upgrade_data_room_v8_to_v9(Room<8> room);
 
 }  // namespace tessel::data_science::v9

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <utility>
+
+#include "tessel/data_science/engine/commit_compiler.hpp"
+#include "tessel/data_science/engine/configuration_compiler.hpp"
+#include "tessel/data_science/engine/family_engine.hpp"
+
+// The definitions of FamilyEngine<Traits>: included by the one unit of each node family that
+// instantiates it over FamilyTraits<F> (per_family/compiler.cpp.in), and by the engine's tests.
+namespace tessel::data_science {
+
+template <EngineTraits Traits>
+messages::DataRoom FamilyEngine<Traits>::compile_configuration(const Configuration& configuration,
+                                                               NodeCompileOptions options, bool interactive,
+                                                               const VersionRow& row, FamilyContext<family>& context) {
+  return engine::compile_configuration<Traits>(configuration, options, interactive, row, context);
+}
+
+template <EngineTraits Traits>
+messages::DataRoom FamilyEngine<Traits>::compile_configuration(Configuration&& configuration,
+                                                               NodeCompileOptions options, bool interactive,
+                                                               const VersionRow& row, FamilyContext<family>& context) {
+  return engine::compile_configuration<Traits>(std::move(configuration), options, interactive, row, context);
+}
+
+template <EngineTraits Traits>
+void FamilyEngine<Traits>::encode_configuration(Configuration&& configuration, NodeCompileOptions options,
+                                                bool interactive, const VersionRow& row, FamilyContext<family>& context,
+                                                proto::Storage& data_room) {
+  engine::encode_configuration<Traits>(std::move(configuration), options, interactive, row, context, data_room);
+}
+
+template <EngineTraits Traits>
+CompiledCommitMessage FamilyEngine<Traits>::compile_commit(const FamilyCommit<family>& commit,
+                                                           FamilyContext<family>& context, const VersionRow& row) {
+  return engine::compile_commit<Traits>(commit, context, row);
+}
+
+template <EngineTraits Traits>
+void FamilyEngine<Traits>::verify_commit(const messages::ConfigurationCommit& given, const FamilyCommit<family>& commit,
+                                         FamilyContext<family>& context, const VersionRow& row) {
+  engine::verify_commit<Traits>(given, commit, context, row);
+}
+
+}  // namespace tessel::data_science
