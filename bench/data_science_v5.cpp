@@ -153,8 +153,7 @@ void BM_CompileLeafIds(benchmark::State& state) {
   const std::string text = leaf_room(crafted ? tessel::test::colliding_ids(count) : tessel::test::random_ids(count));
   for (auto _ : state) {
     tessel::proto::StringStorage data_room;
-    benchmark::DoNotOptimize(ds::compile_data_science_data_room_versioned(ds::deserialize_data_science_data_room(text),
-                                                                          data_room, text.size()));
+    benchmark::DoNotOptimize(ds::compile_data_room_versioned(ds::deserialize_data_room(text), data_room, text.size()));
   }
 }
 
