@@ -137,16 +137,19 @@ struct CharForm {
 // The form of the character that starts at `i` in `text` between two `quote` characters (a double or a single
 // quote), advancing `i` past it.
 CharForm char_form(std::string_view text, std::size_t& i, char quote) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    ++i;
-    // Between single quotes the single quote gets the backslash and the double quote stands as it is.
-    if (quote == '\'' && lead == '\'') return {"\\'"};
-    if (quote == '\'' && lead == '"') return {text.substr(i - 1, 1)};
-    return {ascii_forms[lead].view()};
-  }
   const std::size_t start = i;
-  const char32_t c = next_char(text, i);
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const char32_t c = lead < 0x80 ? (++i, char32_t{lead}) : next_char(text, i);
+  if (c < 0x80) {
+    // An ASCII character, or an overlong form of one: that gets the same backslash or \u{hex} escape, and otherwise
+    // stands as its bytes.
+    const std::string_view bytes = text.substr(start, i - start);
+    // Between single quotes the single quote gets the backslash and the double quote stands as it is.
+    if (quote == '\'' && c == '\'') return {"\\'"};
+    if (quote == '\'' && c == '"') return {bytes};
+    const AsciiForm& form = ascii_forms[c];
+    return {form.size == 1 ? bytes : form.view()};
+  }
   // U+FFFD that stands for an invalid byte is written escaped; the character itself (three bytes) is not.
   if ((c == 0xfffd && i - start != 3) || escaped(c)) return {{}, c};
   return {text.substr(start, i - start)};
