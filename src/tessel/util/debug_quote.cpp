@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -33,11 +34,10 @@ constexpr Range escaped_ranges[] = {
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 
 constexpr bool escaped(char32_t c) {
-  for (const Range& range : escaped_ranges) {
-    if (c < range.first) return false;
-    if (c <= range.last) return true;
-  }
-  return false;
+  // The range that starts last at or before `c`, found by halving.
+  const Range* after = std::upper_bound(std::begin(escaped_ranges), std::end(escaped_ranges), c,
+                                        [](char32_t value, const Range& range) { return value < range.first; });
+  return after != std::begin(escaped_ranges) && c <= after[-1].last;
 }
 
 constexpr std::size_t hex_digits(char32_t c) {
