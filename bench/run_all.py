@@ -12,6 +12,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import data_science_cpython  # noqa: E402
+import error_paths  # noqa: E402
 import first_calls  # noqa: E402
 import mappings  # noqa: E402
 
@@ -115,6 +116,8 @@ def main(build):
     for row in rooms:
         goal(f"{row['tables']} tables: first compile of a process / steady compile", row["first"] / row["steady"],
              1.5, False)
+    for label, ratio, target in error_paths.rows(build):
+        goal(f"{label} / compile", ratio, target, False)
     with tempfile.TemporaryDirectory() as tmp:
         for family, version, ratio in first_calls.rows(build, tmp):
             goal(f"{family} {version}: first call of a process / steady call", ratio, 1.5, False)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "sample_messages.hpp"
+#include "tessel/util/bounded_text.hpp"
+#include "tessel/util/debug_quote.hpp"
 
 namespace tessel::test {
 namespace {
@@ -154,6 +156,31 @@ TEST(DebugText, TheBoundedFormsKeepTheFirstMebibyteAndCountTheRest) {
     const std::string bounded = pretty ? proto::bounded_pretty_debug_text(big) : proto::bounded_debug_text(big);
     ASSERT_GT(whole.size(), std::size_t{1} << 20);
     EXPECT_EQ(bounded, whole.substr(0, 1 << 20) + "... (" + std::to_string(whole.size() - (1 << 20)) + " bytes more)");
+  }
+}
+
+// A quoted text that passes the cut is written up to it and counted past it: the cut may fall inside an escape or
+// inside a character of several bytes, and what follows is counted as its escaped form.
+TEST(DebugText, ATextThatPassesTheCutIsCountedAsItsEscapedForm) {
+  const std::string units[] = {"\x01", "\x1f\"", "e\xcc\x81", "\xc3\xa9", "\xe2\x80\x8b\xf0\x9f\x98\x80"};
+  for (const std::string& unit : units) {
+    // Escaped, the units take a quarter more than the cut.
+    const std::size_t repeats = (5u << 18) / (util::debug_quoted_size(unit) - 2) + 1;
+    std::string repeated;
+    for (std::size_t i = 0; i < repeats; ++i) repeated += unit;
+    for (const std::size_t pad : {0, 1, 2, 3, 4, 5, 6, 7}) {
+      Sample big;
+      big.text = std::string(pad, 'p') + repeated;
+      big.names = {repeated};
+      for (const bool pretty : {false, true}) {
+        const std::string whole = pretty ? pretty_debug_text(big) : debug_text(big);
+        const std::string bounded = pretty ? proto::bounded_pretty_debug_text(big) : proto::bounded_debug_text(big);
+        const util::CutText cut = util::cut_text(whole);
+        ASSERT_GT(cut.more, 0u);
+        EXPECT_EQ(bounded, std::string(cut.head) + util::more_marker(cut))
+            << unit << ", pad " << pad << (pretty ? ", pretty" : ", compact");
+      }
+    }
   }
 }
 

@@ -2,11 +2,13 @@
 quotes is cut after its first MiB with "... (N bytes more)", and writing the error takes
 memory speed, not seconds."""
 
+import itertools
 import json
 import time
 import unittest
 
 import _tessel_py as m
+import media_insights_rooms as mir
 from data_science_rooms import failure, room, script, table_leaf
 from versions import DATA_SCIENCE_VERSIONS, tag_list
 
@@ -70,6 +72,20 @@ class ErrorBoundsTest(unittest.TestCase):
              'Failed to decode input: Error("unknown variant `' + escaped + more + "`"),
         ]
         self.check_bounded_failures(cases, seconds=2, length=MIB + 1000)
+
+    def test_a_quoted_list_is_cut_where_its_own_escaped_form_reaches_the_limit(self):
+        # Each address is escaped in the list (five bytes for each control), and the list is cut as a value: where
+        # its escaped form (a backslash more before each quote and backslash) reaches a MiB. The count is the
+        # whole list's, most of which is past the cut.
+        count = 150_000
+        emails = ["\x01" * count + str(i) for i in range(8)]
+        listed = "[" + ", ".join('"' + "\\u{1}" * count + str(i) + '"' for i in range(8)) + "]"
+        widths = itertools.accumulate(2 if c in '"\\' else 1 for c in listed[:MIB + 1])
+        kept = sum(1 for width in widths if width <= MIB)
+        self.assertEqual(
+            failure(self, m.compile_media_insights_dcr_serialized, mir.dcr(1, publisherEmails=emails)),
+            "Failed to compile Media Insights DCR: User p@x is set as the main publisher, however is not listed in "
+            f"the publisher list {listed[:kept]}... ({len(listed) - kept} bytes more)")
 
     def test_short_values_are_quoted_whole(self):
         self.assertEqual(failure(self, m.compile_data_science_data_room, json.dumps("x" * 100)),

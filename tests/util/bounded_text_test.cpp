@@ -75,4 +75,19 @@ TEST(BoundedText, CutsAValueWhereItsEscapedFormReachesTheLimit) {
       cut_escaped);
 }
 
+// A text too long to be written whole for its error is cut from its first bytes and its length as it is whole.
+TEST(BoundedText, TheHeadOfALongTextCutsAsTheWholeText) {
+  const std::size_t limit = quoted_text_limit;
+  const std::string texts[] = {
+      std::string(limit + 100, 'a'),
+      std::string(limit - 1, 'a') + "\xc3\xa9\xc3\xa9",                  // a character over the limit
+      std::string(limit - 2, 'a') + "\xf0\x9f\x98\x80\xf0\x9f\x98\x80",  // and one that ends past it
+      std::string(limit - 3, 'a') + std::string(50, '\x01'),             // an escape over the limit
+      std::string(limit, '"'),                                           // each escapes to two bytes
+  };
+  for (const std::string& text : texts) {
+    EXPECT_EQ(bounded(std::string_view(text).substr(0, quoted_text_reach), text.size()), bounded(text));
+  }
+}
+
 }  // namespace

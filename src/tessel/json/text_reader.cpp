@@ -264,11 +264,13 @@ void TextReader::place_after(Failure& failure, void (TextReader::*end)()) {
 
 ReadError TextReader::error(const Failure& failure) const {
   if (failure.offset == Failure::unplaced) return ReadError(failure.reason, 0, 0);
-  const std::string_view before(begin_, failure.offset);
-  const std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t last_break = before.rfind('\n');
-  const std::size_t column = last_break == std::string_view::npos ? before.size() : before.size() - last_break - 1;
-  return ReadError(failure.reason, line, column);
+  // The last line break is found first (memrchr reads a block a step): the text of a document on one line is read
+  // once, and the breaks are counted only before the last.
+  const void* last = failure.offset == 0 ? nullptr : memrchr(begin_, '\n', failure.offset);
+  if (last == nullptr) return ReadError(failure.reason, 1, failure.offset);
+  const auto last_break = static_cast<std::size_t>(static_cast<const char*>(last) - begin_);
+  const std::size_t line = 2 + static_cast<std::size_t>(std::count(begin_, begin_ + last_break, '\n'));
+  return ReadError(failure.reason, line, failure.offset - last_break - 1);
 }
 
 void TextReader::enter() {

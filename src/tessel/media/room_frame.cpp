@@ -8,8 +8,8 @@
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
+#include "tessel/proto/debug_writer.hpp"
 #include "tessel/util/bounded_text.hpp"
-#include "tessel/util/debug_quote.hpp"
 
 namespace tessel::media {
 namespace {
@@ -18,21 +18,24 @@ bool contains(const std::vector<std::string>& list, const std::string& email) {
   return std::find(list.begin(), list.end(), email) != list.end();
 }
 
-// ["a", "b"], each address as a quoted debug string.
-std::string quoted_list(const std::vector<std::string>& list) {
-  std::string text = "[";
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (i > 0) text += ", ";
-    util::append_debug_quoted(text, list[i]);
+// ["a", "b"], each address as a quoted debug string, cut as util::bounded cuts a value: only the head that decides
+// the cut is written, the rest is counted.
+std::string bounded_quoted_list(const std::vector<std::string>& list) {
+  proto::DebugWriter out(proto::DebugWriter::Layout::compact, util::quoted_text_reach);
+  auto entries = out.open_list();
+  for (const std::string& email : list) {
+    out.entry(entries);
+    out.quoted(email);
   }
-  return text + "]";
+  out.close(entries);
+  const std::size_t length = out.length();
+  return util::bounded(out.take(), length);
 }
 
 void check_main_member(const std::string& main, const std::vector<std::string>& list, std::string_view role) {
   if (contains(list, main)) return;
   throw CompileError("User " + util::bounded(main) + " is set as the main " + std::string(role) +
-                     ", however is not listed in the " + std::string(role) + " list " +
-                     util::bounded(quoted_list(list)));
+                     ", however is not listed in the " + std::string(role) + " list " + bounded_quoted_list(list));
 }
 
 ParticipantGroup participant_group(std::string_view element_prefix, const std::vector<std::string>& emails,

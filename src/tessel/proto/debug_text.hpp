@@ -231,7 +231,7 @@ std::string debug_text(const T& value, DebugWriter::Layout layout) {
 
 // The limit of a writer of a text that is cut after its first MiB: a few bytes past it, so that the cut can back up to
 // a character boundary.
-inline constexpr std::size_t bounded_writer_limit = util::quoted_text_limit + 4;
+inline constexpr std::size_t bounded_writer_limit = util::quoted_text_reach;
 
 // Cuts the part [start, end) of `text` after its first MiB, with "... (N bytes more)" in place of what is cut off: N
 // counts it and the `dropped` bytes that were not kept.

@@ -146,11 +146,8 @@ void DebugWriter::quoted(std::string_view text) {
     dropped_ += util::debug_quoted_size(text);
     return;
   }
-  append_to_string([&](std::string& out) { util::append_debug_quoted(out, text); });
-  if (size_ > limit_) {
-    dropped_ += size_ - limit_;
-    size_ = limit_;
-  }
+  // Only what fits below the limit is written; the rest is counted.
+  append_to_string([&](std::string& out) { dropped_ += util::append_debug_quoted_prefix(out, text, limit_ - size_); });
 }
 
 void DebugWriter::byte_list(std::string_view bytes) {

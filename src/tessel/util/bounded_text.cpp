@@ -27,8 +27,11 @@ std::string more_marker(const CutText& cut) {
   return fmt::format("... ({} bytes more)", cut.more);
 }
 
-std::string bounded(std::string_view text) {
-  const CutText cut = cut_escaped(text);
+std::string bounded(std::string_view text) { return bounded(text, text.size()); }
+
+std::string bounded(std::string_view head, std::size_t length) {
+  CutText cut = cut_escaped(head);
+  cut.more += length - head.size();
   std::string out(cut.head);
   out += more_marker(cut);
   return out;

@@ -10,6 +10,8 @@
 namespace tessel::util {
 
 inline constexpr std::size_t quoted_text_limit = std::size_t{1} << 20;
+// The first bytes of a text that decide where its cut falls: the limit and one UTF-8 character more.
+inline constexpr std::size_t quoted_text_reach = quoted_text_limit + 4;
 
 struct CutText {
   std::string_view head;  // at most `quoted_text_limit` bytes, not ending inside a UTF-8 character
@@ -27,6 +29,10 @@ std::string more_marker(const CutText& cut);
 
 // The head of `text` (cut_escaped) and its marker.
 std::string bounded(std::string_view text);
+
+// The same of a text of `length` bytes of which only the first are given in `head`: all of them, or at least
+// `quoted_text_reach` (a text too long to be written whole for its error).
+std::string bounded(std::string_view head, std::size_t length);
 
 // The head of `text` (cut_escaped) as a debug string (`debug_quoted`), then its marker.
 std::string bounded_debug_quoted(std::string_view text);

@@ -2,10 +2,11 @@
 
 #include "tessel/util/utf8.hpp"
 
-#include <fmt/format.h>
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -21,23 +22,88 @@ struct Range {
 };
 
 // Combining marks (grapheme extenders) and format or separator characters that are
-// written escaped. A fixed, conservative classification.
+// written escaped. A fixed, conservative classification, in ascending order.
 constexpr Range escaped_ranges[] = {
     {0x0000, 0x001f}, {0x007f, 0x009f}, {0x00ad, 0x00ad}, {0x0300, 0x036f},   {0x0483, 0x0489},    {0x0591, 0x05bd},
     {0x0610, 0x061a}, {0x061c, 0x061c}, {0x064b, 0x065f}, {0x0670, 0x0670},   {0x06d6, 0x06dc},    {0x06df, 0x06e4},
-    {0x0900, 0x0903}, {0x093a, 0x094f}, {0x1ab0, 0x1aff}, {0x1dc0, 0x1dff},   {0x180e, 0x180e},    {0x2000, 0x200f},
+    {0x0900, 0x0903}, {0x093a, 0x094f}, {0x180e, 0x180e}, {0x1ab0, 0x1aff},   {0x1dc0, 0x1dff},    {0x2000, 0x200f},
     {0x2028, 0x202f}, {0x205f, 0x206f}, {0x20d0, 0x20ff}, {0x3000, 0x3000},   {0xd800, 0xdfff},    {0xfe00, 0xfe0f},
     {0xfe20, 0xfe2f}, {0xfeff, 0xfeff}, {0xfff0, 0xfffb}, {0xe0000, 0xe0fff}, {0xf0000, 0x10ffff},
 };
 
 constexpr std::size_t unlimited = std::numeric_limits<std::size_t>::max() / 2;
 
-bool escaped(char32_t c) {
-  for (const Range& range : escaped_ranges) {
-    if (c >= range.first && c <= range.last) return true;
-  }
-  return false;
+constexpr bool escaped(char32_t c) {
+  // The range that starts last at or before `c`, found by halving.
+  const Range* after = std::upper_bound(std::begin(escaped_ranges), std::end(escaped_ranges), c,
+                                        [](char32_t value, const Range& range) { return value < range.first; });
+  return after != std::begin(escaped_ranges) && c <= after[-1].last;
 }
+
+constexpr std::size_t hex_digits(char32_t c) {
+  std::size_t digits = 1;
+  while (c >>= 4) ++digits;
+  return digits;
+}
+
+// The size of \u{hex} for `c`, lower-case hex without leading zeros.
+constexpr std::size_t unicode_escape_size(char32_t c) { return 4 + hex_digits(c); }
+
+// Writes \u{hex} for `c` at `at`.
+constexpr void write_unicode_escape(char* at, char32_t c) {
+  const std::size_t digits = hex_digits(c);
+  at[0] = '\\';
+  at[1] = 'u';
+  at[2] = '{';
+  for (std::size_t k = digits; k-- > 0; c >>= 4) at[3 + k] = "0123456789abcdef"[c & 0xf];
+  at[3 + digits] = '}';
+}
+
+// What stands for an ASCII byte between double quotes: the byte itself, a backslash escape or \u{hex}.
+struct AsciiForm {
+  std::array<char, 6> text;
+  std::uint8_t size;
+  constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
+constexpr std::array<AsciiForm, 128> ascii_forms = [] {
+  std::array<AsciiForm, 128> table{};
+  for (std::size_t byte = 0; byte < table.size(); ++byte) {
+    AsciiForm& form = table[byte];
+    const auto c = static_cast<char>(byte);
+    const auto backslash = [&form](char letter) {
+      form.text = {'\\', letter};
+      form.size = 2;
+    };
+    switch (c) {
+      case '"':
+      case '\\':
+        backslash(c);
+        break;
+      case '\t':
+        backslash('t');
+        break;
+      case '\n':
+        backslash('n');
+        break;
+      case '\r':
+        backslash('r');
+        break;
+      case '\0':
+        backslash('0');
+        break;
+      default:
+        if (escaped(c)) {
+          write_unicode_escape(form.text.data(), c);
+          form.size = static_cast<std::uint8_t>(unicode_escape_size(c));
+        } else {
+          form.text[0] = c;
+          form.size = 1;
+        }
+    }
+  }
+  return table;
+}();
 
 // Decodes one UTF-8 character at `i`, advancing it; invalid input gives U+FFFD.
 char32_t next_char(std::string_view text, std::size_t& i) {
@@ -60,47 +126,51 @@ char32_t next_char(std::string_view text, std::size_t& i) {
   return c;
 }
 
-// Appends the escaped form of the character that starts at `i` in `text`, advancing `i` past it.
-void append_escaped_char(std::string& out, std::string_view text, std::size_t& i, char quote) {
+// How a character is written between the quotes: as `text` (the character itself or a backslash escape), or, where
+// that is empty, as \u{hex} of `code`.
+struct CharForm {
+  std::string_view text;
+  char32_t code = 0;
+  std::size_t size() const { return text.empty() ? unicode_escape_size(code) : text.size(); }
+};
+
+// The form of the character that starts at `i` in `text` between two `quote` characters (a double or a single
+// quote), advancing `i` past it.
+CharForm char_form(std::string_view text, std::size_t& i, char quote) {
   const std::size_t start = i;
-  const char32_t c = next_char(text, i);
-  if (c == static_cast<char32_t>(quote)) {
-    out.push_back('\\');
-    out.push_back(quote);
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const char32_t c = lead < 0x80 ? (++i, char32_t{lead}) : next_char(text, i);
+  if (c < 0x80) {
+    // An ASCII character, or an overlong form of one: that gets the same backslash or \u{hex} escape, and otherwise
+    // stands as its bytes.
+    const std::string_view bytes = text.substr(start, i - start);
+    // Between single quotes the single quote gets the backslash and the double quote stands as it is.
+    if (quote == '\'' && c == '\'') return {"\\'"};
+    if (quote == '\'' && c == '"') return {bytes};
+    const AsciiForm& form = ascii_forms[c];
+    return {form.size == 1 ? bytes : form.view()};
+  }
+  // U+FFFD that stands for an invalid byte is written escaped; the character itself (three bytes) is not.
+  if ((c == 0xfffd && i - start != 3) || escaped(c)) return {{}, c};
+  return {text.substr(start, i - start)};
+}
+
+void append_form(std::string& out, const CharForm& form) {
+  if (!form.text.empty()) {
+    out.append(form.text);
     return;
   }
-  switch (c) {
-    case '\\':
-      out += "\\\\";
-      return;
-    case '\t':
-      out += "\\t";
-      return;
-    case '\n':
-      out += "\\n";
-      return;
-    case '\r':
-      out += "\\r";
-      return;
-    case '\0':
-      out += "\\0";
-      return;
-    default:
-      break;
-  }
-  if (c == 0xfffd && text.substr(start, i - start) != "\xef\xbf\xbd") {
-    out += "\\u{fffd}";
-  } else if (escaped(c)) {
-    fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", static_cast<std::uint32_t>(c));
-  } else {
-    out.append(text.substr(start, i - start));
-  }
+  std::array<char, 10> escape;  // \u{10ffff} at most
+  write_unicode_escape(escape.data(), form.code);
+  out.append(escape.data(), unicode_escape_size(form.code));
 }
 
 // Printable ASCII other than the backslash and the quote stands as it is.
 bool plain(char c, char quote) { return c >= 0x20 && c < 0x7f && c != '\\' && c != quote; }
 
 #if defined(__SSE2__)
+__m128i load_block(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+
 // A bit for each of the 16 bytes of `block` that is not plain.
 unsigned not_plain_bits(__m128i block, char quote) {
   // Signed: the bytes from 0x80 up are below 0x20 too.
@@ -124,14 +194,13 @@ std::size_t plain_run(std::string_view text, char quote) {
   };
   if (size >= 16) {
     for (; i + 16 <= size; i += 16) {
-      const unsigned bits = not_plain_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), quote);
+      const unsigned bits = not_plain_bits(load_block(p + i), quote);
       if (bits != 0) return run_from(i, bits);
     }
     if (i == size) return size;
     // The bytes of the last block before `i` are known to be plain.
     const std::size_t last = size - 16;
-    const unsigned bits =
-        not_plain_bits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + last)), quote) >> (i - last);
+    const unsigned bits = not_plain_bits(load_block(p + last), quote) >> (i - last);
     return bits != 0 ? run_from(i, bits) : size;
   }
   if (size >= 8) {
@@ -144,6 +213,30 @@ std::size_t plain_run(std::string_view text, char quote) {
 #endif
   while (i < size && plain(p[i], quote)) ++i;
   return i;
+}
+
+// The size of the escaped form of `text` between double quotes, counted without writing it. With SSE2 16 bytes a
+// step: a block of plain bytes is 16, a block of ASCII the sum of its bytes' forms from the table, and only a block
+// with a byte above 0x7f is read character by character (its last character may end in the next block).
+std::size_t escaped_size(std::string_view text) {
+  const char* p = text.data();
+  std::size_t size = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  while (i + 16 <= text.size()) {
+    const __m128i block = load_block(p + i);
+    if (not_plain_bits(block, '"') == 0) {
+      size += 16;
+      i += 16;
+    } else if (_mm_movemask_epi8(block) == 0) {
+      for (const std::size_t end = i + 16; i < end; ++i) size += ascii_forms[static_cast<unsigned char>(p[i])].size;
+    } else {
+      for (const std::size_t end = i + 16; i < end;) size += char_form(text, i, '"').size();
+    }
+  }
+#endif
+  while (i < text.size()) size += char_form(text, i, '"').size();
+  return size;
 }
 
 // Writes `text` between two `quote` characters, the quote character itself with a backslash, as far as whole
@@ -161,15 +254,14 @@ std::size_t append_quoted(std::string& out, std::string_view text, char quote, s
       i = run;
       continue;
     }
-    const std::size_t before = out.size();
     const std::size_t start = i;
-    append_escaped_char(out, text, i, quote);
-    if (out.size() > end) {
+    const CharForm form = char_form(text, i, quote);
+    if (form.size() > end - out.size()) {
       // The character's escape does not fit: it is left out, with all after it.
-      out.resize(before);
       i = start;
       break;
     }
+    append_form(out, form);
   }
   out.push_back(quote);
   return text.size() - i;
@@ -183,21 +275,27 @@ std::size_t append_debug_quoted_head(std::string& out, std::string_view text, st
   return append_quoted(out, text, '"', limit);
 }
 
+std::size_t append_debug_quoted_prefix(std::string& out, std::string_view text, std::size_t count) {
+  if (count == 0) return debug_quoted_size(text);
+  const std::size_t start = out.size();
+  const std::size_t left = append_quoted(out, text, '"', std::min(count - 1, unlimited));
+  std::size_t length = out.size() - start;
+  if (left > 0) {
+    // The quoted form goes on past the head: the next character (which passes the `count` bytes) in place of the
+    // closing quote, and the rest counted.
+    out.pop_back();
+    std::size_t i = text.size() - left;
+    append_form(out, char_form(text, i, '"'));
+    length = out.size() - start + escaped_size(text.substr(i)) + 1;
+  }
+  const std::size_t kept = std::min(count, out.size() - start);
+  out.resize(start + kept);
+  return length - kept;
+}
+
 std::size_t debug_plain_head(std::string_view text) { return plain_run(text, '"'); }
 
-std::size_t debug_quoted_size(std::string_view text) {
-  std::size_t size = 2;  // the quotes
-  std::string escape;
-  for (std::size_t i = 0;;) {
-    const std::size_t run = plain_run(text.substr(i), '"');
-    size += run;
-    i += run;
-    if (i == text.size()) return size;
-    escape.clear();
-    append_escaped_char(escape, text, i, '"');
-    size += escape.size();
-  }
-}
+std::size_t debug_quoted_size(std::string_view text) { return 2 + escaped_size(text); }
 
 std::string debug_quoted_char(char32_t c) {
   std::string utf8;

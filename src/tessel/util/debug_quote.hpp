@@ -20,11 +20,15 @@ void append_debug_quoted(std::string& out, std::string_view text);
 // quotes (whole characters only); returns the bytes of `text` left out.
 std::size_t append_debug_quoted_head(std::string& out, std::string_view text, std::size_t limit);
 
+// Appends the first `count` bytes of the quoted form (they may end inside an escape); returns the bytes of it left
+// out, counted without writing them.
+std::size_t append_debug_quoted_prefix(std::string& out, std::string_view text, std::size_t count);
+
 // The length of the head of `text` that the quoted form keeps as it is: printable ASCII other than the double quote
 // and the backslash.
 std::size_t debug_plain_head(std::string_view text);
 
-// The size of the same quoted form (counted without writing it when nothing needs escaping).
+// The size of the same quoted form, counted without writing it.
 std::size_t debug_quoted_size(std::string_view text);
 
 // Writes the character `c` as a single-quoted character literal with the same escapes,
