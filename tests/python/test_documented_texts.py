@@ -30,6 +30,12 @@ MI_CREATION = {
     "hideAbsoluteValuesFromInsights": False, "enableDataPartner": False, "enableExclusionTargeting": False,
     "authenticationRootCertificatePem": "", "driverEnclaveSpecification": json.loads(ENCLAVE),
     "pythonEnclaveSpecification": json.loads(PYTHON_ENCLAVE), "matchingIdFormat": "STRING"}
+LAL_CREATION = json.dumps({"v3": {"v1": {
+    "id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
+    "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": [], "agencyEmails": [],
+    "enableAuditLogRetrieval": False, "enableDevComputations": False, "enableDebugMode": False,
+    "authenticationRootCertificatePem": "", "driverEnclaveSpecification": json.loads(ENCLAVE),
+    "pythonEnclaveSpecification": json.loads(PYTHON_ENCLAVE), "matchingIdFormat": "EMAIL"}}})
 RETRIEVE = json.dumps({"retrieveDataRoom": {"dataRoomIdHex": "0a0b"}})
 PUBLISHED = json.dumps({"retrievePublishedDatasets": {"dataRoomIdHex": "0a0b"}})
 UNKNOWN_AUDIENCE = ['{"kind": "x"}']
@@ -108,7 +114,8 @@ def failing_calls():
         "upgrade_media_insights_dcr_to_latest": [("{}",), (dcr,)],
         "compile_media_insights_request_serialized": [(RETRIEVE, b""), (dcr, b"\x00")],
         "decompile_media_insights_response_serialized": [(PUBLISHED, b"\x02\x1a\x00")],  # field 3, empty
-        "create_lookalike_media_data_room_serialized": [('{"v3": {"v99": {}}}',)],
+        "create_lookalike_media_data_room_serialized": [
+            ('{"v3": {"v99": {}}}',), (m.create_lookalike_media_data_room_serialized(LAL_CREATION),)],
         "compile_lookalike_media_data_room_serialized": [("{}",)],
         "get_lookalike_media_data_room_features_serialized": [("{}",)],
         "get_lookalike_media_data_room_consumed_datasets_serialized": [("{}",)],
