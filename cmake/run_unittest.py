@@ -34,11 +34,26 @@ def project_modules():
 # Set before the tests' modules are loaded, so that a filter of their own goes before these.
 warnings.simplefilter("default")
 warnings.filterwarnings("error", module=project_modules())
+# A warning that the filter above makes an error where no exception can leave (a finalizer: an
+# unclosed file of the project's code, for one) is reported as unraisable: it fails the run too.
+unraisable_warnings = []
+
+
+def record_unraisable(unraisable):
+    if isinstance(unraisable.exc_value, Warning):
+        unraisable_warnings.append(unraisable.exc_value)
+    sys.__unraisablehook__(unraisable)
+
+
+sys.unraisablehook = record_unraisable
 # As `python -m unittest` would: the tests import their neighbours from the working directory.
 sys.path[0] = os.getcwd()
 # warnings=None: the runner leaves the filters in place.
 runner = unittest.TextTestRunner(verbosity=2, warnings=None)
 result = unittest.main(module=None, argv=[sys.argv[0], *sys.argv[1:]], testRunner=runner, exit=False).result
-if not result.wasSuccessful():
+if unraisable_warnings:
+    print("FAILED: warnings of the project's code, raised where no test could fail on them: "
+          + "; ".join(map(str, unraisable_warnings)))
+if not result.wasSuccessful() or unraisable_warnings:
     sys.exit(1)
 sys.exit(5 if result.testsRun == len(result.skipped) else 0)

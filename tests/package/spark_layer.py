@@ -12,18 +12,11 @@ import pathlib
 import shutil
 import sys
 import tempfile
-import warnings
 
 from package_python import PACKAGE_PYTHON
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "harness"))
 from quarlex_util.spark import LOCAL_SETTINGS  # noqa: E402
-
-# Warnings of the pinned libraries that the tests cannot mend: pyspark's collect drops its socket
-# to the JVM unclosed once it has read the socket's file, and pyspark's pandas version check uses
-# distutils' deprecated Version classes.
-warnings.filterwarnings("ignore", r"unclosed <socket\.socket ", ResourceWarning, "socket")
-warnings.filterwarnings("ignore", "distutils Version classes are deprecated", DeprecationWarning, r"pyspark\.")
 
 # What every local session of the tests is configured with: the settings with which the harness's
 # `quarlex_util.spark` opens the room scripts' sessions.

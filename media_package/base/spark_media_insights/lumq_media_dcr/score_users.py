@@ -361,7 +361,10 @@ def _fit_batched_xgb(rows, temp_dir):
         cache_prefix = os.path.join(scratch, "dmatrix-cache", "pages")
         os.makedirs(os.path.dirname(cache_prefix))
         matrix = xgboost.DMatrix(ParquetDataIter(files, CHUNK_SIZE, cache_prefix))
-        return xgboost.train({"objective": "binary:logistic"}, matrix)
+        booster = xgboost.train({"objective": "binary:logistic"}, matrix)
+        # The matrix removes its pages when it is freed: before their folder goes.
+        del matrix
+        return booster
 
 
 def _to_pandas(rows):
@@ -498,6 +501,17 @@ class ScoreUsersOutput:
         return self.scored_users[0].results
 
 
+def _predict_from_array(model, features):
+    """The probability of class 1 from `predict_proba` on the features as a plain numeric array;
+    the model, fitted on a frame, warns that the array has no column names, which it is meant not
+    to have."""
+    import warnings
+
+    with warnings.catch_warnings():
+        warnings.filterwarnings("ignore", "X does not have valid feature names", UserWarning)
+        return model.predict_proba(features.to_numpy())[:, 1]
+
+
 def make_scorer(model, knn_as_array):
     """The scoring function Spark runs per partition in its workers, over a sequence of pandas
     frames of scored rows: it carries the fitted model and uses only the worker's libraries.
@@ -512,7 +526,7 @@ def make_scorer(model, knn_as_array):
             if isinstance(model, xgb.Booster):
                 scores = model.predict(xgb.DMatrix(features))
             elif knn_as_array and model.__class__.__name__ == "KNeighborsClassifier":
-                scores = model.predict_proba(features.to_numpy())[:, 1]
+                scores = _predict_from_array(model, features)
             else:
                 scores = model.predict_proba(features)[:, 1]
             out = frame[identifiers].copy()
