@@ -501,17 +501,6 @@ class ScoreUsersOutput:
         return self.scored_users[0].results
 
 
-def _predict_from_array(model, features):
-    """The probability of class 1 from `predict_proba` on the features as a plain numeric array;
-    the model, fitted on a frame, warns that the array has no column names, which it is meant not
-    to have."""
-    import warnings
-
-    with warnings.catch_warnings():
-        warnings.filterwarnings("ignore", "X does not have valid feature names", UserWarning)
-        return model.predict_proba(features.to_numpy())[:, 1]
-
-
 def make_scorer(model, knn_as_array):
     """The scoring function Spark runs per partition in its workers, over a sequence of pandas
     frames of scored rows: it carries the fitted model and uses only the worker's libraries.
@@ -519,6 +508,8 @@ def make_scorer(model, knn_as_array):
     identifiers = list(IDENTIFIER_COLUMNS)
 
     def score(frames):
+        import warnings
+
         import xgboost as xgb
 
         for frame in frames:
@@ -526,7 +517,11 @@ def make_scorer(model, knn_as_array):
             if isinstance(model, xgb.Booster):
                 scores = model.predict(xgb.DMatrix(features))
             elif knn_as_array and model.__class__.__name__ == "KNeighborsClassifier":
-                scores = _predict_from_array(model, features)
+                # On a plain numeric array; the model, fitted on a frame, warns that the array has
+                # no column names, which it is meant not to have.
+                with warnings.catch_warnings():
+                    warnings.filterwarnings("ignore", "X does not have valid feature names", UserWarning)
+                    scores = model.predict_proba(features.to_numpy())[:, 1]
             else:
                 scores = model.predict_proba(features)[:, 1]
             out = frame[identifiers].copy()
