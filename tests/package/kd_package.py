@@ -1,6 +1,7 @@
 """The KD media package generation imported from a built edition's archive, for tests that call
 its functions with direct paths (on the driver's module path only, as a room script puts it)."""
 
+import atexit
 import importlib
 import subprocess
 import sys
@@ -26,6 +27,7 @@ def extract(name):
     """A folder holding the edition's unpacked archive, kept as long as the process runs."""
     folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
     _EXTRACTED.append(folder)
+    atexit.register(folder.cleanup)  # removed when the process ends, not left to the collector
     with tarfile.open(archive(name)) as tar:
         tar.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
     return folder.name

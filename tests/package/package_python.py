@@ -3,8 +3,18 @@ names it in TESSEL_PACKAGE_PYTHON): the package code and every generated room sc
 A test that needs it fails when it is missing: a skip would hide a broken set-up."""
 
 import os
+import warnings
 
 PACKAGE_PYTHON = os.environ.get("TESSEL_PACKAGE_PYTHON", "")
 if not PACKAGE_PYTHON or not os.access(PACKAGE_PYTHON, os.X_OK):
     raise RuntimeError(f"the package environment's interpreter {PACKAGE_PYTHON!r} (TESSEL_PACKAGE_PYTHON) "
                        "is missing: run scripts/setup, then configure with scripts/build")
+
+# Warnings of the pinned libraries that the tests cannot mend (a test module's filters go before the
+# test runner's): pyspark's collect drops its socket to the JVM unclosed once it has read the
+# socket's file; pyspark's pandas version check uses distutils' deprecated Version classes;
+# scikit-learn's logistic regression passes the L-BFGS-B solver options that this SciPy deprecates.
+warnings.filterwarnings("ignore", r"unclosed <socket\.socket ", ResourceWarning, "socket")
+warnings.filterwarnings("ignore", "distutils Version classes are deprecated", DeprecationWarning, r"pyspark\.")
+warnings.filterwarnings("ignore", r"scipy\.optimize: The `disp` and `iprint` options of the L-BFGS-B solver",
+                        DeprecationWarning, r"sklearn\.")

@@ -4,8 +4,9 @@ bound over "/input", "/output", "/scratch" and "/tmp" in a private mount namespa
 script's fixed paths work and nothing it writes reaches the machine's own folders.
 
 The fresh "/tmp" hides everything below the machine's /tmp, the checkout too when it lies there:
-so the run sees nothing of the checkout. The stand-in utility package is copied into the sandbox
-and bound over "/harness", which is the script's module path.
+so the run sees nothing of the checkout. The package environment alone, when it lies there
+(TESSEL_CACHE_DIR below /tmp), is bound back at its own path. The stand-in utility package is
+copied into the sandbox and bound over "/harness", which is the script's module path.
 
 The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test, and tests call
 the package's functions with direct path arguments instead. The mount points "/input",
@@ -28,6 +29,7 @@ from package_python import PACKAGE_PYTHON as PYTHON
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")
+MACHINE_TMP = "/tmp"
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
 # The test run's limits on numeric libraries' thread pools (one thread each: CTest runs tests side
@@ -92,7 +94,7 @@ class Sandbox:
         if not namespace_available():
             raise unittest.SkipTest("a private mount namespace needs root and unshare")
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
-        binds = [(str(self._harness), HARNESS_MOUNT), *self._binds,
+        binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self._environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
         argv = [PYTHON, "/tmp/script.py"]
         environment = dict(fixed_environment(), **(env or {}))
@@ -103,6 +105,19 @@ class Sandbox:
         result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
                                 cwd="/")
         return Run(result.returncode, result.stdout, result.stderr)
+
+
+    def _environment_binds(self):
+        """The package environment, where it lies below the machine's /tmp (by its name or its
+        real path), bound at that path inside the run's /tmp before that is bound over "/tmp",
+        which carries the bind along (the binds are recursive)."""
+        environment = os.path.dirname(os.path.dirname(os.path.abspath(PYTHON)))
+        binds = []
+        for path in dict.fromkeys((environment, os.path.realpath(environment))):
+            below = os.path.relpath(path, MACHINE_TMP)
+            if not below.startswith(".."):
+                binds.append((path, str(self.tmp / below)))
+        return binds
 
 
 def fixed_environment():

@@ -2,6 +2,7 @@
 load several editions one after the other: loading one drops the modules of the edition loaded
 before."""
 
+import atexit
 import importlib
 import os
 import sys
@@ -20,6 +21,7 @@ def load_edition(name):
     os.environ.setdefault("OMP_NUM_THREADS", "2")
     if name not in _extracted:
         folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
+        atexit.register(folder.cleanup)  # removed when the process ends, not left to the collector
         with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
             archive.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
         _extracted[name] = folder

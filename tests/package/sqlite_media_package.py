@@ -2,6 +2,7 @@
 with direct paths: each test gets the package, an empty timer registry, a fresh logger in the
 ordinary mode, "RESULT_HASH_HASH" and a temporary folder."""
 
+import atexit
 import importlib
 import json
 import logging
@@ -32,6 +33,7 @@ def import_edition(name):
     the process; the tests import this edition's package instead of the one of media insights v0."""
     extracted = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
     _EXTRACTED.append(extracted)
+    atexit.register(extracted.cleanup)  # removed when the process ends, not left to the collector
     with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
         archive.extractall(extracted.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
     sys.path[:0] = [str(HARNESS), extracted.name]

@@ -15,7 +15,8 @@ from unittest import mock
 import datasets
 from editions import fixture_edition
 from result_hash import RESULT_HASH_HASH, SEED
-from runner import HARNESS, PYTHON, Sandbox
+import runner
+from runner import HARNESS, PYTHON, Sandbox, SparkHost
 
 EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
 
@@ -64,6 +65,48 @@ class NamespaceRunTest(unittest.TestCase):
         _, run = self.run_room([])
         self.assertEqual(run.returncode, 1)
         self.assertIn("SafeError: No users", run.stderr)
+
+
+# Reports the Python prefixes of the run and, on a Spark host, of a Spark worker it starts.
+PREFIX_RUN = """
+import json, os, sys
+seen = {"run": sys.prefix}
+if os.environ.get("WITH_SPARK") == "1":
+    from pyspark.sql import SparkSession
+    spark = SparkSession.builder.getOrCreate()
+    seen["worker"] = spark.sparkContext.parallelize([0], 1).map(lambda _: __import__("sys").prefix).collect()[0]
+    spark.stop()
+with open("/output/seen.json", "w") as out:
+    json.dump(seen, out)
+"""
+
+
+class EnvironmentBelowTmpTest(unittest.TestCase):
+    """The package environment named by a path below /tmp (TESSEL_CACHE_DIR there), which the run's
+    own /tmp would hide: here a link there to the environment."""
+
+    def setUp(self):
+        folder = tempfile.mkdtemp(prefix="tessel-cache-", dir=runner.MACHINE_TMP)
+        self.addCleanup(os.rmdir, folder)
+        self.environment = os.path.join(folder, "package-env")
+        os.symlink(os.path.dirname(os.path.dirname(PYTHON)), self.environment)
+        self.addCleanup(os.unlink, self.environment)
+        patch = mock.patch.object(runner, "PYTHON", os.path.join(self.environment, "bin", "python"))
+        patch.start()
+        self.addCleanup(patch.stop)
+
+    def run_prefixes(self, host=None):
+        with Sandbox() as sandbox:
+            run = sandbox.run(PREFIX_RUN, env={"WITH_SPARK": "1" if host else "0"}, host=host)
+            self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+            return json.loads((sandbox.output / "seen.json").read_text())
+
+    def test_a_run_sees_the_environment_at_its_path(self):
+        self.assertEqual(self.run_prefixes(), {"run": self.environment})
+
+    def test_a_spark_host_and_its_workers_see_the_environment_at_its_path(self):
+        with SparkHost() as host:
+            self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
 
 
 class DirectPathTest(unittest.TestCase):

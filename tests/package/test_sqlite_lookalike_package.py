@@ -5,6 +5,7 @@ activated audiences and the audience sizes."""
 
 import json
 import os
+import pathlib
 import unittest
 
 import datasets
@@ -192,7 +193,7 @@ class Insights(PackageTestCase):
         paths = frames.compute_data_insights(frames.read_advertiser_data(audiences), segments, matching_path=matching,
                                              output_dir=str(self.tmp / "frames"))
         self.assertEqual(list(paths), ["shoes", "bags"])
-        lines = open(paths["shoes"]["interest"]).read().splitlines()
+        lines = pathlib.Path(paths["shoes"]["interest"]).read_text().splitlines()
         self.assertEqual(lines[0], "interest,affinity_ratio,share_in_overlap,share_in_addressable_audience,"
                                    "addressable_audience_size,count_users_overlap")
         self.assertEqual(sorted(lines[1:]), ["news,2.0,0.0,0.0,1,1", "sports,2.0,0.0,0.0,1,1"])

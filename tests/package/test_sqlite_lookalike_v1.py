@@ -3,6 +3,7 @@ demographics read as missing, the basic overlap without statistics, and the insi
 shares, suppressed small overlaps and the groups below the thresholds left out."""
 
 import os
+import pathlib
 import unittest
 
 from sqlite_lookalike_package import PackageTestCase, Pipeline, module, read_json, rows, use_built_edition
@@ -89,8 +90,8 @@ class Insights(PackageTestCase):
         matching = self.csv("matching.csv", [("u1", "m1"), ("u2", "m2"), ("u3", "m3")])
         paths = frames.compute_data_insights(frames.read_advertiser_data(audiences), segments, matching_path=matching,
                                              output_dir=str(self.tmp / "frames"), min_overlap_size_in_statistics=2)
-        self.assertEqual(len(open(paths["shoes"]["interest"]).read().splitlines()), 3)
-        self.assertEqual(len(open(paths["bags"]["interest"]).read().splitlines()), 1)
+        self.assertEqual(len(pathlib.Path(paths["shoes"]["interest"]).read_text().splitlines()), 3)
+        self.assertEqual(len(pathlib.Path(paths["bags"]["interest"]).read_text().splitlines()), 1)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 """The error texts and prefixes that the callers' pages quote are the module's own: every quoted
 text of docs/module-reference.md, docs/rooms-to-bytes.md and docs/versioned-documents.md matches
 the message of a failing call below, each function's documented prefix starts the message of
-its own failing call, and the upgrade figures of docs/rooms-to-bytes.md are the example's."""
+its own failing call and is quoted in its docstring, and the upgrade figures of
+docs/rooms-to-bytes.md are the example's."""
 
 import hashlib
 import json
@@ -30,6 +31,12 @@ MI_CREATION = {
     "hideAbsoluteValuesFromInsights": False, "enableDataPartner": False, "enableExclusionTargeting": False,
     "authenticationRootCertificatePem": "", "driverEnclaveSpecification": json.loads(ENCLAVE),
     "pythonEnclaveSpecification": json.loads(PYTHON_ENCLAVE), "matchingIdFormat": "STRING"}
+LAL_CREATION = json.dumps({"v3": {"v1": {
+    "id": "room", "name": "Room", "mainPublisherEmail": "p@x", "mainAdvertiserEmail": "a@x",
+    "publisherEmails": ["p@x"], "advertiserEmails": ["a@x"], "observerEmails": [], "agencyEmails": [],
+    "enableAuditLogRetrieval": False, "enableDevComputations": False, "enableDebugMode": False,
+    "authenticationRootCertificatePem": "", "driverEnclaveSpecification": json.loads(ENCLAVE),
+    "pythonEnclaveSpecification": json.loads(PYTHON_ENCLAVE), "matchingIdFormat": "EMAIL"}}})
 RETRIEVE = json.dumps({"retrieveDataRoom": {"dataRoomIdHex": "0a0b"}})
 PUBLISHED = json.dumps({"retrievePublishedDatasets": {"dataRoomIdHex": "0a0b"}})
 UNKNOWN_AUDIENCE = ['{"kind": "x"}']
@@ -108,7 +115,8 @@ def failing_calls():
         "upgrade_media_insights_dcr_to_latest": [("{}",), (dcr,)],
         "compile_media_insights_request_serialized": [(RETRIEVE, b""), (dcr, b"\x00")],
         "decompile_media_insights_response_serialized": [(PUBLISHED, b"\x02\x1a\x00")],  # field 3, empty
-        "create_lookalike_media_data_room_serialized": [('{"v3": {"v99": {}}}',)],
+        "create_lookalike_media_data_room_serialized": [
+            ('{"v3": {"v99": {}}}',), (m.create_lookalike_media_data_room_serialized(LAL_CREATION),)],
         "compile_lookalike_media_data_room_serialized": [("{}",)],
         "get_lookalike_media_data_room_features_serialized": [("{}",)],
         "get_lookalike_media_data_room_consumed_datasets_serialized": [("{}",)],
@@ -235,6 +243,8 @@ class DocumentedTextsTest(unittest.TestCase):
                     continue
                 with self.subTest(function=function, prefix=prefix):
                     self.assertTrue(self.messages[function][0].startswith(prefix), self.messages[function][0])
+                    # The docstring that help() shows names it too.
+                    self.assertIn(f'"{prefix}"', " ".join(getattr(m, function).__doc__.split()))
             pending = []
         self.assertEqual(set(self.messages) - set(documented), set())
 

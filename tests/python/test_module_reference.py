@@ -1,6 +1,6 @@
 """The module's reference page (docs/module-reference.md) and its type stubs (_tessel_py.pyi):
 every name of the module is documented and stubbed, nothing else is, and every example of the
-page runs."""
+page runs, from a directory other than the checkout."""
 
 import ast
 import contextlib
@@ -8,7 +8,9 @@ import io
 import os
 import pathlib
 import re
+import tempfile
 import unittest
+from unittest import mock
 
 import _tessel_py as m
 
@@ -28,9 +30,11 @@ class ReferencePageTest(unittest.TestCase):
         blocks = re.findall(r"^```python\n(.*?)^```$", PAGE.read_text(encoding="utf-8"), re.M | re.S)
         self.assertGreater(len(blocks), 10)
         namespace = {}
+        # From a directory of their own: the examples find the checkout's files by TESSEL_SOURCE_DIR.
         previous = os.getcwd()
-        os.chdir(SOURCE)
+        os.chdir(self.enterContext(tempfile.TemporaryDirectory(prefix="tessel-examples-")))
         self.addCleanup(os.chdir, previous)
+        self.enterContext(mock.patch.dict(os.environ, {"TESSEL_SOURCE_DIR": str(SOURCE)}))
         for number, block in enumerate(blocks, 1):
             with self.subTest(example=number, start=block.splitlines()[0]):
                 with contextlib.redirect_stdout(io.StringIO()):

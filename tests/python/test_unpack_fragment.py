@@ -9,6 +9,7 @@ import sys
 import tarfile
 import tempfile
 import unittest
+import warnings
 
 FRAGMENT = pathlib.Path(__file__).resolve().parents[2] / "resources" / "feature" / "fragments" / "unpack_package.py"
 
@@ -49,6 +50,10 @@ class UnpackFragmentTest(unittest.TestCase):
             saved = tarfile.data_filter
             del tarfile.data_filter
             self.addCleanup(setattr, tarfile, "data_filter", saved)
+            # This Python warns when an extraction names no filter, as the Pythons without the data
+            # filter, which this stands in for, do not.
+            self.enterContext(warnings.catch_warnings())
+            warnings.filterwarnings("ignore", "Python 3.14 will, by default, filter", DeprecationWarning)
         self.namespace["unpack_package"](str(path), str(target), module_dir and str(target / module_dir))
         return target
 

@@ -1,6 +1,6 @@
-"""Run inside a fresh mount namespace: binds each SOURCE over its TARGET, then replaces itself
-with the command. OUTER is the caller's mount namespace (the link /proc/self/ns/mnt); the
-launcher refuses to bind anything when it still runs there.
+"""Run inside a fresh mount namespace: binds each SOURCE over its TARGET, with the mounts below
+SOURCE, then replaces itself with the command. OUTER is the caller's mount namespace (the link
+/proc/self/ns/mnt); the launcher refuses to bind anything when it still runs there.
 Usage: namespace_launcher.py OUTER SOURCE TARGET [SOURCE TARGET ...] -- COMMAND..."""
 
 import os
@@ -15,7 +15,7 @@ def main(argv):
     pairs, command = argv[2:split], argv[split + 1:]
     for source, target in zip(pairs[0::2], pairs[1::2]):
         os.makedirs(target, exist_ok=True)
-        subprocess.run(["mount", "--bind", source, target], check=True)
+        subprocess.run(["mount", "--rbind", source, target], check=True)
     os.execvp(command[0], command)
 
 

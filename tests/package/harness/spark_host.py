@@ -1,8 +1,8 @@
 """Runs inside a fresh mount namespace and keeps one Spark JVM for many runs: each run's folders
-are bound over their targets, its command runs with the JVM's gateway in its environment (a
-`SparkSession` it builds then connects to that JVM instead of starting its own), and the binds
-are taken off again when it ends. The JVM lives in this namespace, so it sees each run's
-"/input", "/output", "/scratch" and "/tmp" as the run itself does.
+are bound over their targets (with the mounts below them), its command runs with the JVM's
+gateway in its environment (a `SparkSession` it builds then connects to that JVM instead of
+starting its own), and the binds are taken off again when it ends. The JVM lives in this
+namespace, so it sees each run's "/input", "/output", "/scratch" and "/tmp" as the run itself does.
 
 Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "argv": [...],
 "env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory this process
@@ -47,7 +47,7 @@ def run(request, gateway):
     try:
         for source, target in request["binds"]:
             os.makedirs(target, exist_ok=True)
-            subprocess.run(["mount", "--bind", source, target], check=True)
+            subprocess.run(["mount", "--rbind", source, target], check=True)
             bound.append(target)
         params = gateway.java_parameters
         env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)

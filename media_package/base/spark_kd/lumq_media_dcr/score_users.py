@@ -446,13 +446,20 @@ def get_labels_for_holdout_set(pred_df, label_column="label", score_column="scor
 
 def _scorer(model):
     def score(frames):
+        import warnings
+
         import numpy as np
 
         for frame in frames:
             features = frame.drop(columns=["user_id", "matchable", "is_holdout", "label"])
-            if hasattr(model, "predict_proba"):
-                data = features.to_numpy() if type(model).__name__ == "KNeighborsClassifier" else features
-                scores = model.predict_proba(data)[:, 1]
+            if type(model).__name__ == "KNeighborsClassifier":
+                # On a plain numeric array; the model, fitted on a frame, warns that the array has
+                # no column names, which it is meant not to have.
+                with warnings.catch_warnings():
+                    warnings.filterwarnings("ignore", "X does not have valid feature names", UserWarning)
+                    scores = model.predict_proba(features.to_numpy())[:, 1]
+            elif hasattr(model, "predict_proba"):
+                scores = model.predict_proba(features)[:, 1]
             else:
                 import xgboost
 

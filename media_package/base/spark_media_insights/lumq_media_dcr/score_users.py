@@ -361,7 +361,10 @@ def _fit_batched_xgb(rows, temp_dir):
         cache_prefix = os.path.join(scratch, "dmatrix-cache", "pages")
         os.makedirs(os.path.dirname(cache_prefix))
         matrix = xgboost.DMatrix(ParquetDataIter(files, CHUNK_SIZE, cache_prefix))
-        return xgboost.train({"objective": "binary:logistic"}, matrix)
+        booster = xgboost.train({"objective": "binary:logistic"}, matrix)
+        # The matrix removes its pages when it is freed: before their folder goes.
+        del matrix
+        return booster
 
 
 def _to_pandas(rows):
@@ -505,6 +508,8 @@ def make_scorer(model, knn_as_array):
     identifiers = list(IDENTIFIER_COLUMNS)
 
     def score(frames):
+        import warnings
+
         import xgboost as xgb
 
         for frame in frames:
@@ -512,7 +517,11 @@ def make_scorer(model, knn_as_array):
             if isinstance(model, xgb.Booster):
                 scores = model.predict(xgb.DMatrix(features))
             elif knn_as_array and model.__class__.__name__ == "KNeighborsClassifier":
-                scores = model.predict_proba(features.to_numpy())[:, 1]
+                # On a plain numeric array; the model, fitted on a frame, warns that the array has
+                # no column names, which it is meant not to have.
+                with warnings.catch_warnings():
+                    warnings.filterwarnings("ignore", "X does not have valid feature names", UserWarning)
+                    scores = model.predict_proba(features.to_numpy())[:, 1]
             else:
                 scores = model.predict_proba(features)[:, 1]
             out = frame[identifiers].copy()
