@@ -148,30 +148,6 @@ PyObject* commit_context(PyObject* self, void*) {
 
 char empty_doc[] = "";
 
-// The classes' docstrings.
-char context_doc[] =
-    "The state of a data science room at one point of its history: its nodes,\n"
-    "participants, enclave specifications and history pins. Opaque: pass it to\n"
-    "compile_data_science_commit and verify_configuration_commit, which do not\n"
-    "change it. Made by the module only: the commit_context of a compile output.";
-char commit_output_doc[] =
-    "What compile_data_science_commit returns. Read-only attributes: commit\n"
-    "(bytes, the length-delimited ConfigurationCommit), high_level (bytes, the\n"
-    "commit's definition written back) and commit_context (the\n"
-    "PyCommitCompileContext after the commit). Made by the module only.";
-char room_output_doc[] =
-    "What compile_data_science_data_room returns. Read-only attributes: data_room\n"
-    "(bytes, the length-delimited DataRoom), commits (list of bytes, the\n"
-    "length-delimited ConfigurationCommits of an interactive room, in order),\n"
-    "high_level (bytes, the definition written back, UTF-8 JSON) and\n"
-    "commit_context (the PyCommitCompileContext after the last commit). Made by\n"
-    "the module only.";
-char node_doc[] =
-    "The nodes of a data lab whose id get_data_lab_node_id gives:\n"
-    "DataLabNode.Users, DataLabNode.Segments, DataLabNode.Demographics,\n"
-    "DataLabNode.Embeddings and DataLabNode.Statistics, equal to the integers 1\n"
-    "to 5. Made by the module only.";
-
 PyGetSetDef room_getset[] = {
     {"data_room", room_data_room, nullptr, empty_doc, nullptr},
     {"commits", room_commits, nullptr, empty_doc, nullptr},
@@ -213,27 +189,27 @@ PyObject* node_richcompare(PyObject* self, PyObject* other, int op) {
 }
 
 PyType_Slot context_slots[] = {
-    {Py_tp_doc, context_doc},
+    {Py_tp_doc, empty_doc},
     {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::CommitContext>)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<ContextObject>)},
     {0, nullptr},
 };
 PyType_Slot commit_output_slots[] = {
-    {Py_tp_doc, commit_output_doc},
+    {Py_tp_doc, empty_doc},
     {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::CommitOutput>)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<CommitOutputObject>)},
     {Py_tp_getset, commit_getset},
     {0, nullptr},
 };
 PyType_Slot room_output_slots[] = {
-    {Py_tp_doc, room_output_doc},
+    {Py_tp_doc, empty_doc},
     {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::DataRoomOutput>)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<DataRoomOutputObject>)},
     {Py_tp_getset, room_getset},
     {0, nullptr},
 };
 PyType_Slot node_slots[] = {
-    {Py_tp_doc, node_doc},
+    {Py_tp_doc, empty_doc},
     {Py_tp_new, reinterpret_cast<void*>(refuse_construction<ClassId::DataLabNode>)},
     {Py_tp_dealloc, reinterpret_cast<void*>(dealloc<DataLabNodeObject>)},
     {Py_tp_repr, reinterpret_cast<void*>(node_repr)},

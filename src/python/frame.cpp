@@ -328,7 +328,7 @@ std::string signature_doc(const FunctionSpec& spec) {
     doc += param.name;
     first = false;
   }
-  return doc + ")\n--\n\n" + spec.doc;
+  return doc + ")\n--\n\n";
 }
 
 PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {

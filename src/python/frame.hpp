@@ -68,8 +68,7 @@ using Value = std::variant<std::string, bool, std::vector<std::string>, std::sha
 using Operation = Value (*)(Args&);
 
 // One module function: its Python name, parameters, result kind, the prefix put before
-// the text of a failure of its operation, the operation and its docstring, one paragraph (its
-// arguments, result and errors, as the module's reference gives them). An operation that is not
+// the text of a failure of its operation, and the operation. An operation that is not
 // part of this build is null and fails with the prefix and "not available in this build".
 struct FunctionSpec {
   const char* name;
@@ -77,7 +76,6 @@ struct FunctionSpec {
   ResultKind result;
   const char* prefix;
   Operation operation;
-  const char* doc;
 };
 
 // A failure whose whole message is already made (a prefix other than the function's
@@ -96,7 +94,7 @@ decltype(auto) stage(std::string_view prefix, Body&& body) {
 // the Python exception it stands for. Returns a new reference or null with an exception set.
 PyObject* call_function(const FunctionSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept;
 
-// The function's doc: its `__text_signature__` line "name(a, b)\n--\n\n", then its docstring.
+// The function's `__text_signature__` doc: "name(a, b)\n--\n\n".
 std::string signature_doc(const FunctionSpec& spec);
 
 }  // namespace tessel::python

@@ -1,8 +1,7 @@
 """The error texts and prefixes that the callers' pages quote are the module's own: every quoted
 text of docs/module-reference.md, docs/rooms-to-bytes.md and docs/versioned-documents.md matches
 the message of a failing call below, each function's documented prefix starts the message of
-its own failing call and is quoted in its docstring, and the upgrade figures of
-docs/rooms-to-bytes.md are the example's."""
+its own failing call, and the upgrade figures of docs/rooms-to-bytes.md are the example's."""
 
 import hashlib
 import json
@@ -243,8 +242,6 @@ class DocumentedTextsTest(unittest.TestCase):
                     continue
                 with self.subTest(function=function, prefix=prefix):
                     self.assertTrue(self.messages[function][0].startswith(prefix), self.messages[function][0])
-                    # The docstring that help() shows names it too.
-                    self.assertIn(f'"{prefix}"', " ".join(getattr(m, function).__doc__.split()))
             pending = []
         self.assertEqual(set(self.messages) - set(documented), set())
 

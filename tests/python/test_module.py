@@ -2,7 +2,6 @@
 
 import importlib
 import inspect
-import pydoc
 import sys
 import unittest
 
@@ -50,27 +49,10 @@ class FunctionObjectTest(unittest.TestCase):
             with self.subTest(name):
                 function = getattr(m, name)
                 self.assertEqual(function.__text_signature__, signature)
+                self.assertIsNone(function.__doc__)
                 self.assertEqual(function.__module__, "_tessel_py")
                 self.assertIs(function.__self__, m)
                 self.assertEqual(str(inspect.signature(function)), signature)
-
-
-class DocstringTest(unittest.TestCase):
-    def test_every_public_name_has_a_one_paragraph_docstring(self):
-        for name in m.__all__:
-            with self.subTest(name):
-                doc = getattr(m, name).__doc__
-                self.assertIsInstance(doc, str)
-                self.assertGreater(len(doc.split()), 10, doc)
-                self.assertEqual(doc, doc.strip())
-                self.assertNotIn("\n\n", doc)  # one paragraph
-                # help() shows the signature and the paragraph, and nothing of the signature line.
-                self.assertNotIn("--", doc)
-
-    def test_help_shows_the_signature_and_the_docstring(self):
-        text = pydoc.render_doc(m.compile_data_lab_serialized, renderer=pydoc.plaintext)
-        self.assertIn("compile_data_lab_serialized(input)", text)
-        self.assertIn('Raises OSError "Failed to compile DataLab: "', " ".join(text.split()))
 
 
 class ClassTraitsTest(unittest.TestCase):
