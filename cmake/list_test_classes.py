@@ -3,7 +3,10 @@
 A test class is a class of the file that derives from unittest.TestCase and has a test_ method
 of its own or inherited. A class that sets `run_tests_apart = True` (itself or a base) is
 printed as its tests instead, one "Class.test_name" per line: for classes whose tests each take
-long. Bases are followed through the file's own classes and through classes
+long. A class that sets `expected_seconds = N` (itself or a base) takes about N seconds on an idle
+core, each of its tests when they run apart: the line then ends with " N", which CTest gets as the
+test's COST, so that `ctest -j` starts the longest tests first instead of leaving them to run alone
+at the end. Bases are followed through the file's own classes and through classes
 it imports from modules beside it (`from module import Base`, `import module as alias` and
 `alias.Base`). Prints nothing when a class derives from a base that cannot be followed so (other
 than TestCase): the file then runs whole, so no test is lost to a base this script cannot see into.
@@ -39,11 +42,13 @@ class Found:
     is_case: bool = False
     tests: tuple = ()  # the names of its test methods, own and inherited
     apart: bool = False
+    seconds: int = 0  # expected_seconds, 0 where no class of its line sets it
 
     def add(self, base):
         self.is_case |= base.is_case
         self.tests += tuple(name for name in base.tests if name not in self.tests)
         self.apart |= base.apart
+        self.seconds = self.seconds or base.seconds
 
 
 TEST_CASE = Found(is_case=True)
@@ -98,10 +103,12 @@ class Resolver:
         for item in node.body:
             if isinstance(item, (ast.FunctionDef, ast.AsyncFunctionDef)) and item.name.startswith("test"):
                 found.tests += (item.name,) if item.name not in found.tests else ()
-            elif (isinstance(item, ast.Assign) and any(isinstance(t, ast.Name) and t.id == "run_tests_apart"
-                                                       for t in item.targets)
-                  and isinstance(item.value, ast.Constant)):
-                found.apart = bool(item.value.value)
+            elif isinstance(item, ast.Assign) and isinstance(item.value, ast.Constant):
+                names = {t.id for t in item.targets if isinstance(t, ast.Name)}
+                if "run_tests_apart" in names:
+                    found.apart = bool(item.value.value)
+                if "expected_seconds" in names:
+                    found.seconds = int(item.value.value)
         module.known[name] = found
         return found
 
@@ -114,7 +121,8 @@ def main(path):
         return
     for name, case in found.items():
         if case.is_case and case.tests:
-            print("\n".join(f"{name}.{test}" for test in case.tests) if case.apart else name)
+            cost = f" {case.seconds}" if case.seconds else ""
+            print("\n".join(f"{name}.{test}{cost}" for test in case.tests) if case.apart else f"{name}{cost}")
 
 
 if __name__ == "__main__":

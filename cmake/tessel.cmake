@@ -109,7 +109,8 @@ endfunction()
 # tessel_unittest_classes(PREFIX SCRIPT PYTHON ENV): one CTest test PREFIX.FILE.CLASS per test
 # class of a unittest file (cmake/list_test_classes.py), or PREFIX.FILE.CLASS.TEST per test of a
 # class that sets `run_tests_apart`, so that ctest -j spreads them; a file whose classes it cannot
-# resolve runs whole as PREFIX.FILE. Editing a file reconfigures, which finds new classes.
+# resolve runs whole as PREFIX.FILE. A class's `expected_seconds` becomes its tests' COST, so that
+# ctest -j starts the long ones first. Editing a file reconfigures, which finds new classes.
 function(tessel_unittest_classes prefix script python env)
   get_filename_component(stem ${script} NAME_WE)
   get_filename_component(folder ${script} DIRECTORY)
@@ -118,8 +119,10 @@ function(tessel_unittest_classes prefix script python env)
                   OUTPUT_VARIABLE classes OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" classes "${classes}")
   set(targets)
-  foreach(class IN LISTS classes)
-    list(APPEND targets ${stem}.${class})
+  foreach(line IN LISTS classes)
+    string(REGEX MATCH "^([^ ]+)( ([0-9]+))?$" matched "${line}")
+    list(APPEND targets ${stem}.${CMAKE_MATCH_1})
+    set(cost_${stem}.${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
   endforeach()
   if(NOT targets)
     set(targets ${stem})
@@ -134,6 +137,9 @@ function(tessel_unittest_classes prefix script python env)
     # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
     # skipped, not failed; an error in its set-up fails it.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
+    if(cost_${target})
+      set_tests_properties(${name} PROPERTIES COST ${cost_${target}})
+    endif()
   endforeach()
 endfunction()
 

@@ -20,6 +20,8 @@ NO_DISTRIBUTIONS = {"segments_per_user_distributions": None, "share_of_users_per
 
 
 class StatisticsCase(unittest.TestCase):
+    expected_seconds = 35  # each class of statistics runs
+
     def setUp(self):
         tmp = tempfile.TemporaryDirectory(prefix="tessel-data-lab-statistics-")
         self.addCleanup(tmp.cleanup)

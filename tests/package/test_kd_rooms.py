@@ -80,6 +80,7 @@ def read_json(path):
 
 class KdRoomCase:
     """A room of compute `version`; its model evaluation reports `models`."""
+    expected_seconds = 85  # each version's room runs end to end
     version = None
     models = None
     metadata = None  # the suffix of the ingested embeddings' metadata file

@@ -95,6 +95,8 @@ def lookalike_users(reach, exclude):
 
 
 class UserListTest(unittest.TestCase):
+    expected_seconds = 85
+
     def create(self, target, *audiences, scored_users=False, datasets=None, scratch=None):
         ss, prepared = spark_layer.session(), fixture.prepare(lumq)
         datasets = datasets or {name: prepared.path(f"ingest_{name}", f"{name}.parquet")

@@ -22,6 +22,7 @@ def rows_of(ss, path, *columns):
 
 class DataStepsTest(unittest.TestCase):
     """One class, so that one process (one session, one prepared fixture) runs them all."""
+    expected_seconds = 35
 
     def test_tables_and_their_dataset_metadata(self):
         ss, prepared, source = spark_layer.session(), fixture.prepare(lumq), fixture.inputs()

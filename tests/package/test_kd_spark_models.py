@@ -61,6 +61,8 @@ class TrainingDataTest(unittest.TestCase):
     """The training data and what training makes of it (balancing, XGBoost's batches, scopes left
     out), in one process."""
 
+    expected_seconds = 45
+
     def test_rows_and_encodings(self):
         ss = spark_layer.session()
         matchable = fixture.matchable_users()
@@ -164,6 +166,8 @@ class TrainingDataTest(unittest.TestCase):
 
 class ScoringTest(unittest.TestCase):
     run_tests_apart = True  # each test trains for long: one process each
+    expected_seconds = 50  # each test
+
     def score(self, name, features, model_types, use_batched_learning, evaluation):
         out = folder(name)
         lumq.score_users(output_dir=str(out), ss=spark_layer.session(), seed_audience_path=seed_audience("shoes"),

@@ -22,6 +22,7 @@ def pathlib_text(folder, name):
 
 class DatasetsTest(SparkMediaCase):
     """One process: its session and the ingested fixture serve every test."""
+    expected_seconds = 70
 
     def test_ingestion_keeps_every_value(self):
         tables = fixture.rows()

@@ -41,6 +41,7 @@ ACTIVATED = {"advertiser_manifest_hash": "h", "activated_audiences": [
 
 
 class LookalikeTest(SparkMediaCase):
+    expected_seconds = 110
     EVALUATION = (["ROC_CURVE"], ["ROC_CURVE", "JACCARD"])
 
     def test_every_model_over_the_embeddings(self):

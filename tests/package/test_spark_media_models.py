@@ -19,6 +19,7 @@ def scoring():
 
 class TrainingDataTest(SparkMediaCase):
     """One process: its session and the prepared training data serve every test."""
+    expected_seconds = 40
 
     def test_with_embeddings(self):
         folder = fixture.training_data(self.lumq)

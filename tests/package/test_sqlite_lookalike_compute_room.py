@@ -80,6 +80,7 @@ def audiences_of(segments):
 
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
 class ComputeRoomCase(unittest.TestCase):
+    expected_seconds = 20  # each compute version's room
     compute = None
 
     def run_room(self, tmp):

@@ -86,6 +86,8 @@ class PackageNodesTest(unittest.TestCase):
 
 
 class StatisticsRoomTest(unittest.TestCase):
+    expected_seconds = 45
+
     @classmethod
     def setUpClass(cls):
         # One Spark JVM for the versions' runs: a JVM each cost seconds of start-up and warm-up.

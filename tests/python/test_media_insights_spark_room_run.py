@@ -147,6 +147,8 @@ def matchable_shares(per_row):
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
 @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
 class SparkRoomRun(unittest.TestCase):
+    expected_seconds = 180  # two rooms run end to end, one after the other (cmake/list_test_classes.py)
+
     def test_a_v4_and_a_v5_room(self):
         rooms = {version: compile_room(version) for version in (4, 5)}
         v4, v5 = ({n.id: n for n in rooms[version]} for version in (4, 5))

@@ -56,6 +56,7 @@ def parquet_rows(path):
 
 class SparkRunTest(RunScriptCase):
     run_tests_apart = True  # each test starts Sparks (cmake/list_test_classes.py)
+    expected_seconds = 20  # each test, one of them 50
 
     def outputs(self, version, table, config, output, options=()):
         """The report text and the copy (bytes of a CSV, rows of a parquet output, None when
