@@ -48,6 +48,11 @@ class ErrorBoundsTest(unittest.TestCase):
             ("data lab enclave update", lambda: m.update_data_lab_enclave_specifications_serialized(
                 json.dumps({"v0": value}), "{}", "{}", "pem"), "Failed to update DataLab: invalid type: string \"" + "a" * MIB
              + f'\"... ({HUGE - MIB} bytes more), expected struct DataLabV0 at line 1 column'),
+            ("enclave specification", lambda: m.compile_data_science_data_room(room(
+                5, [table_leaf("t", "t")], specifications=[
+                    {"id": value, "attestationProtoBase64": "!", "workerProtocol": 0}])),
+             "Failed to compile: Failed to decode base64 attestation spec '" + "a" * MIB
+             + f"... ({HUGE - MIB} bytes more)': "),
             ("name check", lambda: m.compile_data_science_data_room(scripting_over("/" + value)),
              'Failed to compile: The name "/' + "a" * (MIB - 1) + f'"... ({HUGE + 1 - MIB} bytes more) cannot be used'),
         ]

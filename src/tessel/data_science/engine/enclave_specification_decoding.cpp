@@ -13,7 +13,9 @@ namespace tessel::data_science {
 void decode_enclave_specification(const EnclaveSpecification& specification,
                                   std::vector<messages::ConfigurationElement>& elements,
                                   EnclaveSpecificationMap& protocols) {
-  const std::string quoted_id = "'" + specification.id + "': ";
+  std::string quoted_id = "'";
+  quoted_id += util::bounded(specification.id);
+  quoted_id += "': ";
   const std::string bytes = with_context("Failed to decode base64 attestation spec " + quoted_id,
                                          [&] { return util::base64_decode(specification.attestation_proto_base64); });
   auto attestation = with_context("Failed to decode attestation spec " + quoted_id, [&] {
