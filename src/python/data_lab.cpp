@@ -8,8 +8,8 @@
 #include "tessel/data_lab/shared/update.hpp"
 #include "tessel/kd_media/shared/dcr.hpp"
 #include "tessel/lookalike_media/shared/operations.hpp"
-#include "tessel/media_insights/shared/dcr.hpp"
-#include "tessel/media_insights/shared/operations.hpp"
+#include "tessel/media_insights/dcr.hpp"
+#include "tessel/media_insights/operations.hpp"
 
 namespace tessel::python::ops {
 

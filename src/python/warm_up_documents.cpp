@@ -6,7 +6,7 @@
 #include "tessel/data_science/shared/warm_up.hpp"
 #include "tessel/kd_media/shared/version_table.hpp"
 #include "tessel/lookalike_media/shared/version_table.hpp"
-#include "tessel/media_insights/shared/version_table.hpp"
+#include "tessel/media_insights/version_table.hpp"
 
 namespace tessel::python {
 namespace {

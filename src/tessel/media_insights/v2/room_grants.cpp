@@ -2,7 +2,7 @@
 
 #include "tessel/media/base_room.hpp"
 #include "tessel/media/room_grants.hpp"
-#include "tessel/media_insights/shared/room_conditions.hpp"
+#include "tessel/media_insights/room/room_conditions.hpp"
 
 namespace tessel::media_insights {
 namespace {

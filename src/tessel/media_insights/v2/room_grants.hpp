@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "tessel/media_insights/shared/room_version.hpp"
+#include "tessel/media_insights/room/room_version.hpp"
 
 namespace tessel::media_insights {
 
