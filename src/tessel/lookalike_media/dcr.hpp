@@ -7,9 +7,9 @@
 
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/creation_input.hpp"
 #include "tessel/lookalike_media/room/documents.hpp"
-#include "tessel/lookalike_media/shared/compute.hpp"
-#include "tessel/lookalike_media/shared/creation_input.hpp"
 
 // The lookalike media DCR document: {"v0": room}, {"v1": room}, {"v2": room}, or
 // {"v3": {"features": [...], "consumes": {...}, "compute": ...}}.

@@ -1,7 +1,7 @@
-#include "tessel/lookalike_media/shared/response_decompiler.hpp"
+#include "tessel/lookalike_media/response_decompiler.hpp"
 
-#include "tessel/lookalike_media/shared/compile.hpp"
-#include "tessel/lookalike_media/shared/request.hpp"
+#include "tessel/lookalike_media/documents/request.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
 #include "tessel/media/response.hpp"
 #include "tessel/messages/gcg_response.hpp"
 #include "tessel/proto/codec.hpp"

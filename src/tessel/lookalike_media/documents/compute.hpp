@@ -7,7 +7,7 @@
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/lookalike_media/shared/versions.hpp"
+#include "tessel/lookalike_media/versions.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/fields.hpp"
 #include "tessel/media/participants.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
 
 namespace tessel::messages {
 struct RetrieveDataRoomResponse;

@@ -1,7 +1,7 @@
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
 
 #include "tessel/json/json.hpp"
-#include "tessel/lookalike_media/shared/compiled_documents.hpp"
+#include "tessel/lookalike_media/documents/compiled_documents.hpp"
 
 namespace tessel::lookalike_media {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "tessel/json/describe.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
 #include "tessel/media/request.hpp"
 
 // The request a client sends to a published lookalike media room: {"kind": body}, one of 25

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "tessel/json/compiled_codec.hpp"
+#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/creation_input.hpp"
 #include "tessel/lookalike_media/room/documents.hpp"
-#include "tessel/lookalike_media/shared/compute.hpp"
-#include "tessel/lookalike_media/shared/creation_input.hpp"
 
 // The JSON reading and writing of each lookalike media room version and of each compute
 // version's record and creation input, compiled in the version's unit (per_version/) and

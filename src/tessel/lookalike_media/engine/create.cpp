@@ -1,4 +1,4 @@
-#include "tessel/lookalike_media/shared/create.hpp"
+#include "tessel/lookalike_media/engine/create.hpp"
 
 #include <string_view>
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
 #include "tessel/proto/storage.hpp"
 
 // The operations on lookalike media DCR texts behind the module functions. Each throws the

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "tessel/lookalike_media/shared/request.hpp"
+#include "tessel/lookalike_media/documents/request.hpp"
 
 namespace tessel::messages {
 struct GcgRequest;

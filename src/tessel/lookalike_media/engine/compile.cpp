@@ -1,4 +1,4 @@
-#include "tessel/lookalike_media/shared/compile.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
 
 #include <type_traits>
 

@@ -1,4 +1,4 @@
-#include "tessel/lookalike_media/shared/request.hpp"
+#include "tessel/lookalike_media/documents/request.hpp"
 
 #include "tessel/json/json.hpp"
 

@@ -1,6 +1,6 @@
-#include "tessel/lookalike_media/shared/request_compiler.hpp"
+#include "tessel/lookalike_media/request_compiler.hpp"
 
-#include "tessel/lookalike_media/shared/compile.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
 #include "tessel/media/request_compiler.hpp"
 #include "tessel/messages/gcg_request.hpp"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
 #include "tessel/lookalike_media/room/room_compiler.hpp"
 #include "tessel/lookalike_media/room_graph/room_compiler.hpp"
-#include "tessel/lookalike_media/shared/compile.hpp"
-#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/version_table.hpp"
 
 // The compile entries of every version: the room of its row of versions.def. A compute built
 // on a room's graph takes its switches from the DCR's features.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
 
 // The create step: a whole room passes through under its version; a compute creation input
 // becomes a wrapper whose feature list comes from its switches, whose requirements are the

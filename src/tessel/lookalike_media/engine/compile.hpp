@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
-#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
+#include "tessel/lookalike_media/version_table.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/data_room.hpp"
 
 // The compile dispatch of lookalike media DCRs, shared by the compile function and the
 // request and response compilers, and the compile entries of the versions. The entries are
-// defined once, from the rows of versions.def (shared/version_compiler.hpp), and the build
+// defined once, from the rows of versions.def (engine/version_compiler.hpp), and the build
 // compiles each row's entry in a unit of its own (per_version/*.cpp.in).
 namespace tessel::lookalike_media {
 

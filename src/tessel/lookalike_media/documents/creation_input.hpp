@@ -9,7 +9,7 @@
 #include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/room/documents.hpp"
-#include "tessel/lookalike_media/shared/versions.hpp"
+#include "tessel/lookalike_media/versions.hpp"
 #include "tessel/media/fields.hpp"
 #include "tessel/media/participants.hpp"
 #include "tessel/versioned/numbered_name.hpp"

@@ -2,7 +2,7 @@
 
 #include "tessel/lookalike_media/compute_graph/compute_version.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
-#include "tessel/lookalike_media/shared/versions.hpp"
+#include "tessel/lookalike_media/versions.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 

@@ -1,4 +1,4 @@
-#include "tessel/lookalike_media/shared/operations.hpp"
+#include "tessel/lookalike_media/operations.hpp"
 
 #include <type_traits>
 #include <utility>
@@ -7,8 +7,8 @@
 #include "tessel/feature/compatibility.hpp"
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/lookalike_media/shared/compile.hpp"
-#include "tessel/lookalike_media/shared/create.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
+#include "tessel/lookalike_media/engine/create.hpp"
 #include "tessel/media/room_frame.hpp"
 
 namespace tessel::lookalike_media {
