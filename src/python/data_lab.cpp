@@ -6,7 +6,7 @@
 #include "tessel/data_lab/shared/compile.hpp"
 #include "tessel/data_lab/shared/create.hpp"
 #include "tessel/data_lab/shared/update.hpp"
-#include "tessel/kd_media/shared/dcr.hpp"
+#include "tessel/kd_media/dcr.hpp"
 #include "tessel/lookalike_media/operations.hpp"
 #include "tessel/media_insights/dcr.hpp"
 #include "tessel/media_insights/operations.hpp"

@@ -4,7 +4,7 @@
 
 #include "tessel/data_lab/shared/version_table.hpp"
 #include "tessel/data_science/shared/warm_up.hpp"
-#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/kd_media/version_table.hpp"
 #include "tessel/lookalike_media/version_table.hpp"
 #include "tessel/media_insights/version_table.hpp"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/kd_media/shared/room_version.hpp"
+#include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/data_room.hpp"

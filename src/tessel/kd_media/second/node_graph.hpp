@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/kd_media/second/compile_state.hpp"
-#include "tessel/kd_media/shared/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/room_frame.hpp"
 
