@@ -1,7 +1,6 @@
 #pragma once
 
 #include "tessel/media_insights/room/room_version.hpp"
-#include "tessel/media_insights/v2/room_grants.hpp"
 #include "tessel/media_insights/versions.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"

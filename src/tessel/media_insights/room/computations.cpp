@@ -1,4 +1,4 @@
-#include "tessel/media_insights/room/computations.hpp"
+#include "tessel/media_insights/room/room_nodes.hpp"
 
 #include "tessel/media/base_room.hpp"
 

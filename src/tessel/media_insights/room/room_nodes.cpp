@@ -7,7 +7,6 @@
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_grants.hpp"
 #include "tessel/media/room_graph.hpp"
-#include "tessel/media_insights/room/computations.hpp"
 #include "tessel/media_insights/room/dcr_config.hpp"
 #include "tessel/media_insights/room/room_features.hpp"
 

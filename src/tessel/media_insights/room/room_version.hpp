@@ -42,4 +42,9 @@ struct MediaInsightsRoomVersion {
 // The grant table of v0 and v1 rooms (v0/room_grants.cpp).
 std::span<const MediaInsightsGrantRow> media_insights_grants_v0();
 
+// The grant table of the rooms from v2 on, which have data partners; from the switch
+// ModelQualityParticipant the model-quality report goes to the platform's participant alone
+// (v2/room_grants.cpp).
+std::span<const MediaInsightsGrantRow> media_insights_grants_v2();
+
 }  // namespace tessel::media_insights
