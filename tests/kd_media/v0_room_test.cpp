@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/first/room_grants.hpp"
+#include "tessel/kd_media/first/node_graph.hpp"
 #include "tessel/kd_media/room/config_file.hpp"
 #include "tessel/kd_media/room/room_grants.hpp"
 #include "tessel/kd_media/version_table.hpp"

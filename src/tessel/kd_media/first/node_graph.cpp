@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tessel/feature/package_archive.hpp"
-#include "tessel/kd_media/first/room_grants.hpp"
 #include "tessel/kd_media/room/config_file.hpp"
 #include "tessel/kd_media/room/room_graph.hpp"
 #include "tessel/media/base_room.hpp"

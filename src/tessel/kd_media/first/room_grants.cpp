@@ -1,4 +1,4 @@
-#include "tessel/kd_media/first/room_grants.hpp"
+#include "tessel/kd_media/first/node_graph.hpp"
 
 #include "tessel/kd_media/room/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
