@@ -3,10 +3,10 @@
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "tessel/data_lab/operations.hpp"
-#include "tessel/kd_media/shared/dcr.hpp"
-#include "tessel/lookalike_media/shared/operations.hpp"
-#include "tessel/media_insights/shared/dcr.hpp"
-#include "tessel/media_insights/shared/operations.hpp"
+#include "tessel/kd_media/dcr.hpp"
+#include "tessel/lookalike_media/operations.hpp"
+#include "tessel/media_insights/dcr.hpp"
+#include "tessel/media_insights/operations.hpp"
 
 namespace tessel::python::ops {
 

@@ -5,13 +5,13 @@
 #include "python/operations.hpp"
 #include "python/staged_upgrade.hpp"
 #include "tessel/json/error.hpp"
-#include "tessel/kd_media/shared/audience/dependencies.hpp"
-#include "tessel/kd_media/shared/audience/parameter_payloads.hpp"
-#include "tessel/kd_media/shared/dcr.hpp"
-#include "tessel/kd_media/shared/operations.hpp"
-#include "tessel/kd_media/shared/request_compiler.hpp"
-#include "tessel/kd_media/shared/response_decompiler.hpp"
-#include "tessel/kd_media/shared/upgrade.hpp"
+#include "tessel/kd_media/audience/dependencies.hpp"
+#include "tessel/kd_media/audience/parameter_payloads.hpp"
+#include "tessel/kd_media/dcr.hpp"
+#include "tessel/kd_media/operations.hpp"
+#include "tessel/kd_media/request_compiler.hpp"
+#include "tessel/kd_media/response_decompiler.hpp"
+#include "tessel/kd_media/upgrade.hpp"
 
 namespace tessel::python::ops {
 namespace {

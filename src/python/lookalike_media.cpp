@@ -1,8 +1,8 @@
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
-#include "tessel/lookalike_media/shared/operations.hpp"
-#include "tessel/lookalike_media/shared/request_compiler.hpp"
-#include "tessel/lookalike_media/shared/response_decompiler.hpp"
+#include "tessel/lookalike_media/operations.hpp"
+#include "tessel/lookalike_media/request_compiler.hpp"
+#include "tessel/lookalike_media/response_decompiler.hpp"
 
 namespace tessel::python::ops {
 

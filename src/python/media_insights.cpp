@@ -1,11 +1,11 @@
 #include "python/bytes_storage.hpp"
 #include "python/operations.hpp"
 #include "python/staged_upgrade.hpp"
-#include "tessel/media_insights/shared/dcr.hpp"
-#include "tessel/media_insights/shared/operations.hpp"
-#include "tessel/media_insights/shared/request_compiler.hpp"
-#include "tessel/media_insights/shared/response_decompiler.hpp"
-#include "tessel/media_insights/shared/upgrade.hpp"
+#include "tessel/media_insights/dcr.hpp"
+#include "tessel/media_insights/operations.hpp"
+#include "tessel/media_insights/request_compiler.hpp"
+#include "tessel/media_insights/response_decompiler.hpp"
+#include "tessel/media_insights/upgrade.hpp"
 
 namespace tessel::python::ops {
 

@@ -4,9 +4,9 @@
 
 #include "tessel/data_lab/version_table.hpp"
 #include "tessel/data_science/warm_up.hpp"
-#include "tessel/kd_media/shared/version_table.hpp"
-#include "tessel/lookalike_media/shared/version_table.hpp"
-#include "tessel/media_insights/shared/version_table.hpp"
+#include "tessel/kd_media/version_table.hpp"
+#include "tessel/lookalike_media/version_table.hpp"
+#include "tessel/media_insights/version_table.hpp"
 
 namespace tessel::python {
 namespace {

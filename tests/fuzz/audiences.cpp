@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "json_round_trip.hpp"
-#include "tessel/kd_media/shared/audience/dependencies.hpp"
-#include "tessel/kd_media/shared/audience/parameter_payloads.hpp"
+#include "tessel/kd_media/audience/dependencies.hpp"
+#include "tessel/kd_media/audience/parameter_payloads.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "media_dcr_checks.hpp"
-#include "tessel/kd_media/shared/create.hpp"
-#include "tessel/kd_media/shared/dcr.hpp"
-#include "tessel/kd_media/shared/upgrade.hpp"
+#include "tessel/kd_media/dcr.hpp"
+#include "tessel/kd_media/engine/create.hpp"
+#include "tessel/kd_media/upgrade.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "media_request_checks.hpp"
-#include "tessel/kd_media/shared/request_compiler.hpp"
-#include "tessel/kd_media/shared/response_decompiler.hpp"
+#include "tessel/kd_media/request_compiler.hpp"
+#include "tessel/kd_media/response_decompiler.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tessel::fuzz::check_media_request(std::string_view(reinterpret_cast<const char*>(data), size),

@@ -12,10 +12,10 @@
 
 #include "json_round_trip.hpp"
 #include "tessel/error.hpp"
-#include "tessel/lookalike_media/shared/compile.hpp"
-#include "tessel/lookalike_media/shared/create.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
-#include "tessel/lookalike_media/shared/operations.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
+#include "tessel/lookalike_media/engine/compile.hpp"
+#include "tessel/lookalike_media/engine/create.hpp"
+#include "tessel/lookalike_media/operations.hpp"
 
 namespace lm = tessel::lookalike_media;
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "media_request_checks.hpp"
-#include "tessel/lookalike_media/shared/request_compiler.hpp"
-#include "tessel/lookalike_media/shared/response_decompiler.hpp"
+#include "tessel/lookalike_media/request_compiler.hpp"
+#include "tessel/lookalike_media/response_decompiler.hpp"
 
 namespace lm = tessel::lookalike_media;
 

@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "media_dcr_checks.hpp"
-#include "tessel/media_insights/shared/dcr.hpp"
-#include "tessel/media_insights/shared/operations.hpp"
-#include "tessel/media_insights/shared/upgrade.hpp"
+#include "tessel/media_insights/dcr.hpp"
+#include "tessel/media_insights/operations.hpp"
+#include "tessel/media_insights/upgrade.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "media_request_checks.hpp"
-#include "tessel/media_insights/shared/request_compiler.hpp"
-#include "tessel/media_insights/shared/response_decompiler.hpp"
+#include "tessel/media_insights/request_compiler.hpp"
+#include "tessel/media_insights/response_decompiler.hpp"
 
 namespace mi = tessel::media_insights;
 

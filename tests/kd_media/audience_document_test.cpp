@@ -3,8 +3,8 @@
 #include <string>
 
 #include "../support/json_cases.hpp"
-#include "tessel/kd_media/shared/audience/audience.hpp"
-#include "tessel/kd_media/shared/audience/requested_audience_payload.hpp"
+#include "tessel/kd_media/audience/audience.hpp"
+#include "tessel/kd_media/audience/requested_audience_payload.hpp"
 
 namespace {
 

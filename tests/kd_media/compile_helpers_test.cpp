@@ -7,7 +7,7 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
 #include "tessel/kd_media/second/room_grants.hpp"
-#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/kd_media/version_table.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"
 #include "tessel/validation/audiences_validation.hpp"

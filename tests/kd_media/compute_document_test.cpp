@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tessel/json/json.hpp"
-#include "tessel/kd_media/shared/compute.hpp"
-#include "tessel/kd_media/shared/dcr.hpp"
+#include "tessel/kd_media/dcr.hpp"
+#include "tessel/kd_media/documents/compute.hpp"
 
 namespace {
 

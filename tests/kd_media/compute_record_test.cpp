@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../support/json_cases.hpp"
-#include "tessel/kd_media/shared/compute.hpp"
+#include "tessel/kd_media/documents/compute.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tessel/kd_media/shared/audience/dependencies.hpp"
+#include "tessel/kd_media/audience/dependencies.hpp"
 
 #include <gtest/gtest.h>
 

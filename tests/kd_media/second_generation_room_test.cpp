@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tessel/kd_media/second/node_graph.hpp"
-#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/kd_media/version_table.hpp"
 #include "tessel/media/room_context.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/compute_node.hpp"

@@ -6,10 +6,10 @@
 #include <variant>
 #include <vector>
 
-#include "tessel/kd_media/first/room_grants.hpp"
-#include "tessel/kd_media/shared/config_file.hpp"
-#include "tessel/kd_media/shared/room_grants.hpp"
-#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/kd_media/first/node_graph.hpp"
+#include "tessel/kd_media/room/config_file.hpp"
+#include "tessel/kd_media/room/room_grants.hpp"
+#include "tessel/kd_media/version_table.hpp"
 #include "tessel/messages/user_permission.hpp"
 
 namespace {

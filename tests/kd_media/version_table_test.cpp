@@ -1,4 +1,4 @@
-#include "tessel/kd_media/shared/version_table.hpp"
+#include "tessel/kd_media/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/kd_media/shared/compute.hpp"
-#include "tessel/kd_media/shared/create.hpp"
-#include "tessel/kd_media/shared/creation_input.hpp"
+#include "tessel/kd_media/documents/compute.hpp"
+#include "tessel/kd_media/documents/creation_input.hpp"
+#include "tessel/kd_media/engine/create.hpp"
 #include "tessel/media/room_graph.hpp"
 
 namespace {

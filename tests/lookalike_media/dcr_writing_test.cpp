@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tessel/error.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
-#include "tessel/lookalike_media/shared/request.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
+#include "tessel/lookalike_media/documents/request.hpp"
 #include "tessel/media/request_compiler.hpp"
 #include "tessel/media/response.hpp"
 #include "tessel/util/hex.hpp"

@@ -10,7 +10,7 @@
 #include "graph_support.hpp"
 #include "tessel/error.hpp"
 #include "tessel/lookalike_media/room/room_compiler.hpp"
-#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/version_table.hpp"
 
 namespace tessel::lookalike_media {
 namespace {

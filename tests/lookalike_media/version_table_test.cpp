@@ -1,6 +1,6 @@
 // The lookalike media version table, printed one line per version so that neighbouring rows can
 // be compared, and the documents and the build that follow its rows.
-#include "tessel/lookalike_media/shared/version_table.hpp"
+#include "tessel/lookalike_media/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/lookalike_media/shared/compute.hpp"
-#include "tessel/lookalike_media/shared/creation_input.hpp"
-#include "tessel/lookalike_media/shared/dcr.hpp"
+#include "tessel/lookalike_media/dcr.hpp"
+#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/creation_input.hpp"
 
 namespace {
 

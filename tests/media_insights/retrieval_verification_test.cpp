@@ -6,7 +6,7 @@
 
 #include "tessel/error.hpp"
 #include "tessel/json/error.hpp"
-#include "tessel/media_insights/shared/response_decompiler.hpp"
+#include "tessel/media_insights/response_decompiler.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/gcg_response.hpp"
 #include "tessel/proto/debug_text.hpp"

@@ -1,4 +1,4 @@
-#include "tessel/media_insights/shared/version_table.hpp"
+#include "tessel/media_insights/version_table.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "../versioned/table_text.hpp"
-#include "tessel/media_insights/shared/compute.hpp"
-#include "tessel/media_insights/shared/creation_input.hpp"
+#include "tessel/media_insights/documents/compute.hpp"
+#include "tessel/media_insights/documents/creation_input.hpp"
 
 namespace {
 

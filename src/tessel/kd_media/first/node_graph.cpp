@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "tessel/feature/package_archive.hpp"
-#include "tessel/kd_media/first/room_grants.hpp"
-#include "tessel/kd_media/shared/config_file.hpp"
-#include "tessel/kd_media/shared/room_graph.hpp"
+#include "tessel/kd_media/room/config_file.hpp"
+#include "tessel/kd_media/room/room_graph.hpp"
 #include "tessel/media/base_room.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_frame.hpp"

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
-#include "tessel/kd_media/shared/room_version.hpp"
+#include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/room_frame.hpp"
+#include "tessel/media/room_grants.hpp"
 #include "tessel/messages/data_room.hpp"
 
 namespace tessel::kd_media {
+
+// The grants of a first-generation room: the base rooms' (the debug copies', the room's frame,
+// development computations and the audiences dataset), then the computations'.
+std::span<const media::FeatureGrantRow> kd_media_first_generation_grants();
 
 // The room of a first-generation `compute` with `features`, built as `version` says: the
 // configuration file, the package archive, the attestation specifications, the datasets and

@@ -1,6 +1,6 @@
-#include "tessel/kd_media/first/room_grants.hpp"
+#include "tessel/kd_media/first/node_graph.hpp"
 
-#include "tessel/kd_media/shared/room_grants.hpp"
+#include "tessel/kd_media/room/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
 
 namespace tessel::kd_media {

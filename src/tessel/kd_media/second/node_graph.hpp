@@ -5,12 +5,21 @@
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
-#include "tessel/kd_media/second/compile_state.hpp"
-#include "tessel/kd_media/shared/room_version.hpp"
+#include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
+#include "tessel/media/room_context.hpp"
 #include "tessel/media/room_frame.hpp"
 
 namespace tessel::kd_media {
+
+// The state of one second-generation compile, which the compile entry creates and the node
+// graph, its node builders and the grants append to: the media room context (the two
+// attestation ids, the elements, the six roles' permission lists, the names of the Python
+// nodes, the compute and the features, the two worker protocols) and the DCR's consumed
+// requirements, which it carries and no node reads. Its lists only grow.
+struct KdMediaCompileState : media::RoomContext {
+  const feature::ConsumerRequirements& consumes;
+};
 
 // The custom Python environment every container of a second-generation room runs in.
 inline constexpr std::string_view room_python_environment = "lumq_media_dcr_python";

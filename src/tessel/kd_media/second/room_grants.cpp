@@ -1,6 +1,6 @@
 #include "tessel/kd_media/second/room_grants.hpp"
 
-#include "tessel/kd_media/shared/room_grants.hpp"
+#include "tessel/kd_media/room/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
 
 namespace tessel::kd_media {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "tessel/kd_media/shared/room_conditions.hpp"
+#include "tessel/kd_media/room/room_conditions.hpp"
 
 namespace tessel::kd_media {
 

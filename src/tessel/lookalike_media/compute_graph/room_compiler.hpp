@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "tessel/lookalike_media/compute_graph/compute_version.hpp"
+#include "tessel/lookalike_media/documents/compute.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
-#include "tessel/lookalike_media/shared/compute.hpp"
 #include "tessel/media/room_frame.hpp"
 
 // The compile of a lookalike compute part from v1 on: the node graph in a fixed order, the

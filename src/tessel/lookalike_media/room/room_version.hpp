@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "tessel/lookalike_media/shared/versions.hpp"
+#include "tessel/lookalike_media/versions.hpp"
 #include "tessel/media/room_grants.hpp"
 
 // What a whole-room lookalike media version takes from its own version (its row of

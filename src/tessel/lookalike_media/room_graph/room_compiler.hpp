@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tessel/lookalike_media/documents/compute.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
-#include "tessel/lookalike_media/shared/compute.hpp"
 #include "tessel/media/room_frame.hpp"
 
 // The compile of a compute part on the graph of a whole-room version (compute v0): the DCR's

@@ -1,7 +1,7 @@
 #include "tessel/media/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
-#include "tessel/media_insights/shared/room_conditions.hpp"
-#include "tessel/media_insights/shared/room_version.hpp"
+#include "tessel/media_insights/room/room_conditions.hpp"
+#include "tessel/media_insights/room/room_version.hpp"
 
 namespace tessel::media_insights {
 namespace {

@@ -1,8 +1,7 @@
-#include "tessel/media_insights/v2/room_grants.hpp"
-
-#include "tessel/media/base_room.hpp"
 #include "tessel/media/room_grants.hpp"
-#include "tessel/media_insights/shared/room_conditions.hpp"
+#include "tessel/media/base_room.hpp"
+#include "tessel/media_insights/room/room_conditions.hpp"
+#include "tessel/media_insights/room/room_version.hpp"
 
 namespace tessel::media_insights {
 namespace {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tessel/json/describe.hpp"
+#include "tessel/kd_media/versions.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/versioned/numbered_name.hpp"
+#include "tessel/versioned/versions.hpp"
+
+// The compute part of a KD media DCR, one record per compute version v0 to v7
+// ("struct KdMediaComputeV0" ...). Every version has the seventeen fields of the media
+// insights compute with data partners, with the same keys, defaults and written form.
+namespace tessel::kd_media {
+
+template <int V>
+struct KdMediaComputeRecord : media::ComputeFieldsWithDataPartners {
+  bool operator==(const KdMediaComputeRecord&) const = default;
+};
+
+template <int V>
+inline constexpr auto compute_record_name = versioned::numbered_name<V>("KdMediaComputeV");
+
+template <int V>
+constexpr auto describe(json::Type<KdMediaComputeRecord<V>>) {
+  return media::record_of(compute_record_name<V>.view(), media::compute_fields<true>());
+}
+
+// The compute version choice: {"v0": ...} to {"v7": ...}.
+struct KdMediaCompute : versioned::Versions<first_compute_version, latest_compute_version, KdMediaComputeRecord> {
+  using Versions::Versions;
+};
+
+constexpr auto describe(json::Type<KdMediaCompute>) {
+  return versioned::tagged_by_version<KdMediaCompute>("KdMediaCompute");
+}
+
+// The "compute" of a DCR: null is `Unknown`; any other value must read as a KdMediaCompute.
+struct KdMediaComputeOrUnknown {
+  std::optional<KdMediaCompute> known;
+
+  bool operator==(const KdMediaComputeOrUnknown&) const = default;
+};
+
+constexpr auto describe(json::Type<KdMediaComputeOrUnknown>) {
+  return json::or_unknown("KdMediaComputeOrUnknown", &KdMediaComputeOrUnknown::known);
+}
+
+}  // namespace tessel::kd_media

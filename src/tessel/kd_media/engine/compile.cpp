@@ -1,0 +1,20 @@
+#include "tessel/kd_media/engine/compile.hpp"
+
+#include "tessel/versioned/compile_built.hpp"
+
+namespace tessel::kd_media {
+
+media::MediaRoom compile_kd_media_dcr_to_media_room(const KdMediaDcr& dcr) {
+  const KdMediaDcrInner& inner = dcr.inner();
+  return versioned::compile_known_compute<media::MediaRoom, KdMediaBuiltVersions>(
+      inner.compute, "Unknown media insights computation definition",
+      [&]<int V>(const KdMediaComputeRecord<V>& record) {
+        return compile_kd_media_compute<V>(record, inner.features, inner.consumes);
+      });
+}
+
+messages::DataRoom compile_kd_media_dcr_to_data_room(const KdMediaDcr& dcr) {
+  return media::whole_data_room(compile_kd_media_dcr_to_media_room(dcr));
+}
+
+}  // namespace tessel::kd_media

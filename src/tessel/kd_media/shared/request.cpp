@@ -1,9 +1,0 @@
-#include "tessel/kd_media/shared/request.hpp"
-
-#include "tessel/json/json.hpp"
-
-namespace tessel::kd_media {
-
-KdMediaRequest deserialize_kd_media_request(std::string_view json) { return json::read<KdMediaRequest>(json); }
-
-}  // namespace tessel::kd_media

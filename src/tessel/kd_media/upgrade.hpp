@@ -1,0 +1,23 @@
+#pragma once
+
+#include <utility>
+
+#include "tessel/kd_media/dcr.hpp"
+
+namespace tessel::kd_media {
+
+// The compute of the next version with the same seventeen values.
+template <int V>
+requires(V <
+         latest_compute_version) KdMediaComputeRecord<V + 1> upgrade_kd_media_compute(KdMediaComputeRecord<V> compute) {
+  KdMediaComputeRecord<V + 1> next;
+  static_cast<media::ComputeFieldsWithDataPartners&>(next) =
+      std::move(static_cast<media::ComputeFieldsWithDataPartners&>(compute));
+  return next;
+}
+
+// The DCR with its compute brought to v7 one version at a time; features and requirements
+// unchanged. Throws CompileError for an `Unknown` compute.
+KdMediaDcr upgrade_kd_media_dcr(KdMediaDcr dcr);
+
+}  // namespace tessel::kd_media

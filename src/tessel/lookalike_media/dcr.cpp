@@ -1,0 +1,18 @@
+#include "tessel/lookalike_media/dcr.hpp"
+
+#include "tessel/json/json.hpp"
+#include "tessel/lookalike_media/documents/compiled_documents.hpp"
+
+namespace tessel::lookalike_media {
+
+LookalikeMediaDcr deserialize_lookalike_media_dcr_json(std::string_view json) {
+  return json::read<LookalikeMediaDcr>(json);
+}
+
+CreateLookalikeMediaDcr deserialize_create_lookalike_media_dcr(std::string_view json) {
+  return json::read<CreateLookalikeMediaDcr>(json);
+}
+
+std::string serialize_lookalike_media_dcr_json(const LookalikeMediaDcr& dcr) { return json::write(dcr); }
+
+}  // namespace tessel::lookalike_media

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "tessel/json/compiled_codec.hpp"
+#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/creation_input.hpp"
+#include "tessel/lookalike_media/room/documents.hpp"
+
+// The JSON reading and writing of each lookalike media room version and of each compute
+// version's record and creation input, compiled in the version's unit (per_version/) and
+// declared `extern` here for every row of versions.def, so that the documents' codecs
+// (dcr.cpp) do not compile them again.
+#define TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(declaration, V) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::LookalikeMediaDataRoom<V>)
+#define TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(declaration, V)                                      \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::LookalikeMediaDcrComputeRecord<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::CreateLookalikeMediaDcrComputeRecord<V>)
+
+#define LOOKALIKE_MEDIA_ROOM(version, ...) TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(extern, version)
+#define LOOKALIKE_MEDIA_COMPUTE(version, ...) TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(extern, version)
+#include "tessel/lookalike_media/versions.def"
+#undef LOOKALIKE_MEDIA_ROOM
+#undef LOOKALIKE_MEDIA_COMPUTE

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <tuple>
+#include <variant>
+
+#include "tessel/feature/format_type.hpp"
+#include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/describe.hpp"
+#include "tessel/lookalike_media/room/documents.hpp"
+#include "tessel/lookalike_media/versions.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media/participants.hpp"
+#include "tessel/versioned/numbered_name.hpp"
+#include "tessel/versioned/versions.hpp"
+
+// The creation input of a lookalike media DCR: a whole room of version v0 to v2, or a flat
+// record of switches and settings for a compute version v0 to v3 of the wrapper form
+// ("struct CreateLookalikeMediaDcrComputeV0" ...: 18 keys in v0, 20 from v1).
+namespace tessel::lookalike_media {
+
+struct CreateLookalikeMediaComputeFields : media::Participants, media::Enclaves {
+  bool enable_audit_log_retrieval = false;
+  bool enable_dev_computations = false;
+  bool enable_debug_mode = false;                                  // from v1
+  std::optional<feature::ModelEvaluationConfig> model_evaluation;  // from v1
+  std::optional<bool> enable_rate_limiting_on_publish_dataset;     // absent counts as on
+  std::optional<std::uint32_t> rate_limit_publish_data_window_seconds;
+  std::optional<std::uint32_t> rate_limit_publish_data_num_per_window;
+  feature::FormatType matching_id_format = feature::FormatType::String;
+  std::optional<feature::HashingAlgorithm> hash_matching_id_with;
+
+  bool operator==(const CreateLookalikeMediaComputeFields&) const = default;
+};
+
+template <int V>
+struct CreateLookalikeMediaDcrComputeRecord : CreateLookalikeMediaComputeFields {
+  bool operator==(const CreateLookalikeMediaDcrComputeRecord&) const = default;
+};
+
+template <int V>
+inline constexpr auto creation_record_name = versioned::numbered_name<V>("CreateLookalikeMediaDcrComputeV");
+
+template <int V>
+constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
+  using F = CreateLookalikeMediaComputeFields;
+  using json::field;
+  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
+  return media::record_of(
+      creation_record_name<V>.view(), media::participant_fields(),
+      std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
+                 field("enableDevComputations", &F::enable_dev_computations)),
+      media::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
+      // The array form may leave out the model evaluation alone: an array that ends there fails at
+      // the next position, which has no default.
+      media::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation, json::defaulted)),
+      std::tuple(field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
+                 field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
+                 field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),
+      media::enclave_fields(),
+      std::tuple(field("matchingIdFormat", &F::matching_id_format),
+                 field("hashMatchingIdWith", &F::hash_matching_id_with)));
+}
+
+// The creation input of a compute version: {"v0": ...} to {"v3": ...}.
+struct CreateLookalikeMediaDcrCompute
+    : versioned::Versions<first_compute_version, latest_compute_version, CreateLookalikeMediaDcrComputeRecord> {
+  using Versions::Versions;
+};
+
+constexpr auto describe(json::Type<CreateLookalikeMediaDcrCompute>) {
+  return versioned::tagged_by_version<CreateLookalikeMediaDcrCompute>("CreateLookalikeMediaDcrCompute");
+}
+
+// {"v0": room}, {"v1": room}, {"v2": room} or {"v3": compute creation input}.
+struct CreateLookalikeMediaDcr : std::variant<LookalikeMediaDataRoomV0, LookalikeMediaDataRoomV1,
+                                              LookalikeMediaDataRoomV2, CreateLookalikeMediaDcrCompute> {
+  using variant::variant;
+};
+
+constexpr auto describe(json::Type<CreateLookalikeMediaDcr>) {
+  return json::externally_tagged("CreateLookalikeMediaDcr", json::newtype_variant("v0"), json::newtype_variant("v1"),
+                                 json::newtype_variant("v2"), json::newtype_variant("v3"));
+}
+
+}  // namespace tessel::lookalike_media

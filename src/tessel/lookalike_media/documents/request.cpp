@@ -1,0 +1,11 @@
+#include "tessel/lookalike_media/documents/request.hpp"
+
+#include "tessel/json/json.hpp"
+
+namespace tessel::lookalike_media {
+
+LookalikeMediaRequest deserialize_lookalike_media_request(std::string_view json) {
+  return json::read<LookalikeMediaRequest>(json);
+}
+
+}  // namespace tessel::lookalike_media

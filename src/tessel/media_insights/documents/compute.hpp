@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tessel/feature/format_type.hpp"
+#include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/describe.hpp"
+#include "tessel/media/compute_fields.hpp"
+#include "tessel/media/fields.hpp"
+#include "tessel/media_insights/versions.hpp"
+#include "tessel/versioned/numbered_name.hpp"
+#include "tessel/versioned/versions.hpp"
+
+// The compute part of a media insights DCR, one record per compute version v0 to v5
+// ("struct MediaInsightsComputeV0" ...). Versions v0 and v1 have sixteen fields; from v2 the
+// data partners are the seventeenth, written after the agencies.
+namespace tessel::media_insights {
+
+// The compute record of version V: the sixteen fields, and from v2 the data partners.
+template <int V>
+struct MediaInsightsComputeRecord : media::ComputeFields {
+  bool operator==(const MediaInsightsComputeRecord&) const = default;
+};
+
+template <int V>
+requires(has<V>(Switch::DataPartners)) struct MediaInsightsComputeRecord<V> : media::ComputeFieldsWithDataPartners {
+  bool operator==(const MediaInsightsComputeRecord&) const = default;
+};
+
+template <int V>
+inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaInsightsComputeV");
+
+template <int V>
+constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
+  return media::record_of(compute_record_name<V>.view(), media::compute_fields<has<V>(Switch::DataPartners)>());
+}
+
+// The compute version choice: {"v0": ...} to {"v5": ...}.
+struct MediaInsightsCompute
+    : versioned::Versions<first_compute_version, latest_compute_version, MediaInsightsComputeRecord> {
+  using Versions::Versions;
+};
+
+constexpr auto describe(json::Type<MediaInsightsCompute>) {
+  return versioned::tagged_by_version<MediaInsightsCompute>("MediaInsightsCompute");
+}
+
+// The "compute" of a DCR: null is `Unknown` (the optional left empty), written back as null;
+// any other value must read as a MediaInsightsCompute.
+struct MediaInsightsComputeOrUnknown {
+  std::optional<MediaInsightsCompute> known;
+
+  bool operator==(const MediaInsightsComputeOrUnknown&) const = default;
+};
+
+constexpr auto describe(json::Type<MediaInsightsComputeOrUnknown>) {
+  return json::or_unknown("MediaInsightsComputeOrUnknown", &MediaInsightsComputeOrUnknown::known);
+}
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,11 @@
+#include "tessel/media_insights/documents/request.hpp"
+
+#include "tessel/json/json.hpp"
+
+namespace tessel::media_insights {
+
+MediaInsightsRequest deserialize_media_insights_request(std::string_view json) {
+  return json::read<MediaInsightsRequest>(json);
+}
+
+}  // namespace tessel::media_insights

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "tessel/media/participants.hpp"
+#include "tessel/media/room_grants.hpp"
+#include "tessel/media_insights/room/room_scripts.hpp"
+#include "tessel/media_insights/versions.hpp"
+#include "tessel/validation/validation_request.hpp"
+
+// What a compute version's room takes from its own version (its row of versions.def):
+// everything else is built alike.
+namespace tessel::media_insights {
+
+struct MediaInsightsGraphFacts;
+using MediaInsightsGrantRow = media::GrantRowOn<MediaInsightsGraphFacts>;
+
+// A version's grant table: the room's grants, the debug copies' first, in grant order.
+using MediaInsightsRoomGrants = std::span<const MediaInsightsGrantRow> (*)();
+
+struct MediaInsightsRoomVersion {
+  int version;
+  std::string_view package_edition;           // the archive of the node "lumq_media_dcr"
+  std::span<const std::string_view> scripts;  // the script folders, newest first (room/room_scripts.hpp)
+  MediaInsightsRoomGrants grants;
+  // The generator that validates the audiences.
+  int audiences_validation_version;
+  Switches switches;
+
+  // The audiences generator's flags: from the switch ParquetAudiences the validated copy is
+  // "dataset.parquet".
+  constexpr validation::ValidationFlags audiences_validation_flags() const {
+    return {.write_parquet = switches.has(Switch::ParquetAudiences)};
+  }
+  // The fixed participant who gets the model-quality report, or empty.
+  constexpr std::string_view model_quality_email() const {
+    return switches.has(Switch::ModelQualityParticipant) ? media::model_quality_email : std::string_view{};
+  }
+};
+
+// The grant table of v0 and v1 rooms (v0/room_grants.cpp).
+std::span<const MediaInsightsGrantRow> media_insights_grants_v0();
+
+// The grant table of the rooms from v2 on, which have data partners; from the switch
+// ModelQualityParticipant the model-quality report goes to the platform's participant alone
+// (v2/room_grants.cpp).
+std::span<const MediaInsightsGrantRow> media_insights_grants_v2();
+
+}  // namespace tessel::media_insights
