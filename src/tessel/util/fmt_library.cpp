@@ -1,7 +1,10 @@
 // {fmt}'s compiled part, built into the library instead of linked from the system's shared libfmt:
 // the module then needs no {fmt} at run time. Outside header-only mode format-inl.h defines the
 // library's functions out of line, once, here; the templates that the headers declare but leave to
-// the library are instantiated here for char, the only character type the project formats.
+// the library are instantiated here for char, the only character type the project formats. A clang
+// build links the shared libfmt instead (CMakeLists.txt: clang's build of this part writes -1.25f
+// as "-1").
+#if !defined(__clang__)
 #include <fmt/format-inl.h>
 
 FMT_BEGIN_NAMESPACE
@@ -16,3 +19,4 @@ template FMT_API void buffer<char>::append(const char*, const char*);
 template FMT_API void vformat_to(buffer<char>&, string_view, basic_format_args<FMT_BUFFER_CONTEXT(char)>, locale_ref);
 }  // namespace detail
 FMT_END_NAMESPACE
+#endif
