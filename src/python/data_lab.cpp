@@ -27,12 +27,12 @@ Value is_data_lab_compatible_with_media_insights_dcr(Args& args) {
   const data_lab::DataLab lab = data_lab::parse_data_lab(args.text(0));
   const media_insights::MediaInsightsDcr dcr = media_insights::deserialize_media_insights_dcr_json(args.text(1));
   return data_lab::is_data_lab_compatible_with_consumer_requirements(
-      lab, media_insights::get_media_insights_dcr_consumer_requirements(dcr));
+      lab, media_insights::get_dcr_consumer_requirements(dcr));
 }
 
 Value is_data_lab_compatible_with_lookalike_media_dcr(Args& args) {
   const data_lab::DataLab lab = data_lab::parse_data_lab(args.text(0));
-  const lookalike_media::LookalikeMediaDcr dcr = lookalike_media::deserialize_lookalike_media_dcr_json(args.text(1));
+  const lookalike_media::LookalikeMediaDcr dcr = lookalike_media::deserialize_dcr_json(args.text(1));
   return data_lab::is_data_lab_compatible_with_lookalike_requirements(
       lab, lookalike_media::get_lookalike_media_dcr_requirements(dcr));
 }

@@ -24,7 +24,7 @@ struct KdMedia {
   static Dcr upgrade(Dcr dcr) { return kd::upgrade_kd_media_dcr(std::move(dcr)); }
   static Create read_create(std::string_view text) { return kd::deserialize_create_kd_media_json(text); }
   static Dcr create(Create input) { return kd::create_kd_media_dcr_for_version(std::move(input)); }
-  static bool create_built(int version) { return kd::KdMediaCreateBuiltVersions::contains(version); }
+  static bool create_built(int version) { return kd::CreateBuiltVersions::contains(version); }
 };
 
 }  // namespace

@@ -38,8 +38,8 @@ void check_creation_input(std::string_view text) {
   const std::size_t version = input->index();
   const lm::LookalikeMediaDcr created = lm::create_lookalike_media_dcr(std::move(*input));
   if (created.index() != version) std::abort();
-  const std::string written = lm::serialize_lookalike_media_dcr_json(created);
-  if (lm::serialize_lookalike_media_dcr_json(lm::deserialize_lookalike_media_dcr_json(written)) != written) {
+  const std::string written = lm::serialize_dcr_json(created);
+  if (lm::serialize_dcr_json(lm::deserialize_dcr_json(written)) != written) {
     std::abort();
   }
 }

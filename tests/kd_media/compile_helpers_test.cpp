@@ -6,7 +6,7 @@
 
 #include "tessel/feature/media_features.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/kd_media/second/room_grants.hpp"
+#include "tessel/kd_media/second/node_graph.hpp"
 #include "tessel/kd_media/version_table.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"
@@ -64,8 +64,8 @@ TEST(KdMediaPermissionGrants, CompanionNodesOfAComputationAndOfADataset) {
     const media::ComputeFieldsWithDataPartners compute;
     media::RoomContext context = media::media_room_context(compute, features, {});
     context.python_node_names = {"compute_insights"};
-    media::grant_rows(context, kd_media::kd_media_second_generation_grants(),
-                      kd_media::KdMediaRoomFacts{features, kd_media::version_row(2)});
+    media::grant_rows(context, kd_media::second_generation_grants(),
+                      kd_media::RoomFacts{features, kd_media::version_row(2)});
     return context.permissions;
   };
   const media::RolePermissions lists = granted({"ENABLE_DEBUG_MODE"});

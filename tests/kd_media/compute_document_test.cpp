@@ -13,7 +13,7 @@ namespace {
 
 namespace json = tessel::json;
 namespace kd = tessel::kd_media;
-using Compute = kd::KdMediaComputeRecord<7>;
+using Compute = kd::ComputeRecord<7>;
 
 const std::string enclave = R"({"id":"e","attestationProtoBase64":"AA==","workerProtocol":2})";
 // The twelve required keys.

@@ -11,7 +11,7 @@
 
 namespace {
 
-using tessel::kd_media::KdMediaComputeRecord;
+using tessel::kd_media::ComputeRecord;
 using tessel::testing::buffered_read_failure;
 
 const std::string record_enclave = R"({"id":"e","attestationProtoBase64":"","workerProtocol":1})";
@@ -64,23 +64,23 @@ void expect_reads(const std::string& record) {
       {"null", "invalid type: unit value, expected {}"},
   };
   for (const RecordCase& c : cases) {
-    EXPECT_EQ(buffered_read_failure<KdMediaComputeRecord<V>>(c.text), named(c.expected, record)) << c.text;
+    EXPECT_EQ(buffered_read_failure<ComputeRecord<V>>(c.text), named(c.expected, record)) << c.text;
   }
 }
 
-TEST(KdMediaComputeRecord, ReadsAndRefusesAsEachVersionsRecord) {
+TEST(ComputeRecord, ReadsAndRefusesAsEachVersionsRecord) {
   expect_reads<3>("struct KdMediaComputeV3");
   expect_reads<4>("struct KdMediaComputeV4");
   expect_reads<6>("struct KdMediaComputeV6");
 }
 
-TEST(KdMediaComputeRecord, ArraysOfFifteenAndSixteenValuesTakeTheRateLimitDefaults) {
+TEST(ComputeRecord, ArraysOfFifteenAndSixteenValuesTakeTheRateLimitDefaults) {
   const auto content = tessel::json::read<tessel::json::Content>(first_values + ",0]");
-  const auto record = tessel::json::read<KdMediaComputeRecord<4>>(content);
+  const auto record = tessel::json::read<ComputeRecord<4>>(content);
   EXPECT_EQ(record.rate_limit_publish_data_window_seconds, 0u);
   EXPECT_EQ(record.rate_limit_publish_data_num_per_window, 10u);
   const auto defaults =
-      tessel::json::read<KdMediaComputeRecord<4>>(tessel::json::read<tessel::json::Content>(first_values + "]"));
+      tessel::json::read<ComputeRecord<4>>(tessel::json::read<tessel::json::Content>(first_values + "]"));
   EXPECT_EQ(defaults.rate_limit_publish_data_window_seconds, 604800u);
   EXPECT_FALSE(defaults.data_partner_emails.has_value());
 }

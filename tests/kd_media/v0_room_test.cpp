@@ -18,7 +18,7 @@ using namespace tessel;
 using Features = std::vector<std::string>;
 
 std::string config_file(const Features& features, std::optional<feature::ModelEvaluationConfig> evaluation = {}) {
-  return kd_media::serialize_kd_media_config_json(kd_media::kd_media_dcr_config(evaluation, features));
+  return kd_media::serialize_kd_media_config_json(kd_media::dcr_config(evaluation, features));
 }
 
 TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
@@ -44,7 +44,7 @@ TEST(KdMediaV0ConfigFile, EveryKeyInOrderAndOnlyExactFeatureNames) {
 media::RolePermissions v0_grants(const Features& features) {
   const media::ComputeFieldsWithDataPartners compute;
   media::RoomContext context = media::media_room_context(compute, features, {});
-  media::grant_rows(context, kd_media::kd_media_first_generation_grants(), features);
+  media::grant_rows(context, kd_media::first_generation_grants(), features);
   return context.permissions;
 }
 

@@ -18,8 +18,8 @@ namespace {
 using Names = std::vector<std::string>;
 
 struct Room {
-  LookalikeMediaComputeFields compute = [] {
-    LookalikeMediaComputeFields fields;
+  DcrComputeFields compute = [] {
+    DcrComputeFields fields;
     static_cast<media::Participants&>(fields) = test_participants();
     static_cast<media::Enclaves&>(fields) = test_enclaves();
     fields.rate_limit_publish_data_window_seconds = 3600;
@@ -28,9 +28,8 @@ struct Room {
   }();
   Names features;
 
-  std::vector<ConfigurationElement> compile(const LookalikeMediaComputeVersion& version = compute_row(1).graph) const {
-    return media::whole_data_room(
-               compile_lookalike_media_compute_room(compute, features, version, room_row(compute_row(1).room)))
+  std::vector<ConfigurationElement> compile(const ComputeVersion& version = compute_row(1).graph) const {
+    return media::whole_data_room(compile_compute_room(compute, features, version, room_row(compute_row(1).room)))
         .initial_configuration->elements;
   }
 };
@@ -215,7 +214,7 @@ TEST(LookalikeMediaComputeV1Graph, PublishingLimitAndScriptsByVersion) {
   room.features = {"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"};
   const Names leaves{"audiences", "matching", "segments", "demographics", "embeddings", "activated_audiences.json"};
   struct Case {
-    const LookalikeMediaComputeVersion& version;
+    const ComputeVersion& version;
     bool activated_limited;
   };
   const std::vector<Case> cases{

@@ -27,9 +27,7 @@ std::string wrapper(const std::string& compute) {
   return R"({"v3":{"features":["F"],"consumes":)" + consumes + R"(,"compute":)" + compute + "}}";
 }
 
-std::string rewritten(const std::string& text) {
-  return serialize_lookalike_media_dcr_json(deserialize_lookalike_media_dcr_json(text));
-}
+std::string rewritten(const std::string& text) { return serialize_dcr_json(deserialize_dcr_json(text)); }
 
 TEST(LookalikeMediaDcrWriting, AnUnknownComputeComesBackAsGiven) {
   const std::string given = wrapper("null");
@@ -68,7 +66,7 @@ messages::DataRoom compile_by_feature(const LookalikeMediaDcr& dcr) {
   return messages::DataRoom{.id = "id", .name = std::get<LookalikeMediaDcrWrapper>(dcr).features.at(0)};
 }
 
-LookalikeMediaDcr read_dcr(std::string_view text) { return deserialize_lookalike_media_dcr_json(text); }
+LookalikeMediaDcr read_dcr(std::string_view text) { return deserialize_dcr_json(text); }
 
 TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
   const messages::RetrieveDataRoomResponse response{
@@ -77,7 +75,7 @@ TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
           std::string(R"( {"v3":{"consumes":)") + consumes + R"(,"features":["F"],"compute":null}})"};
   const LookalikeMediaDcr dcr =
       media::verify_retrieved_dcr<LookalikeMediaDcr>(response, read_dcr, compile_by_feature, "Media");
-  EXPECT_EQ(serialize_lookalike_media_dcr_json(dcr), wrapper("null"));
+  EXPECT_EQ(serialize_dcr_json(dcr), wrapper("null"));
 
   messages::RetrieveDataRoomResponse other = response;
   other.data_room->description = "changed";
@@ -87,7 +85,7 @@ TEST(LookalikeMediaRetrieval, AnEqualRoomGivesTheDefinitionTheWriterWrites) {
 
 struct StandInFamily {
   static messages::DataRoom compile(const LookalikeMediaDcr&) { return messages::DataRoom{.id = "compiled"}; }
-  static std::string serialize(const LookalikeMediaDcr& dcr) { return serialize_lookalike_media_dcr_json(dcr); }
+  static std::string serialize(const LookalikeMediaDcr& dcr) { return serialize_dcr_json(dcr); }
   static constexpr std::int32_t dcr_kind = messages::lookalike_media_dcr_kind;
 };
 
@@ -103,11 +101,10 @@ TEST(LookalikeMediaPublication, TheWrittenDefinitionAndTheSettingsOfALookalikeRo
                         Case{"true,true",
                              "061001180120"
                              "03"}}) {
-    const auto request =
-        deserialize_lookalike_media_request(R"({"publishDataRoom":[ {"v3":{"consumes":)" + consumes +
-                                            R"(,"features":["F"],"compute":null}} ,)" + c.flags + "]}");
-    const messages::GcgRequest built = media::build_media_gcg_request<StandInFamily>(
-        static_cast<const LookalikeMediaRequestBodies&>(request), request.kind());
+    const auto request = deserialize_request(R"({"publishDataRoom":[ {"v3":{"consumes":)" + consumes +
+                                             R"(,"features":["F"],"compute":null}} ,)" + c.flags + "]}");
+    const messages::GcgRequest built =
+        media::build_media_gcg_request<StandInFamily>(static_cast<const RequestBodies&>(request), request.kind());
     const auto& create = std::get<messages::CreateDataRoomRequest>(built.gcg_request);
     EXPECT_EQ(create.data_room->id, "compiled");
     EXPECT_EQ(create.high_level_representation, wrapper("null"));

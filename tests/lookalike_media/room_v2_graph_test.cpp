@@ -9,15 +9,15 @@
 
 #include "graph_support.hpp"
 #include "tessel/error.hpp"
-#include "tessel/lookalike_media/room/room_compiler.hpp"
+#include "tessel/lookalike_media/room/room_nodes.hpp"
 #include "tessel/lookalike_media/version_table.hpp"
 
 namespace tessel::lookalike_media {
 namespace {
 
 // Room v2 asking for an edition that no build packs.
-constexpr LookalikeMediaRoomVersion unpacked = [] {
-  LookalikeMediaRoomVersion version = room_row(2);
+constexpr RoomVersion unpacked = [] {
+  RoomVersion version = room_row(2);
   version.package_edition = "lookalike_media_unpacked";
   return version;
 }();
@@ -25,11 +25,10 @@ constexpr LookalikeMediaRoomVersion unpacked = [] {
 struct RoomV2 {
   media::Participants participants = test_participants();
   media::Enclaves enclaves = test_enclaves();
-  LookalikeMediaRoomSettings settings{.enclaves = enclaves};
+  RoomSettings settings{.enclaves = enclaves};
 
   std::vector<ConfigurationElement> compile() const {
-    return media::whole_data_room(compile_lookalike_media_room(participants, settings, room_row(2)))
-        .initial_configuration->elements;
+    return media::whole_data_room(compile_room(participants, settings, room_row(2))).initial_configuration->elements;
   }
 };
 
@@ -171,14 +170,14 @@ TEST(LookalikeMediaV2Graph, TheGraphFailsBeforeTheRolesAndTheArchiveAfterTheEncl
   RoomV2 room;
   room.participants.advertiser_emails = {};
   try {
-    compile_lookalike_media_room(room.participants, room.settings, unpacked);
+    compile_room(room.participants, room.settings, unpacked);
     FAIL() << "compiled without the package edition";
   } catch (const CompileError& error) {
     EXPECT_STREQ(error.what(), "The package edition `lookalike_media_unpacked` is not in this build");
   }
   room.enclaves.python_enclave_specification.attestation_proto_base64 = "!";
   try {
-    compile_lookalike_media_room(room.participants, room.settings, unpacked);
+    compile_room(room.participants, room.settings, unpacked);
     FAIL() << "compiled with a bad enclave specification";
   } catch (const CompileError& error) {
     EXPECT_TRUE(std::string(error.what()).starts_with("Failed to decode attestation specification: ")) << error.what();

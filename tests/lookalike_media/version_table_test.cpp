@@ -38,17 +38,16 @@ std::string switch_names(lm::ComputeSwitches switches) {
 
 TEST(LookalikeMediaVersionTable, PrintsOneRowPerRoomAndComputeVersion) {
   std::vector<tessel::test::TableRow> rooms;
-  for (const lm::LookalikeMediaRoomVersion& row : lm::room_table) {
+  for (const lm::RoomVersion& row : lm::room_table) {
     rooms.push_back({"room v" + std::to_string(row.version), std::string(row.package_edition),
                      std::string(row.archive_mount), std::string(row.scripts_folder), switch_names(row.switches)});
   }
   std::vector<tessel::test::TableRow> computes;
-  for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
-    computes.push_back({"compute v" + std::to_string(row.version), "room v" + std::to_string(row.room),
-                        row.graph_kind == lm::LookalikeMediaComputeGraph::compute_graph ? "compute" : "room",
-                        text(row.graph.package_edition),
-                        std::string(scripts_names[row.version - lm::compute_table.first()]),
-                        switch_names(row.switches)});
+  for (const lm::ComputeRow& row : lm::compute_table) {
+    computes.push_back(
+        {"compute v" + std::to_string(row.version), "room v" + std::to_string(row.room),
+         row.graph_kind == lm::ComputeGraph::compute_graph ? "compute" : "room", text(row.graph.package_edition),
+         std::string(scripts_names[row.version - lm::compute_table.first()]), switch_names(row.switches)});
   }
   const std::string table =
       tessel::test::table_text({"version", "package", "archive mount", "scripts", "switches"}, rooms) +
@@ -66,9 +65,9 @@ TEST(LookalikeMediaVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
   EXPECT_EQ(lm::LookalikeMediaDcrCompute::first_version, lm::compute_table.first());
   EXPECT_EQ(lm::LookalikeMediaDcrCompute::latest_version, lm::compute_table.latest());
   EXPECT_EQ(lm::CreateLookalikeMediaDcrCompute::latest_version, lm::latest_compute_version);
-  EXPECT_EQ(lm::LookalikeMediaBuiltRoomVersions::list.size(), lm::room_table.size());
-  EXPECT_EQ(lm::LookalikeMediaBuiltComputeVersions::list.size(), lm::compute_table.size());
-  for (const lm::LookalikeMediaComputeRow& row : lm::compute_table) {
+  EXPECT_EQ(lm::BuiltRoomVersions::list.size(), lm::room_table.size());
+  EXPECT_EQ(lm::BuiltComputeVersions::list.size(), lm::compute_table.size());
+  for (const lm::ComputeRow& row : lm::compute_table) {
     EXPECT_EQ(row.graph.rate_limited_activated_audiences,
               row.switches.has(lm::ComputeSwitch::RateLimitedActivatedAudiences))
         << row.version;

@@ -28,7 +28,7 @@ messages::RetrieveDataRoomResponse retrieved(std::string name, std::string repre
 
 std::string failure(const messages::RetrieveDataRoomResponse& response) {
   try {
-    verify_retrieved_media_insights_dcr(response, compile_by_feature);
+    verify_retrieved_room(response, compile_by_feature);
   } catch (const Error& error) {
     return error.message();
   }
@@ -36,7 +36,7 @@ std::string failure(const messages::RetrieveDataRoomResponse& response) {
 }
 
 TEST(RetrievalVerification, AnEqualRoomGivesTheDefinitionAsRead) {
-  const MediaInsightsDcr dcr = verify_retrieved_media_insights_dcr(retrieved("A", stored), compile_by_feature);
+  const MediaInsightsDcr dcr = verify_retrieved_room(retrieved("A", stored), compile_by_feature);
   EXPECT_EQ(serialize_media_insights_dcr_json(dcr),
             R"({"v0":{"features":["A"],"consumes":{"optional":[],"required":null},"compute":null}})");
 }

@@ -27,7 +27,7 @@ constexpr std::string_view grants_names[] = {
 
 std::string switch_names(mi::Switches switches) { return tessel::test::switch_names(switches, mi::switch_names); }
 
-tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
+tessel::test::TableRow cells(const mi::RoomVersion& row) {
   return {"v" + std::to_string(row.version),
           std::string(row.package_edition),
           std::string(scripts_names[row.version - mi::version_table.first()]),
@@ -38,7 +38,7 @@ tessel::test::TableRow cells(const mi::MediaInsightsRoomVersion& row) {
 
 TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
   std::vector<tessel::test::TableRow> rows;
-  for (const mi::MediaInsightsRoomVersion& row : mi::version_table) rows.push_back(cells(row));
+  for (const mi::RoomVersion& row : mi::version_table) rows.push_back(cells(row));
   const std::string table =
       tessel::test::table_text({"version", "package", "scripts", "grants", "generator", "switches"}, rows);
   std::cout << table;
@@ -49,7 +49,7 @@ TEST(MediaInsightsVersionTable, PrintsOneRowPerVersion) {
 // The rows' switches as the code reads them: the model-quality participant and the audiences
 // generator's flags.
 TEST(MediaInsightsVersionTable, SwitchesGiveTheRowsFacts) {
-  for (const mi::MediaInsightsRoomVersion& row : mi::version_table) {
+  for (const mi::RoomVersion& row : mi::version_table) {
     EXPECT_EQ(row.model_quality_email().empty(), !row.switches.has(mi::Switch::ModelQualityParticipant)) << row.version;
     EXPECT_EQ(row.audiences_validation_flags().write_parquet, row.switches.has(mi::Switch::ParquetAudiences))
         << row.version;
@@ -62,7 +62,7 @@ TEST(MediaInsightsVersionTable, TheDocumentsAndTheBuildFollowTheRows) {
   EXPECT_EQ(mi::MediaInsightsCompute::first_version, mi::version_table.first());
   EXPECT_EQ(mi::MediaInsightsCompute::latest_version, mi::version_table.latest());
   EXPECT_EQ(mi::CreateMediaInsights::latest_version, mi::latest_compute_version);
-  EXPECT_EQ(mi::MediaInsightsBuiltVersions::list.size(), mi::version_table.size());
+  EXPECT_EQ(mi::BuiltVersions::list.size(), mi::version_table.size());
 }
 
 }  // namespace

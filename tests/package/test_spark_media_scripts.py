@@ -38,7 +38,7 @@ def room_scripts(script_set):
     """The resource paths of a room's scripts: each script name of the folders of its set, from the
     newest folder that has it."""
     sets = (ROOM_VERSIONS / "room" / "room_scripts.hpp").read_text()
-    chosen = re.search(r"media_insights_scripts_" + script_set + r"\{(.*?)\};", sets, re.S)
+    chosen = re.search(r"script_folders_" + script_set + r"\{(.*?)\};", sets, re.S)
     scripts = {}
     for folder in re.findall(r'"([^"]+)"', chosen.group(1)):
         for path in sorted((SOURCE / "resources" / folder).iterdir()):

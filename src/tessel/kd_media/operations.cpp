@@ -14,7 +14,7 @@ std::string create_kd_media_dcr(std::string_view json) {
 }
 
 void compile_kd_media_dcr(std::string_view json, proto::Storage& out) {
-  media::encode_media_room(compile_kd_media_dcr_to_media_room(deserialize_kd_media_dcr_json(json)), out);
+  media::encode_media_room(compile_dcr_to_media_room(deserialize_kd_media_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_kd_media_dcr_features(std::string_view json) {

@@ -18,7 +18,7 @@ namespace tessel::kd_media {
 // compute version and carries it back as compact JSON with the room's settings; the audience
 // computations carry their payloads as the parameter files "generate_audience.json" and
 // "lal_audience.json".
-messages::GcgRequest build_kd_media_gcg_request(const KdMediaRequest& request);
+messages::GcgRequest build_gcg_request(const KdMediaRequest& request);
 
 // The payload files of an audience computation, added to its parameters.
 void add_audience_parameters(const AudienceBody& body, std::map<std::string, std::string>& parameters);

@@ -9,19 +9,17 @@
 namespace tessel::kd_media {
 namespace {
 
-struct KdMediaResponseFamily {
+struct ResponseFamily {
   using Dcr = KdMediaDcr;
   using PublishedAnswer = KdPublishedDatasetsAnswer;
   static constexpr std::string_view response_name = "KdMediaResponse";
   static constexpr const auto& published_slots = kd_published_dataset_slots;
-  static Dcr verify(const messages::RetrieveDataRoomResponse& response) {
-    return verify_retrieved_kd_media_dcr(response);
-  }
+  static Dcr verify(const messages::RetrieveDataRoomResponse& response) { return verify_retrieved_room(response); }
 };
 
 }  // namespace
 
-KdMediaDcr verify_retrieved_kd_media_dcr(const messages::RetrieveDataRoomResponse& response) {
+KdMediaDcr verify_retrieved_room(const messages::RetrieveDataRoomResponse& response) {
   return media::verify_retrieved_dcr<KdMediaDcr>(response, deserialize_kd_media_dcr_json,
                                                  compile_kd_media_dcr_to_data_room, "Kandrel");
 }
@@ -29,7 +27,7 @@ KdMediaDcr verify_retrieved_kd_media_dcr(const messages::RetrieveDataRoomRespons
 std::string decompile_kd_media_response(std::string_view input, std::string_view gcg_response_serialized) {
   const KdMediaRequest request = deserialize_kd_media_request(input);
   const auto response = proto::decode_length_delimited<messages::GcgResponse>(gcg_response_serialized);
-  return media::serialize_media_response(media::build_media_response<KdMediaResponseFamily>(request.kind(), response));
+  return media::serialize_media_response(media::build_media_response<ResponseFamily>(request.kind(), response));
 }
 
 }  // namespace tessel::kd_media

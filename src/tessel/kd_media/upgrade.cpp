@@ -5,8 +5,8 @@
 namespace tessel::kd_media {
 
 KdMediaDcr upgrade_kd_media_dcr(KdMediaDcr dcr) {
-  return versioned::upgrade_known_compute<latest_compute_version, KdMediaComputeRecord>(
-      std::move(dcr), [](auto older) { return upgrade_kd_media_compute(std::move(older)); });
+  return versioned::upgrade_known_compute<latest_compute_version, ComputeRecord>(
+      std::move(dcr), [](auto older) { return upgrade_compute(std::move(older)); });
 }
 
 }  // namespace tessel::kd_media

@@ -8,9 +8,8 @@ namespace tessel::kd_media {
 
 // The compute of the next version with the same seventeen values.
 template <int V>
-requires(V <
-         latest_compute_version) KdMediaComputeRecord<V + 1> upgrade_kd_media_compute(KdMediaComputeRecord<V> compute) {
-  KdMediaComputeRecord<V + 1> next;
+requires(V < latest_compute_version) ComputeRecord<V + 1> upgrade_compute(ComputeRecord<V> compute) {
+  ComputeRecord<V + 1> next;
   static_cast<media::ComputeFieldsWithDataPartners&>(next) =
       std::move(static_cast<media::ComputeFieldsWithDataPartners&>(compute));
   return next;

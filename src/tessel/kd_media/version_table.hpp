@@ -8,22 +8,22 @@
 // version compiles.
 namespace tessel::kd_media {
 
-inline constexpr auto version_table = versioned::table_of<KdMediaRoomVersion>({
+inline constexpr auto version_table = versioned::table_of<RoomVersion>({
 #define KD_MEDIA_VERSION(version_, generation_, edition, scripts, validation, switches_) \
   {.version = version_,                                                                  \
-   .generation = KdMediaRoomGeneration::generation_,                                     \
+   .generation = RoomGeneration::generation_,                                            \
    .package_edition = edition,                                                           \
-   .script_folders = kd_media_scripts_##scripts,                                         \
+   .script_folders = script_folders_##scripts,                                           \
    .validation_version = validation,                                                     \
    .switches = switches_},
 #include "tessel/kd_media/versions.def"
 });
 
 // The room of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const KdMediaRoomVersion& version_row(int version) { return version_table.row(version); }
+constexpr const RoomVersion& version_row(int version) { return version_table.row(version); }
 
 // The compute versions whose compilers and create steps this build has: every row
 // (per_version/compiler.cpp.in). The others are refused with "not available in this build".
-using KdMediaBuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
+using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
 }  // namespace tessel::kd_media

@@ -8,7 +8,7 @@
 // versions.def; a creation input has the same versions.
 namespace tessel::kd_media {
 
-enum class KdMediaRoomGeneration { first, second };
+enum class RoomGeneration { first, second };
 
 // What a version has (switches.def), the last column of versions.def.
 enum class Switch {
@@ -26,15 +26,15 @@ using Switches = versioned::Switches<Switch>;
 
 // What the documents of a version are: its tag, the room generation its creation input
 // belongs to, and its switches.
-struct KdMediaDocumentVersion {
+struct DocumentVersion {
   int version;
-  KdMediaRoomGeneration generation;
+  RoomGeneration generation;
   Switches switches;
 };
 
-inline constexpr auto document_versions = versioned::table_of<KdMediaDocumentVersion>({
+inline constexpr auto document_versions = versioned::table_of<DocumentVersion>({
 #define KD_MEDIA_VERSION(version, generation, edition, scripts, validation, switches) \
-  {version, KdMediaRoomGeneration::generation, switches},
+  {version, RoomGeneration::generation, switches},
 #include "tessel/kd_media/versions.def"
 });
 
@@ -50,8 +50,8 @@ constexpr bool has(Switch named) {
 // The second generation's creation inputs are the ones with "enableDropInvalidRows".
 static_assert(
     [] {
-      for (const KdMediaDocumentVersion& row : document_versions) {
-        if (row.switches.has(Switch::DropInvalidRows) != (row.generation == KdMediaRoomGeneration::second)) {
+      for (const DocumentVersion& row : document_versions) {
+        if (row.switches.has(Switch::DropInvalidRows) != (row.generation == RoomGeneration::second)) {
           return false;
         }
       }

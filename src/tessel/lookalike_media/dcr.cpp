@@ -5,14 +5,12 @@
 
 namespace tessel::lookalike_media {
 
-LookalikeMediaDcr deserialize_lookalike_media_dcr_json(std::string_view json) {
-  return json::read<LookalikeMediaDcr>(json);
-}
+LookalikeMediaDcr deserialize_dcr_json(std::string_view json) { return json::read<LookalikeMediaDcr>(json); }
 
-CreateLookalikeMediaDcr deserialize_create_lookalike_media_dcr(std::string_view json) {
+CreateLookalikeMediaDcr deserialize_create_dcr(std::string_view json) {
   return json::read<CreateLookalikeMediaDcr>(json);
 }
 
-std::string serialize_lookalike_media_dcr_json(const LookalikeMediaDcr& dcr) { return json::write(dcr); }
+std::string serialize_dcr_json(const LookalikeMediaDcr& dcr) { return json::write(dcr); }
 
 }  // namespace tessel::lookalike_media

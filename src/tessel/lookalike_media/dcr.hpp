@@ -43,10 +43,10 @@ constexpr auto describe(json::Type<LookalikeMediaDcr>) {
 
 // Throw json::ReadError; only white space may follow the document. Text read from bytes
 // is refused where a string is not valid UTF-8.
-LookalikeMediaDcr deserialize_lookalike_media_dcr_json(std::string_view json);
-CreateLookalikeMediaDcr deserialize_create_lookalike_media_dcr(std::string_view json);
+LookalikeMediaDcr deserialize_dcr_json(std::string_view json);
+CreateLookalikeMediaDcr deserialize_create_dcr(std::string_view json);
 
 // Compact JSON, every field written in declaration order, absent values as null.
-std::string serialize_lookalike_media_dcr_json(const LookalikeMediaDcr& dcr);
+std::string serialize_dcr_json(const LookalikeMediaDcr& dcr);
 
 }  // namespace tessel::lookalike_media

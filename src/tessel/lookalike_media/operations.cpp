@@ -27,11 +27,11 @@ std::vector<std::string> dataset_names(const std::vector<feature::RequirementFla
 }  // namespace
 
 std::string create_lookalike_media_data_room(std::string_view json) {
-  return serialize_lookalike_media_dcr_json(create_lookalike_media_dcr(deserialize_create_lookalike_media_dcr(json)));
+  return serialize_dcr_json(create_lookalike_media_dcr(deserialize_create_dcr(json)));
 }
 
 void compile_lookalike_media_data_room(std::string_view json, proto::Storage& out) {
-  media::encode_media_room(compile_lookalike_media_dcr_to_media_room(deserialize_lookalike_media_dcr_json(json)), out);
+  media::encode_media_room(compile_dcr_to_media_room(deserialize_dcr_json(json)), out);
 }
 
 std::vector<std::string> get_lookalike_media_dcr_features(const LookalikeMediaDcr& dcr) {
@@ -40,7 +40,7 @@ std::vector<std::string> get_lookalike_media_dcr_features(const LookalikeMediaDc
 }
 
 std::vector<std::string> get_lookalike_media_data_room_features(std::string_view json) {
-  return get_lookalike_media_dcr_features(deserialize_lookalike_media_dcr_json(json));
+  return get_lookalike_media_dcr_features(deserialize_dcr_json(json));
 }
 
 feature::Requirements get_lookalike_media_dcr_requirements(const LookalikeMediaDcr& dcr) {
@@ -62,7 +62,7 @@ ConsumedDatasets get_lookalike_media_dcr_consumed_datasets(const LookalikeMediaD
 }
 
 std::string get_lookalike_media_data_room_consumed_datasets(std::string_view json) {
-  return json::write(get_lookalike_media_dcr_consumed_datasets(deserialize_lookalike_media_dcr_json(json)));
+  return json::write(get_lookalike_media_dcr_consumed_datasets(deserialize_dcr_json(json)));
 }
 
 }  // namespace tessel::lookalike_media

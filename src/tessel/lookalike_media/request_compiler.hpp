@@ -16,7 +16,7 @@ namespace tessel::lookalike_media {
 // The driver request member of the request, its hexadecimal texts decoded in the kind's order;
 // a room publication compiles the DCR by its version and carries it back as compact JSON
 // with the room's settings.
-messages::GcgRequest build_lookalike_media_gcg_request(const LookalikeMediaRequest& request);
+messages::GcgRequest build_gcg_request(const LookalikeMediaRequest& request);
 
 // Reads the request, builds its member, then decodes `user_auth_serialized` as a
 // length-delimited UserAuth; returns the GcgRequest length-delimited.

@@ -9,25 +9,22 @@
 namespace tessel::lookalike_media {
 namespace {
 
-struct LookalikeMediaResponseFamily : media::MediaResponseFamily {
+struct ResponseFamily : media::MediaResponseFamily {
   using Dcr = LookalikeMediaDcr;
-  static Dcr verify(const messages::RetrieveDataRoomResponse& response) {
-    return verify_retrieved_lookalike_media_dcr(response);
-  }
+  static Dcr verify(const messages::RetrieveDataRoomResponse& response) { return verify_retrieved_room(response); }
 };
 
 }  // namespace
 
-LookalikeMediaDcr verify_retrieved_lookalike_media_dcr(const messages::RetrieveDataRoomResponse& response) {
-  return media::verify_retrieved_dcr<LookalikeMediaDcr>(response, deserialize_lookalike_media_dcr_json,
-                                                        compile_lookalike_media_dcr, "Media");
+LookalikeMediaDcr verify_retrieved_room(const messages::RetrieveDataRoomResponse& response) {
+  return media::verify_retrieved_dcr<LookalikeMediaDcr>(response, deserialize_dcr_json, compile_lookalike_media_dcr,
+                                                        "Media");
 }
 
 std::string decompile_lookalike_media_response(std::string_view input, std::string_view gcg_response_serialized) {
-  const LookalikeMediaRequest request = deserialize_lookalike_media_request(input);
+  const LookalikeMediaRequest request = deserialize_request(input);
   const auto response = proto::decode_length_delimited<messages::GcgResponse>(gcg_response_serialized);
-  return media::serialize_media_response(
-      media::build_media_response<LookalikeMediaResponseFamily>(request.kind(), response));
+  return media::serialize_media_response(media::build_media_response<ResponseFamily>(request.kind(), response));
 }
 
 }  // namespace tessel::lookalike_media

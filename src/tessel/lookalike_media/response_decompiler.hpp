@@ -16,7 +16,7 @@ namespace tessel::lookalike_media {
 // The stored definition of a retrieved room, read and recompiled by its version; throws the
 // reader's or the compile step's error, or a CompileError with both rooms' pretty debug
 // texts when the recompiled room differs from the returned one.
-LookalikeMediaDcr verify_retrieved_lookalike_media_dcr(const messages::RetrieveDataRoomResponse& response);
+LookalikeMediaDcr verify_retrieved_room(const messages::RetrieveDataRoomResponse& response);
 
 // Reads the request, then decodes `gcg_response_serialized` as a length-delimited
 // GcgResponse, and returns the answer's JSON text.

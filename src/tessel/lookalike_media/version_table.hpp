@@ -10,7 +10,7 @@
 // whole-room version and each compute version compiles.
 namespace tessel::lookalike_media {
 
-inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion>({
+inline constexpr auto room_table = versioned::table_of<RoomVersion>({
 #define LOOKALIKE_MEDIA_ROOM(version_, edition, mount, scripts, switches_) \
   {.version = version_,                                                    \
    .package_edition = edition,                                             \
@@ -22,7 +22,7 @@ inline constexpr auto room_table = versioned::table_of<LookalikeMediaRoomVersion
 });
 
 // What the graph of a compute version is (the column "graph").
-enum class LookalikeMediaComputeGraph {
+enum class ComputeGraph {
   room_graph,     // the graph of its whole-room version
   compute_graph,  // the graph of compute_graph/
 };
@@ -31,22 +31,22 @@ enum class LookalikeMediaComputeGraph {
 // compute graph has, the graph, the settings of the compute graph (for a compute built on a
 // room's graph, only its limit on "activated_audiences.json"), and what its documents and
 // creation have.
-struct LookalikeMediaComputeRow {
+struct ComputeRow {
   int version;
   int room;
-  LookalikeMediaComputeGraph graph_kind;
-  LookalikeMediaComputeVersion graph;
+  ComputeGraph graph_kind;
+  ComputeVersion graph;
   ComputeSwitches switches;
 };
 
-inline constexpr auto compute_table = versioned::table_of<LookalikeMediaComputeRow>({
+inline constexpr auto compute_table = versioned::table_of<ComputeRow>({
 #define LOOKALIKE_MEDIA_ROOM(...)
 #define LOOKALIKE_MEDIA_COMPUTE(version_, room_, graph_, edition, scripts, switches_)                            \
   {.version = version_,                                                                                          \
    .room = room_,                                                                                                \
-   .graph_kind = LookalikeMediaComputeGraph::graph_,                                                             \
+   .graph_kind = ComputeGraph::graph_,                                                                           \
    .graph = {.package_edition = edition,                                                                         \
-             .script_folders = lookalike_media_compute_##scripts##_script_folders,                               \
+             .script_folders = compute_##scripts##_script_folders,                                               \
              .rate_limited_activated_audiences = (switches_).has(ComputeSwitch::RateLimitedActivatedAudiences)}, \
    .switches = switches_},
 #include "tessel/lookalike_media/versions.def"
@@ -54,8 +54,8 @@ inline constexpr auto compute_table = versioned::table_of<LookalikeMediaComputeR
 
 static_assert(
     [] {
-      for (const LookalikeMediaComputeRow& row : compute_table) {
-        const bool on_room = row.graph_kind == LookalikeMediaComputeGraph::room_graph;
+      for (const ComputeRow& row : compute_table) {
+        const bool on_room = row.graph_kind == ComputeGraph::room_graph;
         if (!room_table.holds(row.room)) return false;
         if (on_room != row.graph.package_edition.empty() || on_room != row.graph.script_folders.empty()) return false;
       }
@@ -64,14 +64,14 @@ static_assert(
     "a compute names a room version, and one built on a room's graph takes its edition and scripts");
 
 // The room of whole-room version `version` (first_room_version to latest_room_version).
-constexpr const LookalikeMediaRoomVersion& room_row(int version) { return room_table.row(version); }
+constexpr const RoomVersion& room_row(int version) { return room_table.row(version); }
 
 // The room of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const LookalikeMediaComputeRow& compute_row(int version) { return compute_table.row(version); }
+constexpr const ComputeRow& compute_row(int version) { return compute_table.row(version); }
 
 // The versions this build compiles: every row (per_version/*.cpp.in). The dispatch refuses the
 // others with "not available in this build".
-using LookalikeMediaBuiltRoomVersions = versioned::BuiltRange<first_room_version, latest_room_version>;
-using LookalikeMediaBuiltComputeVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
+using BuiltRoomVersions = versioned::BuiltRange<first_room_version, latest_room_version>;
+using BuiltComputeVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
 }  // namespace tessel::lookalike_media

@@ -42,18 +42,18 @@ constexpr ComputeSwitches switch_set(ComputeSwitch named) { return named; }
 
 // What the documents of a version are: its tag and its switches.
 template <class Switch>
-struct LookalikeMediaDocumentVersion {
+struct DocumentVersion {
   int version;
   versioned::Switches<Switch> switches;
 };
 
-inline constexpr auto room_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<RoomSwitch>>({
+inline constexpr auto room_document_versions = versioned::table_of<DocumentVersion<RoomSwitch>>({
 #define LOOKALIKE_MEDIA_ROOM(version, edition, mount, scripts, switches) {version, switches},
 #define LOOKALIKE_MEDIA_COMPUTE(...)
 #include "tessel/lookalike_media/versions.def"
 });
 
-inline constexpr auto compute_document_versions = versioned::table_of<LookalikeMediaDocumentVersion<ComputeSwitch>>({
+inline constexpr auto compute_document_versions = versioned::table_of<DocumentVersion<ComputeSwitch>>({
 #define LOOKALIKE_MEDIA_ROOM(...)
 #define LOOKALIKE_MEDIA_COMPUTE(version, room, graph, edition, scripts, switches) {version, switches},
 #include "tessel/lookalike_media/versions.def"

@@ -25,7 +25,7 @@ void compile_media_insights_dcr(std::string_view json, proto::Storage& out);
 std::vector<std::string> get_media_insights_dcr_features(std::string_view json);
 
 // What the DCR requires of a data lab, a copy of its "consumes"; the compute is not looked at.
-feature::ConsumerRequirements get_media_insights_dcr_consumer_requirements(const MediaInsightsDcr& dcr);
+feature::ConsumerRequirements get_dcr_consumer_requirements(const MediaInsightsDcr& dcr);
 
 // The compact JSON text of the DCR's consumer requirements.
 std::string get_media_insights_data_room_requirements(std::string_view json);

@@ -10,7 +10,7 @@ using media::build_media_gcg_request;
 using media::encode_with_user_auth;
 namespace {
 
-struct MediaInsightsRequestFamily {
+struct RequestFamily {
   static messages::DataRoom compile(const MediaInsightsDcr& dcr) { return compile_media_insights_dcr_by_version(dcr); }
   static std::string serialize(const MediaInsightsDcr& dcr) { return serialize_media_insights_dcr_json(dcr); }
   static constexpr std::int32_t dcr_kind = messages::media_insights_dcr_kind;
@@ -19,8 +19,7 @@ struct MediaInsightsRequestFamily {
 }  // namespace
 
 messages::GcgRequest build_media_insights_gcg_request(const MediaInsightsRequest& request) {
-  return build_media_gcg_request<MediaInsightsRequestFamily>(static_cast<const MediaInsightsRequestBodies&>(request),
-                                                             request.kind());
+  return build_media_gcg_request<RequestFamily>(static_cast<const RequestBodies&>(request), request.kind());
 }
 
 std::string compile_media_insights_request(std::string_view input, std::string_view user_auth_serialized) {

@@ -14,24 +14,23 @@ using media::serialize_media_response;
 using media::verify_retrieved_dcr;
 namespace {
 
-struct MediaInsightsResponseFamily : MediaResponseFamily {
+struct ResponseFamily : MediaResponseFamily {
   using Dcr = MediaInsightsDcr;
   static Dcr verify(const messages::RetrieveDataRoomResponse& response) {
-    return verify_retrieved_media_insights_dcr(response, compile_media_insights_dcr_by_version);
+    return verify_retrieved_room(response, compile_media_insights_dcr_by_version);
   }
 };
 
 }  // namespace
 
-MediaInsightsDcr verify_retrieved_media_insights_dcr(const messages::RetrieveDataRoomResponse& response,
-                                                     MediaInsightsDcrCompile compile) {
+MediaInsightsDcr verify_retrieved_room(const messages::RetrieveDataRoomResponse& response, DcrCompile compile) {
   return verify_retrieved_dcr<MediaInsightsDcr>(response, deserialize_media_insights_dcr_json, compile, "Media");
 }
 
 std::string decompile_media_insights_response(std::string_view input, std::string_view gcg_response_serialized) {
   const MediaInsightsRequest request = deserialize_media_insights_request(input);
   const auto response = proto::decode_length_delimited<messages::GcgResponse>(gcg_response_serialized);
-  return serialize_media_response(build_media_response<MediaInsightsResponseFamily>(request.kind(), response));
+  return serialize_media_response(build_media_response<ResponseFamily>(request.kind(), response));
 }
 
 }  // namespace tessel::media_insights

@@ -15,13 +15,12 @@ struct RetrieveDataRoomResponse;
 namespace tessel::media_insights {
 
 // The compile step that the retrieval check recompiles the stored definition with.
-using MediaInsightsDcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);
+using DcrCompile = messages::DataRoom (*)(const MediaInsightsDcr&);
 
 // The stored definition of a retrieved room, read and recompiled with `compile`; throws the
 // reader's or the compile step's error, or a CompileError with both rooms' pretty debug
 // texts when the recompiled room differs from the returned one.
-MediaInsightsDcr verify_retrieved_media_insights_dcr(const messages::RetrieveDataRoomResponse& response,
-                                                     MediaInsightsDcrCompile compile);
+MediaInsightsDcr verify_retrieved_room(const messages::RetrieveDataRoomResponse& response, DcrCompile compile);
 
 // Reads the request, then decodes `gcg_response_serialized` as a length-delimited
 // GcgResponse, and returns the answer's JSON text.

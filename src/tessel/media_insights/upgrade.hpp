@@ -11,9 +11,9 @@ namespace tessel::media_insights {
 // where the DCR has ENABLE_DATA_PARTNER (`data_partner_feature`), which v0 and v1 ignore and v2
 // acts on, and leaves them absent otherwise.
 template <int V>
-requires(V < latest_compute_version) MediaInsightsComputeRecord<V + 1> upgrade_media_insights_compute(
-    MediaInsightsComputeRecord<V> compute, bool data_partner_feature) {
-  MediaInsightsComputeRecord<V + 1> next;
+requires(V < latest_compute_version) ComputeRecord<V + 1> upgrade_compute(ComputeRecord<V> compute,
+                                                                          bool data_partner_feature) {
+  ComputeRecord<V + 1> next;
   static_cast<media::ComputeFields&>(next) = std::move(static_cast<media::ComputeFields&>(compute));
   if constexpr (has<V>(Switch::DataPartners)) {
     next.data_partner_emails = std::move(compute.data_partner_emails);

@@ -9,12 +9,12 @@
 // compute version compiles.
 namespace tessel::media_insights {
 
-inline constexpr auto version_table = versioned::table_of<MediaInsightsRoomVersion>({
+inline constexpr auto version_table = versioned::table_of<RoomVersion>({
 #define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, changes) \
   {.version = version_,                                                                  \
    .package_edition = edition,                                                           \
-   .scripts = media_insights_scripts_##scripts_,                                         \
-   .grants = media_insights_grants_##grants_,                                            \
+   .scripts = script_folders_##scripts_,                                                 \
+   .grants = grant_table_##grants_,                                                      \
    .audiences_validation_version = generator,                                            \
    .switches = document_versions.row(version_).switches},
 #include "tessel/media_insights/versions.def"
@@ -24,8 +24,8 @@ inline constexpr auto version_table = versioned::table_of<MediaInsightsRoomVersi
 // advertiser download features as they stand: its rows have both switches.
 static_assert(
     [] {
-      for (const MediaInsightsRoomVersion& row : version_table) {
-        if (row.grants == &media_insights_grants_v2 &&
+      for (const RoomVersion& row : version_table) {
+        if (row.grants == &grant_table_v2 &&
             !(row.switches.has(Switch::DataPartners) && row.switches.has(Switch::AdvertiserDownload))) {
           return false;
         }
@@ -35,10 +35,10 @@ static_assert(
     "the rows of the grant table v2 have data partners and the advertiser download");
 
 // The room of compute version `version` (first_compute_version to latest_compute_version).
-constexpr const MediaInsightsRoomVersion& version_row(int version) { return version_table.row(version); }
+constexpr const RoomVersion& version_row(int version) { return version_table.row(version); }
 
 // The compute versions this build compiles: every row (per_version/compiler.cpp.in). The
 // dispatch refuses the others with "not available in this build".
-using MediaInsightsBuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
+using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
 }  // namespace tessel::media_insights

@@ -24,13 +24,13 @@ inline constexpr std::string_view switch_names[] = {
 using Switches = versioned::Switches<Switch>;
 
 // What the documents of a version are: its tag and its switches.
-struct MediaInsightsDocumentVersion {
+struct DocumentVersion {
   int version;
   Switches switches;
 };
 
 // Each row's switches are those of the row before with its changes (versions.def).
-inline constexpr auto document_versions = versioned::table_of_changes<MediaInsightsDocumentVersion, Switch>({
+inline constexpr auto document_versions = versioned::table_of_changes<DocumentVersion, Switch>({
 #define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) {version, changes},
 #include "tessel/media_insights/versions.def"
 });

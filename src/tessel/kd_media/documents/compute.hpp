@@ -13,20 +13,20 @@
 namespace tessel::kd_media {
 
 template <int V>
-struct KdMediaComputeRecord : media::ComputeFieldsWithDataPartners {
-  bool operator==(const KdMediaComputeRecord&) const = default;
+struct ComputeRecord : media::ComputeFieldsWithDataPartners {
+  bool operator==(const ComputeRecord&) const = default;
 };
 
 template <int V>
 inline constexpr auto compute_record_name = versioned::numbered_name<V>("KdMediaComputeV");
 
 template <int V>
-constexpr auto describe(json::Type<KdMediaComputeRecord<V>>) {
+constexpr auto describe(json::Type<ComputeRecord<V>>) {
   return media::record_of(compute_record_name<V>.view(), media::compute_fields<true>());
 }
 
 // The compute version choice: {"v0": ...} to {"v7": ...}.
-struct KdMediaCompute : versioned::Versions<first_compute_version, latest_compute_version, KdMediaComputeRecord> {
+struct KdMediaCompute : versioned::Versions<first_compute_version, latest_compute_version, ComputeRecord> {
   using Versions::Versions;
 };
 

@@ -22,7 +22,7 @@
 // next position is then the one named as missing); in v4 and v7 so may the last value.
 namespace tessel::kd_media {
 
-struct CreateKdMediaFields : media::Participants, media::Enclaves {
+struct CreationFields : media::Participants, media::Enclaves {
   std::optional<std::vector<std::string>> data_partner_emails;
   bool enable_debug_mode = false;
   bool enable_insights = false;
@@ -40,12 +40,12 @@ struct CreateKdMediaFields : media::Participants, media::Enclaves {
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
 
-  bool operator==(const CreateKdMediaFields&) const = default;
+  bool operator==(const CreationFields&) const = default;
 };
 
 template <int V>
-struct CreateKdMediaInput : CreateKdMediaFields {
-  bool operator==(const CreateKdMediaInput&) const = default;
+struct CreationInput : CreationFields {
+  bool operator==(const CreationInput&) const = default;
 };
 
 template <int V>
@@ -56,8 +56,8 @@ template <bool on>
 inline constexpr json::FieldOptions array_default = on ? json::defaulted : json::FieldOptions{};
 
 template <int V>
-constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
-  using F = CreateKdMediaFields;
+constexpr auto describe(json::Type<CreationInput<V>>) {
+  using F = CreationFields;
   using json::field;
   using media::field_if;
   return media::record_of(
@@ -83,7 +83,7 @@ constexpr auto describe(json::Type<CreateKdMediaInput<V>>) {
 }
 
 // The creation input of any version: {"v0": ...} to {"v7": ...}.
-struct CreateKdMedia : versioned::Versions<first_compute_version, latest_compute_version, CreateKdMediaInput> {
+struct CreateKdMedia : versioned::Versions<first_compute_version, latest_compute_version, CreationInput> {
   using Versions::Versions;
 };
 

@@ -27,7 +27,7 @@ using media::MediaRequestKind;
 using media::RoomBody;
 using media::ScopedRoomBody;
 
-using KdDataRoomPublicationBody = media::DataRoomPublicationBodyOf<KdMediaDcr>;
+using DataRoomPublicationBody = media::DataRoomPublicationBodyOf<KdMediaDcr>;
 
 struct AudienceBody {
   std::string data_room_id_hex;
@@ -59,7 +59,7 @@ constexpr auto describe(json::Type<LookalikeAudienceBody>) {
                       json::field("lalAudience", &T::lal_audience));
 }
 
-namespace kd_request_kind_table {
+namespace request_kind_table {
 using enum media::RequestBodyShape;
 using enum DriverOperation;
 // The name of the KD media Python environment, whose report node "pythonEnvReport" runs.
@@ -124,25 +124,25 @@ inline constexpr std::array<MediaRequestKind, 38> kinds{{
     {"pythonEnvReport", "PythonEnvReport", scoped_room, execute_compute, python_environment,
      feature::env_report_suffix},
 }};
-}  // namespace kd_request_kind_table
+}  // namespace request_kind_table
 
-inline constexpr const auto& kd_media_request_kinds = kd_request_kind_table::kinds;
+inline constexpr const auto& request_kinds = request_kind_table::kinds;
 
 // The body type of each shape, in the order of media::RequestBodyShape.
-using KdRequestBodyTypes = std::tuple<KdDataRoomPublicationBody, RoomBody, ScopedRoomBody, DatasetPublicationBody,
-                                      AudienceBody, LookalikeAudienceBody>;
+using RequestBodyTypes = std::tuple<DataRoomPublicationBody, RoomBody, ScopedRoomBody, DatasetPublicationBody,
+                                    AudienceBody, LookalikeAudienceBody>;
 
 // One alternative per kind, in the table's order: `index()` is the kind.
-using KdMediaRequestBodies = media::MediaRequestBodies<kd_media_request_kinds, KdRequestBodyTypes>;
+using RequestBodies = media::MediaRequestBodies<request_kinds, RequestBodyTypes>;
 
-struct KdMediaRequest : KdMediaRequestBodies {
+struct KdMediaRequest : RequestBodies {
   using variant::variant;
 
-  const MediaRequestKind& kind() const { return kd_media_request_kinds[index()]; }
+  const MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 
 constexpr auto describe(json::Type<KdMediaRequest>) {
-  return media::describe_media_request<kd_media_request_kinds>("KdMediaRequest");
+  return media::describe_media_request<request_kinds>("KdMediaRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

@@ -16,13 +16,12 @@ namespace tessel::kd_media {
 
 // The compile entry of compute version V; it only reads the DCR's parts.
 template <int V>
-media::MediaRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
-                                          const std::vector<std::string>& features,
-                                          const feature::ConsumerRequirements& consumes);
+media::MediaRoom compile_compute(const ComputeRecord<V>& compute, const std::vector<std::string>& features,
+                                 const feature::ConsumerRequirements& consumes);
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.
-media::MediaRoom compile_kd_media_dcr_to_media_room(const KdMediaDcr& dcr);
+media::MediaRoom compile_dcr_to_media_room(const KdMediaDcr& dcr);
 
 // The whole room of the same compile.
 messages::DataRoom compile_kd_media_dcr_to_data_room(const KdMediaDcr& dcr);

@@ -6,7 +6,7 @@
 namespace tessel::kd_media {
 namespace {
 
-using Input = CreateKdMediaFields;
+using Input = CreationFields;
 using media::always_written;
 
 // The first twelve are every version's; the second generation adds the rest, version by version.
@@ -35,11 +35,11 @@ constexpr media::CreationFeatureSlot<Input, Switch> feature_slots[] = {
 
 }  // namespace
 
-std::vector<std::string> creation_features(const CreateKdMediaFields& input, int version) {
+std::vector<std::string> creation_features(const CreationFields& input, int version) {
   return media::slot_features(feature_slots, input, document_versions.row(version).switches);
 }
 
-feature::ConsumerRequirements creation_requirements(const CreateKdMediaFields& input, int version) {
+feature::ConsumerRequirements creation_requirements(const CreationFields& input, int version) {
   feature::ConsumerRequirements consumes = media::media_creation_requirements(
       input.enable_insights, input.enable_lookalike_audiences, input.matching_id_format, input.hash_matching_id_with);
   if (document_versions.row(version).switches.has(Switch::DropInvalidRows)) {
@@ -50,9 +50,9 @@ feature::ConsumerRequirements creation_requirements(const CreateKdMediaFields& i
 }
 
 KdMediaDcr create_kd_media_dcr_for_version(CreateKdMedia input) {
-  return versioned::visit_built<KdMediaCreateBuiltVersions>(
-      std::move(input),
-      []<int V>(CreateKdMediaInput<V>&& version_input) { return create_kd_media_dcr_at<V>(std::move(version_input)); });
+  return versioned::visit_built<CreateBuiltVersions>(std::move(input), []<int V>(CreationInput<V>&& version_input) {
+    return create_dcr_at<V>(std::move(version_input));
+  });
 }
 
 }  // namespace tessel::kd_media

@@ -15,21 +15,21 @@
 namespace tessel::kd_media {
 
 // The versions whose create steps this build has: those it compiles.
-using KdMediaCreateBuiltVersions = KdMediaBuiltVersions;
+using CreateBuiltVersions = BuiltVersions;
 
 // The features the create step of `version` writes: its candidates whose switch is on, in a
 // fixed order.
-std::vector<std::string> creation_features(const CreateKdMediaFields& input, int version);
+std::vector<std::string> creation_features(const CreationFields& input, int version);
 
 // What a DCR of `version` consumes from a data lab.
-feature::ConsumerRequirements creation_requirements(const CreateKdMediaFields& input, int version);
+feature::ConsumerRequirements creation_requirements(const CreationFields& input, int version);
 
 template <int V>
-KdMediaDcr create_kd_media_dcr_at(CreateKdMediaInput<V> input) {
+KdMediaDcr create_dcr_at(CreationInput<V> input) {
   KdMediaDcrInner inner;
   inner.features = creation_features(input, V);
   inner.consumes = creation_requirements(input, V);
-  KdMediaComputeRecord<V> compute;
+  ComputeRecord<V> compute;
   compute.data_partner_emails = std::move(input.data_partner_emails);
   media::move_shared_creation_fields(std::move(input), compute);
   inner.compute.known.emplace(std::move(compute));

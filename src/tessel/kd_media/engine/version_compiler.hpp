@@ -14,11 +14,10 @@
 namespace tessel::kd_media {
 
 template <int V>
-media::MediaRoom compile_kd_media_compute(const KdMediaComputeRecord<V>& compute,
-                                          const std::vector<std::string>& features,
-                                          const feature::ConsumerRequirements& consumes) {
-  constexpr const KdMediaRoomVersion& row = version_row(V);
-  if constexpr (row.generation == KdMediaRoomGeneration::first) {
+media::MediaRoom compile_compute(const ComputeRecord<V>& compute, const std::vector<std::string>& features,
+                                 const feature::ConsumerRequirements& consumes) {
+  constexpr const RoomVersion& row = version_row(V);
+  if constexpr (row.generation == RoomGeneration::first) {
     return compile_first_generation_room(compute, features, row);
   } else {
     return compile_second_generation_room(compute, features, consumes, row);

@@ -14,7 +14,7 @@ namespace tessel::kd_media {
 
 // The grants of a first-generation room: the base rooms' (the debug copies', the room's frame,
 // development computations and the audiences dataset), then the computations'.
-std::span<const media::FeatureGrantRow> kd_media_first_generation_grants();
+std::span<const media::FeatureGrantRow> first_generation_grants();
 
 // The room of a first-generation `compute` with `features`, built as `version` says: the
 // configuration file, the package archive, the attestation specifications, the datasets and
@@ -22,7 +22,6 @@ std::span<const media::FeatureGrantRow> kd_media_first_generation_grants();
 // permissions. Throws CompileError for an attestation specification that does not decode or a
 // package edition that is not in this build.
 media::MediaRoom compile_first_generation_room(const media::ComputeFieldsWithDataPartners& compute,
-                                               const std::vector<std::string>& features,
-                                               const KdMediaRoomVersion& version);
+                                               const std::vector<std::string>& features, const RoomVersion& version);
 
 }  // namespace tessel::kd_media

@@ -14,6 +14,6 @@ static_assert(media::well_formed<std::vector<std::string>>(grants, media::every_
 
 }  // namespace
 
-std::span<const media::FeatureGrantRow> kd_media_first_generation_grants() { return grants; }
+std::span<const media::FeatureGrantRow> first_generation_grants() { return grants; }
 
 }  // namespace tessel::kd_media

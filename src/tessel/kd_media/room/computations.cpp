@@ -8,7 +8,6 @@ namespace tessel::kd_media {
 namespace {
 
 using namespace conditions;
-using NodeInput = KdMediaNodeInput;
 
 // The inputs most computations mount after their own: the package archive and the configuration.
 const NodeInput package_archive{"lumq_media_dcr", "lumq_media_dcr.tar.gz"};
@@ -33,7 +32,7 @@ const std::vector<NodeInput> lookalike_download_inputs{
 
 }  // namespace
 
-std::vector<KdMediaGraphNode> kd_media_computations(const KdMediaGraphNames& names) {
+std::vector<GraphNode> computations(const GraphNames& names) {
   const NodeInput audiences_table{names.audiences, "ingest_audiences"};
   const NodeInput matching{names.matching, "ingest_matching"};
   const NodeInput segments{names.segments, "ingest_segments"};

@@ -6,8 +6,8 @@
 
 namespace tessel::kd_media {
 
-KdMediaDcrConfig kd_media_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                     const std::vector<std::string>& features) {
+KdMediaDcrConfig dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
+                            const std::vector<std::string>& features) {
   return {.model_evaluation = model_evaluation,
           .enable_debug_mode = feature::has_enable_debug_mode_feature(features),
           .enable_remarketing = feature::has_enable_remarketing_feature(features),

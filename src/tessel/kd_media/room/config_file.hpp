@@ -33,8 +33,8 @@ constexpr auto describe(json::Type<KdMediaDcrConfig>) {
 }
 
 // The file of a room with `features` whose compute document has `model_evaluation`.
-KdMediaDcrConfig kd_media_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                     const std::vector<std::string>& features);
+KdMediaDcrConfig dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
+                            const std::vector<std::string>& features);
 
 std::string serialize_kd_media_config_json(const KdMediaDcrConfig& config);
 

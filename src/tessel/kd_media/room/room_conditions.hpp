@@ -12,19 +12,19 @@
 // the room's features, and for the few grants that differ by version, the version's row too.
 namespace tessel::kd_media {
 
-struct KdMediaRoomFacts {
+struct RoomFacts {
   const std::vector<std::string>& features;
-  const KdMediaRoomVersion& version;
+  const RoomVersion& version;
 };
 
-using KdMediaGraphNode = media::GraphNode;
-using KdMediaNodeInput = media::NodeInput;
-using KdMediaGrantRow = media::GrantRowOn<KdMediaRoomFacts>;
+using GraphNode = media::GraphNode;
+using NodeInput = media::NodeInput;
+using GrantRow = media::GrantRowOn<RoomFacts>;
 
 namespace conditions {
 
 using Features = std::vector<std::string>;
-using Facts = KdMediaRoomFacts;
+using Facts = RoomFacts;
 
 inline bool lookalike(const Features& f) { return feature::has_enable_lookalike_audiences_feature(f); }
 inline bool remarketing_or_rule_based(const Features& f) {

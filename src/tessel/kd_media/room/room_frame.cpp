@@ -7,7 +7,7 @@
 
 namespace tessel::kd_media {
 
-media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features) {
+media::MediaRoomFrame room_frame(const std::vector<std::string>& features) {
   return {.data_partners = feature::has_enable_data_partner_feature(features),
           .model_quality_email = media::model_quality_email,
           .container_resource_settings = false,

@@ -14,7 +14,7 @@ namespace tessel::kd_media {
 // Where a generation's computations read the four datasets (the nodes they mount as
 // "ingest_audiences", "ingest_matching", "ingest_segments" and "ingest_demographics"), and two
 // scripts whose names differ.
-struct KdMediaGraphNames {
+struct GraphNames {
   std::string_view audiences;
   std::string_view matching;
   std::string_view segments;
@@ -26,11 +26,11 @@ struct KdMediaGraphNames {
 // The computations of KD media rooms after the ingestion, in the room's order, each with its
 // condition on the room's facts: those of the first generation with its names, the second
 // generation's with the validated datasets.
-std::vector<KdMediaGraphNode> kd_media_computations(const KdMediaGraphNames& names);
+std::vector<GraphNode> computations(const GraphNames& names);
 
 // The frame of every KD media room with `features`: data partners with "ENABLE_DATA_PARTNER",
 // the model-quality participant, containers without memory settings, the configuration file
 // "config.json".
-media::MediaRoomFrame kd_media_room_frame(const std::vector<std::string>& features);
+media::MediaRoomFrame room_frame(const std::vector<std::string>& features);
 
 }  // namespace tessel::kd_media

@@ -9,7 +9,6 @@
 #include "tessel/feature/python_environment.hpp"
 #include "tessel/kd_media/room/config_file.hpp"
 #include "tessel/kd_media/room/room_graph.hpp"
-#include "tessel/kd_media/second/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/participants.hpp"
 #include "tessel/media/room_frame.hpp"
@@ -21,7 +20,7 @@
 namespace tessel::kd_media {
 namespace {
 
-void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version) {
+void add_datasets(media::RoomContext& context, const RoomVersion& version) {
   const media::ComputeFields& compute = context.compute;
   const feature::FormatType matching_id_format =
       compute.hash_matching_id_with ? feature::FormatType::HashSha256Hex : compute.matching_id_format;
@@ -50,19 +49,19 @@ void add_datasets(media::RoomContext& context, const KdMediaRoomVersion& version
 
 // The room's computations: the embeddings ingestion, then those of the first generation over
 // the validated datasets.
-std::vector<KdMediaGraphNode> room_computations() {
-  std::vector<KdMediaGraphNode> nodes{
+std::vector<GraphNode> room_computations() {
+  std::vector<GraphNode> nodes{
       {.name = "ingest_embeddings",
        .script = "ingest_embeddings",
        .inputs = {{"embeddings"}, {"lumq_media_dcr", "lumq_media_dcr.tar.gz"}, {"config.json"}},
        .file_name = "ingest.py",
        .script_node = "ingest_embeddings_script"}};
-  for (KdMediaGraphNode& node : kd_media_computations({.audiences = "audiences_validation",
-                                .matching = "matching_validation",
-                                .segments = "segments_validation",
-                                .demographics = "demographics_validation",
-                                .lookalike_statistics_script = "get_lookalike_audience_statistics_id",
-                                .trigger_script = "run_create_audience_user_list"})) {
+  for (GraphNode& node : computations({.audiences = "audiences_validation",
+                         .matching = "matching_validation",
+                         .segments = "segments_validation",
+                         .demographics = "demographics_validation",
+                         .lookalike_statistics_script = "get_lookalike_audience_statistics_id",
+                         .trigger_script = "run_create_audience_user_list"})) {
     nodes.push_back(std::move(node));
   }
   return nodes;
@@ -70,12 +69,11 @@ std::vector<KdMediaGraphNode> room_computations() {
 
 }  // namespace
 
-void build_second_generation_node_graph(KdMediaCompileState& state, const KdMediaRoomVersion& version,
+void build_second_generation_node_graph(KdMediaCompileState& state, const RoomVersion& version,
                                         std::string_view package_archive) {
   const std::vector<std::string>& features = state.features;
-  media::add_static_content_node(
-      state, "config.json",
-      serialize_kd_media_config_json(kd_media_dcr_config(state.compute.model_evaluation, features)));
+  media::add_static_content_node(state, "config.json",
+                                 serialize_kd_media_config_json(dcr_config(state.compute.model_evaluation, features)));
   feature::add_python_environment_nodes(state.elements,
                                         {.name = room_python_environment,
                                          .requirements = resources::get("kd_media/v2/requirements.txt"),
@@ -90,16 +88,16 @@ void build_second_generation_node_graph(KdMediaCompileState& state, const KdMedi
   add_datasets(state, version);
   media::add_graph_nodes(state, room_computations(), version.script_folders);
   if (conditions::debug(features)) media::add_debug_copy_nodes(state);
-  media::grant_rows(state, kd_media_second_generation_grants(), KdMediaRoomFacts{features, version});
+  media::grant_rows(state, second_generation_grants(), RoomFacts{features, version});
   media::add_authentication_method(state);
 }
 
 media::MediaRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
                                                 const std::vector<std::string>& features,
                                                 const feature::ConsumerRequirements& consumes,
-                                                const KdMediaRoomVersion& version) {
+                                                const RoomVersion& version) {
   const std::string_view archive = feature::package_archive(version.package_edition);
-  media::MediaRoomFrame frame = kd_media_room_frame(features);
+  media::MediaRoomFrame frame = room_frame(features);
   frame.python_environment = room_python_environment;
   KdMediaCompileState state{media::media_room_context(compute, features, frame), consumes};
   build_second_generation_node_graph(state, version, archive);

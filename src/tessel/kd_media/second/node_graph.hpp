@@ -1,10 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/kd_media/room/room_conditions.hpp"
 #include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/media/compute_fields.hpp"
 #include "tessel/media/room_context.hpp"
@@ -28,14 +30,20 @@ inline constexpr std::string_view room_python_environment = "lumq_media_dcr_pyth
 // order, with `package_archive` as the analytics package, and queues the roles' permissions.
 // The state's containers run in `room_python_environment`. Throws CompileError for an
 // attestation specification that does not decode.
-void build_second_generation_node_graph(KdMediaCompileState& state, const KdMediaRoomVersion& version,
+void build_second_generation_node_graph(KdMediaCompileState& state, const RoomVersion& version,
                                         std::string_view package_archive);
+
+// The grants of a second-generation room, in grant order: the room environment's report to
+// every role and the model-quality participant, the debug copies, the validated datasets'
+// copies in debug mode, the base rooms' grants with the publisher's validation reports, then the
+// computations'.
+std::span<const GrantRow> second_generation_grants();
 
 // The room of a second-generation `compute` with `features`: the media room frame over the
 // node graph, the version's row choosing what differs.
 media::MediaRoom compile_second_generation_room(const media::ComputeFieldsWithDataPartners& compute,
                                                 const std::vector<std::string>& features,
                                                 const feature::ConsumerRequirements& consumes,
-                                                const KdMediaRoomVersion& version);
+                                                const RoomVersion& version);
 
 }  // namespace tessel::kd_media

@@ -1,4 +1,4 @@
-#include "tessel/kd_media/second/room_grants.hpp"
+#include "tessel/kd_media/second/node_graph.hpp"
 
 #include "tessel/kd_media/room/room_grants.hpp"
 #include "tessel/media/base_room.hpp"
@@ -24,7 +24,7 @@ constexpr media::FeatureGrantRow validated_debug_grants[] = {
 // kind, node, roles, condition. The publisher's datasets with their validation reports take the
 // place of the base rooms' publisher datasets; the audiences ingestion report goes to the data
 // partners alone, and only where the version says.
-constexpr KdMediaGrantRow grants[] = {
+constexpr GrantRow grants[] = {
     {Run, "lumq_media_dcr_python_env_report", media::every_role},
     {media::base::debug_copy_grants},
     {validated_debug_grants},
@@ -48,10 +48,10 @@ constexpr KdMediaGrantRow grants[] = {
 
     {computation_grants},
 };
-static_assert(media::well_formed<KdMediaRoomFacts>(grants, media::every_role));
+static_assert(media::well_formed<RoomFacts>(grants, media::every_role));
 
 }  // namespace
 
-std::span<const KdMediaGrantRow> kd_media_second_generation_grants() { return grants; }
+std::span<const GrantRow> second_generation_grants() { return grants; }
 
 }  // namespace tessel::kd_media

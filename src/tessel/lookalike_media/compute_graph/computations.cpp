@@ -1,4 +1,4 @@
-#include "tessel/lookalike_media/compute_graph/computations.hpp"
+#include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
 
 #include <string>
 
@@ -38,7 +38,7 @@ static_assert(media::well_formed<std::vector<std::string>>(grants, media::four_r
 
 }  // namespace
 
-const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
+const std::vector<media::GraphNode>& compute_computations() {
   static const std::vector<media::GraphNode> nodes{
       {.inputs = {}, .run = &media::base::relevant_users_nodes()},
       {.name = "overlap_basic",
@@ -98,6 +98,6 @@ const std::vector<media::GraphNode>& lookalike_media_compute_computations() {
   return nodes;
 }
 
-std::span<const media::FeatureGrantRow> lookalike_media_compute_grants() { return grants; }
+std::span<const media::FeatureGrantRow> compute_grant_table() { return grants; }
 
 }  // namespace tessel::lookalike_media

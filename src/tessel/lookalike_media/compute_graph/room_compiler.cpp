@@ -4,7 +4,6 @@
 #include "tessel/feature/media_features.hpp"
 #include "tessel/feature/package_archive.hpp"
 #include "tessel/json/json.hpp"
-#include "tessel/lookalike_media/compute_graph/computations.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
 #include "tessel/media/base_room.hpp"
 #include "tessel/media/node_builders.hpp"
@@ -47,7 +46,7 @@ constexpr std::string_view debug_copied_nodes[] = {"compute_relevant_users",
                                                    "create_activated_audiences"};
 constexpr std::string_view model_quality_report = "retrieve_model_quality_report";
 
-media::ComputeFields room_fields(const LookalikeMediaComputeFields& compute) {
+media::ComputeFields room_fields(const DcrComputeFields& compute) {
   media::ComputeFields fields;
   static_cast<media::Participants&>(fields) = compute;
   static_cast<media::Enclaves&>(fields) = compute;
@@ -61,9 +60,9 @@ media::ComputeFields room_fields(const LookalikeMediaComputeFields& compute) {
 
 struct NodeSet {
   media::RoomContext& context;
-  const LookalikeMediaComputeFields& compute;
-  const LookalikeMediaComputeVersion& version;
-  const LookalikeMediaRoomVersion& room;
+  const DcrComputeFields& compute;
+  const ComputeVersion& version;
+  const RoomVersion& room;
 
   bool has(std::string_view feature) const { return feature::has_feature(context.features, feature); }
 
@@ -78,9 +77,9 @@ struct NodeSet {
     media::base::add_ingestion_nodes(context, version.script_folders, script_suffix);
 
     media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
-    media::add_static_content_node(context, "lm_dcr_config.json", lookalike_media_compute_config(compute));
+    media::add_static_content_node(context, "lm_dcr_config.json", compute_config(compute));
 
-    media::add_graph_nodes(context, lookalike_media_compute_computations(), version.script_folders, script_suffix);
+    media::add_graph_nodes(context, compute_computations(), version.script_folders, script_suffix);
 
     if (debug) {
       std::vector<std::string> copied(std::begin(debug_copied_nodes), std::end(debug_copied_nodes));
@@ -91,8 +90,8 @@ struct NodeSet {
     }
 
     // The fixed grants are those of the whole-room version whose ingestion the compute room has.
-    media::grant_rows(context, lookalike_media_grants(), room);
-    media::grant_rows(context, lookalike_media_compute_grants(), context.features);
+    media::grant_rows(context, room_grant_table(), room);
+    media::grant_rows(context, compute_grant_table(), context.features);
 
     media::add_authentication_method(context);
   }
@@ -100,15 +99,13 @@ struct NodeSet {
 
 }  // namespace
 
-std::string lookalike_media_compute_config(const LookalikeMediaComputeFields& compute) {
+std::string compute_config(const DcrComputeFields& compute) {
   return json::write(
       ComputeConfig{.model_evaluation = compute.model_evaluation, .enable_debug_mode = compute.enable_debug_mode});
 }
 
-media::MediaRoom compile_lookalike_media_compute_room(const LookalikeMediaComputeFields& compute,
-                                                      const std::vector<std::string>& features,
-                                                      const LookalikeMediaComputeVersion& version,
-                                                      const LookalikeMediaRoomVersion& room) {
+media::MediaRoom compile_compute_room(const DcrComputeFields& compute, const std::vector<std::string>& features,
+                                      const ComputeVersion& version, const RoomVersion& room) {
   const media::ComputeFields fields = room_fields(compute);
   const media::MediaRoomFrame frame{};
   media::RoomContext context = media::media_room_context(fields, features, frame);

@@ -10,10 +10,10 @@
 // declared `extern` here for every row of versions.def, so that the documents' codecs
 // (dcr.cpp) do not compile them again.
 #define TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(declaration, V) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::LookalikeMediaDataRoom<V>)
-#define TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(declaration, V)                                      \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::LookalikeMediaDcrComputeRecord<V>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::CreateLookalikeMediaDcrComputeRecord<V>)
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::DataRoomRecord<V>)
+#define TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(declaration, V)                     \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::ComputeRecord<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::CreationInput<V>)
 
 #define LOOKALIKE_MEDIA_ROOM(version, ...) TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(extern, version)
 #define LOOKALIKE_MEDIA_COMPUTE(version, ...) TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(extern, version)

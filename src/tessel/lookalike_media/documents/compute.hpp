@@ -22,7 +22,7 @@ namespace tessel::lookalike_media {
 using media::default_rate_limit_publish_data_num_per_window;
 using media::default_rate_limit_publish_data_window_seconds;
 
-struct LookalikeMediaComputeFields : media::Participants, media::Enclaves {
+struct DcrComputeFields : media::Participants, media::Enclaves {
   bool enable_debug_mode = false;  // from v1
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
@@ -30,12 +30,12 @@ struct LookalikeMediaComputeFields : media::Participants, media::Enclaves {
   std::uint32_t rate_limit_publish_data_window_seconds = default_rate_limit_publish_data_window_seconds;
   std::uint32_t rate_limit_publish_data_num_per_window = default_rate_limit_publish_data_num_per_window;
 
-  bool operator==(const LookalikeMediaComputeFields&) const = default;
+  bool operator==(const DcrComputeFields&) const = default;
 };
 
 template <int V>
-struct LookalikeMediaDcrComputeRecord : LookalikeMediaComputeFields {
-  bool operator==(const LookalikeMediaDcrComputeRecord&) const = default;
+struct ComputeRecord : DcrComputeFields {
+  bool operator==(const ComputeRecord&) const = default;
 };
 
 template <int V>
@@ -43,8 +43,8 @@ inline constexpr auto compute_record_name = versioned::numbered_name<V>("Lookali
 
 // Absent rate limits take their defaults, also in an array that ends before them; null is refused.
 template <int V>
-constexpr auto describe(json::Type<LookalikeMediaDcrComputeRecord<V>>) {
-  using F = LookalikeMediaComputeFields;
+constexpr auto describe(json::Type<ComputeRecord<V>>) {
+  using F = DcrComputeFields;
   using json::field;
   using media::field_if;
   constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
@@ -59,14 +59,13 @@ constexpr auto describe(json::Type<LookalikeMediaDcrComputeRecord<V>>) {
           field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window, json::defaulted)));
 }
 
-using LookalikeMediaDcrComputeV0 = LookalikeMediaDcrComputeRecord<0>;
-using LookalikeMediaDcrComputeV1 = LookalikeMediaDcrComputeRecord<1>;
-using LookalikeMediaDcrComputeV2 = LookalikeMediaDcrComputeRecord<2>;
-using LookalikeMediaDcrComputeV3 = LookalikeMediaDcrComputeRecord<3>;
+using LookalikeMediaDcrComputeV0 = ComputeRecord<0>;
+using LookalikeMediaDcrComputeV1 = ComputeRecord<1>;
+using LookalikeMediaDcrComputeV2 = ComputeRecord<2>;
+using LookalikeMediaDcrComputeV3 = ComputeRecord<3>;
 
 // The compute version choice: {"v0": ...} to {"v3": ...}.
-struct LookalikeMediaDcrCompute
-    : versioned::Versions<first_compute_version, latest_compute_version, LookalikeMediaDcrComputeRecord> {
+struct LookalikeMediaDcrCompute : versioned::Versions<first_compute_version, latest_compute_version, ComputeRecord> {
   using Versions::Versions;
 };
 

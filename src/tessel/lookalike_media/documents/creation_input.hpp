@@ -20,7 +20,7 @@
 // ("struct CreateLookalikeMediaDcrComputeV0" ...: 18 keys in v0, 20 from v1).
 namespace tessel::lookalike_media {
 
-struct CreateLookalikeMediaComputeFields : media::Participants, media::Enclaves {
+struct CreationFields : media::Participants, media::Enclaves {
   bool enable_audit_log_retrieval = false;
   bool enable_dev_computations = false;
   bool enable_debug_mode = false;                                  // from v1
@@ -31,20 +31,20 @@ struct CreateLookalikeMediaComputeFields : media::Participants, media::Enclaves 
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
 
-  bool operator==(const CreateLookalikeMediaComputeFields&) const = default;
+  bool operator==(const CreationFields&) const = default;
 };
 
 template <int V>
-struct CreateLookalikeMediaDcrComputeRecord : CreateLookalikeMediaComputeFields {
-  bool operator==(const CreateLookalikeMediaDcrComputeRecord&) const = default;
+struct CreationInput : CreationFields {
+  bool operator==(const CreationInput&) const = default;
 };
 
 template <int V>
 inline constexpr auto creation_record_name = versioned::numbered_name<V>("CreateLookalikeMediaDcrComputeV");
 
 template <int V>
-constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
-  using F = CreateLookalikeMediaComputeFields;
+constexpr auto describe(json::Type<CreationInput<V>>) {
+  using F = CreationFields;
   using json::field;
   constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
   return media::record_of(
@@ -65,7 +65,7 @@ constexpr auto describe(json::Type<CreateLookalikeMediaDcrComputeRecord<V>>) {
 
 // The creation input of a compute version: {"v0": ...} to {"v3": ...}.
 struct CreateLookalikeMediaDcrCompute
-    : versioned::Versions<first_compute_version, latest_compute_version, CreateLookalikeMediaDcrComputeRecord> {
+    : versioned::Versions<first_compute_version, latest_compute_version, CreationInput> {
   using Versions::Versions;
 };
 

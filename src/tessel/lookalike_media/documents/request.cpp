@@ -4,8 +4,6 @@
 
 namespace tessel::lookalike_media {
 
-LookalikeMediaRequest deserialize_lookalike_media_request(std::string_view json) {
-  return json::read<LookalikeMediaRequest>(json);
-}
+LookalikeMediaRequest deserialize_request(std::string_view json) { return json::read<LookalikeMediaRequest>(json); }
 
 }  // namespace tessel::lookalike_media

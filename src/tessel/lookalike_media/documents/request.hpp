@@ -55,23 +55,22 @@ inline constexpr auto kinds = media::media_request_kind_table(
 
 static_assert(request_kind_table::kinds.size() == 25);
 
-inline constexpr const auto& lookalike_media_request_kinds = request_kind_table::kinds;
+inline constexpr const auto& request_kinds = request_kind_table::kinds;
 
-using LookalikeMediaRequestBodies =
-    media::MediaRequestBodies<lookalike_media_request_kinds,
-                              media::MediaRequestBodyTypes<LookalikeMediaDcr, RequestedAudiencePayload>>;
+using RequestBodies =
+    media::MediaRequestBodies<request_kinds, media::MediaRequestBodyTypes<LookalikeMediaDcr, RequestedAudiencePayload>>;
 
-struct LookalikeMediaRequest : LookalikeMediaRequestBodies {
+struct LookalikeMediaRequest : RequestBodies {
   using variant::variant;
 
-  const MediaRequestKind& kind() const { return lookalike_media_request_kinds[index()]; }
+  const MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 
 constexpr auto describe(json::Type<LookalikeMediaRequest>) {
-  return media::describe_media_request<lookalike_media_request_kinds>("LookalikeMediaRequest");
+  return media::describe_media_request<request_kinds>("LookalikeMediaRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.
-LookalikeMediaRequest deserialize_lookalike_media_request(std::string_view json);
+LookalikeMediaRequest deserialize_request(std::string_view json);
 
 }  // namespace tessel::lookalike_media

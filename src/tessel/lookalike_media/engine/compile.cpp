@@ -8,8 +8,8 @@ namespace tessel::lookalike_media {
 namespace {
 
 template <int V>
-media::MediaRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
-  if constexpr (LookalikeMediaBuiltRoomVersions::contains(V)) {
+media::MediaRoom compile_room(const DataRoomRecord<V>& room) {
+  if constexpr (BuiltRoomVersions::contains(V)) {
     return compile_lookalike_media_data_room<V>(room);
   } else {
     versioned::refuse_unbuilt_version();
@@ -18,13 +18,12 @@ media::MediaRoom compile_room(const LookalikeMediaDataRoom<V>& room) {
 
 }  // namespace
 
-media::MediaRoom compile_lookalike_media_dcr_to_media_room(const LookalikeMediaDcr& dcr) {
+media::MediaRoom compile_dcr_to_media_room(const LookalikeMediaDcr& dcr) {
   return std::visit(
       []<class Document>(const Document& document) {
         if constexpr (std::is_same_v<Document, LookalikeMediaDcrWrapper>) {
-          return versioned::compile_known_compute<media::MediaRoom, LookalikeMediaBuiltComputeVersions>(
-              document.compute, versioned::unknown_compute_version,
-              [&]<int V>(const LookalikeMediaDcrComputeRecord<V>& record) {
+          return versioned::compile_known_compute<media::MediaRoom, BuiltComputeVersions>(
+              document.compute, versioned::unknown_compute_version, [&]<int V>(const ComputeRecord<V>& record) {
                 return compile_lookalike_media_compute<V>(record, document.features, document.consumes);
               });
         } else {
@@ -35,7 +34,7 @@ media::MediaRoom compile_lookalike_media_dcr_to_media_room(const LookalikeMediaD
 }
 
 messages::DataRoom compile_lookalike_media_dcr(const LookalikeMediaDcr& dcr) {
-  return media::whole_data_room(compile_lookalike_media_dcr_to_media_room(dcr));
+  return media::whole_data_room(compile_dcr_to_media_room(dcr));
 }
 
 }  // namespace tessel::lookalike_media

@@ -10,7 +10,7 @@
 namespace tessel::lookalike_media {
 namespace {
 
-using Input = CreateLookalikeMediaComputeFields;
+using Input = CreationFields;
 using media::always_written;
 
 // The debug mode, the model evaluation and the timer report come with the compute versions that
@@ -28,23 +28,23 @@ constexpr media::CreationFeatureSlot<Input, ComputeSwitch> feature_slots[] = {
 };
 
 template <int V>
-LookalikeMediaDcr create_at(CreateLookalikeMediaDcrComputeRecord<V> input) {
+LookalikeMediaDcr create_at(CreationInput<V> input) {
   LookalikeMediaDcrWrapper wrapper;
   wrapper.features = creation_features(input, V);
   wrapper.consumes = creation_requirements(input, V);
-  LookalikeMediaDcrComputeRecord<V> compute;
-  static_cast<LookalikeMediaComputeFields&>(compute) = creation_compute_fields(std::move(input));
+  ComputeRecord<V> compute;
+  static_cast<DcrComputeFields&>(compute) = creation_compute_fields(std::move(input));
   wrapper.compute.known.emplace(std::move(compute));
   return LookalikeMediaDcr(std::move(wrapper));
 }
 
 }  // namespace
 
-std::vector<std::string> creation_features(const CreateLookalikeMediaComputeFields& input, int version) {
+std::vector<std::string> creation_features(const CreationFields& input, int version) {
   return media::slot_features(feature_slots, input, compute_document_versions.row(version).switches);
 }
 
-feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFields& input, int version) {
+feature::Requirements creation_requirements(const CreationFields& input, int version) {
   feature::Requirements requirements =
       feature::legacy_lookalike_media_requirements(input.matching_id_format, input.hash_matching_id_with);
   if (compute_document_versions.row(version).switches.has(ComputeSwitch::DebugAndModelEvaluation)) {
@@ -54,8 +54,8 @@ feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFie
   return requirements;
 }
 
-LookalikeMediaComputeFields creation_compute_fields(CreateLookalikeMediaComputeFields&& input) {
-  LookalikeMediaComputeFields compute;
+DcrComputeFields creation_compute_fields(CreationFields&& input) {
+  DcrComputeFields compute;
   compute.enable_debug_mode = input.enable_debug_mode;
   media::move_shared_creation_fields(std::move(input), compute);
   return compute;
@@ -65,9 +65,8 @@ LookalikeMediaDcr create_lookalike_media_dcr(CreateLookalikeMediaDcr input) {
   return std::visit(
       []<class Input>(Input& alternative) -> LookalikeMediaDcr {
         if constexpr (std::is_same_v<Input, CreateLookalikeMediaDcrCompute>) {
-          return std::visit(
-              []<int V>(CreateLookalikeMediaDcrComputeRecord<V>& record) { return create_at<V>(std::move(record)); },
-              static_cast<CreateLookalikeMediaDcrCompute::Base&>(alternative));
+          return std::visit([]<int V>(CreationInput<V>& record) { return create_at<V>(std::move(record)); },
+                            static_cast<CreateLookalikeMediaDcrCompute::Base&>(alternative));
         } else {
           return LookalikeMediaDcr(std::move(alternative));
         }

@@ -13,12 +13,12 @@
 namespace tessel::lookalike_media {
 
 // The features a create step of compute version `version` writes, in a fixed order.
-std::vector<std::string> creation_features(const CreateLookalikeMediaComputeFields& input, int version);
+std::vector<std::string> creation_features(const CreationFields& input, int version);
 
-feature::Requirements creation_requirements(const CreateLookalikeMediaComputeFields& input, int version);
+feature::Requirements creation_requirements(const CreationFields& input, int version);
 
 // The compute fields moved from the input; absent rate limits take their defaults.
-LookalikeMediaComputeFields creation_compute_fields(CreateLookalikeMediaComputeFields&& input);
+DcrComputeFields creation_compute_fields(CreationFields&& input);
 
 LookalikeMediaDcr create_lookalike_media_dcr(CreateLookalikeMediaDcr input);
 

@@ -5,8 +5,7 @@
 
 #include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
 #include "tessel/lookalike_media/engine/compile.hpp"
-#include "tessel/lookalike_media/room/room_compiler.hpp"
-#include "tessel/lookalike_media/room_graph/room_compiler.hpp"
+#include "tessel/lookalike_media/room/room_nodes.hpp"
 #include "tessel/lookalike_media/version_table.hpp"
 
 // The compile entries of every version: the room of its row of versions.def. A compute built
@@ -14,20 +13,19 @@
 namespace tessel::lookalike_media {
 
 template <int V>
-media::MediaRoom compile_lookalike_media_data_room(const LookalikeMediaDataRoom<V>& room) {
-  return compile_lookalike_media_room(room, room_row(V));
+media::MediaRoom compile_lookalike_media_data_room(const DataRoomRecord<V>& room) {
+  return compile_room(room, room_row(V));
 }
 
 template <int V>
-media::MediaRoom compile_lookalike_media_compute(const LookalikeMediaDcrComputeRecord<V>& compute,
+media::MediaRoom compile_lookalike_media_compute(const ComputeRecord<V>& compute,
                                                  const std::vector<std::string>& features,
                                                  const feature::Requirements&) {
-  constexpr const LookalikeMediaComputeRow& row = compute_row(V);
-  if constexpr (row.graph_kind == LookalikeMediaComputeGraph::compute_graph) {
-    return compile_lookalike_media_compute_room(compute, features, row.graph, room_row(row.room));
+  constexpr const ComputeRow& row = compute_row(V);
+  if constexpr (row.graph_kind == ComputeGraph::compute_graph) {
+    return compile_compute_room(compute, features, row.graph, room_row(row.room));
   } else {
-    return compile_lookalike_media_compute_on_room(compute, features, room_row(row.room),
-                                                   row.graph.rate_limited_activated_audiences);
+    return compile_compute_on_room(compute, features, room_row(row.room), row.graph.rate_limited_activated_audiences);
   }
 }
 

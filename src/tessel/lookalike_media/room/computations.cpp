@@ -1,18 +1,18 @@
-#include "tessel/lookalike_media/room/computations.hpp"
+#include "tessel/lookalike_media/room/room_nodes.hpp"
 
 namespace tessel::lookalike_media {
 
-bool separate_audiences_ingestion(const LookalikeMediaRoomVersion& version) {
+bool separate_audiences_ingestion(const RoomVersion& version) {
   return version.switches.has(RoomSwitch::SeparateAudiencesIngestion);
 }
 
 namespace {
 
-using Input = media::NodeInputOn<LookalikeMediaRoomVersion>;
+using Input = media::NodeInputOn<RoomVersion>;
 
 // With the switch SeparateAudiencesIngestion the steps that read the matching ids read the
 // audiences and the matching ids ingested apart in place of "ingest_matching_info".
-bool together(const LookalikeMediaRoomVersion& version) { return !separate_audiences_ingestion(version); }
+bool together(const RoomVersion& version) { return !separate_audiences_ingestion(version); }
 
 const Input matching_info{.source = "ingest_matching_info", .condition = together};
 const Input audiences_apart{.source = "ingest_audiences", .condition = separate_audiences_ingestion};
@@ -20,7 +20,7 @@ const Input matching_apart{.source = "ingest_matching", .condition = separate_au
 
 }  // namespace
 
-std::vector<LookalikeMediaRoomNode> lookalike_media_room_computations(const LookalikeMediaRoomVersion& version) {
+std::vector<RoomNode> room_computations(const RoomVersion& version) {
   const Input archive{"lumq_media_dcr", version.archive_mount};
   return {
       {.name = "compute_relevant_users",

@@ -14,7 +14,7 @@
 // The versions differ only in what they compile to.
 namespace tessel::lookalike_media {
 
-struct LookalikeMediaDataRoomFields : media::Participants, media::Enclaves {
+struct DataRoomFields : media::Participants, media::Enclaves {
   // Read and written back; nothing built from the document depends on these four.
   bool enable_download_by_publisher = false;
   bool enable_download_by_advertiser = false;
@@ -25,20 +25,20 @@ struct LookalikeMediaDataRoomFields : media::Participants, media::Enclaves {
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
 
-  bool operator==(const LookalikeMediaDataRoomFields&) const = default;
+  bool operator==(const DataRoomFields&) const = default;
 };
 
 template <int V>
-struct LookalikeMediaDataRoom : LookalikeMediaDataRoomFields {
-  bool operator==(const LookalikeMediaDataRoom&) const = default;
+struct DataRoomRecord : DataRoomFields {
+  bool operator==(const DataRoomRecord&) const = default;
 };
 
 template <int V>
 inline constexpr auto data_room_record_name = versioned::numbered_name<V>("LookalikeMediaDataRoomV");
 
 template <int V>
-constexpr auto describe(json::Type<LookalikeMediaDataRoom<V>>) {
-  using F = LookalikeMediaDataRoomFields;
+constexpr auto describe(json::Type<DataRoomRecord<V>>) {
+  using F = DataRoomFields;
   using json::field;
   return media::record_of(data_room_record_name<V>.view(), media::participant_fields(),
                           std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
@@ -52,8 +52,8 @@ constexpr auto describe(json::Type<LookalikeMediaDataRoom<V>>) {
                                      field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }
 
-using LookalikeMediaDataRoomV0 = LookalikeMediaDataRoom<0>;
-using LookalikeMediaDataRoomV1 = LookalikeMediaDataRoom<1>;
-using LookalikeMediaDataRoomV2 = LookalikeMediaDataRoom<2>;
+using LookalikeMediaDataRoomV0 = DataRoomRecord<0>;
+using LookalikeMediaDataRoomV1 = DataRoomRecord<1>;
+using LookalikeMediaDataRoomV2 = DataRoomRecord<2>;
 
 }  // namespace tessel::lookalike_media

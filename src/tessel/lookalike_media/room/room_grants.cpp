@@ -1,6 +1,5 @@
-#include "tessel/lookalike_media/room/room_grants.hpp"
+#include "tessel/lookalike_media/room/room_nodes.hpp"
 
-#include "tessel/lookalike_media/room/computations.hpp"
 #include "tessel/media/base_room.hpp"
 
 namespace tessel::lookalike_media {
@@ -8,21 +7,19 @@ namespace {
 
 using namespace media::grant_table;
 
-bool audience_sizes_for_every_role(const LookalikeMediaRoomVersion& version) {
+bool audience_sizes_for_every_role(const RoomVersion& version) {
   return version.switches.has(RoomSwitch::AudienceSizesForEveryRole);
 }
-bool audience_sizes_for_advertisers(const LookalikeMediaRoomVersion& version) {
-  return !audience_sizes_for_every_role(version);
-}
-bool agencies_edit_activated_audiences(const LookalikeMediaRoomVersion& version) {
+bool audience_sizes_for_advertisers(const RoomVersion& version) { return !audience_sizes_for_every_role(version); }
+bool agencies_edit_activated_audiences(const RoomVersion& version) {
   return version.switches.has(RoomSwitch::AgenciesEditActivatedAudiences);
 }
-bool advertisers_edit_activated_audiences(const LookalikeMediaRoomVersion& version) {
+bool advertisers_edit_activated_audiences(const RoomVersion& version) {
   return !agencies_edit_activated_audiences(version);
 }
 
 // kind, node, roles, condition
-constexpr LookalikeMediaGrantRow grants[] = {
+constexpr GrantRow grants[] = {
     {RetrieveDataRoom, {}, participants},
     {RetrievePublishedDatasets, {}, participants},
     {UpdateDataRoomStatus, {}, {Advertiser, Publisher, Agency}},
@@ -42,23 +39,23 @@ constexpr LookalikeMediaGrantRow grants[] = {
     {media::base::publisher_dataset_grants},
     {Run, "ingest_audiences_report", {Advertiser, Agency}, separate_audiences_ingestion},
 };
-static_assert(media::well_formed<LookalikeMediaRoomVersion>(grants, participants),
+static_assert(media::well_formed<RoomVersion>(grants, participants),
               "lookalike rooms have neither data partners nor the model-quality participant");
 
-bool audit_log_retrieval(const LookalikeMediaRoomSettings& room) { return room.enable_audit_log_retrieval; }
-bool dev_computations(const LookalikeMediaRoomSettings& room) { return room.enable_dev_computations; }
+bool audit_log_retrieval(const RoomSettings& room) { return room.enable_audit_log_retrieval; }
+bool dev_computations(const RoomSettings& room) { return room.enable_dev_computations; }
 
 // kind, node, roles, condition
-constexpr LookalikeMediaSettingsGrantRow settings_grants[] = {
+constexpr SettingsGrantRow settings_grants[] = {
     {RetrieveAuditLog, {}, participants, audit_log_retrieval},
     {ExecuteDevelopmentCompute, {}, {Publisher}, dev_computations},
 };
-static_assert(media::well_formed<LookalikeMediaRoomSettings>(settings_grants, participants));
+static_assert(media::well_formed<RoomSettings>(settings_grants, participants));
 
 }  // namespace
 
-std::span<const LookalikeMediaGrantRow> lookalike_media_grants() { return grants; }
+std::span<const GrantRow> room_grant_table() { return grants; }
 
-std::span<const LookalikeMediaSettingsGrantRow> lookalike_media_settings_grants() { return settings_grants; }
+std::span<const SettingsGrantRow> settings_grant_table() { return settings_grants; }
 
 }  // namespace tessel::lookalike_media

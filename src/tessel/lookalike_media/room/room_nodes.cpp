@@ -6,8 +6,6 @@
 
 #include "tessel/feature/attestation_element.hpp"
 #include "tessel/feature/package_archive.hpp"
-#include "tessel/lookalike_media/room/computations.hpp"
-#include "tessel/lookalike_media/room/room_grants.hpp"
 #include "tessel/media/node_builders.hpp"
 #include "tessel/media/room_graph.hpp"
 #include "tessel/validation/audiences_validation.hpp"
@@ -19,8 +17,8 @@ using media::InputMount;
 
 struct NodeBuilder {
   media::RoomContext& context;
-  const LookalikeMediaRoomSettings& room;
-  const LookalikeMediaRoomVersion& version;
+  const RoomSettings& room;
+  const RoomVersion& version;
   // The version's folder, then v0's, whose views every version runs.
   std::array<std::string_view, 2> script_folders{version.scripts_folder, "lookalike_media/v0"};
 
@@ -47,8 +45,7 @@ struct NodeBuilder {
   }
 };
 
-validation::ValidationConfigV0 audiences_validation_config(const LookalikeMediaRoomSettings& room,
-                                                           const LookalikeMediaRoomVersion& version) {
+validation::ValidationConfigV0 audiences_validation_config(const RoomSettings& room, const RoomVersion& version) {
   validation::ValidationConfigV0 config = validation::build_audiences_dataset_validation(
       room.hash_matching_id_with ? feature::FormatType::HashSha256Hex : room.matching_id_format);
   if (version.switches.has(RoomSwitch::UniqueAudienceRows)) {
@@ -63,8 +60,7 @@ constexpr int lookalike_audiences_validation_generator = 2;
 
 }  // namespace
 
-void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeMediaRoomSettings& room,
-                                   const LookalikeMediaRoomVersion& version) {
+void compile_nodes(media::RoomContext& context, const RoomSettings& room, const RoomVersion& version) {
   const NodeBuilder build{context, room, version};
 
   context.elements.push_back(feature::attestation_specification_element(room.enclaves.driver_enclave_specification));
@@ -97,10 +93,10 @@ void compile_lookalike_media_nodes(media::RoomContext& context, const LookalikeM
   media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
   media::add_static_content_node(context, "media_data_room_config.json", "{}");
 
-  media::add_graph_nodes(context, lookalike_media_room_computations(version), version, build.script_folders);
+  media::add_graph_nodes(context, room_computations(version), version, build.script_folders);
 
-  media::grant_rows(context, lookalike_media_grants(), version);
-  media::grant_rows(context, lookalike_media_settings_grants(), room);
+  media::grant_rows(context, room_grant_table(), version);
+  media::grant_rows(context, settings_grant_table(), room);
 
   media::add_authentication_method(context);
 }

@@ -11,7 +11,7 @@
 // node list and grants read. Everything else is built alike.
 namespace tessel::lookalike_media {
 
-struct LookalikeMediaRoomVersion {
+struct RoomVersion {
   int version;
   std::string_view package_edition;  // the archive of the node "lumq_media_dcr"
   std::string_view archive_mount;    // where every container that unpacks it mounts it
@@ -19,9 +19,9 @@ struct LookalikeMediaRoomVersion {
   RoomSwitches switches;
 };
 
-using LookalikeMediaGrantRow = media::GrantRowOn<LookalikeMediaRoomVersion>;
+using GrantRow = media::GrantRowOn<RoomVersion>;
 
 // The grant table of every lookalike room, its conditions on the room's version (room/room_grants.cpp).
-std::span<const LookalikeMediaGrantRow> lookalike_media_grants();
+std::span<const GrantRow> room_grant_table();
 
 }  // namespace tessel::lookalike_media

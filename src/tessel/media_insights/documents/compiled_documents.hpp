@@ -8,9 +8,9 @@
 // input, compiled in the version's unit (per_version/compiler.cpp.in) and declared `extern`
 // here for every row of versions.def, so that the documents' codecs (dcr.cpp) do not compile
 // them again.
-#define TESSEL_MEDIA_INSIGHTS_DOCUMENTS(declaration, V)                                          \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::MediaInsightsComputeRecord<V>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::CreateMediaInsightsInput<V>)
+#define TESSEL_MEDIA_INSIGHTS_DOCUMENTS(declaration, V)                             \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::ComputeRecord<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::CreationInput<V>)
 
 #define MEDIA_INSIGHTS_VERSION(version, ...) TESSEL_MEDIA_INSIGHTS_DOCUMENTS(extern, version)
 #include "tessel/media_insights/versions.def"

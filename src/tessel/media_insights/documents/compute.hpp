@@ -22,26 +22,25 @@ namespace tessel::media_insights {
 
 // The compute record of version V: the sixteen fields, and from v2 the data partners.
 template <int V>
-struct MediaInsightsComputeRecord : media::ComputeFields {
-  bool operator==(const MediaInsightsComputeRecord&) const = default;
+struct ComputeRecord : media::ComputeFields {
+  bool operator==(const ComputeRecord&) const = default;
 };
 
 template <int V>
-requires(has<V>(Switch::DataPartners)) struct MediaInsightsComputeRecord<V> : media::ComputeFieldsWithDataPartners {
-  bool operator==(const MediaInsightsComputeRecord&) const = default;
+requires(has<V>(Switch::DataPartners)) struct ComputeRecord<V> : media::ComputeFieldsWithDataPartners {
+  bool operator==(const ComputeRecord&) const = default;
 };
 
 template <int V>
 inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaInsightsComputeV");
 
 template <int V>
-constexpr auto describe(json::Type<MediaInsightsComputeRecord<V>>) {
+constexpr auto describe(json::Type<ComputeRecord<V>>) {
   return media::record_of(compute_record_name<V>.view(), media::compute_fields<has<V>(Switch::DataPartners)>());
 }
 
 // The compute version choice: {"v0": ...} to {"v5": ...}.
-struct MediaInsightsCompute
-    : versioned::Versions<first_compute_version, latest_compute_version, MediaInsightsComputeRecord> {
+struct MediaInsightsCompute : versioned::Versions<first_compute_version, latest_compute_version, ComputeRecord> {
   using Versions::Versions;
 };
 

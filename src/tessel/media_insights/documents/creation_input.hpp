@@ -20,7 +20,7 @@
 // Each version's keys are a subset of the members below, at the positions of its table.
 namespace tessel::media_insights {
 
-struct CreateMediaInsightsFields : media::Participants, media::Enclaves {
+struct CreationFields : media::Participants, media::Enclaves {
   std::optional<std::vector<std::string>> data_partner_emails;  // from v2
   bool enable_debug_mode = false;
   bool enable_insights = false;
@@ -37,12 +37,12 @@ struct CreateMediaInsightsFields : media::Participants, media::Enclaves {
   feature::FormatType matching_id_format = feature::FormatType::String;
   std::optional<feature::HashingAlgorithm> hash_matching_id_with;
 
-  bool operator==(const CreateMediaInsightsFields&) const = default;
+  bool operator==(const CreationFields&) const = default;
 };
 
 template <int V>
-struct CreateMediaInsightsInput : CreateMediaInsightsFields {
-  bool operator==(const CreateMediaInsightsInput&) const = default;
+struct CreationInput : CreationFields {
+  bool operator==(const CreationInput&) const = default;
 };
 
 template <int V>
@@ -51,8 +51,8 @@ inline constexpr auto creation_input_name = versioned::numbered_name<V>("CreateM
 // In the array form "modelEvaluation" may be missing (the next position then fails), and
 // with OptionalHashing the array may end before "hashMatchingIdWith".
 template <int V>
-constexpr auto describe(json::Type<CreateMediaInsightsInput<V>>) {
-  using F = CreateMediaInsightsFields;
+constexpr auto describe(json::Type<CreationInput<V>>) {
+  using F = CreationFields;
   using json::field;
   return media::record_of(
       creation_input_name<V>.view(), media::participant_fields(),
@@ -77,8 +77,7 @@ constexpr auto describe(json::Type<CreateMediaInsightsInput<V>>) {
 }
 
 // The creation input of any version: {"v0": ...} to {"v5": ...}.
-struct CreateMediaInsights
-    : versioned::Versions<first_compute_version, latest_compute_version, CreateMediaInsightsInput> {
+struct CreateMediaInsights : versioned::Versions<first_compute_version, latest_compute_version, CreationInput> {
   using Versions::Versions;
 };
 

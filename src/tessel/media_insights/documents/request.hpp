@@ -60,20 +60,19 @@ inline constexpr auto kinds = media::media_request_kind_table(
     }});
 }  // namespace request_kind_table
 
-inline constexpr const auto& media_insights_request_kinds = request_kind_table::kinds;
+inline constexpr const auto& request_kinds = request_kind_table::kinds;
 
-using MediaInsightsRequestBodies =
-    media::MediaRequestBodies<media_insights_request_kinds,
-                              media::MediaRequestBodyTypes<MediaInsightsDcr, RequestedAudiencePayload>>;
+using RequestBodies =
+    media::MediaRequestBodies<request_kinds, media::MediaRequestBodyTypes<MediaInsightsDcr, RequestedAudiencePayload>>;
 
-struct MediaInsightsRequest : MediaInsightsRequestBodies {
+struct MediaInsightsRequest : RequestBodies {
   using variant::variant;
 
-  const media::MediaRequestKind& kind() const { return media_insights_request_kinds[index()]; }
+  const media::MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 
 constexpr auto describe(json::Type<MediaInsightsRequest>) {
-  return media::describe_media_request<media_insights_request_kinds>("MediaInsightsRequest");
+  return media::describe_media_request<request_kinds>("MediaInsightsRequest");
 }
 
 // Throws json::ReadError; only white space may stand before and after the request.

@@ -15,13 +15,12 @@ namespace tessel::media_insights {
 
 // The compile entry of compute version V, on copies of the DCR's features and requirements.
 template <int V>
-media::MediaRoom compile_media_insights_compute(const MediaInsightsComputeRecord<V>& compute,
-                                                std::vector<std::string> features,
-                                                feature::ConsumerRequirements consumes);
+media::MediaRoom compile_compute(const ComputeRecord<V>& compute, std::vector<std::string> features,
+                                 feature::ConsumerRequirements consumes);
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.
-media::MediaRoom compile_media_insights_dcr_to_media_room(const MediaInsightsDcr& dcr);
+media::MediaRoom compile_dcr_to_media_room(const MediaInsightsDcr& dcr);
 
 // The whole room of the same compile.
 messages::DataRoom compile_media_insights_dcr_by_version(const MediaInsightsDcr& dcr);

@@ -8,7 +8,7 @@
 namespace tessel::media_insights {
 namespace {
 
-using Input = CreateMediaInsightsFields;
+using Input = CreationFields;
 
 constexpr media::CreationFeatureSlot<Input, Switch> feature_slots[] = {
     {feature::enable_lookalike_feature, [](const Input& in) { return in.enable_lookalike; }},
@@ -39,16 +39,16 @@ constexpr media::CreationFeatureSlot<Input, Switch> feature_slots[] = {
 
 }  // namespace
 
-std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version) {
+std::vector<std::string> creation_features(const CreationFields& input, int version) {
   return media::slot_features(feature_slots, input, document_versions.row(version).switches);
 }
 
-feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input) {
+feature::ConsumerRequirements creation_requirements(const CreationFields& input) {
   return media::media_creation_requirements(input.enable_insights, input.enable_lookalike, input.matching_id_format,
                                             input.hash_matching_id_with);
 }
 
-media::ComputeFields creation_compute_fields(CreateMediaInsightsFields&& input) {
+media::ComputeFields creation_compute_fields(CreationFields&& input) {
   media::ComputeFields compute;
   media::move_shared_creation_fields(std::move(input), compute);
   return compute;

@@ -19,21 +19,21 @@ namespace tessel::media_insights {
 
 // The features a create step of `version` writes: the candidates of that version whose
 // switch is on, in a fixed order.
-std::vector<std::string> creation_features(const CreateMediaInsightsFields& input, int version);
+std::vector<std::string> creation_features(const CreationFields& input, int version);
 
-feature::ConsumerRequirements creation_requirements(const CreateMediaInsightsFields& input);
+feature::ConsumerRequirements creation_requirements(const CreationFields& input);
 
 // The sixteen compute fields moved from the input; absent rate limits take their defaults.
-media::ComputeFields creation_compute_fields(CreateMediaInsightsFields&& input);
+media::ComputeFields creation_compute_fields(CreationFields&& input);
 
 // The create step of compute version V: a DCR whose compute is of version V. The switches
 // live on only as features; from v2 the data partners move into the compute as given.
 template <int V>
-MediaInsightsDcr create_media_insights_dcr_at(CreateMediaInsightsInput<V> input) {
+MediaInsightsDcr create_dcr_at(CreationInput<V> input) {
   MediaInsightsDcrInner inner;
   inner.features = creation_features(input, V);
   inner.consumes = creation_requirements(input);
-  MediaInsightsComputeRecord<V> compute;
+  ComputeRecord<V> compute;
   if constexpr (has<V>(Switch::DataPartners)) compute.data_partner_emails = std::move(input.data_partner_emails);
   static_cast<media::ComputeFields&>(compute) = creation_compute_fields(std::move(input));
   inner.compute.known.emplace(std::move(compute));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tessel/media_insights/engine/compile.hpp"
-#include "tessel/media_insights/room/room_compiler.hpp"
+#include "tessel/media_insights/room/room_nodes.hpp"
 #include "tessel/media_insights/version_table.hpp"
 
 // The compile entry of every compute version: the room of its row of versions.def, with the
@@ -14,12 +14,12 @@
 namespace tessel::media_insights {
 
 template <int V>
-media::MediaRoom compile_media_insights_compute(const MediaInsightsComputeRecord<V>& compute,
-                                                std::vector<std::string> features, feature::ConsumerRequirements) {
+media::MediaRoom compile_compute(const ComputeRecord<V>& compute, std::vector<std::string> features,
+                                 feature::ConsumerRequirements) {
   if constexpr (has<V>(Switch::DataPartners)) {
-    return compile_media_insights_room(compute, compute.data_partner_emails, features, version_row(V));
+    return compile_room(compute, compute.data_partner_emails, features, version_row(V));
   } else {
-    return compile_media_insights_room(compute, std::nullopt, features, version_row(V));
+    return compile_room(compute, std::nullopt, features, version_row(V));
   }
 }
 

@@ -25,8 +25,8 @@ std::vector<Input> user_list_inputs(std::string_view audiences) {
 
 }  // namespace
 
-const std::vector<MediaInsightsGraphNode>& media_insights_computations() {
-  static const std::vector<MediaInsightsGraphNode> nodes{
+const std::vector<GraphNode>& computations() {
+  static const std::vector<GraphNode> nodes{
       {.inputs = {}, .run = &media::base::relevant_users_nodes()},
       {.name = "overlap_basic",
        .script = "overlap_basic",

@@ -4,9 +4,8 @@
 
 namespace tessel::media_insights {
 
-MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                                 const MediaInsightsRoomFeatures& features,
-                                                 const MediaInsightsRoomVersion& version) {
+MediaInsightsDcrConfig dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
+                                  const RoomFeatures& features, const RoomVersion& version) {
   MediaInsightsDcrConfig config{.model_evaluation = model_evaluation,
                                 .enable_debug_mode = features.debug,
                                 .enable_retargeting = features.retargeting,
@@ -19,6 +18,6 @@ MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::Mo
   return config;
 }
 
-std::string serialize_media_insights_dcr_config(const MediaInsightsDcrConfig& config) { return json::write(config); }
+std::string serialize_dcr_config(const MediaInsightsDcrConfig& config) { return json::write(config); }
 
 }  // namespace tessel::media_insights

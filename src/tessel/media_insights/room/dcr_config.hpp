@@ -37,10 +37,9 @@ constexpr auto describe(json::Type<MediaInsightsDcrConfig>) {
 }
 
 // The file of a room with `features`, with the keys `version` writes.
-MediaInsightsDcrConfig media_insights_dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
-                                                 const MediaInsightsRoomFeatures& features,
-                                                 const MediaInsightsRoomVersion& version);
+MediaInsightsDcrConfig dcr_config(const std::optional<feature::ModelEvaluationConfig>& model_evaluation,
+                                  const RoomFeatures& features, const RoomVersion& version);
 
-std::string serialize_media_insights_dcr_config(const MediaInsightsDcrConfig& config);
+std::string serialize_dcr_config(const MediaInsightsDcrConfig& config);
 
 }  // namespace tessel::media_insights

@@ -1,20 +1,18 @@
-#include "tessel/media_insights/room/room_compiler.hpp"
+#include "tessel/media_insights/room/room_nodes.hpp"
 
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media_insights/room/room_features.hpp"
-#include "tessel/media_insights/room/room_nodes.hpp"
 
 namespace tessel::media_insights {
 
-media::MediaRoom compile_media_insights_room(const media::ComputeFields& compute,
-                                             const std::optional<std::vector<std::string>>& data_partner_emails,
-                                             const std::vector<std::string>& features,
-                                             const MediaInsightsRoomVersion& version) {
-  const media::MediaRoomFrame frame{.data_partners = media_insights_room_features(features, version).data_partner,
+media::MediaRoom compile_room(const media::ComputeFields& compute,
+                              const std::optional<std::vector<std::string>>& data_partner_emails,
+                              const std::vector<std::string>& features, const RoomVersion& version) {
+  const media::MediaRoomFrame frame{.data_partners = room_features(features, version).data_partner,
                                     .model_quality_email = version.model_quality_email(),
                                     .container_resource_settings = version.switches.has(Switch::ContainerResources)};
   media::RoomContext context = media::media_room_context(compute, features, frame);
-  build_media_insights_nodes(context, version);
+  build_nodes(context, version);
   return media::finish_media_room(context, data_partner_emails, frame);
 }
 

@@ -7,14 +7,14 @@
 // version's row, and the named conditions on them.
 namespace tessel::media_insights {
 
-struct MediaInsightsGraphFacts {
-  MediaInsightsRoomFeatures features;
-  const MediaInsightsRoomVersion& version;
+struct GraphFacts {
+  RoomFeatures features;
+  const RoomVersion& version;
 };
 
 namespace conditions {
 
-using Facts = MediaInsightsGraphFacts;
+using Facts = GraphFacts;
 
 inline bool debug(const Facts& f) { return f.features.debug; }
 inline bool lookalike(const Facts& f) { return f.features.lookalike; }

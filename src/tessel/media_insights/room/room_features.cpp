@@ -6,8 +6,7 @@
 
 namespace tessel::media_insights {
 
-MediaInsightsRoomFeatures media_insights_room_features(const std::vector<std::string>& features,
-                                                       const MediaInsightsRoomVersion& version) {
+RoomFeatures room_features(const std::vector<std::string>& features, const RoomVersion& version) {
   return {
       .debug = feature::has_enable_debug_mode_feature(features),
       .retargeting = feature::has_enable_retargeting_feature(features),

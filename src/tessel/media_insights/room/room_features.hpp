@@ -7,9 +7,9 @@
 // know it.
 namespace tessel::media_insights {
 
-struct MediaInsightsRoomVersion;
+struct RoomVersion;
 
-struct MediaInsightsRoomFeatures {
+struct RoomFeatures {
   bool debug = false;
   bool retargeting = false;
   bool insights = false;
@@ -27,7 +27,6 @@ struct MediaInsightsRoomFeatures {
   bool overlap_audiences() const { return retargeting || exclusion_targeting; }
 };
 
-MediaInsightsRoomFeatures media_insights_room_features(const std::vector<std::string>& features,
-                                                       const MediaInsightsRoomVersion& version);
+RoomFeatures room_features(const std::vector<std::string>& features, const RoomVersion& version);
 
 }  // namespace tessel::media_insights

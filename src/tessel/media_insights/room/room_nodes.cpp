@@ -12,20 +12,19 @@
 
 namespace tessel::media_insights {
 
-void build_media_insights_nodes(media::RoomContext& context, const MediaInsightsRoomVersion& version) {
+void build_nodes(media::RoomContext& context, const RoomVersion& version) {
   const media::ComputeFields& compute = context.compute;
-  const MediaInsightsRoomFeatures features = media_insights_room_features(context.features, version);
+  const RoomFeatures features = room_features(context.features, version);
 
-  media::add_static_content_node(
-      context, "lm_dcr_config.json",
-      serialize_media_insights_dcr_config(media_insights_dcr_config(compute.model_evaluation, features, version)));
+  media::add_static_content_node(context, "lm_dcr_config.json",
+                                 serialize_dcr_config(dcr_config(compute.model_evaluation, features, version)));
   media::add_static_content_node(context, "lumq_media_dcr", feature::package_archive(version.package_edition));
   media::base::add_dataset_nodes(context, {.audiences_validation_version = version.audiences_validation_version,
                                            .audiences_validation_flags = version.audiences_validation_flags()});
   media::base::add_ingestion_nodes(context, version.scripts);
 
-  const MediaInsightsGraphFacts facts{features, version};
-  media::add_graph_nodes(context, media_insights_computations(), facts, version.scripts);
+  const GraphFacts facts{features, version};
+  media::add_graph_nodes(context, computations(), facts, version.scripts);
 
   if (features.debug) media::add_debug_copy_nodes(context);
   media::grant_rows(context, version.grants(), facts);

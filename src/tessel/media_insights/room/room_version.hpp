@@ -13,17 +13,17 @@
 // everything else is built alike.
 namespace tessel::media_insights {
 
-struct MediaInsightsGraphFacts;
-using MediaInsightsGrantRow = media::GrantRowOn<MediaInsightsGraphFacts>;
+struct GraphFacts;
+using GrantRow = media::GrantRowOn<GraphFacts>;
 
 // A version's grant table: the room's grants, the debug copies' first, in grant order.
-using MediaInsightsRoomGrants = std::span<const MediaInsightsGrantRow> (*)();
+using RoomGrants = std::span<const GrantRow> (*)();
 
-struct MediaInsightsRoomVersion {
+struct RoomVersion {
   int version;
   std::string_view package_edition;           // the archive of the node "lumq_media_dcr"
   std::span<const std::string_view> scripts;  // the script folders, newest first (room/room_scripts.hpp)
-  MediaInsightsRoomGrants grants;
+  RoomGrants grants;
   // The generator that validates the audiences.
   int audiences_validation_version;
   Switches switches;
@@ -40,11 +40,11 @@ struct MediaInsightsRoomVersion {
 };
 
 // The grant table of v0 and v1 rooms (v0/room_grants.cpp).
-std::span<const MediaInsightsGrantRow> media_insights_grants_v0();
+std::span<const GrantRow> grant_table_v0();
 
 // The grant table of the rooms from v2 on, which have data partners; from the switch
 // ModelQualityParticipant the model-quality report goes to the platform's participant alone
 // (v2/room_grants.cpp).
-std::span<const MediaInsightsGrantRow> media_insights_grants_v2();
+std::span<const GrantRow> grant_table_v2();
 
 }  // namespace tessel::media_insights

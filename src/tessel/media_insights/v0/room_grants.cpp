@@ -10,7 +10,7 @@ using namespace media::grant_table;
 using namespace conditions;
 
 // kind, node, roles, condition
-constexpr MediaInsightsGrantRow grants_v0[] = {
+constexpr GrantRow grants_v0[] = {
     {DebugCopies, {}, participants, debug},
     {RetrieveDataRoom, {}, participants},
     {RetrievePublishedDatasets, {}, participants},
@@ -31,11 +31,11 @@ constexpr MediaInsightsGrantRow grants_v0[] = {
     {Run, "get_audience_user_list", {Publisher}, activation},
     {Run, "retrieve_model_quality_report", participants, model_quality},
 };
-static_assert(media::well_formed<MediaInsightsGraphFacts>(grants_v0, participants),
+static_assert(media::well_formed<GraphFacts>(grants_v0, participants),
               "v0 rooms have neither data partners nor the model-quality participant");
 
 }  // namespace
 
-std::span<const MediaInsightsGrantRow> media_insights_grants_v0() { return grants_v0; }
+std::span<const GrantRow> grant_table_v0() { return grants_v0; }
 
 }  // namespace tessel::media_insights

@@ -10,7 +10,7 @@ using namespace media::grant_table;
 using namespace conditions;
 
 // kind, node, roles, condition: the base rooms' grants, then the computations'.
-constexpr MediaInsightsGrantRow grants_v2[] = {
+constexpr GrantRow grants_v2[] = {
     {media::base::grants},
     {media::base::insights_grants},
     {Run, "get_audiences_for_publisher", {Publisher}, activation},
@@ -25,10 +25,10 @@ constexpr MediaInsightsGrantRow grants_v2[] = {
     {Result, "retrieve_model_quality_report", participants, model_quality_to_participants},
     {media::base::model_quality_participant_grants, model_quality_to_platform},
 };
-static_assert(media::well_formed<MediaInsightsGraphFacts>(grants_v2, media::every_role));
+static_assert(media::well_formed<GraphFacts>(grants_v2, media::every_role));
 
 }  // namespace
 
-std::span<const MediaInsightsGrantRow> media_insights_grants_v2() { return grants_v2; }
+std::span<const GrantRow> grant_table_v2() { return grants_v2; }
 
 }  // namespace tessel::media_insights

@@ -1,16 +1,13 @@
-#include "tessel/lookalike_media/room_graph/room_compiler.hpp"
+#include "tessel/lookalike_media/room/room_nodes.hpp"
 
 #include "tessel/feature/features.hpp"
 #include "tessel/feature/media_features.hpp"
-#include "tessel/lookalike_media/room/room_compiler.hpp"
 
 namespace tessel::lookalike_media {
 
-media::MediaRoom compile_lookalike_media_compute_on_room(const LookalikeMediaComputeFields& compute,
-                                                         const std::vector<std::string>& features,
-                                                         const LookalikeMediaRoomVersion& room,
-                                                         bool rate_limited_activated_audiences) {
-  LookalikeMediaRoomSettings settings{
+media::MediaRoom compile_compute_on_room(const DcrComputeFields& compute, const std::vector<std::string>& features,
+                                         const RoomVersion& room, bool rate_limited_activated_audiences) {
+  RoomSettings settings{
       .enclaves = compute,
       .matching_id_format = compute.matching_id_format,
       .hash_matching_id_with = compute.hash_matching_id_with,
@@ -22,7 +19,7 @@ media::MediaRoom compile_lookalike_media_compute_on_room(const LookalikeMediaCom
         messages::WindowRateLimitingConfig{.time_window_seconds = compute.rate_limit_publish_data_window_seconds,
                                            .num_max_executions = compute.rate_limit_publish_data_num_per_window};
   }
-  return compile_lookalike_media_room(compute, settings, room);
+  return compile_room(compute, settings, room);
 }
 
 }  // namespace tessel::lookalike_media
