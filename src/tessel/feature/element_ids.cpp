@@ -36,7 +36,7 @@ constexpr std::size_t reserved_text_bytes = 24;
 
 }  // namespace
 
-void ElementIds::FreeTexts::operator()(char* texts) const { std::free(texts); }
+void ElementIds::Free::operator()(void* block) const { std::free(block); }
 
 void ElementIds::reserve(std::size_t count, std::size_t sources) {
   if (count > limit_) grow_to(count);
@@ -46,8 +46,10 @@ void ElementIds::reserve(std::size_t count, std::size_t sources) {
 
 void ElementIds::grow_to(std::size_t count) {
   const std::size_t size = std::bit_ceil(std::max<std::size_t>(count + count / 3 + 1, 16));
-  auto slots = std::make_unique_for_overwrite<std::uint64_t[]>(size);
-  std::memset(slots.get(), 0, size * sizeof(std::uint64_t));
+  // Zeroed by the allocator, which need not clear memory that the system gave it afresh (a table of a large room).
+  std::unique_ptr<std::uint64_t, Free> owned(static_cast<std::uint64_t*>(std::calloc(size, sizeof(std::uint64_t))));
+  if (owned == nullptr) throw std::bad_alloc();
+  std::uint64_t* const slots = owned.get();
   const std::size_t mask = size - 1;
   for (const char* at = texts_.get(); at != texts_.get() + texts_size_;) {
     const std::string_view text = text_at(at);
@@ -57,7 +59,7 @@ void ElementIds::grow_to(std::size_t count) {
     slots[slot] = (hash & hash_bits) | static_cast<std::uint64_t>(at - texts_.get() + 1);
     at = text.data() + text.size();
   }
-  slots_ = std::move(slots);
+  slots_ = std::move(owned);
   mask_ = mask;
   limit_ = size - size / 4;
 }
@@ -81,11 +83,6 @@ std::string_view ElementIds::text_at(const char* at) {
   return {at + most_size_bytes, size};
 }
 
-void ElementIds::start_run(const ElementSource& source) {
-  sources_.push_back({texts_size_, source});
-  last_source_ = source;
-}
-
 void ElementIds::make_room(std::size_t size) {
   if (count_ >= limit_) grow_to(2 * (count_ + 1));
   if (texts_capacity_ - texts_size_ < most_size_bytes + size) grow_texts(most_size_bytes + size);
@@ -95,8 +92,7 @@ bool ElementIds::made_before(std::string_view id, std::size_t first_text, const 
                              bool shared) const {
   if (text_at(texts_.get() + first_text) != id) return false;
   const auto run = std::ranges::upper_bound(sources_, first_text, {}, &SourceRun::first);
-  // Before the first run, the ids' sources were all alike last_source_'s.
-  const ElementSource& first = run == sources_.begin() ? last_source_ : std::prev(run)->source;
+  const ElementSource& first = std::prev(run)->source;
   if (shared && first == source) return true;
   const std::string origin = first == source ? described(source) + " is listed twice"
                                              : "made from " + described(first) + " and from " + described(source);

@@ -42,7 +42,7 @@ class ElementIds {
   // Records each id of `ids` (a range of texts), all made from `source`, as add does.
   template <class Ids>
   void add_all(const Ids& ids, const ElementSource& source) {
-    if (!same_texts(last_source_, source)) start_run(source);
+    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
     for (const auto& id : ids) add_to_run(id, source, false);
   }
 
@@ -52,8 +52,9 @@ class ElementIds {
     std::size_t first;
     ElementSource source;
   };
-  struct FreeTexts {
-    void operator()(char* texts) const;
+  // Frees what the C allocator gave.
+  struct Free {
+    void operator()(void* block) const;
   };
 
   // A slot's upper bits are its id's hash's, the rest one more than the position of its text.
@@ -64,7 +65,7 @@ class ElementIds {
   static constexpr std::size_t most_size_bytes = 1 + sizeof(std::size_t);
 
   [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source, bool shared) {
-    if (!same_texts(last_source_, source)) start_run(source);
+    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
     add_to_run(id, source, shared);
   }
   // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
@@ -74,7 +75,7 @@ class ElementIds {
     const std::uint64_t hash = util::keyed_hash(id, *key_);
     const std::uint64_t tag = hash & hash_bits;
     std::size_t at = hash & mask_;
-    for (std::uint64_t slot; (slot = slots_[at]) != 0; at = (at + 1) & mask_) {
+    for (std::uint64_t slot; (slot = slots_.get()[at]) != 0; at = (at + 1) & mask_) {
       if ((slot & hash_bits) == tag && made_before(id, (slot & ~hash_bits) - 1, source, shared)) return;
     }
     const std::size_t position = texts_size_;
@@ -89,7 +90,7 @@ class ElementIds {
     }
     copy_text(text, id);
     texts_size_ = text + size - texts_.get();
-    slots_[at] = tag | (position + 1);
+    slots_.get()[at] = tag | (position + 1);
     ++count_;
   }
   // Whether two sources view the very same texts (as the elements of one node do), which makes them equal.
@@ -98,8 +99,6 @@ class ElementIds {
            (!a.name || (a.name->data() == b.name->data() && a.name->size() == b.name->size())) &&
            a.what.data() == b.what.data() && a.what.size() == b.what.size();
   }
-  // Starts a run of ids made from `source`, the ids recorded next (a run that records none is let be).
-  void start_run(const ElementSource& source);
   // memcpy's work, without a call for the short texts that most ids are.
   static void copy_text(char* to, std::string_view text) {
     const char* from = text.data();
@@ -132,12 +131,11 @@ class ElementIds {
   // the position of its text (0: empty), eight bytes. The sources come in runs, one per node: a room of thousands of
   // elements records them in a few allocations and little more memory than their texts, each looked up by one hash
   // and a probe or two.
-  std::unique_ptr<char, FreeTexts> texts_;
+  std::unique_ptr<char, Free> texts_;
   std::size_t texts_size_ = 0;
   std::size_t texts_capacity_ = 0;
   std::vector<SourceRun> sources_;
-  ElementSource last_source_{{nullptr, 0}, std::nullopt};  // the last run's (no source's, before the first)
-  std::unique_ptr<std::uint64_t[]> slots_;
+  std::unique_ptr<std::uint64_t, Free> slots_;
   std::size_t count_ = 0;
   std::size_t mask_ = 0;   // the count of slots less one
   std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 
 #include "tessel/data_science/node_compiler/node_compiler.hpp"
@@ -15,7 +16,7 @@ namespace tessel::data_science {
 
 // The ids of the elements of `elements` from the one at `before` on.
 inline auto ids_from(const Elements& elements, std::size_t before) {
-  return elements | std::views::drop(before) | std::views::transform(&messages::ConfigurationElement::id);
+  return std::span(elements).subspan(before) | std::views::transform(&messages::ConfigurationElement::id);
 }
 
 // Records the ids of `elements` from the one at `before` on, made from `source`.
