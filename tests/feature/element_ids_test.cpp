@@ -97,6 +97,59 @@ TEST(ElementIds, ManyAlikeIdsAreToldApartAsTheTableGrows) {
   }
 }
 
+// Ids of every length a text's size is written in (one byte below 255, nine from it on), recorded one at a time and
+// as a run: each is told apart from the others, and one made again is refused naming both sources.
+TEST(ElementIds, IdsOfEveryLengthAreRecordedAndFound) {
+  std::vector<std::string> texts;
+  for (const std::size_t size : {0, 1, 7, 8, 16, 17, 32, 33, 254, 255, 256, 70000}) {
+    texts.push_back(std::string(size, 'i'));
+    texts.push_back(std::string(size, 'i') + "j");
+  }
+  for (const bool run : {false, true}) {
+    for (const std::string& again : texts) {
+      const std::string refusal = message_of<CompileError>([&] {
+        ElementIds ids;
+        if (run) {
+          ids.add_all(texts, {"node", "all"});
+        } else {
+          for (const std::string& id : texts) ids.add(id, {"node", "one"});
+        }
+        ids.add(again, {"participant", "p"});
+      });
+      EXPECT_TRUE(refusal.starts_with("Duplicate element id ")) << again.size();
+      EXPECT_TRUE(refusal.ends_with(run ? R"(: made from the node "all" and from the participant "p")"
+                                        : R"(: made from the node "one" and from the participant "p")"))
+          << again.size() << ' ' << refusal.substr(refusal.size() - 60);
+    }
+  }
+}
+
+// Runs of ids from several sources: a refusal names the source of the run that made the first id, before, after and
+// between runs, and a run that records nothing (its ids let be) leaves the others' as they are.
+TEST(ElementIds, ARefusalNamesTheSourceOfTheFirstIdsRun) {
+  const ElementSource shared{"shared environment", std::nullopt};
+  const std::vector<std::string> a = {"a", "a_leaf"};
+  const std::vector<std::string> b = {"b", "b_leaf", "b_report"};
+  const auto refusal_of = [&](const std::string& again) {
+    return message_of<CompileError>([&] {
+      ElementIds ids;
+      ids.add_shared("env", shared);
+      ids.add_all(a, {"node", "a"});
+      ids.add_shared("env", shared);
+      ids.add_all(b, {"node", "b"});
+      ids.add(again, {"participant", "p"});
+    });
+  };
+  EXPECT_EQ(refusal_of("env"), R"(Duplicate element id "env": made from the shared environment and from the )"
+                               R"(participant "p")");
+  EXPECT_EQ(refusal_of("a_leaf"), R"(Duplicate element id "a_leaf": made from the node "a" and from the participant )"
+                                  R"("p")");
+  EXPECT_EQ(refusal_of("b"), R"(Duplicate element id "b": made from the node "b" and from the participant "p")");
+  EXPECT_EQ(refusal_of("b_report"), R"(Duplicate element id "b_report": made from the node "b" and from the )"
+                                    R"(participant "p")");
+  EXPECT_EQ(refusal_of("c"), "no error");
+}
+
 // The least time of five to record `ids`.
 std::chrono::duration<double> recording_time(const std::vector<std::string>& ids) {
   std::chrono::duration<double> least = std::chrono::duration<double>::max();

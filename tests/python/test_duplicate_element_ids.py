@@ -78,6 +78,7 @@ def refusal(call, *args):
 # Data science rooms: (case, nodes, participants, enclave specifications, refusal).
 RAW = ds.raw_leaf("r", "Raw")
 MANAGER = {"user": "u@x", "permissions": [{"manager": {}}]}
+OWNER_OF_NOTHING = {"user": "v@x", "permissions": [{"dataOwner": {"nodeId": "missing"}}]}
 DATA_SCIENCE_CASES = [
     ("two enclave specifications of one id, other protocols", [RAW], [],
      ds.SPECIFICATIONS + [dict(ds.SPECIFICATIONS[0], workerProtocol=9)],
@@ -95,6 +96,11 @@ DATA_SCIENCE_CASES = [
      "room's authentication method"),
     ("a node of a participant's element id", [ds.raw_leaf("participant_u@x", "U")], [MANAGER], ds.SPECIFICATIONS,
      'Duplicate element id "participant_u@x": made from the node "participant_u@x" and from the participant "u@x"'),
+    # A participant's id is refused once its permissions are made, in the participants' order.
+    ("permissions that fail before a participant listed twice", [RAW], [OWNER_OF_NOTHING, MANAGER, MANAGER],
+     ds.SPECIFICATIONS, "No node found for 'missing'"),
+    ("a participant listed twice before permissions that fail", [RAW], [MANAGER, MANAGER, OWNER_OF_NOTHING],
+     ds.SPECIFICATIONS, 'Duplicate element id "participant_u@x": the participant "u@x" is listed twice'),
 ]
 
 # Rooms with Snowflake imports (v14 on), whose environment every import appends again:

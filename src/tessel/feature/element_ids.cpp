@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <unordered_set>
 
 #include "tessel/error.hpp"
@@ -27,89 +30,70 @@ std::string described(ElementSource source) {
   throw CompileError("Duplicate element id " + util::bounded_debug_quoted(id) + ": " + origin);
 }
 
-// Whether two sources view the very same texts (as the elements of one node do), which makes them equal.
-bool same_texts(const ElementSource& a, const ElementSource& b) {
-  const auto same = [](std::string_view x, std::string_view y) { return x.data() == y.data() && x.size() == y.size(); };
-  return same(a.what, b.what) && a.name.has_value() == b.name.has_value() && (!a.name || same(*a.name, *b.name));
-}
-
-constexpr std::uint64_t upper_half = ~std::uint64_t{0} << 32;
-
-// memcpy's work, without a call for the short texts that most ids are.
-void copy_text(char* to, std::string_view text) {
-  const char* from = text.data();
-  const std::size_t size = text.size();
-  if (size >= 8 && size <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + size - 8, from + size - 8, 8);
-  } else if (size > 16 && size <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + size - 16, from + size - 16, 16);
-  } else if (size != 0) {
-    std::memcpy(to, from, size);
-  }
-}
+// The bytes of text that room is first made for, per id: a room's ids are mostly a node's id and a suffix, some
+// 20 bytes. Room not written is not touched.
+constexpr std::size_t reserved_text_bytes = 24;
 
 }  // namespace
 
-void ElementIds::reserve(std::size_t count) {
+void ElementIds::Free::operator()(void* block) const { std::free(block); }
+
+void ElementIds::reserve(std::size_t count, std::size_t sources) {
   if (count > limit_) grow_to(count);
+  if (count * reserved_text_bytes > texts_capacity_) grow_texts(count * reserved_text_bytes - texts_size_);
+  sources_.reserve(sources);
 }
 
 void ElementIds::grow_to(std::size_t count) {
   const std::size_t size = std::bit_ceil(std::max<std::size_t>(count + count / 3 + 1, 16));
-  auto slots = std::make_unique_for_overwrite<std::uint64_t[]>(size);
-  std::memset(slots.get(), 0, size * sizeof(std::uint64_t));
+  // Zeroed by the allocator, which need not clear memory that the system gave it afresh (a table of a large room).
+  std::unique_ptr<std::uint64_t, Free> owned(static_cast<std::uint64_t*>(std::calloc(size, sizeof(std::uint64_t))));
+  if (owned == nullptr) throw std::bad_alloc();
+  std::uint64_t* const slots = owned.get();
   const std::size_t mask = size - 1;
-  for (std::size_t index = 0; index < count_; ++index) {
-    const std::uint64_t hash = util::keyed_hash({records_[index].text, records_[index].size});
-    std::size_t at = hash & mask;
-    while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = (hash & upper_half) | (index + 1);
+  for (const char* at = texts_.get(); at != texts_.get() + texts_size_;) {
+    const std::string_view text = text_at(at);
+    const std::uint64_t hash = util::keyed_hash(text, *key_);
+    std::size_t slot = hash & mask;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = (hash & hash_bits) | static_cast<std::uint64_t>(at - texts_.get() + 1);
+    at = text.data() + text.size();
   }
-  const std::size_t limit = size - size / 4;
-  auto records = std::make_unique_for_overwrite<Record[]>(limit);
-  std::copy_n(records_.get(), count_, records.get());
-  records_ = std::move(records);
-  slots_ = std::move(slots);
+  slots_ = std::move(owned);
   mask_ = mask;
-  limit_ = limit;
+  limit_ = size - size / 4;
 }
 
 void ElementIds::grow_texts(std::size_t more) {
-  const std::size_t size = std::max({2 * text_block_, more, std::size_t{4096}});
-  text_blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-  text_end_ = text_blocks_.back().get();
-  text_left_ = size;
-  text_block_ = size;
+  const std::size_t capacity = std::max({2 * texts_capacity_, texts_size_ + more, std::size_t{4096}});
+  // A position must fit below the slot's hash bits.
+  if (capacity >= (std::size_t{1} << position_bits)) throw std::bad_alloc();
+  char* texts = static_cast<char*>(std::realloc(texts_.get(), capacity));
+  if (texts == nullptr) throw std::bad_alloc();
+  static_cast<void>(texts_.release());
+  texts_.reset(texts);
+  texts_capacity_ = capacity;
 }
 
-void ElementIds::add(std::string_view id, const ElementSource& source, bool shared) {
+std::string_view ElementIds::text_at(const char* at) {
+  const unsigned char head = static_cast<unsigned char>(*at);
+  if (head != long_size) return {at + 1, head};
+  std::size_t size;
+  std::memcpy(&size, at + 1, sizeof size);
+  return {at + most_size_bytes, size};
+}
+
+void ElementIds::make_room(std::size_t size) {
   if (count_ >= limit_) grow_to(2 * (count_ + 1));
-  const std::uint64_t hash = util::keyed_hash(id);
-  const std::uint64_t tag = hash & upper_half;
-  std::size_t at = hash & mask_;
-  for (std::uint64_t slot; (slot = slots_[at]) != 0; at = (at + 1) & mask_) {
-    if ((slot & upper_half) != tag) continue;
-    const Record& record = records_[(slot & ~upper_half) - 1];
-    if (std::string_view(record.text, record.size) == id) {
-      made_again(id, record, source, shared);
-      return;
-    }
-  }
-  if (sources_.empty() || !same_texts(sources_.back(), source)) sources_.push_back(source);
-  if (text_left_ < id.size()) grow_texts(id.size());
-  copy_text(text_end_, id);
-  records_[count_] = {text_end_, id.size(), sources_.size() - 1};
-  text_end_ += id.size();
-  text_left_ -= id.size();
-  slots_[at] = tag | ++count_;
+  if (texts_capacity_ - texts_size_ < most_size_bytes + size) grow_texts(most_size_bytes + size);
 }
 
-void ElementIds::made_again(std::string_view id, const Record& first_record, const ElementSource& source,
-                            bool shared) const {
-  const ElementSource& first = sources_[first_record.source];
-  if (shared && first == source) return;
+bool ElementIds::made_before(std::string_view id, std::size_t first_text, const ElementSource& source,
+                             bool shared) const {
+  if (text_at(texts_.get() + first_text) != id) return false;
+  const auto run = std::ranges::upper_bound(sources_, first_text, {}, &SourceRun::first);
+  const ElementSource& first = std::prev(run)->source;
+  if (shared && first == source) return true;
   const std::string origin = first == source ? described(source) + " is listed twice"
                                              : "made from " + described(first) + " and from " + described(source);
   throw_duplicate(id, origin);

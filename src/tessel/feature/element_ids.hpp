@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tessel/feature/enclave_specification.hpp"
+#include "tessel/util/keyed_hash.hpp"
 
 // No two elements of a room share an id: the ids a room compile makes from its input are
 // recorded with the input each came from, and a second element of one id is refused.
@@ -27,48 +29,117 @@ struct ElementSource {
 // The ids recorded so far, each with its source. The texts of the sources must outlive it.
 class ElementIds {
  public:
-  void reserve(std::size_t count);
+  // Makes room for `count` ids made from `sources` sources (runs of ids from one source) without growing.
+  void reserve(std::size_t count, std::size_t sources = 0);
 
   // Records `id`, made from `source`. Throws CompileError 'Duplicate element id "<id>": '
   // followed by 'the <what> "<name>" is listed twice' when one source made the id before,
   // else 'made from the <what> "<name>" and from the <what> "<name>"' (the first source first).
-  void add(std::string_view id, const ElementSource& source) { add(id, source, false); }
+  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source) { add(id, source, false); }
   // The same for an element of a part that a room repeats wherever it needs it: made again by
   // that same source, the id is let be.
-  void add_shared(std::string_view id, const ElementSource& source) { add(id, source, true); }
+  [[gnu::always_inline]] void add_shared(std::string_view id, const ElementSource& source) { add(id, source, true); }
+  // Records each id of `ids` (a range of texts), all made from `source`, as add does.
+  template <class Ids>
+  void add_all(const Ids& ids, const ElementSource& source) {
+    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
+    for (const auto& id : ids) add_to_run(id, source, false);
+  }
 
  private:
-  // One recorded id: its text (in text_blocks_), its size and the index of its source in sources_.
-  struct Record {
-    const char* text;
-    std::size_t size;
-    std::size_t source;
+  // The source of the ids whose texts start at `first` on, up to the next run's.
+  struct SourceRun {
+    std::size_t first;
+    ElementSource source;
+  };
+  // Frees what the C allocator gave.
+  struct Free {
+    void operator()(void* block) const;
   };
 
-  void add(std::string_view id, const ElementSource& source, bool shared);
+  // A slot's upper bits are its id's hash's, the rest one more than the position of its text.
+  static constexpr int position_bits = 40;
+  static constexpr std::uint64_t hash_bits = ~std::uint64_t{0} << position_bits;
+  // A text's size is one byte before it, or long_size and the size's eight bytes when it has that many bytes or more.
+  static constexpr unsigned char long_size = 0xff;
+  static constexpr std::size_t most_size_bytes = 1 + sizeof(std::size_t);
+
+  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source, bool shared) {
+    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
+    add_to_run(id, source, shared);
+  }
+  // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
+  // few dozen instructions when nothing grows.
+  [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared) {
+    if (count_ >= limit_ || texts_capacity_ - texts_size_ < most_size_bytes + id.size()) make_room(id.size());
+    const std::uint64_t hash = util::keyed_hash(id, *key_);
+    const std::uint64_t tag = hash & hash_bits;
+    std::size_t at = hash & mask_;
+    for (std::uint64_t slot; (slot = slots_.get()[at]) != 0; at = (at + 1) & mask_) {
+      if ((slot & hash_bits) == tag && made_before(id, (slot & ~hash_bits) - 1, source, shared)) return;
+    }
+    const std::size_t position = texts_size_;
+    const std::size_t size = id.size();
+    char* text = texts_.get() + position;
+    if (size < long_size) {
+      *text++ = static_cast<char>(size);
+    } else {
+      *text++ = static_cast<char>(long_size);
+      std::memcpy(text, &size, sizeof size);
+      text += sizeof size;
+    }
+    copy_text(text, id);
+    texts_size_ = text + size - texts_.get();
+    slots_.get()[at] = tag | (position + 1);
+    ++count_;
+  }
+  // Whether two sources view the very same texts (as the elements of one node do), which makes them equal.
+  static bool same_texts(const ElementSource& a, const ElementSource& b) {
+    return a.name.has_value() == b.name.has_value() &&
+           (!a.name || (a.name->data() == b.name->data() && a.name->size() == b.name->size())) &&
+           a.what.data() == b.what.data() && a.what.size() == b.what.size();
+  }
+  // memcpy's work, without a call for the short texts that most ids are.
+  static void copy_text(char* to, std::string_view text) {
+    const char* from = text.data();
+    const std::size_t size = text.size();
+    if (size >= 8 && size <= 16) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + size - 8, from + size - 8, 8);
+    } else if (size > 16 && size <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + size - 16, from + size - 16, 16);
+    } else if (size != 0) {
+      std::memcpy(to, from, size);
+    }
+  }
+  // The text recorded at `at`.
+  static std::string_view text_at(const char* at);
+  // Makes room for one more id of `size` bytes.
+  void make_room(std::size_t size);
   // Makes room for `count` ids at most three quarters of the slots full, placing the recorded ones again.
   void grow_to(std::size_t count);
-  // Starts a block of text with room for `more` bytes at least.
+  // Makes room for `more` bytes of text after the recorded ones.
   void grow_texts(std::size_t more);
-  // The refusal of `id`, made again from `source`, unless `shared` lets it be.
-  void made_again(std::string_view id, const Record& first, const ElementSource& source, bool shared) const;
+  // Whether `id` is the id whose text is at `first` (which shares its hash's upper bits), made again from `source`
+  // and let be as `shared` allows; refuses it when it may not be.
+  bool made_before(std::string_view id, std::size_t first, const ElementSource& source, bool shared) const;
 
-  // The records in the order they were made (count_ of them, room for limit_), found through an open-addressing
-  // table (linear probing, a power-of-two count of slots, at most three quarters full) whose slots hold the upper
-  // half of an id's keyed hash (util::keyed_hash) and one more than its record's index (0: empty), eight bytes each.
-  // The ids' texts are copied into blocks that grow geometrically, and the elements of one node share its source: a
-  // room of thousands of elements records them in a few allocations and little memory, each looked up by one hash
+  // The ids' texts, each after its size (one byte, or nine: long_size), in the order recorded: texts_size_ bytes, room
+  // for texts_capacity_. An open-addressing table (linear probing, a power-of-two count of slots, at most three
+  // quarters full) finds them: a slot holds the upper bits of an id's keyed hash (util::keyed_hash) over one more than
+  // the position of its text (0: empty), eight bytes. The sources come in runs, one per node: a room of thousands of
+  // elements records them in a few allocations and little more memory than their texts, each looked up by one hash
   // and a probe or two.
-  std::vector<std::unique_ptr<char[]>> text_blocks_;
-  char* text_end_ = nullptr;    // where the next text goes in the last block
-  std::size_t text_left_ = 0;   // the bytes left after it
-  std::size_t text_block_ = 0;  // the size of the last block
-  std::unique_ptr<Record[]> records_;
+  std::unique_ptr<char, Free> texts_;
+  std::size_t texts_size_ = 0;
+  std::size_t texts_capacity_ = 0;
+  std::vector<SourceRun> sources_;
+  std::unique_ptr<std::uint64_t, Free> slots_;
   std::size_t count_ = 0;
-  std::vector<ElementSource> sources_;
-  std::unique_ptr<std::uint64_t[]> slots_;
   std::size_t mask_ = 0;   // the count of slots less one
-  std::size_t limit_ = 0;  // the count of records that fills three quarters of the slots
+  std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots
+  const util::HashKey* key_ = &util::process_hash_key();
 };
 
 // Refuses a name listed twice in `names`, each of which makes the element `element_prefix` +

@@ -45,7 +45,8 @@ std::uint64_t load(const char* bytes) {
 
 }  // namespace keyed_hash_detail
 
-inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
+// Inline wherever it is called: a table of thousands of keys hashes each in a few dozen instructions.
+[[gnu::always_inline]] inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
   using keyed_hash_detail::fold;
   using keyed_hash_detail::load;
   const char* at = bytes.data();

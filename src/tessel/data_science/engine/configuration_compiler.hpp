@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -57,7 +58,10 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
 
   feature::ElementIds ids;
-  ids.reserve(configuration.enclave_specifications.size() + 4 * nodes.size() + 1 + configuration.participants.size());
+  // A node makes one element (most computations) to about seven (a validated table), three on average in most rooms.
+  const std::size_t sources =
+      configuration.enclave_specifications.size() + nodes.size() + 1 + configuration.participants.size();
+  ids.reserve(sources + 3 * nodes.size(), sources);
   for (const auto& specification : configuration.enclave_specifications) {
     const std::size_t before = elements.size();
     decode_enclave_specification(specification, elements, context.enclave_specifications);
@@ -77,11 +81,24 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
                                                             configuration.dcr_secret_id_base64));
   record_elements(ids, elements, before, {"room's authentication method", std::nullopt});
   made(elements);
-  for (const Participant& participant : configuration.participants) {
+  // The participants' ids are recorded before their permissions are made, so that the table of ids is let go before
+  // the largest elements are made; a refused id is still refused once its participant's permissions are made.
+  std::size_t refused = 0;  // the first participant whose id is refused (the count of them: none is)
+  std::exception_ptr refusal;
+  try {
+    for (; refused < configuration.participants.size(); ++refused) {
+      const std::string& user = configuration.participants[refused].user;
+      ids.add(participant_element_id(user), {"participant", user});
+    }
+  } catch (const CompileError&) {
+    refusal = std::current_exception();
+  }
+  ids = {};
+  for (std::size_t index = 0; index < configuration.participants.size(); ++index) {
+    const Participant& participant = configuration.participants[index];
     permit(participant, build_base_user_permissions(configuration.enable_development, interactive), context.nodes,
            row.validation_permission_place);
-    // A participant's element may have gone straight into the encoding: its id is recorded as made.
-    ids.add(participant_element_id(participant.user), {"participant", participant.user});
+    if (index == refused) std::rethrow_exception(refusal);
     made(elements);
   }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <ranges>
+#include <span>
 #include <string>
 
 #include "tessel/data_science/node_compiler/node_compiler.hpp"
@@ -11,19 +14,29 @@
 // made them, so that no two of them share an id (feature::ElementIds).
 namespace tessel::data_science {
 
+// The ids of the elements of `elements` from the one at `before` on.
+inline auto ids_from(const Elements& elements, std::size_t before) {
+  return std::span(elements).subspan(before) | std::views::transform(&messages::ConfigurationElement::id);
+}
+
 // Records the ids of `elements` from the one at `before` on, made from `source`.
 inline void record_elements(feature::ElementIds& ids, const Elements& elements, std::size_t before,
                             feature::ElementSource source) {
-  for (std::size_t i = before; i < elements.size(); ++i) ids.add(elements[i].id, source);
+  ids.add_all(ids_from(elements, before), source);
 }
 
 // The same for the elements that `node` made; those of the Snowflake imports' environment,
 // which every import appends again, are that environment's.
 template <int F>
 void record_node_elements(feature::ElementIds& ids, const Elements& elements, std::size_t before, const Node<F>& node) {
-  for (std::size_t i = before; i < elements.size(); ++i) {
-    const std::string& id = elements[i].id;
-    if (is_snowflake_environment_element(node, id)) {
+  const auto made = ids_from(elements, before);
+  const auto environment = [&](const std::string& id) { return is_snowflake_environment_element(node, id); };
+  if (std::ranges::none_of(made, environment)) {
+    ids.add_all(made, {"node", node.id});
+    return;
+  }
+  for (const std::string& id : made) {
+    if (environment(id)) {
       ids.add_shared(id, {"Snowflake imports' environment", std::nullopt});
     } else {
       ids.add(id, {"node", node.id});
