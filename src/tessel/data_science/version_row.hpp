@@ -65,9 +65,9 @@ struct VersionRow {
 #define TESSEL_DATA_SCIENCE_ROW(version, family, keys, generator, protocol, single_file, permission_place, \
                                 snowflake_refusal, switches)                                               \
   ::tessel::data_science::VersionRow {                                                                     \
-    version, family, keys, generator, ::tessel::data_science::ValidationDriverProtocol::protocol,         \
-        ::tessel::data_science::SingleZipFileName::single_file,                                           \
-        ::tessel::data_science::ValidationPermissionPlace::permission_place, snowflake_refusal, switches  \
+    version, family, keys, generator, ::tessel::data_science::ValidationDriverProtocol::protocol,          \
+        ::tessel::data_science::SingleZipFileName::single_file,                                            \
+        ::tessel::data_science::ValidationPermissionPlace::permission_place, snowflake_refusal, switches   \
   }
 
 // The row of version V: defined in V's own unit only (per_version/version.cpp.in), from the row
