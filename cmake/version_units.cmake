@@ -6,13 +6,14 @@
 # tessel_version_rows(TABLE MACRO PREFIX): reads the rows "MACRO(N, ...)" of the .def file TABLE,
 # a row running on over the indented lines after its first. Sets PREFIX_VERSIONS (each row's
 # version, in order), PREFIX_ROW_N (row N's text, joined into one line), PREFIX_DEFINES (the
-# table's own #define lines, the macros its rows use) and PREFIX_UNDEFINES (their #undef lines). A row holds no semicolon and no bracket.
+# table's own #define lines, the macros its rows use) and PREFIX_UNDEFINES (their #undef lines).
+# A row holds no semicolon and no square bracket.
 function(tessel_version_rows table macro prefix)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   file(READ ${table} text)
   # Each line an element of a list: the comments' semicolons and brackets are set aside.
   string(REPLACE ";" "<semicolon>" text "${text}")
   string(REPLACE "[" "<bracket>" text "${text}")
+  string(REPLACE "]" "<closing bracket>" text "${text}")
   string(REPLACE "\n" ";" lines "${text}")
   set(versions)
   set(defines)
@@ -29,6 +30,7 @@ function(tessel_version_rows table macro prefix)
       if(line MATCHES "^#define ")
         string(REPLACE "<semicolon>" ";" line "${line}")
         string(REPLACE "<bracket>" "[" line "${line}")
+        string(REPLACE "<closing bracket>" "]" line "${line}")
         string(APPEND defines "${line}\n")
       endif()
     endif()
@@ -37,8 +39,8 @@ function(tessel_version_rows table macro prefix)
     message(FATAL_ERROR "${table} has no ${macro} row")
   endif()
   foreach(version IN LISTS versions)
-    if(row_${version} MATCHES "<semicolon>|<bracket>")
-      message(FATAL_ERROR "${table}: the row of version ${version} holds a semicolon or a bracket")
+    if(row_${version} MATCHES "<semicolon>|<bracket>|<closing bracket>")
+      message(FATAL_ERROR "${table}: the row of version ${version} holds a semicolon or a square bracket")
     endif()
     string(REGEX REPLACE "[ \t]+$" "" row "${row_${version}}")
     set(${prefix}_ROW_${version} "${row}" PARENT_SCOPE)
@@ -84,6 +86,7 @@ endfunction()
 # version_rows/ folder, which TARGET's users find headers in. The file is rewritten only when
 # its text changes, so that editing another column leaves what includes it as it is.
 function(tessel_version_columns target table macro file shape_macro)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   tessel_version_rows(${table} ${macro} rows)
   file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${table})
   list(JOIN ARGN ", " picked_columns)
@@ -149,7 +152,7 @@ endfunction()
 # text on one line and @DEFINES@ and @UNDEFINES@, the table's own #defines, which the row's
 # text uses, and their #undefs.
 function(tessel_version_units target table macro)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${ARGN})
   tessel_version_rows(${table} ${macro} rows)
   set(DEFINES "${rows_DEFINES}")
   set(UNDEFINES "${rows_UNDEFINES}")
@@ -168,7 +171,7 @@ endfunction()
 # @ROWS@ = every row's text, one a line, as the version units are given them, @DEFINES@ and
 # @UNDEFINES@: the unit that checks them against the table the preprocessor reads from TABLE.
 function(tessel_rows_unit target table macro template)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${template})
   tessel_version_rows(${table} ${macro} rows)
   set(DEFINES "${rows_DEFINES}")
   set(UNDEFINES "${rows_UNDEFINES}")
