@@ -4,9 +4,9 @@
 
 #include "tessel/data_lab/version_table.hpp"
 #include "tessel/data_science/warm_up.hpp"
-#include "tessel/kd_media/version_table.hpp"
-#include "tessel/lookalike_media/version_table.hpp"
-#include "tessel/media_insights/version_table.hpp"
+#include "tessel/kd_media/versions.hpp"
+#include "tessel/lookalike_media/versions.hpp"
+#include "tessel/media_insights/versions.hpp"
 
 namespace tessel::python {
 namespace {
@@ -63,9 +63,9 @@ std::vector<WarmUpCall> warm_up_calls() {
   // after the latest version's warm-up alone as after one of every version (media insights v1 and v3, lookalike v0,
   // KD v0 and v7), and 14 documents fewer make the import shorter and 1.25 MiB smaller.
   std::vector<WarmUpCall> calls = {
-      {"compile_media_insights_dcr_serialized", media_insights(media_insights::version_table.latest())},
-      {"compile_lookalike_media_data_room_serialized", lookalike_media(lookalike_media::room_table.latest())},
-      {"compile_kd_media_dcr_serialized", kd_media(kd_media::version_table.latest())}};
+      {"compile_media_insights_dcr_serialized", media_insights(media_insights::latest_compute_version)},
+      {"compile_lookalike_media_data_room_serialized", lookalike_media(lookalike_media::latest_room_version)},
+      {"compile_kd_media_dcr_serialized", kd_media(kd_media::latest_compute_version)}};
   for (std::string& room : data_science::warm_up_rooms()) calls.push_back({"compile_data_science_data_room", room});
   // The data lab last, one of every version: its older versions' first calls take about a quarter longer after the
   // latest version's alone (v2, v10). A first call runs the instructions of a later one (within 2 %) and faults in no

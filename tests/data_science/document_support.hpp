@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tessel/data_science/documents.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 #include "tessel/json/error.hpp"
 
 namespace ds_test {
@@ -19,8 +19,8 @@ namespace ds = tessel::data_science;
 
 // Every document version, from the table.
 inline constexpr auto versions = [] {
-  std::array<int, ds::version_table.size()> all{};
-  for (std::size_t i = 0; i < all.size(); ++i) all[i] = ds::version_table.rows[i].version;
+  std::array<int, ds::version_shapes.size()> all{};
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = ds::version_shapes.rows[i].version;
   return all;
 }();
 

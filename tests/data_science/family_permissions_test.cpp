@@ -12,7 +12,7 @@
 #include "node_samples.hpp"
 #include "tessel/data_science/permissions/participant_permissions.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 #include "tessel/json/json.hpp"
 
 namespace {
@@ -53,13 +53,13 @@ void expect_environment_report_permissions(int version) {
 
 template <std::size_t... Rows>
 void expect_environment_report_permissions_of_rows(std::index_sequence<Rows...>) {
-  (expect_environment_report_permissions<ds::version_table.rows[Rows].node_family>(
-       ds::version_table.rows[Rows].version),
+  (expect_environment_report_permissions<ds::version_shapes.rows[Rows].node_family>(
+       ds::version_shapes.rows[Rows].version),
    ...);
 }
 
 TEST(DataScienceNodeFamily, AnalystOfAnEnvironmentGetsItsReportInEveryFamilyWithEnvironments) {
-  expect_environment_report_permissions_of_rows(std::make_index_sequence<ds::version_table.rows.size()>());
+  expect_environment_report_permissions_of_rows(std::make_index_sequence<ds::version_shapes.rows.size()>());
   EXPECT_TRUE((ds::has_computation_kind<ds::node_family(ds::latest_version), ds::EnvironmentComputationNode>));
 }
 

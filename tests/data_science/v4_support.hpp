@@ -38,7 +38,7 @@ template <int V>
 void compile_node(const ds::NodeV2& node, Elements& elements, const ds::EnclaveSpecificationMap& protocols,
                   const ds::NodeMap<2>& nodes) {
   ds::FamilyTraits<ds::node_family(V)>::compile_node(
-      node, ds::version_node_scope(ds::version_row(V), elements, protocols, nodes, {}));
+      node, ds::version_node_scope(ds::own_row<V>(), elements, protocols, nodes, {}));
 }
 
 // The enclave specifications of the fixture room, each with its own worker protocol.

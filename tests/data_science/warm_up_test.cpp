@@ -5,7 +5,7 @@
 
 #include "tessel/data_science/dispatch.hpp"
 #include "tessel/data_science/documents.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 #include "tessel/data_science/warm_up.hpp"
 
 namespace tessel::test {
@@ -16,10 +16,10 @@ namespace ds = tessel::data_science;
 // The warm-up lets every failure go, so a room that no longer reads or compiles would go unnoticed but here.
 TEST(DataScienceWarmUp, EveryVersionsRoomCompilesWithItsTablesSqlComputationsAndParticipants) {
   const std::vector<std::string> rooms = ds::warm_up_rooms();
-  ASSERT_EQ(rooms.size(), ds::version_table.size() + 1);
+  ASSERT_EQ(rooms.size(), ds::version_shapes.size() + 1);
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     const bool large = i + 1 == rooms.size();
-    const int version = large ? ds::latest_version : ds::version_table.rows[i].version;
+    const int version = large ? ds::latest_version : ds::version_shapes.rows[i].version;
     const int tables = large ? 16 : 1;
     SCOPED_TRACE(testing::Message() << "room " << i << " of version " << version);
     tessel::proto::BlockStorage data_room;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "tessel/data_science/documents/room.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 #include "tessel/versioned/versions.hpp"
 
 // The two version-tagged documents of the data science functions: a room and a commit,

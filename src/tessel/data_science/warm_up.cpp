@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 
 namespace tessel::data_science {
 namespace {
@@ -44,7 +44,7 @@ std::vector<std::string> warm_up_rooms() {
   constexpr int small_room_tables = 1;
   constexpr int large_room_tables = 16;
   std::vector<std::string> rooms;
-  for (const VersionRow& row : version_table) rooms.push_back(warm_up_room(row.version, small_room_tables));
+  for (const VersionShape& row : version_shapes) rooms.push_back(warm_up_room(row.version, small_room_tables));
   rooms.push_back(warm_up_room(latest_version, large_room_tables));
   return rooms;
 }

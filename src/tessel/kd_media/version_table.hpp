@@ -1,29 +1,30 @@
 #pragma once
 
+#include <algorithm>
+
 #include "tessel/kd_media/room/room_version.hpp"
-#include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The version table of KD media (versions.def) as one constexpr array: the room each compute
-// version compiles.
+// version compiles, for what lists every version (the tests). A version's unit reads its own
+// row (own_row, room/room_version.hpp).
 namespace tessel::kd_media {
 
 inline constexpr auto version_table = versioned::table_of<RoomVersion>({
-#define KD_MEDIA_VERSION(version_, generation_, edition, scripts, validation, switches_) \
-  {.version = version_,                                                                  \
-   .generation = RoomGeneration::generation_,                                            \
-   .package_edition = edition,                                                           \
-   .script_folders = script_folders_##scripts,                                           \
-   .validation_version = validation,                                                     \
-   .switches = switches_},
+#define KD_MEDIA_VERSION(...) TESSEL_KD_MEDIA_ROW(__VA_ARGS__),
 #include "tessel/kd_media/versions.def"
 });
 
+// The versions, generations and switches that the build copies to document_versions.def are those
+// of the table.
+static_assert(std::ranges::equal(version_table, document_versions,
+                                 [](const RoomVersion& row, const DocumentVersion& document) {
+                                   return row.version == document.version && row.generation == document.generation &&
+                                          row.switches == document.switches;
+                                 }),
+              "document_versions.def has the versions, generations and switches of versions.def");
+
 // The room of compute version `version` (first_compute_version to latest_compute_version).
 constexpr const RoomVersion& version_row(int version) { return version_table.row(version); }
-
-// The compute versions whose compilers and create steps this build has: every row
-// (per_version/compiler.cpp.in). The others are refused with "not available in this build".
-using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
 }  // namespace tessel::kd_media

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of KD media DCRs and what their documents are, read from the rows of
@@ -32,14 +33,20 @@ struct DocumentVersion {
   Switches switches;
 };
 
+// The build copies these columns of the rows to document_versions.def, which it rewrites only
+// when they change (cmake/version_units.cmake): editing another column of a row recompiles none
+// of the units that include this.
 inline constexpr auto document_versions = versioned::table_of<DocumentVersion>({
-#define KD_MEDIA_VERSION(version, generation, edition, scripts, validation, switches) \
-  {version, RoomGeneration::generation, switches},
-#include "tessel/kd_media/versions.def"
+#define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) {version, RoomGeneration::generation, switches},
+#include "tessel/kd_media/document_versions.def"
 });
 
 inline constexpr int first_compute_version = document_versions.first();
 inline constexpr int latest_compute_version = document_versions.latest();
+
+// The compute versions whose compilers and create steps this build has: every row
+// (per_version/compiler.cpp.in). The others are refused with "not available in this build".
+using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
 // Whether compute version V has `named`.
 template <int V>

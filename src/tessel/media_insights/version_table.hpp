@@ -1,24 +1,34 @@
 #pragma once
 
+#include <algorithm>
+
 #include "tessel/media_insights/room/room_version.hpp"
 #include "tessel/media_insights/versions.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The version table of media insights (versions.def) as one constexpr array: the room each
-// compute version compiles.
+// compute version compiles, for what lists every version (the dispatch, the tests). A version's
+// unit reads its own row (own_row, room/room_version.hpp).
 namespace tessel::media_insights {
 
 inline constexpr auto version_table = versioned::table_of<RoomVersion>({
-#define MEDIA_INSIGHTS_VERSION(version_, edition, scripts_, grants_, generator, changes) \
-  {.version = version_,                                                                  \
-   .package_edition = edition,                                                           \
-   .scripts = script_folders_##scripts_,                                                 \
-   .grants = grant_table_##grants_,                                                      \
-   .audiences_validation_version = generator,                                            \
-   .switches = document_versions.row(version_).switches},
+#define MEDIA_INSIGHTS_VERSION(...) TESSEL_MEDIA_INSIGHTS_ROW(__VA_ARGS__),
 #include "tessel/media_insights/versions.def"
 });
+
+// The versions and changes that the build copies to document_versions.def are those of the table.
+static_assert(
+    [] {
+      constexpr auto written = versioned::table_of_changes<DocumentVersion, Switch>({
+#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) {version, changes},
+#include "tessel/media_insights/versions.def"
+      });
+      return std::ranges::equal(written, document_versions, [](const auto& a, const auto& b) {
+        return a.version == b.version && a.switches == b.switches;
+      });
+    }(),
+    "document_versions.def has the versions and the switch changes of versions.def");
 
 // The table from v2 on grants the base room's rows, which read the data partner and the
 // advertiser download features as they stand: its rows have both switches.

@@ -29,10 +29,13 @@ struct DocumentVersion {
   Switches switches;
 };
 
-// Each row's switches are those of the row before with its changes (versions.def).
+// Each row's switches are those of the row before with its changes (versions.def). The build
+// copies the versions and the changes of the rows to document_versions.def, which it rewrites
+// only when they change (cmake/version_units.cmake): editing another column of a row
+// recompiles none of the units that include this.
 inline constexpr auto document_versions = versioned::table_of_changes<DocumentVersion, Switch>({
-#define MEDIA_INSIGHTS_VERSION(version, edition, scripts, grants, generator, changes) {version, changes},
-#include "tessel/media_insights/versions.def"
+#define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) {version, changes},
+#include "tessel/media_insights/document_versions.def"
 });
 
 inline constexpr int first_compute_version = document_versions.first();

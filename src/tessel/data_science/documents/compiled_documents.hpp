@@ -7,7 +7,7 @@
 // that no other unit compiles it again: a version's room and commit in the version's unit
 // (per_version/version.cpp.in), the nodes and commit kinds of a node family in the family's
 // (per_family/documents.cpp.in), participants and enclave specifications in documents.cpp.
-// This file declares them all with `extern` for every row of versions.def; each of those
+// This file declares them all with `extern` for every row of versions.def (version_shapes.def); each of those
 // units defines its own with an empty first argument.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
@@ -23,8 +23,7 @@
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::EnclaveSpecification)
 
-#define DATA_SCIENCE_VERSION(version, family, ...) \
+#define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
   TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)
-#include "tessel/data_science/versions.def"
-#undef DATA_SCIENCE_VERSION
+#include "tessel/data_science/version_shapes.def"
 TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(extern)

@@ -8,7 +8,7 @@
 
 #include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/nodes/node.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 
@@ -119,7 +119,7 @@ struct ConfigurationKeys<8, NodeType> : std::type_identity<ConfigurationSinceV8<
 
 // The keys of version V.
 template <int V>
-using ConfigurationShape = typename ConfigurationKeys<version_row(V).configuration_keys, Node<node_family(V)>>::type;
+using ConfigurationShape = typename ConfigurationKeys<configuration_keys(V), Node<node_family(V)>>::type;
 
 // `DataScienceDataRoomConfigurationVN` for each row N.
 template <int V>

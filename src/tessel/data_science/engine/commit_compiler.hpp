@@ -15,7 +15,7 @@
 #include "tessel/data_science/history/history_pin.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
 #include "tessel/data_science/verification/verification.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/element_ids.hpp"
 #include "tessel/proto/codec.hpp"

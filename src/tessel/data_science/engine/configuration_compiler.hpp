@@ -14,7 +14,7 @@
 #include "tessel/data_science/engine/family_traits.hpp"
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/permissions/user_permissions.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/feature/element_ids.hpp"
 #include "tessel/feature/room_elements.hpp"
 #include "tessel/messages/data_room.hpp"

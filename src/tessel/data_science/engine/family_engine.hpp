@@ -6,7 +6,7 @@
 #include "tessel/data_science/engine/family_traits.hpp"
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/node_compiler/node_scope.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/messages/configuration_commit.hpp"
 #include "tessel/messages/data_room.hpp"
 #include "tessel/proto/storage.hpp"

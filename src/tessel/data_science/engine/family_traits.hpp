@@ -8,7 +8,7 @@
 #include "tessel/data_science/node_compiler/node_compiler.hpp"
 #include "tessel/data_science/node_compiler/node_scope.hpp"
 #include "tessel/data_science/permissions/participant_permissions.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/messages/user_permission.hpp"

@@ -10,7 +10,7 @@
 #include "tessel/data_science/engine/compiled.hpp"
 #include "tessel/data_science/engine/family_engine.hpp"
 #include "tessel/data_science/verification/verification.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 
 // The compilers and verifiers of document version V over `Engine`, the engine of its node
 // family (FamilyEngine, declared in family_engine.hpp and compiled once per family): what a
@@ -37,7 +37,7 @@ compile_configuration(Configuration&& configuration, bool interactive) {
   CompileContext<V> context;
   const NodeCompileOptions options = node_compile_options(configuration);
   messages::DataRoom data_room = Engine::compile_configuration(std::forward<Configuration>(configuration), options,
-                                                               interactive, version_row(V), context);
+                                                               interactive, own_row<V>(), context);
   return {std::move(data_room), std::move(context)};
 }
 
@@ -45,7 +45,7 @@ compile_configuration(Configuration&& configuration, bool interactive) {
 // with the next context (engine/commit_compiler.hpp).
 template <class Engine, int V>
 CompiledCommit<V> compile_commit(const Commit<V>& commit, CompileContext<V> context) {
-  auto compiled = Engine::compile_commit(commit, context, version_row(V));
+  auto compiled = Engine::compile_commit(commit, context, own_row<V>());
   return {std::move(compiled.configuration_commit), std::move(compiled.encoded), std::move(context)};
 }
 
@@ -53,14 +53,14 @@ CompiledCommit<V> compile_commit(const Commit<V>& commit, CompileContext<V> cont
 // requires the result to equal `given`. Throws VerificationError.
 template <class Engine, int V>
 void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& commit, CompileContext<V> context) {
-  Engine::verify_commit(given, commit, context, version_row(V));
+  Engine::verify_commit(given, commit, context, own_row<V>());
 }
 
 // Compiles the commits of an interactive room in order, each against the context the one before left, which
 // `context` then holds; hands each compiled commit to `keep`.
 template <class Engine, int V, class Keep>
 void compile_commits(const InteractiveRoom<V>& interactive, CompileContext<V>& context, Keep&& keep) {
-  for (const auto& commit : interactive.commits) keep(Engine::compile_commit(commit, context, version_row(V)));
+  for (const auto& commit : interactive.commits) keep(Engine::compile_commit(commit, context, own_row<V>()));
 }
 
 // A static room compiles its configuration as not interactive and has no commits; an
@@ -97,7 +97,7 @@ EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
   RoomConfiguration<V>& configuration =
       interactive ? std::get<InteractiveRoom<V>>(room).initial_configuration : std::get<RoomConfiguration<V>>(room);
   const NodeCompileOptions options = node_compile_options(configuration);
-  Engine::encode_configuration(std::move(configuration), options, interactive, version_row(V), encoded.context,
+  Engine::encode_configuration(std::move(configuration), options, interactive, own_row<V>(), encoded.context,
                                data_room);
   if (!interactive) return encoded;
   const auto& commits = std::get<InteractiveRoom<V>>(room);

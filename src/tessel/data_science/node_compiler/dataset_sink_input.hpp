@@ -6,7 +6,7 @@
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/node_compiler/node_ids.hpp"
 #include "tessel/data_science/nodes/dataset_sink_node.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/error.hpp"
 #include "tessel/messages/dataset_sink_configuration.hpp"
 

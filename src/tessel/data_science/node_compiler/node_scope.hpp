@@ -7,7 +7,7 @@
 #include "tessel/data_science/node_compiler/dataset_sink_input.hpp"
 #include "tessel/data_science/node_compiler/elements.hpp"
 #include "tessel/data_science/nodes/node.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/messages/container_worker_configuration.hpp"
 
 // What one node compile reads besides the node: the room around it, the switches of the

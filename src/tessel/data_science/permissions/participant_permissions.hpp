@@ -5,7 +5,7 @@
 #include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/history/compile_context.hpp"
 #include "tessel/data_science/node_compiler/elements.hpp"
-#include "tessel/data_science/version_table.hpp"
+#include "tessel/data_science/version_row.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/messages/user_permission.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "tessel/feature/requirement_expression.hpp"
 #include "tessel/kd_media/dcr.hpp"
-#include "tessel/kd_media/version_table.hpp"
+#include "tessel/kd_media/versions.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/data_room.hpp"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tessel/kd_media/dcr.hpp"
-#include "tessel/kd_media/version_table.hpp"
+#include "tessel/kd_media/versions.hpp"
 #include "tessel/media/creation.hpp"
 
 // The create steps of KD media DCRs. Every version shares one step: the version's candidate

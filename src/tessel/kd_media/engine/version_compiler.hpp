@@ -5,8 +5,8 @@
 
 #include "tessel/kd_media/engine/compile.hpp"
 #include "tessel/kd_media/first/node_graph.hpp"
+#include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/kd_media/second/node_graph.hpp"
-#include "tessel/kd_media/version_table.hpp"
 
 // The compile entry of every compute version: the room of its generation, built as its row of
 // versions.def says. The build compiles each row's entry in a unit of its own
@@ -16,8 +16,8 @@ namespace tessel::kd_media {
 template <int V>
 media::MediaRoom compile_compute(const ComputeRecord<V>& compute, const std::vector<std::string>& features,
                                  const feature::ConsumerRequirements& consumes) {
-  constexpr const RoomVersion& row = version_row(V);
-  if constexpr (row.generation == RoomGeneration::first) {
+  const RoomVersion& row = own_row<V>();
+  if constexpr (document_versions.row(V).generation == RoomGeneration::first) {
     return compile_first_generation_room(compute, features, row);
   } else {
     return compile_second_generation_room(compute, features, consumes, row);

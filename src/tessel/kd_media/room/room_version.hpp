@@ -21,6 +21,25 @@ struct RoomVersion {
   Switches switches;
 };
 
+// The room of the columns of a row of versions.def, as the table and each version's own unit
+// read it.
+#define TESSEL_KD_MEDIA_ROW(version_, generation_, edition, scripts, validation, switches_)                         \
+  ::tessel::kd_media::RoomVersion {                                                                                 \
+    .version = version_, .generation = ::tessel::kd_media::RoomGeneration::generation_, .package_edition = edition, \
+    .script_folders = ::tessel::kd_media::script_folders_##scripts, .validation_version = validation,               \
+    .switches = switches_                                                                                           \
+  }
+
+// The room of compute version V: defined in V's own unit only (per_version/compiler.cpp.in),
+// from the row the build gives it, so that a version's compile reads its row without the
+// whole table.
+template <int V>
+const RoomVersion& own_row();
+#define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) \
+  template <>                                                    \
+  const RoomVersion& own_row<version>();
+#include "tessel/kd_media/document_versions.def"
+
 // The script folders of the rows. v1 keeps v0's scripts but for the four user list downloads
 // (which refuse an advertiser target when the room has no remarketing); v7's Spark session
 // sizes itself, so the programs that opened it over their input files change.

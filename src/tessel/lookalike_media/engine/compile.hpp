@@ -5,7 +5,7 @@
 
 #include "tessel/feature/requirement_flag.hpp"
 #include "tessel/lookalike_media/dcr.hpp"
-#include "tessel/lookalike_media/version_table.hpp"
+#include "tessel/lookalike_media/versions.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/messages/data_room.hpp"
 

@@ -19,6 +19,24 @@ struct RoomVersion {
   RoomSwitches switches;
 };
 
+// The room of the columns of a LOOKALIKE_MEDIA_ROOM row of versions.def, as the table and each
+// version's own unit read it.
+#define TESSEL_LOOKALIKE_MEDIA_ROOM_ROW(version_, edition, mount, scripts, switches_)                   \
+  ::tessel::lookalike_media::RoomVersion {                                                              \
+    .version = version_, .package_edition = edition, .archive_mount = mount, .scripts_folder = scripts, \
+    .switches = switches_                                                                               \
+  }
+
+// The room of whole-room version V: defined in V's own unit only (per_version/room_compiler.cpp.in),
+// from the row the build gives it, so that a version's compile reads its row without the whole
+// table.
+template <int V>
+const RoomVersion& own_room_row();
+#define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) \
+  template <>                                           \
+  const RoomVersion& own_room_row<version>();
+#include "tessel/lookalike_media/room_versions.def"
+
 using GrantRow = media::GrantRowOn<RoomVersion>;
 
 // The grant table of every lookalike room, its conditions on the room's version (room/room_grants.cpp).

@@ -6,7 +6,7 @@
 
 #include "tessel/media_insights/engine/compile.hpp"
 #include "tessel/media_insights/room/room_nodes.hpp"
-#include "tessel/media_insights/version_table.hpp"
+#include "tessel/media_insights/room/room_version.hpp"
 
 // The compile entry of every compute version: the room of its row of versions.def, with the
 // compute's data partners from the first version that has them. The build compiles each row's
@@ -17,9 +17,9 @@ template <int V>
 media::MediaRoom compile_compute(const ComputeRecord<V>& compute, std::vector<std::string> features,
                                  feature::ConsumerRequirements) {
   if constexpr (has<V>(Switch::DataPartners)) {
-    return compile_room(compute, compute.data_partner_emails, features, version_row(V));
+    return compile_room(compute, compute.data_partner_emails, features, own_row<V>());
   } else {
-    return compile_room(compute, std::nullopt, features, version_row(V));
+    return compile_room(compute, std::nullopt, features, own_row<V>());
   }
 }
 

@@ -39,6 +39,25 @@ struct RoomVersion {
   }
 };
 
+// The room of the columns of a row of versions.def, as the table and each version's own unit
+// read it: its switches are its document version's.
+#define TESSEL_MEDIA_INSIGHTS_ROW(version_, edition, scripts_, grants_, generator, changes)                          \
+  ::tessel::media_insights::RoomVersion {                                                                            \
+    .version = version_, .package_edition = edition, .scripts = ::tessel::media_insights::script_folders_##scripts_, \
+    .grants = ::tessel::media_insights::grant_table_##grants_, .audiences_validation_version = generator,            \
+    .switches = ::tessel::media_insights::document_versions.row(version_).switches                                   \
+  }
+
+// The room of compute version V: defined in V's own unit only (per_version/compiler.cpp.in),
+// from the row the build gives it, so that a version's compile reads its row without the
+// whole table.
+template <int V>
+const RoomVersion& own_row();
+#define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) \
+  template <>                                             \
+  const RoomVersion& own_row<version>();
+#include "tessel/media_insights/document_versions.def"
+
 // The grant table of v0 and v1 rooms (v0/room_grants.cpp).
 std::span<const GrantRow> grant_table_v0();
 

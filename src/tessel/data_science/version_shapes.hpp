@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tessel/data_science/version_row.hpp"
+#include "tessel/versioned/built_versions.hpp"
+#include "tessel/versioned/version_table.hpp"
+
+// The versions of data science and the columns of versions.def that shape each version's
+// documents: its node family and its configuration keys. The build writes these columns of the
+// rows to version_shapes.def (cmake/version_units.cmake), which it rewrites only when they
+// change: editing another column of a row recompiles none of the units that include this.
+namespace tessel::data_science {
+
+// The columns of a row that its documents' types depend on.
+struct VersionShape {
+  int version;
+  int node_family;         // the nodes of its configuration and commits: Node<node_family>
+  int configuration_keys;  // the configuration keys of version 4, 5, 6 or 8 (configuration.hpp)
+};
+
+inline constexpr auto version_shapes = versioned::table_of<VersionShape>({
+#define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) {version, family, keys},
+#include "tessel/data_science/version_shapes.def"
+});
+
+inline constexpr int first_version = version_shapes.first();
+inline constexpr int latest_version = version_shapes.latest();
+
+// The node family of document version `version`.
+constexpr int node_family(int version) { return version_shapes.row(version).node_family; }
+
+// The configuration keys of document version `version`.
+constexpr int configuration_keys(int version) { return version_shapes.row(version).configuration_keys; }
+
+// The versions whose compiler this build links: every row (each has its compile units). The
+// dispatchers refuse the others with "not available in this build".
+using BuiltVersions = versioned::BuiltRange<first_version, latest_version>;
+
+// Each version's own row, defined in its unit.
+#define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
+  template <>                                             \
+  const VersionRow& own_row<version>();
+#include "tessel/data_science/version_shapes.def"
+
+}  // namespace tessel::data_science
