@@ -13,6 +13,11 @@ SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__)
 MODULE_DIR = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "python"
 STUBS = (SOURCE / "src" / "python" / "_tessel_py.pyi").read_text(encoding="utf-8")
 
+# These tests spend their time in mypy's stubtest, under the tools interpreter, none of it in our
+# native code (which they only import, as every module test does; the wheel's phase runs stubtest
+# over the installed module too): the sanitizer tree leaves them out.
+SANITIZER_TREE = False
+
 # (what is broken, the stubs with it broken, what stubtest names).
 BROKEN = [
     ("a parameter renamed", STUBS.replace("def compile_data_lab_serialized(input: str)",

@@ -26,6 +26,10 @@ LOCAL_SETTINGS = (
     # while it runs cost more than they save.
     ("spark.sql.codegen.wholeStage", "false"),
     ("spark.sql.adaptive.enabled", "false"),
+    # Expressions evaluated as they are rather than compiled to Java classes: on tiny data the
+    # compiler and the JIT warm-up of each generated class cost 15 to 20 % of a room run's JVM
+    # time, and the evaluation gives the same values.
+    ("spark.sql.codegen.factoryMode", "NO_CODEGEN"),
     ("spark.driver.extraJavaOptions", JAVA_OPTIONS),
 )
 
