@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <string>
 
@@ -14,9 +13,25 @@
 // made them, so that no two of them share an id (feature::ElementIds).
 namespace tessel::data_science {
 
+// The ids of a run of elements, as a range of texts.
+struct ElementIdTexts {
+  struct Iterator {
+    const messages::ConfigurationElement* element;
+    const std::string& operator*() const { return element->id; }
+    Iterator& operator++() {
+      ++element;
+      return *this;
+    }
+    bool operator==(const Iterator&) const = default;
+  };
+  std::span<const messages::ConfigurationElement> elements;
+  Iterator begin() const { return {elements.data()}; }
+  Iterator end() const { return {elements.data() + elements.size()}; }
+};
+
 // The ids of the elements of `elements` from the one at `before` on.
-inline auto ids_from(const Elements& elements, std::size_t before) {
-  return std::span(elements).subspan(before) | std::views::transform(&messages::ConfigurationElement::id);
+inline ElementIdTexts ids_from(const Elements& elements, std::size_t before) {
+  return {std::span(elements).subspan(before)};
 }
 
 // Records the ids of `elements` from the one at `before` on, made from `source`.
@@ -31,7 +46,7 @@ template <int F>
 void record_node_elements(feature::ElementIds& ids, const Elements& elements, std::size_t before, const Node<F>& node) {
   const auto made = ids_from(elements, before);
   const auto environment = [&](const std::string& id) { return is_snowflake_environment_element(node, id); };
-  if (std::ranges::none_of(made, environment)) {
+  if (std::ranges::none_of(made.elements, environment, &messages::ConfigurationElement::id)) {
     ids.add_all(made, {"node", node.id});
     return;
   }
