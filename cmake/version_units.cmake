@@ -114,36 +114,41 @@ function(tessel_version_columns target table macro file shape_macro)
   target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/version_rows)
 endfunction()
 
+# tessel_configure_units(TARGET FOLDER TEMPLATE...): each TEMPLATE (a .cpp.in file) configured
+# with the caller's variables into the build tree's version_units/TARGET/FOLDER/ and compiled
+# into TARGET.
+function(tessel_configure_units target folder)
+  foreach(template IN LISTS ARGN)
+    get_filename_component(unit ${template} NAME_WLE)
+    set(generated ${PROJECT_BINARY_DIR}/version_units/${target}/${folder}/${unit})
+    configure_file(${template} ${generated} @ONLY)
+    target_sources(${target} PRIVATE ${generated})
+  endforeach()
+endfunction()
+
 # tessel_table_units(TARGET TABLE MACRO COLUMN NAME TEMPLATE...): the compile units of each
 # distinct value of a column of a family's version table. For every distinct whole number in
 # column COLUMN (1 is the version) of the rows "MACRO(N, ..." of the .def file TABLE, each
-# TEMPLATE (a .cpp.in file) is configured with @NAME@ = that number into the build tree and
-# compiled into TARGET, so that adding a row adds the units its values need.
+# TEMPLATE is configured with @NAME@ = that number, so that adding a row adds the units its
+# values need.
 function(tessel_table_units target table macro column name)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${ARGN})
-  file(STRINGS ${table} rows REGEX "^${macro}\\( *[0-9]+,")
-  if(NOT rows)
-    message(FATAL_ERROR "${table} has no ${macro} row")
-  endif()
-  math(EXPR skipped "${column} - 1")
-  string(REPEAT " *[^,]+," ${skipped} before)
+  tessel_version_rows(${table} ${macro} rows)
+  math(EXPR index "${column} - 1")
   set(values)
-  foreach(row IN LISTS rows)
-    if(NOT row MATCHES "^${macro}\\(${before} *([0-9]+),")
-      message(FATAL_ERROR "${table}: column ${column} of \"${row}\" is no number")
+  foreach(version IN LISTS rows_VERSIONS)
+    tessel_row_columns("${rows_ROW_${version}}" columns)
+    list(GET columns ${index} value)
+    if(NOT value MATCHES "^[0-9]+$")
+      message(FATAL_ERROR "${table}: column ${column} of \"${rows_ROW_${version}}\" is no number")
     endif()
-    list(APPEND values ${CMAKE_MATCH_1})
+    list(APPEND values ${value})
   endforeach()
   list(REMOVE_DUPLICATES values)
   string(TOLOWER ${name} folder)
   foreach(value IN LISTS values)
     set(${name} ${value})
-    foreach(template IN LISTS ARGN)
-      get_filename_component(unit ${template} NAME_WLE)
-      set(generated ${PROJECT_BINARY_DIR}/version_units/${target}/${folder}${value}/${unit})
-      configure_file(${template} ${generated} @ONLY)
-      target_sources(${target} PRIVATE ${generated})
-    endforeach()
+    tessel_configure_units(${target} ${folder}${value} ${ARGN})
   endforeach()
 endfunction()
 
@@ -158,12 +163,7 @@ function(tessel_version_units target table macro)
   set(UNDEFINES "${rows_UNDEFINES}")
   foreach(VERSION IN LISTS rows_VERSIONS)
     set(ROW "${rows_ROW_${VERSION}}")
-    foreach(template IN LISTS ARGN)
-      get_filename_component(unit ${template} NAME_WLE)
-      set(generated ${PROJECT_BINARY_DIR}/version_units/${target}/version${VERSION}/${unit})
-      configure_file(${template} ${generated} @ONLY)
-      target_sources(${target} PRIVATE ${generated})
-    endforeach()
+    tessel_configure_units(${target} version${VERSION} ${ARGN})
   endforeach()
 endfunction()
 
