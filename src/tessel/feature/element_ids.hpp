@@ -42,7 +42,7 @@ class ElementIds {
   // Records each id of `ids` (a range of texts), all made from `source`, as add does.
   template <class Ids>
   void add_all(const Ids& ids, const ElementSource& source) {
-    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
+    start_run(source);
     for (const auto& id : ids) add_to_run(id, source, false);
   }
 
@@ -64,8 +64,12 @@ class ElementIds {
   static constexpr unsigned char long_size = 0xff;
   static constexpr std::size_t most_size_bytes = 1 + sizeof(std::size_t);
 
-  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source, bool shared) {
+  // Starts a run of ids made from `source` unless the last run is that source's.
+  [[gnu::always_inline]] void start_run(const ElementSource& source) {
     if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
+  }
+  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source, bool shared) {
+    start_run(source);
     add_to_run(id, source, shared);
   }
   // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
