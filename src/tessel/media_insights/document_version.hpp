@@ -29,6 +29,8 @@ using Switches = versioned::Switches<Switch>;
 struct DocumentVersion {
   int version;
   Switches switches;
+
+  bool operator==(const DocumentVersion&) const = default;
 };
 
 // The documents of version V, `row`: defined for each row only.

@@ -28,11 +28,9 @@ inline constexpr int latest_compute_version = document_versions.latest();
 // Each version's own header has its row's documents.
 static_assert(
     []<std::size_t... I>(std::index_sequence<I...>) {
-      return (
-          (DocumentVersionOf<document_versions.rows[I].version>::row.switches == document_versions.rows[I].switches) &&
-          ...);
+      return ((DocumentVersionOf<document_versions.rows[I].version>::row == document_versions.rows[I]) && ...);
     }(std::make_index_sequence<document_versions.size()>()),
-    "document_versions/vN.hpp has the switches of row N");
+    "document_versions/vN.hpp has the documents of row N");
 
 // The upgrade gives the data partners to the step into the first version that has them.
 static_assert(document_versions.kept_once_set(Switch::DataPartners),
