@@ -123,15 +123,22 @@ endfunction()
 
 # tessel_version_headers(TARGET TABLE MACRO FOLDER TEMPLATE SHAPE_MACRO COLUMN...): a header of
 # each row of TABLE, which that version's units include instead of a list of every version, so
-# that adding a row leaves them as they are. For each version N, TEMPLATE (a .hpp.in) is
-# configured into the build tree's version_rows/FOLDER/vN.hpp with @VERSION@ = N, @COLUMNS@ = the
-# columns COLUMN... of N's row (as tessel_version_columns picks them), @ROWS@ = those of the rows
-# up to N's, one "SHAPE_MACRO(column, ...)" a line (for columns that say what changes from the row
-# before), and @DEFINES@ and @UNDEFINES@, the table's own #defines and their #undefs.
-# version_rows/FOLDER/all.hpp includes every row's header, for what reads every version. A header
-# is rewritten only when its text changes.
-function(tessel_version_headers target table macro folder template shape_macro)
+# that adding a row leaves them as they are: tessel_write_version_headers into the build tree's
+# version_rows/ folder, which TARGET's users find headers in.
+function(tessel_version_headers target table macro folder template)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${template})
+  tessel_write_version_headers(${table} ${macro} ${PROJECT_BINARY_DIR}/version_rows ${folder} ${template} ${ARGN})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/version_rows)
+endfunction()
+
+# tessel_write_version_headers(TABLE MACRO ROOT FOLDER TEMPLATE SHAPE_MACRO COLUMN...): for each
+# version N of TABLE, TEMPLATE (a .hpp.in) configured into ROOT/FOLDER/vN.hpp with @VERSION@ = N,
+# @COLUMNS@ = the columns COLUMN... of N's row (as tessel_version_columns picks them), @ROWS@ =
+# those of the rows up to N's, one "SHAPE_MACRO(column, ...)" a line (for columns that say what
+# changes from the row before), and @DEFINES@ and @UNDEFINES@, the table's own #defines and their
+# #undefs; ROOT/FOLDER/all.hpp includes every row's header, for what reads every version. A header
+# is rewritten only when its text changes, and that of a row since removed goes.
+function(tessel_write_version_headers table macro root folder template shape_macro)
   tessel_version_rows(${table} ${macro} rows)
   file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${table})
   set(DEFINES "${rows_DEFINES}")
@@ -141,20 +148,19 @@ function(tessel_version_headers target table macro folder template shape_macro)
   foreach(VERSION IN LISTS rows_VERSIONS)
     tessel_picked_columns("${rows_ROW_${VERSION}}" COLUMNS ${ARGN})
     string(APPEND ROWS "${shape_macro}(${COLUMNS})\n")
-    configure_file(${template} ${PROJECT_BINARY_DIR}/version_rows/${folder}/v${VERSION}.hpp @ONLY)
+    configure_file(${template} ${root}/${folder}/v${VERSION}.hpp @ONLY)
     string(APPEND all "#include \"${folder}/v${VERSION}.hpp\"\n")
   endforeach()
-  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version_rows/${folder}/all.hpp CONTENT "${all}" @ONLY)
-  # The header of a row since removed goes, so that nothing includes it unseen.
-  file(GLOB headers ${PROJECT_BINARY_DIR}/version_rows/${folder}/v*.hpp)
+  file(CONFIGURE OUTPUT ${root}/${folder}/all.hpp CONTENT "${all}" @ONLY)
+  file(GLOB headers ${root}/${folder}/v*.hpp)
   foreach(header IN LISTS headers)
     get_filename_component(name ${header} NAME_WE)
     string(SUBSTRING "${name}" 1 -1 version)
-    if(NOT version IN_LIST rows_VERSIONS)
+    list(FIND rows_VERSIONS "${version}" index)
+    if(index EQUAL -1)
       file(REMOVE ${header})
     endif()
   endforeach()
-  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/version_rows)
 endfunction()
 
 # tessel_configure_units(TARGET FOLDER TEMPLATE...): each TEMPLATE (a .cpp.in file) configured
