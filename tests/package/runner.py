@@ -12,7 +12,9 @@ The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test,
 the package's functions with direct path arguments instead. The mount points "/input",
 "/output", "/scratch" and "/harness" are created empty on the machine when missing."""
 
+import atexit
 import dataclasses
+import importlib.util
 import io
 import json
 import os
@@ -21,12 +23,15 @@ import shutil
 import subprocess
 import tarfile
 import tempfile
+import threading
 import unittest
 
 from result_hash import RESULT_HASH_HASH
 
 from package_python import PACKAGE_PYTHON as PYTHON
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
+# The script of a run, as the run sees it.
+SCRIPT = "/tmp/script.py"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")
 MACHINE_TMP = "/tmp"
@@ -36,6 +41,12 @@ HARNESS_MOUNT = "/harness"
 # by side), handed on to the scripts it runs. A run must not raise them: two OpenMP pools of two
 # threads on two cores spin against each other and take six times as long.
 THREAD_LIMITS = ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS")
+
+_spec = importlib.util.spec_from_file_location("fork_server", HARNESS / "fork_server.py")
+_fork_server_module = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_fork_server_module)
+_servers = {}
+_servers_lock = threading.Lock()
 
 
 def namespace_available():
@@ -96,16 +107,11 @@ class Sandbox:
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
         binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self._environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
-        argv = [PYTHON, "/tmp/script.py"]
         environment = dict(fixed_environment(), **(env or {}))
         if host is not None:
-            return host.run(binds, argv, environment, timeout)
-        command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
-                   os.readlink("/proc/self/ns/mnt"), *(path for pair in binds for path in pair), "--", *argv]
-        result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
-                                cwd="/")
-        return Run(result.returncode, result.stdout, result.stderr)
-
+            return host.run(binds, PYTHON, SCRIPT, environment, timeout)
+        return Run(*fork_server(PYTHON, environment).run(SCRIPT, binds=binds, outer=os.readlink("/proc/self/ns/mnt"),
+                                                         timeout=timeout))
 
     def _environment_binds(self):
         """The package environment, where it lies below the machine's /tmp (by its name or its
@@ -118,6 +124,18 @@ class Sandbox:
             if not below.startswith(".."):
                 binds.append((path, str(self.tmp / below)))
         return binds
+
+
+def fork_server(python, env):
+    """The fork server of this process for runs of `python` with `env`, started on first use and
+    closed when the process ends."""
+    key = (python, tuple(sorted(env.items())))
+    with _servers_lock:
+        if key not in _servers:
+            if not _servers:
+                atexit.register(lambda: [server.close() for server in _servers.values()])
+            _servers[key] = _fork_server_module.ForkServer(python, env)
+        return _servers[key]
 
 
 def fixed_environment():
@@ -157,13 +175,13 @@ class SparkHost:
         self._process.stdout.close()
         self._tmp.cleanup()
 
-    def run(self, binds, argv, env, timeout):
-        """Runs `argv` with `env`, each (source, target) of `binds` bound first."""
+    def run(self, binds, python, script, env, timeout):
+        """Runs `script` on `python` with `env`, each (source, target) of `binds` bound first."""
         sources = [os.path.relpath(source, self._root) for source, _ in binds]
         if any(source.startswith("..") for source in sources):
             raise ValueError(f"a run's folders lie below {self._root}")
-        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "argv": argv,
-                   "env": env, "timeout": timeout}
+        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "python": python,
+                   "script": script, "env": env, "timeout": timeout}
         self._process.stdin.write(json.dumps(request) + "\n")
         self._process.stdin.flush()
         line = self._process.stdout.readline()
