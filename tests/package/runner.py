@@ -8,8 +8,14 @@ so the run sees nothing of the checkout. The package environment alone, when it 
 (TESSEL_CACHE_DIR below /tmp), is bound back at its own path. The stand-in utility package is
 copied into the sandbox and bound over "/harness", which is the script's module path.
 
-The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test, and tests call
-the package's functions with direct path arguments instead. The mount points "/input",
+Each run is forked from a fork server of the test process (harness/fork_server.py), which has the
+environment's third-party libraries imported already: a run starts in a fraction of the second
+that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
+script. The server forks only while it runs a single thread, so the numeric libraries' pools must
+not start threads when imported: the thread limits of THREAD_LIMITS, which CTest sets, see to it.
+
+The namespace needs root; elsewhere `Sandbox.run` skips the test, and tests call the package's
+functions with direct path arguments instead. The mount points "/input",
 "/output", "/scratch" and "/harness" are created empty on the machine when missing."""
 
 import atexit
@@ -150,9 +156,10 @@ def fixed_environment():
 class SparkHost:
     """One private mount namespace and one Spark JVM for many runs, the runs of a room: a run's
     sessions connect to the host's JVM instead of starting one each, which would cost seconds of
-    start-up and warm-up per run. Each run still gets a fresh Python process and only its own
-    folders; the JVM starts from the local settings of the harness's `quarlex_util.spark`, and a
-    run's settings of the JVM itself (its heap, its Java options) do not apply.
+    start-up and warm-up per run. Each run still gets a process of its own (forked from a fork
+    server of the host's namespace) and only its own folders; the JVM starts from the local
+    settings of the harness's `quarlex_util.spark`, and a run's settings of the JVM itself (its
+    heap, its Java options) do not apply.
     `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
 
     def __init__(self, env=None):

@@ -132,6 +132,7 @@ ENDINGS = {
     "os exit": "import os\nprint('lost in the buffer')\nos._exit(4)\n",
     "signal": "import os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n",
     "syntax": "x = (\n",
+    "libraries": "import pandas, pyarrow.parquet, pyspark.sql\nprint(pandas.get_option('display.width'))\n",
     "shutdown": ("import atexit, sys, threading, time\natexit.register(print, 'exit handler')\n"
                  "threading.Thread(target=lambda: (time.sleep(0.2), print('thread'))).start()\n"
                  "sys.stdout.write('unflushed')\n"),

@@ -9,8 +9,9 @@ gets what `python SCRIPT` started afresh would have: its own environment, workin
 standard streams, `sys.argv` and module path (the script's folder first, then PYTHONPATH's), a
 fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
 `sys.exit`'s status, and the interpreter's own shutdown (threads joined, exit handlers run,
-streams flushed). What it cannot have afresh: the string hash seed, which every run of one server
-shares. With `binds`, the run first enters a mount namespace of its own (private propagation) and
+streams flushed), the generators of `random` and of numpy seeded anew. What it cannot have afresh:
+the string hash seed, which every run of one server shares. Each run starts in the root folder,
+as the runner starts its runs. With `binds`, the run first enters a mount namespace of its own (private propagation) and
 binds each SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
 
 The server's environment is the runs' own: a library reads some of it when it is imported (the
@@ -18,8 +19,8 @@ thread limits of the numeric libraries), so a server serves the runs of one envi
 pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF), which the
 runs do not see.
 
-`ForkServer` starts a server and runs scripts on it, from any thread. Between the two a datagram
-socket: each request is a JSON object {"script", "cwd", "binds", "outer"} with the
+`ForkServer` starts a server and runs scripts on it, from any thread. Between the two a socket of
+packets: each request is a JSON object {"script", "binds", "outer"} with the
 descriptors [reply socket, stdin, stdout, stderr] of the run; the server answers on the reply
 socket with {"returncode": N} (negative: the signal that ended the run) when the run ends, and
 kills the run when the reply socket is closed first.
@@ -46,15 +47,14 @@ _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
 class ForkServer:
-    """A server on the interpreter `python`, for runs whose environment is `env`; `stderr` gets
-    the server's own messages."""
+    """A server on the interpreter `python`, for runs whose environment is `env`."""
 
-    def __init__(self, python, env, stderr=None):
+    def __init__(self, python, env):
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
             self._process = subprocess.Popen([python, os.path.abspath(__file__), str(theirs.fileno())],
                                              pass_fds=[theirs.fileno()], env=dict(env, **_ALLOCATOR), cwd="/",
-                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
+                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
 
@@ -62,7 +62,7 @@ class ForkServer:
         self._control.close()
         self._process.wait(timeout=60)
 
-    def run(self, script, cwd="/", binds=None, outer=None, timeout=None):
+    def run(self, script, binds=None, outer=None, timeout=None):
         """Runs the script file `script` (a path as the run sees it) with this server's
         environment, its standard input this process's; returns (returncode, stdout, stderr) as
         text. Raises subprocess.TimeoutExpired, the run killed, after `timeout` seconds."""
@@ -70,7 +70,7 @@ class ForkServer:
         reply, reply_there = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
         out, out_there = os.pipe()
         err, err_there = os.pipe()
-        request = {"script": script, "cwd": cwd, "binds": binds, "outer": outer}
+        request = {"script": script, "binds": binds, "outer": outer}
         try:
             with self._lock:
                 socket.send_fds(self._control, [json.dumps(request).encode()],
@@ -224,7 +224,7 @@ def _become(request, fds):
     try:
         if request["binds"] is not None:
             _private_namespace(request["outer"], request["binds"])
-        os.chdir(request["cwd"])
+        os.chdir("/")
     except BaseException:
         os._exit(_report_setup_failure())
     os.environ.clear()

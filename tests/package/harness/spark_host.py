@@ -1,14 +1,15 @@
 """Runs inside a fresh mount namespace and keeps one Spark JVM for many runs: each run's folders
-are bound over their targets (with the mounts below them), its command runs with the JVM's
+are bound over their targets (with the mounts below them), its script runs with the JVM's
 gateway in its environment (a `SparkSession` it builds then connects to that JVM instead of
 starting its own), forked from a fork server of this namespace (fork_server.py, one for each
-interpreter and environment of the runs), and the binds are taken off again when it ends. The JVM lives in this
-namespace, so it sees each run's "/input", "/output", "/scratch" and "/tmp" as the run itself does.
+interpreter and environment of the runs), and the binds are taken off again when it ends. The
+JVM lives in this namespace, so it sees each run's "/input", "/output", "/scratch" and "/tmp" as
+the run itself does.
 
 Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "python": PATH,
-"script": PATH, "env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory this process
-starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each answer is one
-JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
+"script": PATH, "env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory
+this process starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each
+answer is one JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
 Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
 LOG the file the JVM writes its own output to."""
 
