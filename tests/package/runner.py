@@ -15,8 +15,8 @@ script. The server forks only while it runs a single thread, so the numeric libr
 not start threads when imported: the thread limits of THREAD_LIMITS, which CTest sets, see to it.
 
 The namespace needs root; elsewhere `Sandbox.run` skips the test, and tests call the package's
-functions with direct path arguments instead. The mount points "/input",
-"/output", "/scratch" and "/harness" are created empty on the machine when missing."""
+functions with direct path arguments instead. The mount points "/input", "/output", "/scratch"
+and "/harness" are created empty on the machine when missing."""
 
 import atexit
 import dataclasses
@@ -139,9 +139,14 @@ def fork_server(python, env):
     with _servers_lock:
         if key not in _servers:
             if not _servers:
-                atexit.register(lambda: [server.close() for server in _servers.values()])
+                atexit.register(_close_servers)
             _servers[key] = _fork_server_module.ForkServer(python, env)
         return _servers[key]
+
+
+def _close_servers():
+    for server in _servers.values():
+        server.close()
 
 
 def fixed_environment():

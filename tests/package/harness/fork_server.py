@@ -146,7 +146,7 @@ def _serve(control):
                 reply = socket.socket(fileno=fds[0])
                 pidfd = os.pidfd_open(pid)
                 selector.register(pidfd, selectors.EVENT_READ, ("ended", pid, reply))
-                selector.register(reply, selectors.EVENT_READ, ("abandoned", pid, pidfd))
+                selector.register(reply, selectors.EVENT_READ, ("abandoned", pid))
                 continue
             if selector.get_map().get(key.fd) is not key:
                 continue  # its run's other event, handled in this round
@@ -163,7 +163,7 @@ def _serve(control):
                         pass  # the client gave the run up as it ended
                     reply.close()
             else:
-                _, pid, pidfd = key.data
+                _, pid = key.data
                 selector.unregister(key.fileobj)
                 key.fileobj.close()
                 os.kill(pid, signal.SIGKILL)
