@@ -9,6 +9,7 @@ import sys
 import tarfile
 import subprocess
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -142,9 +143,12 @@ LEAKS = ("import json, pandas, random, numpy\n"
          "json.left = 1\npandas.set_option('display.width', 7)\n")
 
 
+@unittest.skipUnless(runner.namespace_available(), "a private mount namespace needs root and unshare")
 class ForkServerTest(unittest.TestCase):
     """A run forked from the fork server against the same script started afresh in a mount
     namespace of its own with the run's /tmp."""
+
+    maxDiff = None
 
     @staticmethod
     def fresh(sandbox, script):
@@ -156,11 +160,7 @@ class ForkServerTest(unittest.TestCase):
                                 capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")
         return result.returncode, result.stdout, result.stderr
 
-    maxDiff = None
-
     def test_a_forked_run_is_a_fresh_interpreter_run(self):
-        if not runner.namespace_available():
-            self.skipTest("a private mount namespace needs root and unshare")
         cases = {"started": STARTED, **ENDINGS}
         for name, script in cases.items():
             with self.subTest(name), Sandbox() as sandbox:
@@ -175,11 +175,15 @@ class ForkServerTest(unittest.TestCase):
         self.assertNotEqual(seen[0][2:], seen[1][2:])
 
     def test_a_timed_out_run_is_killed(self):
-        if not runner.namespace_available():
-            self.skipTest("a private mount namespace needs root and unshare")
         with Sandbox() as sandbox:
-            with self.assertRaises(subprocess.TimeoutExpired):
-                sandbox.run("import time\nprint('started', flush=True)\ntime.sleep(60)\n", timeout=2)
+            with self.assertRaises(subprocess.TimeoutExpired) as timed_out:
+                sandbox.run("import os, time\nprint(os.getpid(), flush=True)\ntime.sleep(60)\n", timeout=2)
+            process = pathlib.Path("/proc", timed_out.exception.output.decode().strip())
+            for _ in range(100):
+                if not process.exists():
+                    break
+                time.sleep(0.05)
+            self.assertFalse(process.exists(), "the run outlived its time")
             # The server goes on serving.
             self.assertEqual(sandbox.run("print('next')").stdout, "next\n")
 
