@@ -27,6 +27,7 @@ kills the run when the reply socket is closed first.
 Usage (the server): fork_server.py CONTROL_FD"""
 
 import ctypes
+import gc
 import importlib
 import json
 import locale
@@ -190,6 +191,9 @@ def _preload():
                      and not os.path.realpath(module.__file__).startswith(own))
     if foreign:
         raise RuntimeError(f"fork server: modules from outside the environment loaded: {foreign}")
+    # What the libraries hold is out of the collector's way: a run's collections, the last one at
+    # its exit above all, would otherwise walk it all and write to every page of it (copied then).
+    gc.freeze()
 
 
 def _private_namespace(outer, binds):
