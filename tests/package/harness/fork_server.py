@@ -5,19 +5,20 @@ pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
 harness or a package under test: it checks that every module it holds comes from the
 interpreter's own folders) and forks only while it runs no thread but its own. Each forked run
-gets what `python SCRIPT` started afresh would have: its own environment, working directory,
-standard streams, `sys.argv` and module path (the script's folder first, then PYTHONPATH's), a
-fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
-`sys.exit`'s status, and the interpreter's own shutdown (threads joined, exit handlers run,
-streams flushed), the generators of `random` and of numpy seeded anew. What it cannot have afresh:
-the string hash seed, which every run of one server shares. Each run starts in the root folder,
-as the runner starts its runs. With `binds`, the run first enters a mount namespace of its own (private propagation) and
-binds each SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
+gets what `python SCRIPT` started afresh would have: its own environment, working directory (the
+root folder, where the runner starts its runs), standard streams, `sys.argv` and module path (the
+script's folder first, then PYTHONPATH's), a fresh `__main__`, an uncaught exception printed as
+the interpreter prints it and exit status 1, `sys.exit`'s status, the interpreter's own shutdown
+(threads joined, exit handlers run, streams flushed), and the generators of `random` and of numpy
+seeded anew. What it does not have afresh: the string hash seed, which every run of one server
+shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
+`binds`, the run first enters a mount namespace of its own (private propagation) and binds each
+SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
 
 The server's environment is the runs' own: a library reads some of it when it is imported (the
 thread limits of the numeric libraries), so a server serves the runs of one environment. Only
-pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF), which the
-runs do not see.
+pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
+environment does not show it, their allocator purges without that thread.
 
 `ForkServer` starts a server and runs scripts on it, from any thread. Between the two a socket of
 packets: each request is a JSON object {"script", "binds", "outer"} with the
