@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "tessel/error.hpp"
@@ -31,15 +32,18 @@ std::string described(ElementSource source) {
 }
 
 // The bytes of records that room is first made for, per id: a room's ids are mostly a node's id and a suffix, some
-// 20 bytes, after a record's two bytes of head. Room not written is not touched.
-constexpr std::size_t reserved_record_bytes = 26;
+// 20 bytes, after a record's two bytes of head. Room is made for no more than that: the memory a compile lets go
+// with the table is what its permission elements are then made in, and a larger table would leave the rest of its
+// room (which it never touched) to be touched by them.
+constexpr std::size_t reserved_record_bytes = 24;
 
 }  // namespace
 
 void ElementIds::Free::operator()(void* block) const { std::free(block); }
 
 void ElementIds::reserve(std::size_t count, std::size_t sources) {
-  if (count > limit_) grow_to(count);
+  // A table at most half full with `count` ids, whose probes stay short.
+  if (count > limit_) grow_to(count + count / 2);
   if (count * reserved_record_bytes > texts_capacity_) grow_texts(count * reserved_record_bytes - texts_size_);
   sources_.reserve(sources);
 }
@@ -64,8 +68,9 @@ void ElementIds::grow_to(std::size_t count) {
 }
 
 void ElementIds::grow_texts(std::size_t more) {
-  const std::size_t capacity =
-      std::min(std::max({2 * texts_capacity_, texts_size_ + more, std::size_t{4096}}), most_texts);
+  // Half as much again: a room a little larger than its reserve leaves less of it untouched.
+  const std::size_t capacity = std::min(
+      std::max({texts_capacity_ + texts_capacity_ / 2, texts_size_ + more, std::size_t{4096}}), most_texts);
   // A record's position must fit in a slot.
   if (capacity - texts_size_ < more) throw std::bad_alloc();
   char* texts = static_cast<char*>(std::realloc(texts_.get(), capacity));
@@ -83,8 +88,10 @@ std::string_view ElementIds::text_at(const char* at) {
   return {at + most_head_bytes, size};
 }
 
+void ElementIds::throw_long_name() { throw std::length_error("element source name too long"); }
+
 ElementSource ElementIds::source_of(const SourceRun& run) {
-  return {{run.what, run.what_size},
+  return {run.what,
           run.name_size == no_name ? std::nullopt : std::optional<std::string_view>(std::in_place, run.name,
                                                                                     run.name_size)};
 }

@@ -17,7 +17,7 @@
 // recorded with the input each came from, and a second element of one id is refused.
 namespace tessel::feature {
 
-// What an element was made from, as an error names it: the kind of input (`what`, "node",
+// What an element was made from, as an error names it: the kind of input (`what`, a literal: "node",
 // "publisher e-mail") and its value (`name`); no name for what the room has of its own
 // ("room's authentication method").
 struct ElementSource {
@@ -51,20 +51,20 @@ class ElementIds {
   }
 
  private:
-  // The source of the ids whose records start at `first` on, up to the next run's: an ElementSource in 32 bytes.
+  // The source of the ids whose records start at `first` on, up to the next run's: an ElementSource in 24 bytes
+  // (`what` a literal, which ends where its text does).
   struct SourceRun {
     const char* what;
     const char* name;
-    std::size_t name_size;  // no_name: the source has none
     std::uint32_t first;
-    std::uint32_t what_size;
+    std::uint32_t name_size;  // no_name: the source has none
   };
   // Frees what the C allocator gave.
   struct Free {
     void operator()(void* block) const;
   };
 
-  static constexpr std::size_t no_name = ~std::size_t{0};
+  static constexpr std::uint32_t no_name = 0xffffffff;
   // A record is its id's tag (the top byte of its keyed hash), its size (one byte, or long_size and the size's eight
   // bytes when it has that many bytes or more) and its text. A slot holds one more than the position of a record
   // (0: empty), so the records' bytes stay below 2^32 - 1.
@@ -134,17 +134,13 @@ class ElementIds {
   }
   // Starts a run of ids made from `source` unless the last run is that source's.
   [[gnu::always_inline]] void start_run(const ElementSource& source) {
-    const std::size_t name_size = source.name ? source.name->size() : no_name;
+    const std::uint32_t name_size = source.name ? name_size_of(*source.name) : no_name;
     const char* const name = source.name ? source.name->data() : nullptr;
     if (!sources_.empty()) {
       const SourceRun& last = sources_.back();
-      if (last.what == source.what.data() && last.what_size == source.what.size() && last.name == name &&
-          last.name_size == name_size) {
-        return;
-      }
+      if (last.what == source.what.data() && last.name == name && last.name_size == name_size) return;
     }
-    sources_.push_back({source.what.data(), name, name_size, static_cast<std::uint32_t>(texts_size_),
-                        static_cast<std::uint32_t>(source.what.size())});
+    sources_.push_back({source.what.data(), name, static_cast<std::uint32_t>(texts_size_), name_size});
   }
   // memcpy's work, without a call for the short texts that most ids are.
   static void copy_text(char* to, std::string_view text) {
@@ -164,6 +160,12 @@ class ElementIds {
   static std::string_view text_at(const char* at);
   // The source of a run.
   static ElementSource source_of(const SourceRun& run);
+  // The size of a source's name, below no_name (refuses a larger one with std::length_error).
+  static std::uint32_t name_size_of(std::string_view name) {
+    if (name.size() >= no_name) throw_long_name();
+    return static_cast<std::uint32_t>(name.size());
+  }
+  [[noreturn]] static void throw_long_name();
   // Makes room for one more id of `size` bytes.
   void make_room(std::size_t size);
   // Makes room for `count` ids at most three quarters of the slots full, placing the recorded ones again.

@@ -58,10 +58,11 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
 
   feature::ElementIds ids;
-  // A node makes one element (most computations) to about seven (a validated table), three on average in most rooms.
+  // A node makes one element (most computations) to about seven (a validated table), three on average in most rooms;
+  // every other source makes one.
   const std::size_t sources =
       configuration.enclave_specifications.size() + nodes.size() + 1 + configuration.participants.size();
-  ids.reserve(sources + 3 * nodes.size(), sources);
+  ids.reserve(sources + 2 * nodes.size(), sources);
   for (const auto& specification : configuration.enclave_specifications) {
     const std::size_t before = elements.size();
     decode_enclave_specification(specification, elements, context.enclave_specifications);
