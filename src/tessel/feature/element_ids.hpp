@@ -72,65 +72,42 @@ class ElementIds {
   static constexpr std::size_t most_head_bytes = 2 + sizeof(std::size_t);
   static constexpr std::size_t most_texts = std::size_t{0xffffffff};
 
-  // Records each id of `ids`, made from `source` (shared: as add_shared does). The table's fields are kept in locals
-  // while a run is recorded: the records' bytes are written through a char pointer, after which the compiler would
-  // read every field again for each id.
+  // Records each id of `ids`, made from `source` (shared: as add_shared does).
   template <class Ids>
   [[gnu::always_inline]] void add_run(const Ids& ids, const ElementSource& source, bool shared) {
     start_run(source);
-    const util::HashKey key = *key_;
-    char* texts = texts_.get();
-    std::size_t size = texts_size_;
-    std::size_t capacity = texts_capacity_;
-    std::uint32_t* slots = slots_.get();
-    std::size_t mask = mask_;
-    std::size_t room = limit_ - count_;  // the ids that fit before the table grows
-    const auto keep = [&] {
-      texts_size_ = size;
-      count_ = limit_ - room;
-    };
-    for (const auto& each : ids) {
-      const std::string_view id = each;
-      if (room == 0 || capacity - size < most_head_bytes + id.size()) {
-        keep();
-        make_room(id.size());
-        texts = texts_.get();
-        capacity = texts_capacity_;
-        slots = slots_.get();
-        mask = mask_;
-        room = limit_ - count_;
+    for (const auto& id : ids) add_to_run(id, source, shared);
+  }
+  // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
+  // few dozen instructions when nothing grows.
+  [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared) {
+    if (count_ >= limit_ || texts_capacity_ - texts_size_ < most_head_bytes + id.size()) make_room(id.size());
+    const std::uint64_t hash = util::keyed_hash(id, *key_);
+    const char tag = static_cast<char>(hash >> 56);
+    const unsigned char head = id.size() < long_size ? static_cast<unsigned char>(id.size()) : long_size;
+    std::size_t at = hash & mask_;
+    for (std::uint32_t slot; (slot = slots_.get()[at]) != 0; at = (at + 1) & mask_) {
+      // A record of `id` starts with its tag and the first byte of its size.
+      const char* record = texts_.get() + slot - 1;
+      if (record[0] == tag && static_cast<unsigned char>(record[1]) == head &&
+          made_before(id, slot - 1, source, shared)) {
+        return;
       }
-      const std::uint64_t hash = util::keyed_hash(id, key);
-      const unsigned char tag = static_cast<unsigned char>(hash >> 56);
-      const unsigned char head = id.size() < long_size ? static_cast<unsigned char>(id.size()) : long_size;
-      std::size_t at = hash & mask;
-      bool found = false;
-      for (std::uint32_t slot; (slot = slots[at]) != 0; at = (at + 1) & mask) {
-        // The record's tag and the first byte of its size, as the first two bytes of a record of `id` read.
-        if (static_cast<unsigned char>(texts[slot - 1]) == tag && static_cast<unsigned char>(texts[slot]) == head) {
-          keep();
-          if (made_before(id, slot - 1, source, shared)) {
-            found = true;
-            break;
-          }
-        }
-      }
-      if (found) continue;
-      char* text = texts + size;
-      text[0] = static_cast<char>(tag);
-      text[1] = static_cast<char>(head);
-      text += 2;
-      if (head == long_size) {
-        const std::size_t long_bytes = id.size();
-        std::memcpy(text, &long_bytes, sizeof long_bytes);
-        text += sizeof long_bytes;
-      }
-      copy_text(text, id);
-      slots[at] = static_cast<std::uint32_t>(size + 1);
-      size = text + id.size() - texts;
-      --room;
     }
-    keep();
+    const std::size_t position = texts_size_;
+    char* text = texts_.get() + position;
+    text[0] = tag;
+    text[1] = static_cast<char>(head);
+    text += 2;
+    if (head == long_size) {
+      const std::size_t size = id.size();
+      std::memcpy(text, &size, sizeof size);
+      text += sizeof size;
+    }
+    copy_text(text, id);
+    texts_size_ = text + id.size() - texts_.get();
+    slots_.get()[at] = static_cast<std::uint32_t>(position + 1);
+    ++count_;
   }
   // Starts a run of ids made from `source` unless the last run is that source's.
   [[gnu::always_inline]] void start_run(const ElementSource& source) {
