@@ -69,8 +69,8 @@ void ElementIds::grow_to(std::size_t count) {
 
 void ElementIds::grow_texts(std::size_t more) {
   // Half as much again: a room a little larger than its reserve leaves less of it untouched.
-  const std::size_t capacity = std::min(
-      std::max({texts_capacity_ + texts_capacity_ / 2, texts_size_ + more, std::size_t{4096}}), most_texts);
+  const std::size_t capacity =
+      std::min(std::max({texts_capacity_ + texts_capacity_ / 2, texts_size_ + more, std::size_t{4096}}), most_texts);
   // A record's position must fit in a slot.
   if (capacity - texts_size_ < more) throw std::bad_alloc();
   char* texts = static_cast<char*>(std::realloc(texts_.get(), capacity));
@@ -91,9 +91,8 @@ std::string_view ElementIds::text_at(const char* at) {
 void ElementIds::throw_long_name() { throw std::length_error("element source name too long"); }
 
 ElementSource ElementIds::source_of(const SourceRun& run) {
-  return {run.what,
-          run.name_size == no_name ? std::nullopt : std::optional<std::string_view>(std::in_place, run.name,
-                                                                                    run.name_size)};
+  return {run.what, run.name_size == no_name ? std::nullopt
+                                             : std::optional<std::string_view>(std::in_place, run.name, run.name_size)};
 }
 
 void ElementIds::make_room(std::size_t size) {

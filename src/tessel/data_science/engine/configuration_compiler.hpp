@@ -52,7 +52,7 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
                                     Made&& made) {
   // Complete before any node compiles, so a node may name one listed after it.
   auto nodes = NodeMap<Traits::family>::make_entries(std::forward<Configuration>(configuration).nodes,
-                                                           [](const auto& node) { return node.id; });
+                                                     [](const auto& node) { return node.id; });
   context.nodes.insert_or_assign_all(nodes);
   // Nodes given to move from live on in the context: their emptied list is let go now, not after the compile.
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
