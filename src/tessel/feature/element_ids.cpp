@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "tessel/error.hpp"
@@ -30,33 +31,35 @@ std::string described(ElementSource source) {
   throw CompileError("Duplicate element id " + util::bounded_debug_quoted(id) + ": " + origin);
 }
 
-// The bytes of text that room is first made for, per id: a room's ids are mostly a node's id and a suffix, some
-// 20 bytes. Room not written is not touched.
-constexpr std::size_t reserved_text_bytes = 24;
+// The bytes of records that room is first made for, per id: a room's ids are mostly a node's id and a suffix, some
+// 20 bytes, after a record's two bytes of head. Room is made for no more than that: the memory a compile lets go
+// with the table is what its permission elements are then made in, and a larger table would leave the rest of its
+// room (which it never touched) to be touched by them.
+constexpr std::size_t reserved_record_bytes = 24;
 
 }  // namespace
 
 void ElementIds::Free::operator()(void* block) const { std::free(block); }
 
 void ElementIds::reserve(std::size_t count, std::size_t sources) {
-  if (count > limit_) grow_to(count);
-  if (count * reserved_text_bytes > texts_capacity_) grow_texts(count * reserved_text_bytes - texts_size_);
+  // A table at most half full with `count` ids, whose probes stay short.
+  if (count > limit_) grow_to(count + count / 2);
+  if (count * reserved_record_bytes > texts_capacity_) grow_texts(count * reserved_record_bytes - texts_size_);
   sources_.reserve(sources);
 }
 
 void ElementIds::grow_to(std::size_t count) {
   const std::size_t size = std::bit_ceil(std::max<std::size_t>(count + count / 3 + 1, 16));
   // Zeroed by the allocator, which need not clear memory that the system gave it afresh (a table of a large room).
-  std::unique_ptr<std::uint64_t, Free> owned(static_cast<std::uint64_t*>(std::calloc(size, sizeof(std::uint64_t))));
+  std::unique_ptr<std::uint32_t, Free> owned(static_cast<std::uint32_t*>(std::calloc(size, sizeof(std::uint32_t))));
   if (owned == nullptr) throw std::bad_alloc();
-  std::uint64_t* const slots = owned.get();
+  std::uint32_t* const slots = owned.get();
   const std::size_t mask = size - 1;
   for (const char* at = texts_.get(); at != texts_.get() + texts_size_;) {
     const std::string_view text = text_at(at);
-    const std::uint64_t hash = util::keyed_hash(text, *key_);
-    std::size_t slot = hash & mask;
+    std::size_t slot = util::keyed_hash(text, *key_) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
-    slots[slot] = (hash & hash_bits) | static_cast<std::uint64_t>(at - texts_.get() + 1);
+    slots[slot] = static_cast<std::uint32_t>(at - texts_.get() + 1);
     at = text.data() + text.size();
   }
   slots_ = std::move(owned);
@@ -65,9 +68,11 @@ void ElementIds::grow_to(std::size_t count) {
 }
 
 void ElementIds::grow_texts(std::size_t more) {
-  const std::size_t capacity = std::max({2 * texts_capacity_, texts_size_ + more, std::size_t{4096}});
-  // A position must fit below the slot's hash bits.
-  if (capacity >= (std::size_t{1} << position_bits)) throw std::bad_alloc();
+  // Half as much again: a room a little larger than its reserve leaves less of it untouched.
+  const std::size_t capacity =
+      std::min(std::max({texts_capacity_ + texts_capacity_ / 2, texts_size_ + more, std::size_t{4096}}), most_texts);
+  // A record's position must fit in a slot.
+  if (capacity - texts_size_ < more) throw std::bad_alloc();
   char* texts = static_cast<char*>(std::realloc(texts_.get(), capacity));
   if (texts == nullptr) throw std::bad_alloc();
   static_cast<void>(texts_.release());
@@ -76,23 +81,30 @@ void ElementIds::grow_texts(std::size_t more) {
 }
 
 std::string_view ElementIds::text_at(const char* at) {
-  const unsigned char head = static_cast<unsigned char>(*at);
-  if (head != long_size) return {at + 1, head};
+  const unsigned char head = static_cast<unsigned char>(at[1]);
+  if (head != long_size) return {at + 2, head};
   std::size_t size;
-  std::memcpy(&size, at + 1, sizeof size);
-  return {at + most_size_bytes, size};
+  std::memcpy(&size, at + 2, sizeof size);
+  return {at + most_head_bytes, size};
+}
+
+void ElementIds::throw_long_name() { throw std::length_error("element source name too long"); }
+
+ElementSource ElementIds::source_of(const SourceRun& run) {
+  return {run.what, run.name_size == no_name ? std::nullopt
+                                             : std::optional<std::string_view>(std::in_place, run.name, run.name_size)};
 }
 
 void ElementIds::make_room(std::size_t size) {
   if (count_ >= limit_) grow_to(2 * (count_ + 1));
-  if (texts_capacity_ - texts_size_ < most_size_bytes + size) grow_texts(most_size_bytes + size);
+  if (texts_capacity_ - texts_size_ < most_head_bytes + size) grow_texts(most_head_bytes + size);
 }
 
-bool ElementIds::made_before(std::string_view id, std::size_t first_text, const ElementSource& source,
+bool ElementIds::made_before(std::string_view id, std::size_t first_record, const ElementSource& source,
                              bool shared) const {
-  if (text_at(texts_.get() + first_text) != id) return false;
-  const auto run = std::ranges::upper_bound(sources_, first_text, {}, &SourceRun::first);
-  const ElementSource& first = std::prev(run)->source;
+  if (text_at(texts_.get() + first_record) != id) return false;
+  const auto run = std::ranges::upper_bound(sources_, first_record, {}, &SourceRun::first);
+  const ElementSource first = source_of(*std::prev(run));
   if (shared && first == source) return true;
   const std::string origin = first == source ? described(source) + " is listed twice"
                                              : "made from " + described(first) + " and from " + described(source);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 // recorded with the input each came from, and a second element of one id is refused.
 namespace tessel::feature {
 
-// What an element was made from, as an error names it: the kind of input (`what`, "node",
+// What an element was made from, as an error names it: the kind of input (`what`, a literal: "node",
 // "publisher e-mail") and its value (`name`); no name for what the room has of its own
 // ("room's authentication method").
 struct ElementSource {
@@ -35,73 +36,88 @@ class ElementIds {
   // Records `id`, made from `source`. Throws CompileError 'Duplicate element id "<id>": '
   // followed by 'the <what> "<name>" is listed twice' when one source made the id before,
   // else 'made from the <what> "<name>" and from the <what> "<name>"' (the first source first).
-  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source) { add(id, source, false); }
+  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source) {
+    add_run(std::span(&id, 1), source, false);
+  }
   // The same for an element of a part that a room repeats wherever it needs it: made again by
   // that same source, the id is let be.
-  [[gnu::always_inline]] void add_shared(std::string_view id, const ElementSource& source) { add(id, source, true); }
+  [[gnu::always_inline]] void add_shared(std::string_view id, const ElementSource& source) {
+    add_run(std::span(&id, 1), source, true);
+  }
   // Records each id of `ids` (a range of texts), all made from `source`, as add does.
   template <class Ids>
   void add_all(const Ids& ids, const ElementSource& source) {
-    start_run(source);
-    for (const auto& id : ids) add_to_run(id, source, false);
+    add_run(ids, source, false);
   }
 
  private:
-  // The source of the ids whose texts start at `first` on, up to the next run's.
+  // The source of the ids whose records start at `first` on, up to the next run's: an ElementSource in 24 bytes
+  // (`what` a literal, which ends where its text does).
   struct SourceRun {
-    std::size_t first;
-    ElementSource source;
+    const char* what;
+    const char* name;
+    std::uint32_t first;
+    std::uint32_t name_size;  // no_name: the source has none
   };
   // Frees what the C allocator gave.
   struct Free {
     void operator()(void* block) const;
   };
 
-  // A slot's upper bits are its id's hash's, the rest one more than the position of its text.
-  static constexpr int position_bits = 40;
-  static constexpr std::uint64_t hash_bits = ~std::uint64_t{0} << position_bits;
-  // A text's size is one byte before it, or long_size and the size's eight bytes when it has that many bytes or more.
+  static constexpr std::uint32_t no_name = 0xffffffff;
+  // A record is its id's tag (the top byte of its keyed hash), its size (one byte, or long_size and the size's eight
+  // bytes when it has that many bytes or more) and its text. A slot holds one more than the position of a record
+  // (0: empty), so the records' bytes stay below 2^32 - 1.
   static constexpr unsigned char long_size = 0xff;
-  static constexpr std::size_t most_size_bytes = 1 + sizeof(std::size_t);
+  static constexpr std::size_t most_head_bytes = 2 + sizeof(std::size_t);
+  static constexpr std::size_t most_texts = std::size_t{0xffffffff};
 
-  // Starts a run of ids made from `source` unless the last run is that source's.
-  [[gnu::always_inline]] void start_run(const ElementSource& source) {
-    if (sources_.empty() || !same_texts(sources_.back().source, source)) sources_.push_back({texts_size_, source});
-  }
-  [[gnu::always_inline]] void add(std::string_view id, const ElementSource& source, bool shared) {
+  // Records each id of `ids`, made from `source` (shared: as add_shared does).
+  template <class Ids>
+  [[gnu::always_inline]] void add_run(const Ids& ids, const ElementSource& source, bool shared) {
     start_run(source);
-    add_to_run(id, source, shared);
+    for (const auto& id : ids) add_to_run(id, source, shared);
   }
   // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
   // few dozen instructions when nothing grows.
   [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared) {
-    if (count_ >= limit_ || texts_capacity_ - texts_size_ < most_size_bytes + id.size()) make_room(id.size());
+    if (count_ >= limit_ || texts_capacity_ - texts_size_ < most_head_bytes + id.size()) make_room(id.size());
     const std::uint64_t hash = util::keyed_hash(id, *key_);
-    const std::uint64_t tag = hash & hash_bits;
+    const char tag = static_cast<char>(hash >> 56);
+    const unsigned char head = id.size() < long_size ? static_cast<unsigned char>(id.size()) : long_size;
     std::size_t at = hash & mask_;
-    for (std::uint64_t slot; (slot = slots_.get()[at]) != 0; at = (at + 1) & mask_) {
-      if ((slot & hash_bits) == tag && made_before(id, (slot & ~hash_bits) - 1, source, shared)) return;
+    for (std::uint32_t slot; (slot = slots_.get()[at]) != 0; at = (at + 1) & mask_) {
+      // A record of `id` starts with its tag and the first byte of its size.
+      const char* record = texts_.get() + slot - 1;
+      if (record[0] == tag && static_cast<unsigned char>(record[1]) == head &&
+          made_before(id, slot - 1, source, shared)) {
+        return;
+      }
     }
     const std::size_t position = texts_size_;
-    const std::size_t size = id.size();
     char* text = texts_.get() + position;
-    if (size < long_size) {
-      *text++ = static_cast<char>(size);
-    } else {
-      *text++ = static_cast<char>(long_size);
+    text[0] = tag;
+    text[1] = static_cast<char>(head);
+    text += 2;
+    if (head == long_size) {
+      const std::size_t size = id.size();
       std::memcpy(text, &size, sizeof size);
       text += sizeof size;
     }
     copy_text(text, id);
-    texts_size_ = text + size - texts_.get();
-    slots_.get()[at] = tag | (position + 1);
+    texts_size_ = text + id.size() - texts_.get();
+    slots_.get()[at] = static_cast<std::uint32_t>(position + 1);
     ++count_;
   }
-  // Whether two sources view the very same texts (as the elements of one node do), which makes them equal.
-  static bool same_texts(const ElementSource& a, const ElementSource& b) {
-    return a.name.has_value() == b.name.has_value() &&
-           (!a.name || (a.name->data() == b.name->data() && a.name->size() == b.name->size())) &&
-           a.what.data() == b.what.data() && a.what.size() == b.what.size();
+  // Starts a run of ids made from `source` unless the last run is that source's.
+  [[gnu::always_inline]] void start_run(const ElementSource& source) {
+    const std::uint32_t name_size = source.name ? name_size_of(*source.name) : no_name;
+    const char* const name = source.name ? source.name->data() : nullptr;
+    if (!sources_.empty()) {
+      const SourceRun& last = sources_.back();
+      if (last.what == source.what.data() && last.name == name && last.name_size == name_size) return;
+    }
+    sources_.push_back({source.what.data(), name, static_cast<std::uint32_t>(texts_size_), name_size});
   }
   // memcpy's work, without a call for the short texts that most ids are.
   static void copy_text(char* to, std::string_view text) {
@@ -117,29 +133,37 @@ class ElementIds {
       std::memcpy(to, from, size);
     }
   }
-  // The text recorded at `at`.
+  // The text of the record at `at`.
   static std::string_view text_at(const char* at);
+  // The source of a run.
+  static ElementSource source_of(const SourceRun& run);
+  // The size of a source's name, below no_name (refuses a larger one with std::length_error).
+  static std::uint32_t name_size_of(std::string_view name) {
+    if (name.size() >= no_name) throw_long_name();
+    return static_cast<std::uint32_t>(name.size());
+  }
+  [[noreturn]] static void throw_long_name();
   // Makes room for one more id of `size` bytes.
   void make_room(std::size_t size);
   // Makes room for `count` ids at most three quarters of the slots full, placing the recorded ones again.
   void grow_to(std::size_t count);
-  // Makes room for `more` bytes of text after the recorded ones.
+  // Makes room for `more` bytes of records after the recorded ones.
   void grow_texts(std::size_t more);
-  // Whether `id` is the id whose text is at `first` (which shares its hash's upper bits), made again from `source`
-  // and let be as `shared` allows; refuses it when it may not be.
+  // Whether `id` is the id of the record at `first` (whose tag and size's first byte it shares), made again from
+  // `source` and let be as `shared` allows; refuses it when it may not be.
   bool made_before(std::string_view id, std::size_t first, const ElementSource& source, bool shared) const;
 
-  // The ids' texts, each after its size (one byte, or nine: long_size), in the order recorded: texts_size_ bytes, room
-  // for texts_capacity_. An open-addressing table (linear probing, a power-of-two count of slots, at most three
-  // quarters full) finds them: a slot holds the upper bits of an id's keyed hash (util::keyed_hash) over one more than
-  // the position of its text (0: empty), eight bytes. The sources come in runs, one per node: a room of thousands of
-  // elements records them in a few allocations and little more memory than their texts, each looked up by one hash
-  // and a probe or two.
+  // The ids' records, in the order recorded: texts_size_ bytes, room for texts_capacity_. An open-addressing table
+  // (linear probing, a power-of-two count of slots, at most three quarters full) finds them: a slot holds one more
+  // than the position of a record (0: empty), four bytes, and a probe reads the record's first two bytes (its tag and
+  // size) before it compares texts. The sources come in runs, one per node: a room of thousands of elements records
+  // them in a few allocations and little more memory than their texts, each looked up by one hash and a probe or
+  // two.
   std::unique_ptr<char, Free> texts_;
   std::size_t texts_size_ = 0;
   std::size_t texts_capacity_ = 0;
   std::vector<SourceRun> sources_;
-  std::unique_ptr<std::uint64_t, Free> slots_;
+  std::unique_ptr<std::uint32_t, Free> slots_;
   std::size_t count_ = 0;
   std::size_t mask_ = 0;   // the count of slots less one
   std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots

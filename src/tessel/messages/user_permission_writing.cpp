@@ -1,5 +1,8 @@
 #include "tessel/messages/user_permission_writing.hpp"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "tessel/messages/field_writing.hpp"
 
 namespace tessel::messages {
@@ -39,7 +42,7 @@ bool has_short_framing(std::uint32_t member, std::size_t name) {
 // The bytes of permission `parts` in the list of a UserPermission: member `member` holding field 1, the name, which
 // is left out when empty; no member at all when `member` is 0.
 std::size_t permission_size(const PermissionParts& parts) {
-  const std::size_t name = parts.base.size() + parts.suffix.size();
+  const std::size_t name = parts.base_size + parts.suffix_size;
   if (has_short_framing(parts.member, name)) return 6 + name;
   const std::size_t kind = name == 0 ? 0 : fields::delimited_size(name_field, name);
   const std::size_t body = parts.member == 0 ? 0 : fields::delimited_size(parts.member, kind);
@@ -48,7 +51,7 @@ std::size_t permission_size(const PermissionParts& parts) {
 
 char* write_permission(char* at, const PermissionParts& parts) {
   const std::uint32_t member = parts.member;
-  const std::size_t name = parts.base.size() + parts.suffix.size();
+  const std::size_t name = parts.base_size + parts.suffix_size;
   if (has_short_framing(member, name)) {
     at[0] = static_cast<char>(fields::length_delimited_key(permissions_field));
     at[1] = static_cast<char>(name + 4);
@@ -56,7 +59,7 @@ char* write_permission(char* at, const PermissionParts& parts) {
     at[3] = static_cast<char>(name + 2);
     at[4] = static_cast<char>(fields::length_delimited_key(name_field));
     at[5] = static_cast<char>(name);
-    return fields::write_raw(fields::write_raw(at + 6, parts.base), parts.suffix);
+    return fields::write_raw(fields::write_raw(at + 6, parts.base()), parts.suffix());
   }
   const std::size_t kind = name == 0 ? 0 : fields::delimited_size(name_field, name);
   const std::size_t body = member == 0 ? 0 : fields::delimited_size(member, kind);
@@ -64,15 +67,20 @@ char* write_permission(char* at, const PermissionParts& parts) {
   if (member == 0) return at;
   at = fields::write_delimited_head(at, member, kind);
   if (name == 0) return at;
-  return fields::write_raw(fields::write_raw(fields::write_delimited_head(at, name_field, name), parts.base),
-                           parts.suffix);
+  return fields::write_raw(fields::write_raw(fields::write_delimited_head(at, name_field, name), parts.base()),
+                           parts.suffix());
 }
 
 }  // namespace
 
 PermissionParts PermissionParts::of(const Permission& permission) {
-  return {permission_members[permission.permission.index()], permission_name(permission), {}};
+  const std::string_view name = permission_name(permission);
+  static_assert(std::ranges::max(permission_members) <= 0xffff);
+  return {name.data(), nullptr, base_size_of(name), 0,
+          static_cast<std::uint16_t>(permission_members[permission.permission.index()])};
 }
+
+void PermissionParts::throw_long_base() { throw std::length_error("permission name too long"); }
 
 std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
                                    std::string_view authentication_method_id) {

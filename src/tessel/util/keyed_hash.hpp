@@ -58,8 +58,12 @@ std::uint64_t load(const char* bytes) {
   std::uint64_t b = 0;
   if (size > 16) {
     std::size_t left = size;
-    for (; left > 16; left -= 16, at += 16)
+    for (; left > 32; left -= 16, at += 16)
       seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
+    // The last 16 before the last 16 or fewer, out of the loop: a key of up to 32 bytes (most ids) takes no loop.
+    seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
+    left -= 16;
+    at += 16;
     a = load<std::uint64_t>(at + left - 16);
     b = load<std::uint64_t>(at + left - 8);
   } else if (size >= 8) {

@@ -51,17 +51,18 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
                                     std::vector<messages::ConfigurationElement>& elements, Permit&& permit,
                                     Made&& made) {
   // Complete before any node compiles, so a node may name one listed after it.
-  const auto nodes = NodeMap<Traits::family>::make_entries(std::forward<Configuration>(configuration).nodes,
-                                                           [](const auto& node) { return node.id; });
+  auto nodes = NodeMap<Traits::family>::make_entries(std::forward<Configuration>(configuration).nodes,
+                                                     [](const auto& node) { return node.id; });
   context.nodes.insert_or_assign_all(nodes);
   // Nodes given to move from live on in the context: their emptied list is let go now, not after the compile.
   if constexpr (std::is_rvalue_reference_v<Configuration&&>) decltype(configuration.nodes)().swap(configuration.nodes);
 
   feature::ElementIds ids;
-  // A node makes one element (most computations) to about seven (a validated table), three on average in most rooms.
+  // A node makes one element (most computations) to about seven (a validated table), three on average in most rooms;
+  // every other source makes one.
   const std::size_t sources =
       configuration.enclave_specifications.size() + nodes.size() + 1 + configuration.participants.size();
-  ids.reserve(sources + 3 * nodes.size(), sources);
+  ids.reserve(sources + 2 * nodes.size(), sources);
   for (const auto& specification : configuration.enclave_specifications) {
     const std::size_t before = elements.size();
     decode_enclave_specification(specification, elements, context.enclave_specifications);
@@ -81,8 +82,10 @@ void compile_configuration_elements(Configuration&& configuration, NodeCompileOp
                                                             configuration.dcr_secret_id_base64));
   record_elements(ids, elements, before, {"room's authentication method", std::nullopt});
   made(elements);
-  // The participants' ids are recorded before their permissions are made, so that the table of ids is let go before
-  // the largest elements are made; a refused id is still refused once its participant's permissions are made.
+  // The context holds the nodes now: their list is let go before the largest elements are made, which take its
+  // memory. So are the table of ids (the participants' ids are recorded before their permissions are made) and a
+  // refused id is still refused once its participant's permissions are made.
+  decltype(nodes)().swap(nodes);
   std::size_t refused = 0;  // the first participant whose id is refused (the count of them: none is)
   std::exception_ptr refusal;
   try {
