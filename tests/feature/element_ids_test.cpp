@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -150,16 +151,12 @@ TEST(ElementIds, ARefusalNamesTheSourceOfTheFirstIdsRun) {
   EXPECT_EQ(refusal_of("c"), "no error");
 }
 
-// The least time of five to record `ids`.
+// The time to record `ids` once.
 std::chrono::duration<double> recording_time(const std::vector<std::string>& ids) {
-  std::chrono::duration<double> least = std::chrono::duration<double>::max();
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    ElementIds recorded;
-    for (const std::string& id : ids) recorded.add(id, {"node", std::nullopt});
-    least = std::min<std::chrono::duration<double>>(least, std::chrono::steady_clock::now() - start);
-  }
-  return least;
+  const auto start = std::chrono::steady_clock::now();
+  ElementIds recorded;
+  for (const std::string& id : ids) recorded.add(id, {"node", std::nullopt});
+  return std::chrono::steady_clock::now() - start;
 }
 
 // 10^5 ids chosen to share a slot under the table's former, unkeyed hash (all of them, which made
@@ -171,8 +168,14 @@ TEST(ElementIds, IdsCraftedToCollideCostNoMoreThanRandomOnes) {
   for (const std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
     ASSERT_EQ(tessel::test::former_hash(crafted[i]) & 0xffffffff, tessel::test::shared_low_bits) << i;
   }
-  const double crafted_time = recording_time(crafted).count();
-  const double random_time = recording_time(tessel::test::random_ids(count)).count();
+  // The least of seven rounds of each, the two interleaved, so that a busy machine slows both alike.
+  const std::vector<std::string> random = tessel::test::random_ids(count);
+  double crafted_time = std::numeric_limits<double>::max();
+  double random_time = std::numeric_limits<double>::max();
+  for (int round = 0; round < 7; ++round) {
+    crafted_time = std::min(crafted_time, recording_time(crafted).count());
+    random_time = std::min(random_time, recording_time(random).count());
+  }
   EXPECT_LE(crafted_time, 2 * random_time) << crafted_time << " s against " << random_time << " s";
 }
 
