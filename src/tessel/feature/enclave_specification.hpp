@@ -31,9 +31,7 @@ struct EnclaveSpecification : EnclaveSpecificationV0 {
 };
 
 constexpr auto describe(json::Type<EnclaveSpecification>) {
-  auto description = describe(json::Type<EnclaveSpecificationV0>{});
-  description.name = "EnclaveSpecification";
-  return description;
+  return json::same_record_as<EnclaveSpecificationV0>("EnclaveSpecification");
 }
 
 }  // namespace tessel::feature
