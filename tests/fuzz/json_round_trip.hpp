@@ -30,7 +30,8 @@ std::optional<T> read_round_trip(std::string_view text, Read read, Write write) 
 template <class T>
 std::optional<T> read_round_trip(std::string_view text) {
   return read_round_trip<T>(
-      text, [](std::string_view json) { return json::read<T>(json); }, [](const T& value) { return json::write(value); });
+      text, [](std::string_view json) { return json::read<T>(json); },
+      [](const T& value) { return json::write(value); });
 }
 
 }  // namespace tessel::fuzz
