@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 namespace tessel::feature {
@@ -35,3 +36,8 @@ constexpr auto describe(json::Type<EnclaveSpecification>) {
 }
 
 }  // namespace tessel::feature
+
+// Read and written by many units, compiled once (enclave_specification.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::EnclaveSpecificationV0)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::EnclaveSpecification)
+TESSEL_JSON_COMPILED_CODEC(extern, std::vector<tessel::feature::EnclaveSpecification>)

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/content_reader.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/reader.hpp"
@@ -847,3 +848,6 @@ template <Described T>
 struct Codec<T> : DescribedCodec<T, std::remove_cvref_t<decltype(description<T>)>> {};
 
 }  // namespace tessel::json
+
+// The lists of strings that most documents hold, compiled once (json.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, std::vector<std::string>)

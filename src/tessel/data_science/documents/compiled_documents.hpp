@@ -6,7 +6,8 @@
 // The JSON reading and writing of the data science documents, each compiled in one unit so
 // that no other unit compiles it again: a version's room and commit in the version's unit
 // (per_version/version.cpp.in), the nodes and commit kinds of a node family in the family's
-// (per_family/documents.cpp.in), participants and enclave specifications in documents.cpp.
+// (per_family/documents.cpp.in), participants in documents.cpp (the enclave specifications, which
+// the other families read too, in feature/enclave_specification.cpp).
 // This file declares them all with `extern` for every row of versions.def (version_shapes.def); each of those
 // units defines its own with an empty first argument.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
@@ -19,9 +20,8 @@
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)
 
 // What the documents of every version share.
-#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::EnclaveSpecification)
+#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant)
 
 #define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
   TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)
