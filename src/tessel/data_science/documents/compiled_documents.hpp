@@ -14,14 +14,16 @@
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Commit<V>)
 
-// What the documents of node family F share: its nodes and its commit kinds.
-#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)             \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>) \
+// What the documents of node family F share: its nodes (and their lists) and its commit kinds.
+#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)                          \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>)              \
+  TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Node<F>>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)
 
 // What the documents of every version share.
-#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant)
+#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Participant>)
 
 #define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
   TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)
