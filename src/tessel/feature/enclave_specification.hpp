@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
