@@ -12,6 +12,7 @@
 #include "tessel/data_science/documents/room.hpp"
 #include "tessel/data_science/engine/compiled.hpp"
 #include "tessel/data_science/verification/verification.hpp"
+#include "tessel/data_science/version_shapes/v9.hpp"
 #include "tessel/error.hpp"
 #include "tessel/util/hex.hpp"
 #include "tessel/util/sha256.hpp"

@@ -8,11 +8,19 @@ so the run sees nothing of the checkout. The package environment alone, when it 
 (TESSEL_CACHE_DIR below /tmp), is bound back at its own path. The stand-in utility package is
 copied into the sandbox and bound over "/harness", which is the script's module path.
 
-The namespace needs root (`unshare -m`); elsewhere `Sandbox.run` skips the test, and tests call
-the package's functions with direct path arguments instead. The mount points "/input",
-"/output", "/scratch" and "/harness" are created empty on the machine when missing."""
+Each run is forked from a fork server of the test process (harness/fork_server.py), which has the
+environment's third-party libraries imported already: a run starts in a fraction of the second
+that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
+script. The server forks only while it runs a single thread, so the numeric libraries' pools must
+not start threads when imported: the thread limits of THREAD_LIMITS, which CTest sets, see to it.
 
+The namespace needs root; elsewhere `Sandbox.run` skips the test, and tests call the package's
+functions with direct path arguments instead. The mount points "/input", "/output", "/scratch"
+and "/harness" are created empty on the machine when missing."""
+
+import atexit
 import dataclasses
+import importlib.util
 import io
 import json
 import os
@@ -21,12 +29,15 @@ import shutil
 import subprocess
 import tarfile
 import tempfile
+import threading
 import unittest
 
 from result_hash import RESULT_HASH_HASH
 
 from package_python import PACKAGE_PYTHON as PYTHON
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
+# The script of a run, as the run sees it.
+SCRIPT = "/tmp/script.py"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")
 MACHINE_TMP = "/tmp"
@@ -36,6 +47,12 @@ HARNESS_MOUNT = "/harness"
 # by side), handed on to the scripts it runs. A run must not raise them: two OpenMP pools of two
 # threads on two cores spin against each other and take six times as long.
 THREAD_LIMITS = ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS")
+
+_spec = importlib.util.spec_from_file_location("fork_server", HARNESS / "fork_server.py")
+_fork_server_module = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_fork_server_module)
+_servers = {}
+_servers_lock = threading.Lock()
 
 
 def namespace_available():
@@ -96,16 +113,11 @@ class Sandbox:
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
         binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self._environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
-        argv = [PYTHON, "/tmp/script.py"]
         environment = dict(fixed_environment(), **(env or {}))
         if host is not None:
-            return host.run(binds, argv, environment, timeout)
-        command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "namespace_launcher.py"),
-                   os.readlink("/proc/self/ns/mnt"), *(path for pair in binds for path in pair), "--", *argv]
-        result = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=timeout,
-                                cwd="/")
-        return Run(result.returncode, result.stdout, result.stderr)
-
+            return host.run(binds, PYTHON, SCRIPT, environment, timeout)
+        return Run(*fork_server(PYTHON, environment).run(SCRIPT, binds=binds, outer=os.readlink("/proc/self/ns/mnt"),
+                                                         timeout=timeout))
 
     def _environment_binds(self):
         """The package environment, where it lies below the machine's /tmp (by its name or its
@@ -120,6 +132,23 @@ class Sandbox:
         return binds
 
 
+def fork_server(python, env):
+    """The fork server of this process for runs of `python` with `env`, started on first use and
+    closed when the process ends."""
+    key = (python, tuple(sorted(env.items())))
+    with _servers_lock:
+        if key not in _servers:
+            if not _servers:
+                atexit.register(_close_servers)
+            _servers[key] = _fork_server_module.ForkServer(python, env)
+        return _servers[key]
+
+
+def _close_servers():
+    for server in _servers.values():
+        server.close()
+
+
 def fixed_environment():
     """What every run's environment holds. "python3" is the environment's interpreter, as in the
     enclave: Spark starts its Python workers by that name."""
@@ -132,9 +161,10 @@ def fixed_environment():
 class SparkHost:
     """One private mount namespace and one Spark JVM for many runs, the runs of a room: a run's
     sessions connect to the host's JVM instead of starting one each, which would cost seconds of
-    start-up and warm-up per run. Each run still gets a fresh Python process and only its own
-    folders; the JVM starts from the local settings of the harness's `quarlex_util.spark`, and a
-    run's settings of the JVM itself (its heap, its Java options) do not apply.
+    start-up and warm-up per run. Each run still gets a process of its own (forked from a fork
+    server of the host's namespace) and only its own folders; the JVM starts from the local
+    settings of the harness's `quarlex_util.spark`, and a run's settings of the JVM itself (its
+    heap, its Java options) do not apply.
     `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
 
     def __init__(self, env=None):
@@ -157,13 +187,13 @@ class SparkHost:
         self._process.stdout.close()
         self._tmp.cleanup()
 
-    def run(self, binds, argv, env, timeout):
-        """Runs `argv` with `env`, each (source, target) of `binds` bound first."""
+    def run(self, binds, python, script, env, timeout):
+        """Runs `script` on `python` with `env`, each (source, target) of `binds` bound first."""
         sources = [os.path.relpath(source, self._root) for source, _ in binds]
         if any(source.startswith("..") for source in sources):
             raise ValueError(f"a run's folders lie below {self._root}")
-        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "argv": argv,
-                   "env": env, "timeout": timeout}
+        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "python": python,
+                   "script": script, "env": env, "timeout": timeout}
         self._process.stdin.write(json.dumps(request) + "\n")
         self._process.stdin.flush()
         line = self._process.stdout.readline()

@@ -9,6 +9,7 @@ import sys
 import tarfile
 import subprocess
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -107,6 +108,84 @@ class EnvironmentBelowTmpTest(unittest.TestCase):
     def test_a_spark_host_and_its_workers_see_the_environment_at_its_path(self):
         with SparkHost() as host:
             self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
+
+
+# Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
+# __main__, environment, working directory, modules of the checkout loaded), how it ends (an
+# exception, sys.exit, os._exit, a signal, a syntax error, the interpreter's shutdown), and whether
+# a run sees what the one before it left (a module's attribute, a library's option, the state of
+# the random generators).
+STARTED = """
+import os, sys
+main = sys.modules["__main__"]
+print(sys.argv, sys.orig_argv, sys.path, os.getcwd(), sorted(os.environ.items()), sys.dont_write_bytecode)
+print(__name__, __file__, __spec__, type(__loader__).__name__, __cached__, __builtins__ is __import__("builtins"))
+print(sorted(k for k in globals()), main.__dict__ is globals(), sorted(os.listdir("/proc/self/fd")))
+print(sorted(m for m in sys.modules if m.split(".")[0] in ("lumq_fixture", "quarlex_util", "runner", "fork_server")))
+print(len(os.listdir("/proc/self/task")), os.getppid() != 1, file=sys.stderr)
+"""
+ENDINGS = {
+    "exception": "def f():\n    raise ValueError('no')\nprint('before')\nf()\n",
+    "chained": "try:\n    {}['x']\nexcept KeyError as e:\n    raise RuntimeError('wrapped') from e\n",
+    "exit status": "import sys\nsys.exit(3)\n",
+    "exit text": "import sys\nprint('out')\nsys.exit('bad input')\n",
+    "exit none": "raise SystemExit\n",
+    "os exit": "import os\nprint('lost in the buffer')\nos._exit(4)\n",
+    "signal": "import os, signal\nos.kill(os.getpid(), signal.SIGKILL)\n",
+    "syntax": "x = (\n",
+    "libraries": "import pandas, pyarrow.parquet, pyspark.sql\nprint(pandas.get_option('display.width'))\n",
+    "shutdown": ("import atexit, sys, threading, time\natexit.register(print, 'exit handler')\n"
+                 "threading.Thread(target=lambda: (time.sleep(0.2), print('thread'))).start()\n"
+                 "sys.stdout.write('unflushed')\n"),
+}
+LEAKS = ("import json, pandas, random, numpy\n"
+         "print(hasattr(json, 'left'), pandas.get_option('display.width'), random.random(), numpy.random.rand())\n"
+         "json.left = 1\npandas.set_option('display.width', 7)\n")
+
+
+@unittest.skipUnless(runner.namespace_available(), "a private mount namespace needs root and unshare")
+class ForkServerTest(unittest.TestCase):
+    """A run forked from the fork server against the same script started afresh in a mount
+    namespace of its own with the run's /tmp."""
+
+    maxDiff = None
+
+    @staticmethod
+    def fresh(sandbox, script):
+        (sandbox.tmp / "script.py").write_text(script)
+        bind = ("import os, subprocess, sys\nsubprocess.run(['mount', '--rbind', sys.argv[1], '/tmp'], check=True)\n"
+                "os.execv(sys.argv[2], sys.argv[2:])")
+        result = subprocess.run(["unshare", "--mount", "--propagation", "private", PYTHON, "-c", bind,
+                                 str(sandbox.tmp), PYTHON, runner.SCRIPT],
+                                capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")
+        return result.returncode, result.stdout, result.stderr
+
+    def test_a_forked_run_is_a_fresh_interpreter_run(self):
+        cases = {"started": STARTED, **ENDINGS}
+        for name, script in cases.items():
+            with self.subTest(name), Sandbox() as sandbox:
+                forked = sandbox.run(script)
+                self.assertEqual((forked.returncode, forked.stdout, forked.stderr), self.fresh(sandbox, script))
+        # What a run leaves in its process is gone in the next; the generators start anew.
+        with Sandbox() as first, Sandbox() as second:
+            runs = [first.run(LEAKS), second.run(LEAKS)]
+        self.assertEqual([r.returncode for r in runs], [0, 0], runs[0].stderr)
+        seen = [r.stdout.split() for r in runs]
+        self.assertEqual([s[:2] for s in seen], [["False", "80"]] * 2)
+        self.assertNotEqual(seen[0][2:], seen[1][2:])
+
+    def test_a_timed_out_run_is_killed(self):
+        with Sandbox() as sandbox:
+            with self.assertRaises(subprocess.TimeoutExpired) as timed_out:
+                sandbox.run("import os, time\nprint(os.getpid(), flush=True)\ntime.sleep(60)\n", timeout=2)
+            process = pathlib.Path("/proc", timed_out.exception.output.decode().strip())
+            for _ in range(100):
+                if not process.exists():
+                    break
+                time.sleep(0.05)
+            self.assertFalse(process.exists(), "the run outlived its time")
+            # The server goes on serving.
+            self.assertEqual(sandbox.run("print('next')").stdout, "next\n")
 
 
 class DirectPathTest(unittest.TestCase):

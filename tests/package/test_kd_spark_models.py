@@ -165,8 +165,9 @@ class TrainingDataTest(unittest.TestCase):
 
 
 class ScoringTest(unittest.TestCase):
-    run_tests_apart = True  # each test trains for long: one process each
-    expected_seconds = 50  # each test
+    # One process for the three: each would start a JVM and prepare the fixture's training data
+    # again, a third of a test's processor time.
+    expected_seconds = 130
 
     def score(self, name, features, model_types, use_batched_learning, evaluation):
         out = folder(name)

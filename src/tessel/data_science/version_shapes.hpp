@@ -1,21 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <utility>
+
 #include "tessel/data_science/version_row.hpp"
+#include "tessel/data_science/version_shape.hpp"
+#include "tessel/data_science/version_shapes/all.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The versions of data science and the columns of versions.def that shape each version's
-// documents: its node family and its configuration keys. The build writes these columns of the
-// rows to version_shapes.def (cmake/version_units.cmake), which it rewrites only when they
+// documents: its node family and its configuration keys, for what reads every version (a
+// version's own units read its shape alone, version_shape.hpp). The build writes these columns of
+// the rows to version_shapes.def (cmake/version_units.cmake), which it rewrites only when they
 // change: editing another column of a row recompiles none of the units that include this.
 namespace tessel::data_science {
-
-// The columns of a row that its documents' types depend on.
-struct VersionShape {
-  int version;
-  int node_family;         // the nodes of its configuration and commits: Node<node_family>
-  int configuration_keys;  // the configuration keys of version 4, 5, 6 or 8 (configuration.hpp)
-};
 
 inline constexpr auto version_shapes = versioned::table_of<VersionShape>({
 #define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) {version, family, keys},
@@ -34,6 +33,13 @@ constexpr int configuration_keys(int version) { return version_shapes.row(versio
 // The versions whose compiler this build links: every row (each has its compile units). The
 // dispatchers refuse the others with "not available in this build".
 using BuiltVersions = versioned::BuiltRange<first_version, latest_version>;
+
+// Each version's own header has its row's shape.
+static_assert(
+    []<std::size_t... I>(std::index_sequence<I...>) {
+      return ((VersionShapeOf<version_shapes.rows[I].version>::shape == version_shapes.rows[I]) && ...);
+    }(std::make_index_sequence<version_shapes.size()>()),
+    "version_shapes/vN.hpp has the shape of row N");
 
 // Each version's own row, defined in its unit.
 #define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \

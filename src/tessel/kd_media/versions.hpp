@@ -1,37 +1,17 @@
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <utility>
 
+#include "tessel/kd_media/document_version.hpp"
+#include "tessel/kd_media/document_versions/all.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of KD media DCRs and what their documents are, read from the rows of
-// versions.def; a creation input has the same versions.
+// versions.def, for what reads every version (a version's own units read its row alone,
+// document_version.hpp); a creation input has the same versions.
 namespace tessel::kd_media {
-
-enum class RoomGeneration { first, second };
-
-// What a version has (switches.def), the last column of versions.def.
-enum class Switch {
-#define KD_MEDIA_SWITCH(name) name,
-#include "tessel/kd_media/switches.def"
-};
-
-// The name of each switch, by its enumerator.
-inline constexpr std::string_view switch_names[] = {
-#define KD_MEDIA_SWITCH(name) #name,
-#include "tessel/kd_media/switches.def"
-};
-
-using Switches = versioned::Switches<Switch>;
-
-// What the documents of a version are: its tag, the room generation its creation input
-// belongs to, and its switches.
-struct DocumentVersion {
-  int version;
-  RoomGeneration generation;
-  Switches switches;
-};
 
 // The build copies these columns of the rows to document_versions.def, which it rewrites only
 // when they change (cmake/version_units.cmake): editing another column of a row recompiles none
@@ -48,11 +28,12 @@ inline constexpr int latest_compute_version = document_versions.latest();
 // (per_version/compiler.cpp.in). The others are refused with "not available in this build".
 using BuiltVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
-// Whether compute version V has `named`.
-template <int V>
-constexpr bool has(Switch named) {
-  return document_versions.row(V).switches.has(named);
-}
+// Each version's own header has its row's documents.
+static_assert(
+    []<std::size_t... I>(std::index_sequence<I...>) {
+      return ((DocumentVersionOf<document_versions.rows[I].version>::row == document_versions.rows[I]) && ...);
+    }(std::make_index_sequence<document_versions.size()>()),
+    "document_versions/vN.hpp has the documents of row N");
 
 // The second generation's creation inputs are the ones with "enableDropInvalidRows".
 static_assert(

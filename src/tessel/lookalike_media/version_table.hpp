@@ -12,6 +12,16 @@
 // tests). A version's unit reads its own row (own_room_row, own_compute_row).
 namespace tessel::lookalike_media {
 
+// Each version's room and compute, defined in its unit.
+#define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) \
+  template <>                                           \
+  const RoomVersion& own_room_row<version>();
+#include "tessel/lookalike_media/room_versions.def"
+#define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) \
+  template <>                                                           \
+  const ComputeRow& own_compute_row<version>();
+#include "tessel/lookalike_media/compute_versions.def"
+
 inline constexpr auto room_table = versioned::table_of<RoomVersion>({
 #define LOOKALIKE_MEDIA_ROOM(...) TESSEL_LOOKALIKE_MEDIA_ROOM_ROW(__VA_ARGS__),
 #define LOOKALIKE_MEDIA_COMPUTE(...)

@@ -1,52 +1,18 @@
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <utility>
 
+#include "tessel/lookalike_media/compute_versions/all.hpp"
+#include "tessel/lookalike_media/document_version.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
-// The versions of lookalike media DCRs, read from the rows of versions.def: the whole-room
+// The versions of lookalike media DCRs, read from the rows of versions.def, for what reads every
+// version (a version's own units read its row alone, document_version.hpp): the whole-room
 // versions, and the compute versions of the wrapper form; a creation input has the same
 // versions.
 namespace tessel::lookalike_media {
-
-// What a whole-room version has and what a compute version has (switches.def), the last column
-// of their rows of versions.def.
-enum class RoomSwitch {
-#define LOOKALIKE_MEDIA_ROOM_SWITCH(name) name,
-#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name)
-#include "tessel/lookalike_media/switches.def"
-};
-enum class ComputeSwitch {
-#define LOOKALIKE_MEDIA_ROOM_SWITCH(name)
-#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name) name,
-#include "tessel/lookalike_media/switches.def"
-};
-
-// The name of each switch, by its enumerator.
-inline constexpr std::string_view room_switch_names[] = {
-#define LOOKALIKE_MEDIA_ROOM_SWITCH(name) #name,
-#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name)
-#include "tessel/lookalike_media/switches.def"
-};
-inline constexpr std::string_view compute_switch_names[] = {
-#define LOOKALIKE_MEDIA_ROOM_SWITCH(name)
-#define LOOKALIKE_MEDIA_COMPUTE_SWITCH(name) #name,
-#include "tessel/lookalike_media/switches.def"
-};
-
-using RoomSwitches = versioned::Switches<RoomSwitch>;
-using ComputeSwitches = versioned::Switches<ComputeSwitch>;
-
-constexpr RoomSwitches switch_set(RoomSwitch named) { return named; }
-constexpr ComputeSwitches switch_set(ComputeSwitch named) { return named; }
-
-// What the documents of a version are: its tag and its switches.
-template <class Switch>
-struct DocumentVersion {
-  int version;
-  versioned::Switches<Switch> switches;
-};
 
 // The build copies the versions and the switches of the rows to room_versions.def, and the
 // versions, rooms, graphs and switches of the compute rows to compute_versions.def, which it
@@ -61,20 +27,6 @@ inline constexpr auto compute_document_versions = versioned::table_of<DocumentVe
 #define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) {version, switches},
 #include "tessel/lookalike_media/compute_versions.def"
 });
-
-// What the graph of a compute version is (the column "graph").
-enum class ComputeGraph {
-  room_graph,     // the graph of its whole-room version
-  compute_graph,  // the graph of compute_graph/
-};
-
-// The whole-room version and the graph of each compute version, which choose the code its unit
-// compiles.
-struct ComputeBase {
-  int version;
-  int room;
-  ComputeGraph graph_kind;
-};
 
 inline constexpr auto compute_bases = versioned::table_of<ComputeBase>({
 #define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) {version, room, ComputeGraph::graph},
@@ -92,10 +44,13 @@ inline constexpr int latest_compute_version = compute_document_versions.latest()
 using BuiltRoomVersions = versioned::BuiltRange<first_room_version, latest_room_version>;
 using BuiltComputeVersions = versioned::BuiltRange<first_compute_version, latest_compute_version>;
 
-// Whether compute version V has `named`.
-template <int V>
-constexpr bool has(ComputeSwitch named) {
-  return compute_document_versions.row(V).switches.has(named);
-}
+// Each compute version's own header has its row's documents and base.
+static_assert(
+    []<std::size_t... I>(std::index_sequence<I...>) {
+      return ((ComputeDocumentOf<compute_bases.rows[I].version>::document == compute_document_versions.rows[I] &&
+               ComputeDocumentOf<compute_bases.rows[I].version>::base == compute_bases.rows[I]) &&
+              ...);
+    }(std::make_index_sequence<compute_bases.size()>()),
+    "compute_versions/vN.hpp has the documents and the base of compute row N");
 
 }  // namespace tessel::lookalike_media

@@ -12,6 +12,12 @@
 // unit reads its own row (own_row, room/room_version.hpp).
 namespace tessel::media_insights {
 
+// Each version's room, defined in its unit.
+#define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) \
+  template <>                                             \
+  const RoomVersion& own_row<version>();
+#include "tessel/media_insights/document_versions.def"
+
 inline constexpr auto version_table = versioned::table_of<RoomVersion>({
 #define MEDIA_INSIGHTS_VERSION(...) TESSEL_MEDIA_INSIGHTS_ROW(__VA_ARGS__),
 #include "tessel/media_insights/versions.def"

@@ -1,33 +1,17 @@
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <utility>
 
+#include "tessel/media_insights/document_version.hpp"
+#include "tessel/media_insights/document_versions/all.hpp"
 #include "tessel/versioned/switch_changes.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The compute versions of media insights DCRs and what each has, read from the rows of
-// versions.def; a creation input has the same versions.
+// versions.def, for what reads every version (a version's own units read its row alone,
+// document_version.hpp); a creation input has the same versions.
 namespace tessel::media_insights {
-
-// What a version has (switches.def), the last column of versions.def.
-enum class Switch {
-#define MEDIA_INSIGHTS_SWITCH(name) name,
-#include "tessel/media_insights/switches.def"
-};
-
-// The name of each switch, by its enumerator.
-inline constexpr std::string_view switch_names[] = {
-#define MEDIA_INSIGHTS_SWITCH(name) #name,
-#include "tessel/media_insights/switches.def"
-};
-
-using Switches = versioned::Switches<Switch>;
-
-// What the documents of a version are: its tag and its switches.
-struct DocumentVersion {
-  int version;
-  Switches switches;
-};
 
 // Each row's switches are those of the row before with its changes (versions.def). The build
 // copies the versions and the changes of the rows to document_versions.def, which it rewrites
@@ -41,11 +25,12 @@ inline constexpr auto document_versions = versioned::table_of_changes<DocumentVe
 inline constexpr int first_compute_version = document_versions.first();
 inline constexpr int latest_compute_version = document_versions.latest();
 
-// Whether compute version V has `named`.
-template <int V>
-constexpr bool has(Switch named) {
-  return document_versions.row(V).switches.has(named);
-}
+// Each version's own header has its row's documents.
+static_assert(
+    []<std::size_t... I>(std::index_sequence<I...>) {
+      return ((DocumentVersionOf<document_versions.rows[I].version>::row == document_versions.rows[I]) && ...);
+    }(std::make_index_sequence<document_versions.size()>()),
+    "document_versions/vN.hpp has the documents of row N");
 
 // The upgrade gives the data partners to the step into the first version that has them.
 static_assert(document_versions.kept_once_set(Switch::DataPartners),

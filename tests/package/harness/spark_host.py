@@ -1,13 +1,15 @@
 """Runs inside a fresh mount namespace and keeps one Spark JVM for many runs: each run's folders
-are bound over their targets (with the mounts below them), its command runs with the JVM's
+are bound over their targets (with the mounts below them), its script runs with the JVM's
 gateway in its environment (a `SparkSession` it builds then connects to that JVM instead of
-starting its own), and the binds are taken off again when it ends. The JVM lives in this
-namespace, so it sees each run's "/input", "/output", "/scratch" and "/tmp" as the run itself does.
+starting its own), forked from a fork server of this namespace (fork_server.py, one for each
+interpreter and environment of the runs), and the binds are taken off again when it ends. The
+JVM lives in this namespace, so it sees each run's "/input", "/output", "/scratch" and "/tmp" as
+the run itself does.
 
-Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "argv": [...],
-"env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory this process
-starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each answer is one
-JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
+Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "python": PATH,
+"script": PATH, "env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory
+this process starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each
+answer is one JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
 Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
 LOG the file the JVM writes its own output to."""
 
@@ -15,6 +17,8 @@ import json
 import os
 import subprocess
 import sys
+
+from fork_server import ForkServer
 
 
 def _jvm_object(jvm, name):
@@ -42,19 +46,22 @@ def end_leftovers(jvm):
     _jvm_object(jvm, "org.apache.spark.util.Utils").clearLocalRootDirs()
 
 
-def run(request, gateway):
+def run(request, gateway, servers):
+    params = gateway.java_parameters
+    env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)
+    # The run's fork server starts before the run's folders are bound: it sees none of them.
+    key = (request["python"], tuple(sorted(env.items())))
+    if key not in servers:
+        servers[key] = ForkServer(request["python"], env)
     bound = []
     try:
         for source, target in request["binds"]:
             os.makedirs(target, exist_ok=True)
             subprocess.run(["mount", "--rbind", source, target], check=True)
             bound.append(target)
-        params = gateway.java_parameters
-        env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)
         try:
-            result = subprocess.run(request["argv"], env=env, cwd="/", capture_output=True, text=True,
-                                    timeout=request["timeout"])
-            answer = {"returncode": result.returncode, "stdout": result.stdout, "stderr": result.stderr}
+            returncode, stdout, stderr = servers[key].run(request["script"], timeout=request["timeout"])
+            answer = {"returncode": returncode, "stdout": stdout, "stderr": stderr}
         except subprocess.TimeoutExpired as timeout:
             answer = {"returncode": -9, "stdout": str(timeout.stdout or ""),
                       "stderr": f"{timeout.stderr or ''}\ntimed out after {request['timeout']} s"}
@@ -76,9 +83,12 @@ def main(argv):
     gateway = launch(LOCAL_SETTINGS, argv[2])
     protocol = sys.stdout
     sys.stdout = sys.stderr
+    servers = {}
     for line in sys.stdin:
-        protocol.write(json.dumps(run(json.loads(line), gateway)) + "\n")
+        protocol.write(json.dumps(run(json.loads(line), gateway, servers)) + "\n")
         protocol.flush()
+    for server in servers.values():
+        server.close()
 
 
 if __name__ == "__main__":

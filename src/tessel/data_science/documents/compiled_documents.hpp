@@ -1,31 +1,11 @@
 #pragma once
 
-#include "tessel/data_science/documents/room.hpp"
-#include "tessel/json/compiled_codec.hpp"
+#include "tessel/data_science/documents/compiled_codecs.hpp"
+#include "tessel/data_science/version_shapes.hpp"
 
-// The JSON reading and writing of the data science documents, each compiled in one unit so
-// that no other unit compiles it again: a version's room and commit in the version's unit
-// (per_version/version.cpp.in), the nodes and commit kinds of a node family in the family's
-// (per_family/documents.cpp.in), participants in documents.cpp (the enclave specifications, which
-// the other families read too, in feature/enclave_specification.cpp).
-// This file declares them all with `extern` for every row of versions.def (version_shapes.def); each of those
-// units defines its own with an empty first argument.
-#define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Commit<V>)
-
-// What the documents of node family F share: its nodes (and their lists) and its commit kinds.
-#define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)                          \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>)              \
-  TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Node<F>>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)
-
-// What the documents of every version share.
-#define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Participant>)
-
+// The JSON reading and writing of every row's documents (version_shapes.def), declared `extern`
+// for what reads any version: each is compiled in its version's or its node family's unit
+// (compiled_codecs.hpp).
 #define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
   TESSEL_DATA_SCIENCE_DOCUMENTS(extern, version) TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(extern, family)
 #include "tessel/data_science/version_shapes.def"
-TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(extern)

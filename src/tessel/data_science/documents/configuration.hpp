@@ -8,7 +8,7 @@
 
 #include "tessel/data_science/documents/participant.hpp"
 #include "tessel/data_science/nodes/node.hpp"
-#include "tessel/data_science/version_shapes.hpp"
+#include "tessel/data_science/version_shape.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/versioned/numbered_name.hpp"
 
@@ -119,12 +119,11 @@ struct ConfigurationKeys<8, NodeType> : std::type_identity<ConfigurationSinceV8<
 
 // The keys of version V.
 template <int V>
-using ConfigurationShape = typename ConfigurationKeys<configuration_keys(V), Node<node_family(V)>>::type;
+using ConfigurationShape = typename ConfigurationKeys<configuration_keys_of<V>, Node<node_family_of<V>>>::type;
 
 // `DataScienceDataRoomConfigurationVN` for each row N.
 template <int V>
 struct RoomConfiguration : ConfigurationShape<V> {
-  static_assert(V >= first_version && V <= latest_version);
   using Shape = ConfigurationShape<V>;
 
   bool operator==(const RoomConfiguration&) const = default;

@@ -28,7 +28,7 @@ struct FamilyCommit {
 // `DataScienceCommitVN` for each row N: the commit of the version's node family
 // under the version's own name.
 template <int V>
-struct Commit : FamilyCommit<node_family(V)> {
+struct Commit : FamilyCommit<node_family_of<V>> {
   bool operator==(const Commit&) const = default;
 };
 

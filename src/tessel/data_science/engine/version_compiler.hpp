@@ -2,7 +2,7 @@
 
 #include "tessel/data_science/engine/compiled.hpp"
 #include "tessel/data_science/verification/verification.hpp"
-#include "tessel/data_science/version_shapes.hpp"
+#include "tessel/data_science/version_shape.hpp"
 #include "tessel/proto/storage.hpp"
 
 // The operations of one document version that the dispatchers call. The build defines them

@@ -10,7 +10,7 @@
 #include "tessel/data_science/engine/compiled.hpp"
 #include "tessel/data_science/engine/family_engine.hpp"
 #include "tessel/data_science/verification/verification.hpp"
-#include "tessel/data_science/version_shapes.hpp"
+#include "tessel/data_science/version_shape.hpp"
 
 // The compilers and verifiers of document version V over `Engine`, the engine of its node
 // family (FamilyEngine, declared in family_engine.hpp and compiled once per family): what a

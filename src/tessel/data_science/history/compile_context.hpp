@@ -104,7 +104,7 @@ struct FamilyContext {
 // family's, as a type of the version's own, so that a context goes only to the compilers of
 // its version; CommitCompileContext (compile_output.hpp) is the variant over all versions.
 template <int V>
-struct CompileContext : FamilyContext<node_family(V)> {
+struct CompileContext : FamilyContext<node_family_of<V>> {
   bool operator==(const CompileContext&) const = default;
 };
 

@@ -86,7 +86,7 @@ Node<To> convert_node(Node<From> node, ConvertRecord convert_record = {}) {
 // The commit of version To with the same texts and kind, for versions of one node family.
 template <int To, int From>
 Commit<To> move_commit(Commit<From> from) {
-  static_assert(node_family(To) == node_family(From));
+  static_assert(node_family_of<To> == node_family_of<From>);
   return {{std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
            std::move(from.kind)}};
 }
@@ -95,10 +95,10 @@ Commit<To> move_commit(Commit<From> from) {
 template <int To, int From, class ConvertNode>
 Commit<To> convert_commit(Commit<From> from, ConvertNode convert_node) {
   auto& added = std::get<0>(from.kind);
-  AddComputationCommit<node_family(To)> converted{convert_node(std::move(added.node)), std::move(added.analysts),
-                                                  std::move(added.enclave_specifications)};
+  AddComputationCommit<node_family_of<To>> converted{convert_node(std::move(added.node)), std::move(added.analysts),
+                                                     std::move(added.enclave_specifications)};
   return {{std::move(from.id), std::move(from.name), std::move(from.enclave_data_room_id), std::move(from.history_pin),
-           CommitKind<node_family(To)>(std::move(converted))}};
+           CommitKind<node_family_of<To>>(std::move(converted))}};
 }
 
 // The room of version To with every value moved across: the step between versions whose

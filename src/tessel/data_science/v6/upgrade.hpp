@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tessel/data_science/documents/room.hpp"
+#include "tessel/data_science/version_shapes/v5.hpp"
+#include "tessel/data_science/version_shapes/v6.hpp"
 
 // The step from v5 to v6, where nodes move from family V2 to family V6.
 namespace tessel::data_science::v6 {

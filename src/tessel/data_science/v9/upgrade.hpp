@@ -1,6 +1,8 @@
 #pragma once
 
 #include "tessel/data_science/documents/room.hpp"
+#include "tessel/data_science/version_shapes/v8.hpp"
+#include "tessel/data_science/version_shapes/v9.hpp"
 
 // The step from v8 to v9, where nodes move from family V6 to family V9.
 namespace tessel::data_science::v9 {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/kd_media/engine/compile.hpp"
+#include "tessel/kd_media/engine/compile_compute.hpp"
 #include "tessel/kd_media/first/node_graph.hpp"
 #include "tessel/kd_media/room/room_version.hpp"
 #include "tessel/kd_media/second/node_graph.hpp"
@@ -17,7 +17,7 @@ template <int V>
 media::MediaRoom compile_compute(const ComputeRecord<V>& compute, const std::vector<std::string>& features,
                                  const feature::ConsumerRequirements& consumes) {
   const RoomVersion& row = own_row<V>();
-  if constexpr (document_versions.row(V).generation == RoomGeneration::first) {
+  if constexpr (DocumentVersionOf<V>::row.generation == RoomGeneration::first) {
     return compile_first_generation_room(compute, features, row);
   } else {
     return compile_second_generation_room(compute, features, consumes, row);

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "tessel/kd_media/versions.hpp"
+#include "tessel/kd_media/document_version.hpp"
 
 // What a KD media compute version's room takes from its row of versions.def; everything else
 // is built alike by its generation's node graph (first/node_graph.cpp, second/node_graph.cpp).
@@ -35,10 +35,6 @@ struct RoomVersion {
 // whole table.
 template <int V>
 const RoomVersion& own_row();
-#define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) \
-  template <>                                                    \
-  const RoomVersion& own_row<version>();
-#include "tessel/kd_media/document_versions.def"
 
 // The script folders of the rows. v1 keeps v0's scripts but for the four user list downloads
 // (which refuse an advertiser target when the room has no remarketing); v7's Spark session

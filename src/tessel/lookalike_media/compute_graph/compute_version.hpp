@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "tessel/lookalike_media/versions.hpp"
+#include "tessel/lookalike_media/document_version.hpp"
 
 // What a lookalike compute version from v1 on takes from its own version (the columns of its
 // row of versions.def); everything else is built alike.
@@ -48,10 +48,6 @@ struct ComputeRow {
 // (per_version/compute_compiler.cpp.in), from the row the build gives it.
 template <int V>
 const ComputeRow& own_compute_row();
-#define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) \
-  template <>                                                           \
-  const ComputeRow& own_compute_row<version>();
-#include "tessel/lookalike_media/compute_versions.def"
 
 // The script folder sets of the column "scripts": none for a compute built on a room's graph.
 inline constexpr std::span<const std::string_view> compute_none_script_folders{};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tessel/lookalike_media/compute_graph/compute_version.hpp"
-#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/compute_record.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media/room_grants.hpp"

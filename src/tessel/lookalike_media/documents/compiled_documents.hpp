@@ -1,20 +1,12 @@
 #pragma once
 
-#include "tessel/json/compiled_codec.hpp"
+#include "tessel/lookalike_media/documents/compiled_codecs.hpp"
 #include "tessel/lookalike_media/documents/compute.hpp"
 #include "tessel/lookalike_media/documents/creation_input.hpp"
-#include "tessel/lookalike_media/room/documents.hpp"
 
-// The JSON reading and writing of each lookalike media room version and of each compute
-// version's record and creation input, compiled in the version's unit (per_version/) and
-// declared `extern` here for every row of versions.def (room_versions.def, compute_versions.def), so that the
-// documents' codecs (dcr.cpp) do not compile them again.
-#define TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(declaration, V) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::DataRoomRecord<V>)
-#define TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(declaration, V)                     \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::ComputeRecord<V>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::CreationInput<V>)
-
+// The JSON reading and writing of every row's room and compute documents (room_versions.def,
+// compute_versions.def), declared `extern` so that the documents' codecs (dcr.cpp) do not
+// compile them again: each is compiled in its version's unit (compiled_codecs.hpp).
 #define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(extern, version)
 #include "tessel/lookalike_media/room_versions.def"
 #define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) \

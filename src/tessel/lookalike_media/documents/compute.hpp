@@ -1,68 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <tuple>
 
-#include "tessel/feature/format_type.hpp"
-#include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/lookalike_media/documents/compute_record.hpp"
 #include "tessel/lookalike_media/versions.hpp"
-#include "tessel/media/compute_fields.hpp"
-#include "tessel/media/fields.hpp"
-#include "tessel/media/participants.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
-// The compute part of a lookalike media DCR of the wrapper form, one record per compute
-// version v0 to v3 ("struct LookalikeMediaDcrComputeV0" ...): fifteen fields in v0; from v1
-// the debug mode and the model evaluation make seventeen.
+// The compute part of a lookalike media DCR of the wrapper form: the record of one of the compute
+// versions (compute_record.hpp).
 namespace tessel::lookalike_media {
-
-using media::default_rate_limit_publish_data_num_per_window;
-using media::default_rate_limit_publish_data_window_seconds;
-
-struct DcrComputeFields : media::Participants, media::Enclaves {
-  bool enable_debug_mode = false;  // from v1
-  feature::FormatType matching_id_format = feature::FormatType::String;
-  std::optional<feature::HashingAlgorithm> hash_matching_id_with;
-  std::optional<feature::ModelEvaluationConfig> model_evaluation;  // from v1
-  std::uint32_t rate_limit_publish_data_window_seconds = default_rate_limit_publish_data_window_seconds;
-  std::uint32_t rate_limit_publish_data_num_per_window = default_rate_limit_publish_data_num_per_window;
-
-  bool operator==(const DcrComputeFields&) const = default;
-};
-
-template <int V>
-struct ComputeRecord : DcrComputeFields {
-  bool operator==(const ComputeRecord&) const = default;
-};
-
-template <int V>
-inline constexpr auto compute_record_name = versioned::numbered_name<V>("LookalikeMediaDcrComputeV");
-
-// Absent rate limits take their defaults, also in an array that ends before them; null is refused.
-template <int V>
-constexpr auto describe(json::Type<ComputeRecord<V>>) {
-  using F = DcrComputeFields;
-  using json::field;
-  using media::field_if;
-  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
-  return media::record_of(
-      compute_record_name<V>.view(), media::participant_fields(),
-      field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
-      std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with)),
-      field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)), media::enclave_fields(),
-      std::tuple(
-          field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds, json::defaulted),
-          field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window, json::defaulted)));
-}
-
-using LookalikeMediaDcrComputeV0 = ComputeRecord<0>;
-using LookalikeMediaDcrComputeV1 = ComputeRecord<1>;
-using LookalikeMediaDcrComputeV2 = ComputeRecord<2>;
-using LookalikeMediaDcrComputeV3 = ComputeRecord<3>;
 
 // The compute version choice: {"v0": ...} to {"v3": ...}.
 struct LookalikeMediaDcrCompute : versioned::Versions<first_compute_version, latest_compute_version, ComputeRecord> {

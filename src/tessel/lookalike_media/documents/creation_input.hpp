@@ -1,67 +1,16 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <tuple>
 #include <variant>
 
-#include "tessel/feature/format_type.hpp"
-#include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/lookalike_media/documents/creation_record.hpp"
 #include "tessel/lookalike_media/room/documents.hpp"
 #include "tessel/lookalike_media/versions.hpp"
-#include "tessel/media/fields.hpp"
-#include "tessel/media/participants.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
-// The creation input of a lookalike media DCR: a whole room of version v0 to v2, or a flat
-// record of switches and settings for a compute version v0 to v3 of the wrapper form
-// ("struct CreateLookalikeMediaDcrComputeV0" ...: 18 keys in v0, 20 from v1).
+// The creation input of a lookalike media DCR: a whole room of version v0 to v2, or the creation
+// input of one of the compute versions v0 to v3 of the wrapper form (creation_record.hpp).
 namespace tessel::lookalike_media {
-
-struct CreationFields : media::Participants, media::Enclaves {
-  bool enable_audit_log_retrieval = false;
-  bool enable_dev_computations = false;
-  bool enable_debug_mode = false;                                  // from v1
-  std::optional<feature::ModelEvaluationConfig> model_evaluation;  // from v1
-  std::optional<bool> enable_rate_limiting_on_publish_dataset;     // absent counts as on
-  std::optional<std::uint32_t> rate_limit_publish_data_window_seconds;
-  std::optional<std::uint32_t> rate_limit_publish_data_num_per_window;
-  feature::FormatType matching_id_format = feature::FormatType::String;
-  std::optional<feature::HashingAlgorithm> hash_matching_id_with;
-
-  bool operator==(const CreationFields&) const = default;
-};
-
-template <int V>
-struct CreationInput : CreationFields {
-  bool operator==(const CreationInput&) const = default;
-};
-
-template <int V>
-inline constexpr auto creation_record_name = versioned::numbered_name<V>("CreateLookalikeMediaDcrComputeV");
-
-template <int V>
-constexpr auto describe(json::Type<CreationInput<V>>) {
-  using F = CreationFields;
-  using json::field;
-  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
-  return media::record_of(
-      creation_record_name<V>.view(), media::participant_fields(),
-      std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
-                 field("enableDevComputations", &F::enable_dev_computations)),
-      media::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
-      // The array form may leave out the model evaluation alone: an array that ends there fails at
-      // the next position, which has no default.
-      media::field_if<evaluated>(field("modelEvaluation", &F::model_evaluation, json::defaulted)),
-      std::tuple(field("enableRateLimitingOnPublishDataset", &F::enable_rate_limiting_on_publish_dataset),
-                 field("rateLimitPublishDataWindowSeconds", &F::rate_limit_publish_data_window_seconds),
-                 field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window)),
-      media::enclave_fields(),
-      std::tuple(field("matchingIdFormat", &F::matching_id_format),
-                 field("hashMatchingIdWith", &F::hash_matching_id_with)));
-}
 
 // The creation input of a compute version: {"v0": ...} to {"v3": ...}.
 struct CreateLookalikeMediaDcrCompute

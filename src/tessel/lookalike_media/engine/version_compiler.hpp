@@ -5,7 +5,7 @@
 
 #include "tessel/lookalike_media/compute_graph/compute_version.hpp"
 #include "tessel/lookalike_media/compute_graph/room_compiler.hpp"
-#include "tessel/lookalike_media/engine/compile.hpp"
+#include "tessel/lookalike_media/engine/compile_compute.hpp"
 #include "tessel/lookalike_media/room/room_nodes.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
 
@@ -22,7 +22,7 @@ template <int V>
 media::MediaRoom compile_lookalike_media_compute(const ComputeRecord<V>& compute,
                                                  const std::vector<std::string>& features,
                                                  const feature::Requirements&) {
-  constexpr ComputeBase base = compute_bases.row(V);
+  constexpr ComputeBase base = ComputeDocumentOf<V>::base;
   const ComputeRow& row = own_compute_row<V>();
   if constexpr (base.graph_kind == ComputeGraph::compute_graph) {
     return compile_compute_room(compute, features, row.graph, own_room_row<base.room>());

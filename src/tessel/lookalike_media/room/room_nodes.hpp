@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/format_type.hpp"
-#include "tessel/lookalike_media/documents/compute.hpp"
+#include "tessel/lookalike_media/documents/compute_record.hpp"
 #include "tessel/lookalike_media/room/documents.hpp"
 #include "tessel/lookalike_media/room/room_version.hpp"
 #include "tessel/media/participants.hpp"

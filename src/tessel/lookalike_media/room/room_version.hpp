@@ -3,7 +3,7 @@
 #include <span>
 #include <string_view>
 
-#include "tessel/lookalike_media/versions.hpp"
+#include "tessel/lookalike_media/document_version.hpp"
 #include "tessel/media/room_grants.hpp"
 
 // What a whole-room lookalike media version takes from its own version (its row of
@@ -32,10 +32,6 @@ struct RoomVersion {
 // table.
 template <int V>
 const RoomVersion& own_room_row();
-#define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) \
-  template <>                                           \
-  const RoomVersion& own_room_row<version>();
-#include "tessel/lookalike_media/room_versions.def"
 
 using GrantRow = media::GrantRowOn<RoomVersion>;
 

@@ -1,43 +1,15 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
-#include <tuple>
-#include <vector>
 
-#include "tessel/feature/format_type.hpp"
-#include "tessel/feature/model_evaluation.hpp"
 #include "tessel/json/describe.hpp"
-#include "tessel/media/compute_fields.hpp"
-#include "tessel/media/fields.hpp"
+#include "tessel/media_insights/documents/compute_record.hpp"
 #include "tessel/media_insights/versions.hpp"
-#include "tessel/versioned/numbered_name.hpp"
 #include "tessel/versioned/versions.hpp"
 
-// The compute part of a media insights DCR, one record per compute version v0 to v5
-// ("struct MediaInsightsComputeV0" ...). Versions v0 and v1 have sixteen fields; from v2 the
-// data partners are the seventeenth, written after the agencies.
+// The compute part of a media insights DCR: the record of one of the compute versions
+// (compute_record.hpp).
 namespace tessel::media_insights {
-
-// The compute record of version V: the sixteen fields, and from v2 the data partners.
-template <int V>
-struct ComputeRecord : media::ComputeFields {
-  bool operator==(const ComputeRecord&) const = default;
-};
-
-template <int V>
-requires(has<V>(Switch::DataPartners)) struct ComputeRecord<V> : media::ComputeFieldsWithDataPartners {
-  bool operator==(const ComputeRecord&) const = default;
-};
-
-template <int V>
-inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaInsightsComputeV");
-
-template <int V>
-constexpr auto describe(json::Type<ComputeRecord<V>>) {
-  return media::record_of(compute_record_name<V>.view(), media::compute_fields<has<V>(Switch::DataPartners)>());
-}
 
 // The compute version choice: {"v0": ...} to {"v5": ...}.
 struct MediaInsightsCompute : versioned::Versions<first_compute_version, latest_compute_version, ComputeRecord> {

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "tessel/feature/requirement_expression.hpp"
 #include "tessel/media/room_frame.hpp"
 #include "tessel/media_insights/dcr.hpp"
+#include "tessel/media_insights/engine/compile_compute.hpp"
 #include "tessel/messages/data_room.hpp"
 
 // The compile step of media insights DCRs, shared by the compile function and the request
-// and response compilers, and the compile entries of the compute versions: one per row of
-// versions.def (engine/version_compiler.hpp), each compiled in a unit of its own.
+// and response compilers, over the compile entries of the compute versions (compile_compute.hpp).
 namespace tessel::media_insights {
-
-// The compile entry of compute version V, on copies of the DCR's features and requirements.
-template <int V>
-media::MediaRoom compile_compute(const ComputeRecord<V>& compute, std::vector<std::string> features,
-                                 feature::ConsumerRequirements consumes);
 
 // Throws CompileError "Unknown media insights computation definition" for an `Unknown`
 // compute, before any version code runs; else the version's entry decides.

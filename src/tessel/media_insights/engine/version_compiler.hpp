@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tessel/media_insights/engine/compile.hpp"
+#include "tessel/media_insights/engine/compile_compute.hpp"
 #include "tessel/media_insights/room/room_nodes.hpp"
 #include "tessel/media_insights/room/room_version.hpp"
 

@@ -5,8 +5,8 @@
 
 #include "tessel/media/participants.hpp"
 #include "tessel/media/room_grants.hpp"
+#include "tessel/media_insights/document_version.hpp"
 #include "tessel/media_insights/room/room_scripts.hpp"
-#include "tessel/media_insights/versions.hpp"
 #include "tessel/validation/validation_request.hpp"
 
 // What a compute version's room takes from its own version (its row of versions.def):
@@ -45,7 +45,7 @@ struct RoomVersion {
   ::tessel::media_insights::RoomVersion {                                                                            \
     .version = version_, .package_edition = edition, .scripts = ::tessel::media_insights::script_folders_##scripts_, \
     .grants = ::tessel::media_insights::grant_table_##grants_, .audiences_validation_version = generator,            \
-    .switches = ::tessel::media_insights::document_versions.row(version_).switches                                   \
+    .switches = ::tessel::media_insights::DocumentVersionOf<version_>::row.switches                                  \
   }
 
 // The room of compute version V: defined in V's own unit only (per_version/compiler.cpp.in),
@@ -53,10 +53,6 @@ struct RoomVersion {
 // whole table.
 template <int V>
 const RoomVersion& own_row();
-#define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) \
-  template <>                                             \
-  const RoomVersion& own_row<version>();
-#include "tessel/media_insights/document_versions.def"
 
 // The grant table of v0 and v1 rooms (v0/room_grants.cpp).
 std::span<const GrantRow> grant_table_v0();

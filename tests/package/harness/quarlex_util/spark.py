@@ -3,12 +3,14 @@ import os
 import sys
 
 # The JVM of a test's session: the quick compiler alone (a session lives for seconds, and the
-# optimising compiler's threads would take half its processor time), Spark's classes mapped from
-# the archive that scripts/setup made beside the environment's interpreter, where it is, and the
-# logging of log4j2.properties beside this file (errors only, from the JVM's start).
+# optimising compiler's threads would take half its processor time), the serial collector (a heap
+# of a gigabyte at most, on two cores: the parallel collector's threads cost more than they win),
+# Spark's classes mapped from the archive that scripts/setup made beside the environment's
+# interpreter, where it is, and the logging of log4j2.properties beside this file (errors only,
+# from the JVM's start).
 _CLASS_ARCHIVE = os.path.join(sys.prefix, "spark-classes.jsa")
 _LOGGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "log4j2.properties")
-JAVA_OPTIONS = ("-XX:TieredStopAtLevel=1"
+JAVA_OPTIONS = ("-XX:TieredStopAtLevel=1 -XX:+UseSerialGC"
                 + (f" -XX:SharedArchiveFile={_CLASS_ARCHIVE}" if os.path.isfile(_CLASS_ARCHIVE) else "")
                 + f" -Dlog4j2.configurationFile={_LOGGING}")
 

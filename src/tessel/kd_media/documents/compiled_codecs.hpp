@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tessel/json/compiled_codec.hpp"
+#include "tessel/kd_media/documents/compute_record.hpp"
+#include "tessel/kd_media/documents/creation_record.hpp"
+
+// The JSON reading and writing of each KD media version's compute record and creation input,
+// compiled in the version's unit (per_version/compiler.cpp.in), which defines its own with an
+// empty first argument; compiled_documents.hpp declares them all `extern`, for what reads any
+// version.
+#define TESSEL_KD_MEDIA_DOCUMENTS(declaration, V)                             \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::kd_media::ComputeRecord<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::kd_media::CreationInput<V>)

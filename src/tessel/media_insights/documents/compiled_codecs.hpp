@@ -1,0 +1,13 @@
+#pragma once
+
+#include "tessel/json/compiled_codec.hpp"
+#include "tessel/media_insights/documents/compute_record.hpp"
+#include "tessel/media_insights/documents/creation_record.hpp"
+
+// The JSON reading and writing of each media insights version's compute record and creation
+// input, compiled in the version's unit (per_version/compiler.cpp.in), which defines its own with
+// an empty first argument; compiled_documents.hpp declares them all `extern`, for what reads any
+// version.
+#define TESSEL_MEDIA_INSIGHTS_DOCUMENTS(declaration, V)                             \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::ComputeRecord<V>) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::CreationInput<V>)

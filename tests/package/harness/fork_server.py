@@ -1,0 +1,284 @@
+"""Starts room scripts by forking them from one interpreter that has the package environment's
+libraries imported already, instead of starting an interpreter for each: importing pandas,
+pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
+
+The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
+harness or a package under test: it checks that every module it holds comes from the
+interpreter's own folders) and forks only while it runs no thread but its own. Each forked run
+gets what `python SCRIPT` started afresh would have: its own environment, working directory (the
+root folder, where the runner starts its runs), standard streams, `sys.argv` and module path (the
+script's folder first, then PYTHONPATH's), a fresh `__main__`, an uncaught exception printed as
+the interpreter prints it and exit status 1, `sys.exit`'s status, the interpreter's own shutdown
+(threads joined, exit handlers run, streams flushed), and the generators of `random` and of numpy
+seeded anew. What it does not have afresh: the string hash seed, which every run of one server
+shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
+`binds`, the run first enters a mount namespace of its own (private propagation) and binds each
+SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
+
+The server's environment is the runs' own: a library reads some of it when it is imported (the
+thread limits of the numeric libraries), so a server serves the runs of one environment. Only
+pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
+environment does not show it, their allocator purges without that thread.
+
+`ForkServer` starts a server and runs scripts on it, from any thread. Between the two a socket of
+packets: each request is a JSON object {"script", "binds", "outer"} with the
+descriptors [reply socket, stdin, stdout, stderr] of the run; the server answers on the reply
+socket with {"returncode": N} (negative: the signal that ended the run) when the run ends, and
+kills the run when the reply socket is closed first.
+Usage (the server): fork_server.py CONTROL_FD"""
+
+import ctypes
+import gc
+import importlib
+import json
+import locale
+import os
+import selectors
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
+_ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
+_MESSAGE = 1 << 20
+_CLONE_NEWNS = 0x00020000
+_MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
+
+
+class ForkServer:
+    """A server on the interpreter `python`, for runs whose environment is `env`."""
+
+    def __init__(self, python, env):
+        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+        with theirs:
+            self._process = subprocess.Popen([python, os.path.abspath(__file__), str(theirs.fileno())],
+                                             pass_fds=[theirs.fileno()], env=dict(env, **_ALLOCATOR), cwd="/",
+                                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+        self._control = ours
+        self._lock = threading.Lock()
+
+    def close(self):
+        self._control.close()
+        self._process.wait(timeout=60)
+
+    def run(self, script, binds=None, outer=None, timeout=None):
+        """Runs the script file `script` (a path as the run sees it) with this server's
+        environment, its standard input this process's; returns (returncode, stdout, stderr) as
+        text. Raises subprocess.TimeoutExpired, the run killed, after `timeout` seconds."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        reply, reply_there = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+        out, out_there = os.pipe()
+        err, err_there = os.pipe()
+        request = {"script": script, "binds": binds, "outer": outer}
+        try:
+            with self._lock:
+                socket.send_fds(self._control, [json.dumps(request).encode()],
+                                [reply_there.fileno(), 0, out_there, err_there])
+        except OSError as error:
+            raise RuntimeError(f"the fork server ended (exit {self._process.poll()})") from error
+        finally:
+            reply_there.close()
+            os.close(out_there)
+            os.close(err_there)
+        with reply:
+            try:
+                stdout, stderr = _read_to_end((out, err), deadline)
+            except subprocess.TimeoutExpired as expired:
+                reply.close()  # the server kills the run
+                raise subprocess.TimeoutExpired([sys.executable, script], timeout, expired.output,
+                                                expired.stderr) from None
+            reply.settimeout(None if deadline is None else max(deadline - time.monotonic(), 0))
+            answer = b"".join(iter(lambda: reply.recv(4096), b""))
+        if not answer:
+            raise RuntimeError(f"the fork server ended (exit {self._process.poll()}) during a run")
+        return json.loads(answer)["returncode"], _text(stdout), _text(stderr)
+
+
+def _read_to_end(fds, deadline):
+    """The bytes of each pipe in `fds` up to its end, each closed then."""
+    chunks = {fd: [] for fd in fds}
+    with selectors.DefaultSelector() as selector:
+        for fd in fds:
+            selector.register(fd, selectors.EVENT_READ)
+        try:
+            while selector.get_map():
+                remaining = None if deadline is None else deadline - time.monotonic()
+                if remaining is not None and remaining <= 0:
+                    raise subprocess.TimeoutExpired(None, None, b"".join(chunks[fds[0]]), b"".join(chunks[fds[1]]))
+                for key, _ in selector.select(remaining):
+                    data = os.read(key.fd, 1 << 16)
+                    if data:
+                        chunks[key.fd].append(data)
+                    else:
+                        selector.unregister(key.fd)
+        finally:
+            for fd in fds:
+                os.close(fd)
+    return [b"".join(chunks[fd]) for fd in fds]
+
+
+def _text(data):
+    """The output as subprocess.run(text=True) gives it."""
+    return data.decode(locale.getpreferredencoding(False)).replace("\r\n", "\n").replace("\r", "\n")
+
+
+# The server.
+
+def _serve(control):
+    """Answers the requests on `control` until the client closes it; returns the request, with
+    its descriptors, in each forked run."""
+    selector = selectors.DefaultSelector()
+    selector.register(control, selectors.EVENT_READ, "control")
+    while True:
+        for key, _ in selector.select():
+            if key.data == "control":
+                message, fds, _, _ = socket.recv_fds(control, _MESSAGE, 4)
+                if not message:
+                    return None
+                pid = _fork()
+                if pid == 0:
+                    selector.close()
+                    control.close()
+                    return json.loads(message), fds
+                for fd in fds[1:]:
+                    os.close(fd)
+                reply = socket.socket(fileno=fds[0])
+                pidfd = os.pidfd_open(pid)
+                selector.register(pidfd, selectors.EVENT_READ, ("ended", pid, reply))
+                selector.register(reply, selectors.EVENT_READ, ("abandoned", pid))
+                continue
+            if selector.get_map().get(key.fd) is not key:
+                continue  # its run's other event, handled in this round
+            if key.data[0] == "ended":
+                _, pid, reply = key.data
+                selector.unregister(key.fd)
+                os.close(key.fd)
+                status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+                if reply.fileno() >= 0:
+                    selector.unregister(reply)
+                    try:
+                        reply.sendall(json.dumps({"returncode": status}).encode())
+                    except OSError:
+                        pass  # the client gave the run up as it ended
+                    reply.close()
+            else:
+                _, pid = key.data
+                selector.unregister(key.fileobj)
+                key.fileobj.close()
+                os.kill(pid, signal.SIGKILL)
+
+
+def _fork():
+    tasks = os.listdir("/proc/self/task")
+    if len(tasks) != 1 or threading.active_count() != 1:
+        names = sorted(open(f"/proc/self/task/{task}/comm").read().strip() for task in tasks)
+        raise RuntimeError(f"fork server: it forks with one thread only, it runs {names} (a numeric library's "
+                           "pool started when it was imported: CTest limits them to one thread, see THREAD_LIMITS "
+                           "in tests/package/runner.py)")
+    sys.stdout.flush()
+    sys.stderr.flush()
+    return os.fork()
+
+
+def _preload():
+    for name in PRELOAD:
+        importlib.import_module(name)
+    own = tuple(os.path.realpath(p) + os.sep for p in {sys.prefix, sys.base_prefix, sys.exec_prefix})
+    foreign = sorted(name for name, module in sys.modules.items()
+                     if getattr(module, "__file__", None) and name != "__main__"
+                     and not os.path.realpath(module.__file__).startswith(own))
+    if foreign:
+        raise RuntimeError(f"fork server: modules from outside the environment loaded: {foreign}")
+    # What the libraries hold is out of the collector's way: a run's collections, the last one at
+    # its exit above all, would otherwise walk it all and write to every page of it (copied then).
+    gc.freeze()
+
+
+def _private_namespace(outer, binds):
+    """Enters a mount namespace of its own, nothing propagating out, and binds each pair."""
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    def check(result, what):
+        if result != 0:
+            raise OSError(ctypes.get_errno(), f"{what}: {os.strerror(ctypes.get_errno())}")
+
+    check(libc.unshare(_CLONE_NEWNS), "unshare")
+    if os.readlink("/proc/self/ns/mnt") == outer:
+        raise RuntimeError("fork server: not in a private mount namespace")
+    check(libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None), "mount --make-rprivate /")
+    for source, target in binds:
+        os.makedirs(target, exist_ok=True)
+        check(libc.mount(os.fsencode(source), os.fsencode(target), None, _MS_BIND | _MS_REC, None),
+              f"mount --rbind {source} {target}")
+
+
+def _become(request, fds):
+    """Turns this forked process into the run of `request`: returns the script's path and the
+    fresh `__main__` module to run it in."""
+    import builtins
+    import importlib.machinery
+    import types
+
+    for stream, fd in zip((0, 1, 2), fds[1:]):
+        os.dup2(fd, stream)
+    # Nothing of the server's stays open: the other runs' sockets, the descriptors just moved.
+    os.closerange(3, os.sysconf("SC_OPEN_MAX"))
+    try:
+        if request["binds"] is not None:
+            _private_namespace(request["outer"], request["binds"])
+        os.chdir("/")
+    except BaseException:
+        os._exit(_report_setup_failure())
+    os.environ.clear()
+    os.environ.update(_ENVIRONMENT)
+    path = request["script"]
+    sys.argv = [path]
+    sys.orig_argv = [sys.executable, path]
+    sys.path[0] = os.path.dirname(path)
+    sys.path_importer_cache.clear()
+    importlib.invalidate_caches()
+    if "numpy" in sys.modules:
+        sys.modules["numpy"].random.seed()  # its global generator, seeded when the server imported it
+    main = types.ModuleType("__main__")
+    main.__file__ = path
+    main.__builtins__ = builtins
+    main.__loader__ = importlib.machinery.SourceFileLoader("__main__", path)
+    main.__cached__ = None
+    main.__annotations__ = {}
+    sys.modules["__main__"] = main
+    return path, main
+
+
+def _report_setup_failure():
+    import traceback
+
+    traceback.print_exc()
+    sys.stderr.flush()
+    return 1
+
+
+def _run(path, main):
+    try:
+        with open(path, "rb") as source:
+            text = source.read()
+        exec(compile(text, path, "exec", dont_inherit=True), main.__dict__)
+    except SystemExit:
+        raise
+    except BaseException:
+        kind, value, trace = sys.exc_info()
+        # As the interpreter shows an uncaught exception: from the script's own frame on (none
+        # for an error in compiling it).
+        sys.excepthook(kind, value, value.with_traceback(trace.tb_next).__traceback__)
+        raise SystemExit(1) from None
+
+
+if __name__ == "__main__":
+    # The environment as the interpreter made it at its start (with the locale it may have set).
+    _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
+    _preload()
+    _forked = _serve(socket.socket(fileno=int(sys.argv[1])))
+    if _forked is not None:
+        _run(*_become(*_forked))
