@@ -1,5 +1,6 @@
 #include "python/classes.hpp"
 
+#include "python/compiled_room.hpp"
 #include "tessel/data_science/compile_output.hpp"
 #include "tessel/feature/data_lab_node.hpp"
 
@@ -275,11 +276,11 @@ PyRef make_context(SharedContext context) {
   return make_instance<ContextObject, SharedContext>(ClassId::CommitContext, std::move(context));
 }
 
-PyRef make_data_room_output(CompiledRoom room) {
+PyRef make_data_room_output(CompiledRoom&& room) {
   return make_instance<DataRoomOutputObject, HeldRoomOutput>(ClassId::DataRoomOutput, std::move(room));
 }
 
-PyRef make_commit_output(data_science::CommitCompileOutput output) {
+PyRef make_commit_output(data_science::CommitCompileOutput&& output) {
   return make_instance<CommitOutputObject, HeldCommitOutput>(ClassId::CommitOutput, std::move(output));
 }
 

@@ -2,7 +2,6 @@
 
 #include "python/family_values.hpp"
 #include "python/py_ref.hpp"
-#include "tessel/data_science/compile_output.hpp"
 
 #include <memory>
 #include <optional>
@@ -22,15 +21,10 @@ PyTypeObject* class_type(ClassId id);
 // Contexts never change once made, so every Python object that holds one shares it.
 using SharedContext = std::shared_ptr<const data_science::CommitCompileContext>;
 
-// A compiled data room on its way to Python: its DataRoom already in the bytes object that the output hands out.
-struct CompiledRoom {
-  PyRef data_room;
-  data_science::DataRoomCompileOutput output;
-};
-
 PyRef make_context(SharedContext context);
-PyRef make_data_room_output(CompiledRoom room);
-PyRef make_commit_output(data_science::CommitCompileOutput output);
+// The outputs move out of `room` and `output` (python/compiled_room.hpp, compile_output.hpp).
+PyRef make_data_room_output(CompiledRoom&& room);
+PyRef make_commit_output(data_science::CommitCompileOutput&& output);
 
 // The context held by a PyCommitCompileContext, or null when `object` is not one.
 SharedContext held_context(PyObject* object);

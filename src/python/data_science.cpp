@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "python/bytes_storage.hpp"
-#include "python/classes.hpp"
+#include "python/compiled_room.hpp"
 #include "python/operations.hpp"
 #include "tessel/data_science/dispatch.hpp"
 #include "tessel/data_science/documents.hpp"

@@ -1,7 +1,6 @@
 #include "python/frame.hpp"
 
 #include "python/classes.hpp"
-#include "tessel/data_science/compile_output.hpp"
 #include "tessel/util/utf8.hpp"
 #include "tessel/validation/reused_rules.hpp"
 

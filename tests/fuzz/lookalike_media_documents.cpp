@@ -22,7 +22,8 @@ namespace lm = tessel::lookalike_media;
 namespace {
 
 void check_dcr(std::string_view text) {
-  const auto dcr = tessel::fuzz::read_round_trip<lm::LookalikeMediaDcr>(text);
+  const auto dcr =
+      tessel::fuzz::read_round_trip<lm::LookalikeMediaDcr>(text, lm::deserialize_dcr_json, lm::serialize_dcr_json);
   if (!dcr) return;
   lm::get_lookalike_media_dcr_features(*dcr);
   lm::get_lookalike_media_dcr_consumed_datasets(*dcr);
@@ -33,7 +34,9 @@ void check_dcr(std::string_view text) {
 }
 
 void check_creation_input(std::string_view text) {
-  auto input = tessel::fuzz::read_round_trip<lm::CreateLookalikeMediaDcr>(text);
+  auto input = tessel::fuzz::read_round_trip<lm::CreateLookalikeMediaDcr>(
+      text, lm::deserialize_create_dcr,
+      [](const lm::CreateLookalikeMediaDcr& value) { return tessel::json::write(value); });
   if (!input) return;
   const std::size_t version = input->index();
   const lm::LookalikeMediaDcr created = lm::create_lookalike_media_dcr(std::move(*input));

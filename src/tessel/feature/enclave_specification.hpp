@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 namespace tessel::feature {
@@ -31,9 +33,12 @@ struct EnclaveSpecification : EnclaveSpecificationV0 {
 };
 
 constexpr auto describe(json::Type<EnclaveSpecification>) {
-  auto description = describe(json::Type<EnclaveSpecificationV0>{});
-  description.name = "EnclaveSpecification";
-  return description;
+  return json::same_record_as<EnclaveSpecificationV0>("EnclaveSpecification");
 }
 
 }  // namespace tessel::feature
+
+// Read and written by many units, compiled once (enclave_specification.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::EnclaveSpecificationV0)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::EnclaveSpecification)
+TESSEL_JSON_COMPILED_CODEC(extern, std::vector<tessel::feature::EnclaveSpecification>)

@@ -2,6 +2,9 @@
 
 #include "tessel/json/codec.hpp"
 
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::FormatType)
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::HashingAlgorithm)
+
 namespace tessel::feature {
 
 std::string format_type_to_string(FormatType format) { return std::string(json::unit_key(format)); }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 namespace tessel::feature {
@@ -23,3 +24,7 @@ constexpr auto describe(json::Type<HashingAlgorithm>) { return json::unit_enum("
 std::string format_type_to_string(FormatType format);
 
 }  // namespace tessel::feature
+
+// Read and written by many units, compiled once (format_type.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::FormatType)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::HashingAlgorithm)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 namespace tessel::feature {
@@ -30,3 +31,7 @@ constexpr auto describe(json::Type<ModelEvaluationConfig>) {
 }
 
 }  // namespace tessel::feature
+
+// Read and written by many units, compiled once (model_evaluation.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::ModelEvaluationType)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::ModelEvaluationConfig)

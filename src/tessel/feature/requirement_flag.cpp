@@ -6,6 +6,9 @@
 #include "tessel/json/codec.hpp"
 #include "tessel/util/keyed_hash.hpp"
 
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::RequirementFlag)
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::Requirements)
+
 namespace tessel::feature {
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tessel/feature/format_type.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 // Requirement flags: one thing a data lab offers or a media DCR needs from it (a dataset,
@@ -120,3 +121,7 @@ bool requirements_required_contains_flag(const Requirements& requirements, const
 bool requirements_contain_flag(const Requirements& requirements, const RequirementFlag& flag);
 
 }  // namespace tessel::feature
+
+// Read and written by many units, compiled once (requirement_flag.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::RequirementFlag)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::Requirements)

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/content_reader.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/json/reader.hpp"
@@ -283,6 +284,15 @@ template <class T>
 inline constexpr bool is_optional<std::optional<T>> = true;
 
 template <class T>
+struct RecordCodec;
+
+// RecordCodec<T>::read_text_as, out of line.
+template <class T>
+[[gnu::noinline]] void read_record_text_as(TextReader& reader, T& out, const Expected& as) {
+  RecordCodec<T>::read_text_as(reader, out, as);
+}
+
+template <class T>
 struct RecordCodec {
   static constexpr const auto& desc = description<T>;
   static constexpr std::size_t size = desc.fields.size;
@@ -487,6 +497,18 @@ struct RecordCodec {
   // `,"key":` before the value of field I; the first field leaves out the comma.
   template <std::size_t I>
   static constexpr auto entry_text = entry_bytes<field_at<I>.key.size()>(',', field_at<I>.key);
+};
+
+// A record read and written as its base's (json::same_record_as): only the name of its failure texts
+// is its own. The base's code is called, not inlined, so that the records that share it share one copy.
+template <class T, class Base>
+struct SameRecordCodec {
+  static_assert(std::is_base_of_v<Base, T>, "a record that reads as another derives from it");
+  static constexpr Expected expected{"struct ", description<T>.name, {}, static_cast<int>(RecordCodec<Base>::size)};
+
+  static void read(Reader& reader, T& out) { RecordCodec<Base>::read_as(reader, out, expected); }
+  static void read_text(TextReader& reader, T& out) { read_record_text_as<Base>(reader, out, expected); }
+  static void write(Writer& writer, const T& value) { write_value<Base>(writer, value); }
 };
 
 // ---- variant keys of the text
@@ -810,6 +832,9 @@ struct DescribedCodec;
 template <class T, class... Fields>
 struct DescribedCodec<T, Record<Fields...>> : RecordCodec<T> {};
 
+template <class T, class Base>
+struct DescribedCodec<T, SameRecord<Base>> : SameRecordCodec<T, Base> {};
+
 template <class T, std::size_t N>
 struct DescribedCodec<T, UnitEnum<N>> : UnitEnumCodec<T> {};
 
@@ -823,3 +848,6 @@ template <Described T>
 struct Codec<T> : DescribedCodec<T, std::remove_cvref_t<decltype(description<T>)>> {};
 
 }  // namespace tessel::json
+
+// The lists of strings that most documents hold, compiled once (json.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, std::vector<std::string>)

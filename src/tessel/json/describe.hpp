@@ -60,6 +60,19 @@ constexpr Record<Fields...> record(std::string_view name, Fields... fields) {
   return {name, util::ValueList<Fields...>(fields...)};
 }
 
+template <class Base>
+struct SameRecord {
+  std::string_view name;
+};
+
+// A record derived from the described record Base, with Base's fields and JSON form, named `name`
+// in failure texts ("struct Name"): it reads and writes through Base's code, which the records of
+// versions with the same fields then share.
+template <class Base>
+constexpr SameRecord<Base> same_record_as(std::string_view name) {
+  return {name};
+}
+
 template <std::size_t N>
 struct UnitEnum {
   std::string_view name;

@@ -1,6 +1,9 @@
 #include "tessel/json/json.hpp"
 
+#include "tessel/json/codec.hpp"
 #include "tessel/json/text_reader.hpp"
+
+TESSEL_JSON_COMPILED_CODEC(, std::vector<std::string>)
 
 namespace tessel::json {
 

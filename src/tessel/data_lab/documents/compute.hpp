@@ -35,6 +35,19 @@ struct ComputeFields {
   bool operator==(const ComputeFields&) const = default;
 };
 
+// The fields in their JSON form, which every version's record reads under its own name.
+constexpr auto describe(json::Type<ComputeFields>) {
+  using T = ComputeFields;
+  return json::record("DataLabComputeFields", json::field("id", &T::id), json::field("name", &T::name),
+                      json::field("publisherEmail", &T::publisher_email),
+                      json::field("numEmbeddings", &T::num_embeddings),
+                      json::field("matchingIdFormat", &T::matching_id_format),
+                      json::field("matchingIdHashingAlgorithm", &T::matching_id_hashing_algorithm),
+                      json::field("authenticationRootCertificatePem", &T::authentication_root_certificate_pem),
+                      json::field("driverEnclaveSpecification", &T::driver_enclave_specification),
+                      json::field("pythonEnclaveSpecification", &T::python_enclave_specification));
+}
+
 // `DataLabComputeVN` for each row N.
 template <int V>
 struct ComputeV : ComputeFields {
@@ -46,15 +59,7 @@ inline constexpr auto data_lab_compute_name = versioned::numbered_name<V>("DataL
 
 template <int V>
 constexpr auto describe(json::Type<ComputeV<V>>) {
-  using T = ComputeV<V>;
-  return json::record(data_lab_compute_name<V>.view(), json::field("id", &T::id), json::field("name", &T::name),
-                      json::field("publisherEmail", &T::publisher_email),
-                      json::field("numEmbeddings", &T::num_embeddings),
-                      json::field("matchingIdFormat", &T::matching_id_format),
-                      json::field("matchingIdHashingAlgorithm", &T::matching_id_hashing_algorithm),
-                      json::field("authenticationRootCertificatePem", &T::authentication_root_certificate_pem),
-                      json::field("driverEnclaveSpecification", &T::driver_enclave_specification),
-                      json::field("pythonEnclaveSpecification", &T::python_enclave_specification));
+  return json::same_record_as<ComputeFields>(data_lab_compute_name<V>.view());
 }
 
 // The compute version choice: {"v0": record} ... up to the latest row's tag.

@@ -1,6 +1,7 @@
 #include "tessel/kd_media/documents/request.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/kd_media/documents/compiled_documents.hpp"
 
 namespace tessel::kd_media {
 

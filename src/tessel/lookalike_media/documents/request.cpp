@@ -1,6 +1,7 @@
 #include "tessel/lookalike_media/documents/request.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/lookalike_media/documents/compiled_documents.hpp"
 
 namespace tessel::lookalike_media {
 

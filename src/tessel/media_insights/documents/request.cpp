@@ -1,6 +1,7 @@
 #include "tessel/media_insights/documents/request.hpp"
 
 #include "tessel/json/json.hpp"
+#include "tessel/media_insights/documents/compiled_documents.hpp"
 
 namespace tessel::media_insights {
 
