@@ -57,7 +57,7 @@ void ElementIds::grow_to(std::size_t count) {
   const std::size_t mask = size - 1;
   for (const char* at = texts_.get(); at != texts_.get() + texts_size_;) {
     const std::string_view text = text_at(at);
-    std::size_t slot = util::keyed_hash(text, *key_) & mask;
+    std::size_t slot = util::keyed_hash(text, key_) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
     slots[slot] = static_cast<std::uint32_t>(at - texts_.get() + 1);
     at = text.data() + text.size();
@@ -93,11 +93,6 @@ void ElementIds::throw_long_name() { throw std::length_error("element source nam
 ElementSource ElementIds::source_of(const SourceRun& run) {
   return {run.what, run.name_size == no_name ? std::nullopt
                                              : std::optional<std::string_view>(std::in_place, run.name, run.name_size)};
-}
-
-void ElementIds::make_room(std::size_t size) {
-  if (count_ >= limit_) grow_to(2 * (count_ + 1));
-  if (texts_capacity_ - texts_size_ < most_head_bytes + size) grow_texts(most_head_bytes + size);
 }
 
 bool ElementIds::made_before(std::string_view id, std::size_t first_record, const ElementSource& source,

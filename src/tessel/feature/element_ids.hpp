@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,17 +73,20 @@ class ElementIds {
   static constexpr std::size_t most_head_bytes = 2 + sizeof(std::size_t);
   static constexpr std::size_t most_texts = std::size_t{0xffffffff};
 
-  // Records each id of `ids`, made from `source` (shared: as add_shared does).
+  // Records each id of `ids`, made from `source` (shared: as add_shared does). The slots are made room for once for
+  // the run, the records' bytes for each id.
   template <class Ids>
   [[gnu::always_inline]] void add_run(const Ids& ids, const ElementSource& source, bool shared) {
     start_run(source);
+    const std::size_t count = std::ranges::size(ids);
+    if (limit_ - count_ < count) grow_to(2 * (count_ + count));
     for (const auto& id : ids) add_to_run(id, source, shared);
   }
-  // Records `id`, made from `source`, the last run's. Inline: a room's compile records thousands of ids, each in a
-  // few dozen instructions when nothing grows.
+  // Records `id`, made from `source`, the last run's, in a table with a free slot for it. Inline: a room's compile
+  // records thousands of ids, each in a few dozen instructions when nothing grows.
   [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared) {
-    if (count_ >= limit_ || texts_capacity_ - texts_size_ < most_head_bytes + id.size()) make_room(id.size());
-    const std::uint64_t hash = util::keyed_hash(id, *key_);
+    if (texts_capacity_ - texts_size_ < most_head_bytes + id.size()) grow_texts(most_head_bytes + id.size());
+    const std::uint64_t hash = util::keyed_hash(id, key_);
     const char tag = static_cast<char>(hash >> 56);
     const unsigned char head = id.size() < long_size ? static_cast<unsigned char>(id.size()) : long_size;
     std::size_t at = hash & mask_;
@@ -143,8 +147,6 @@ class ElementIds {
     return static_cast<std::uint32_t>(name.size());
   }
   [[noreturn]] static void throw_long_name();
-  // Makes room for one more id of `size` bytes.
-  void make_room(std::size_t size);
   // Makes room for `count` ids at most three quarters of the slots full, placing the recorded ones again.
   void grow_to(std::size_t count);
   // Makes room for `more` bytes of records after the recorded ones.
@@ -167,7 +169,7 @@ class ElementIds {
   std::size_t count_ = 0;
   std::size_t mask_ = 0;   // the count of slots less one
   std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots
-  const util::HashKey* key_ = &util::process_hash_key();
+  util::HashKey key_ = util::process_hash_key();
 };
 
 // Refuses a name listed twice in `names`, each of which makes the element `element_prefix` +

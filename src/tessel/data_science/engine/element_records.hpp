@@ -25,6 +25,7 @@ struct ElementIdTexts {
     bool operator==(const Iterator&) const = default;
   };
   std::span<const messages::ConfigurationElement> elements;
+  std::size_t size() const { return elements.size(); }
   Iterator begin() const { return {elements.data()}; }
   Iterator end() const { return {elements.data() + elements.size()}; }
 };
