@@ -30,8 +30,8 @@ template <int F>
 struct ComputationNodeKind;
 
 // The special members of a family's computation kinds, declared in its kind and defined once in the
-// family's unit (per_family/documents.cpp.in), so that a unit
-// that moves, copies or destroys nodes calls them instead of compiling every alternative again.
+// family's unit (per_family/documents.cpp.in), so that a unit that moves, copies or destroys nodes
+// calls them instead of compiling every alternative again.
 #define TESSEL_DATA_SCIENCE_KIND_MEMBERS(Kind) \
   Kind();                                      \
   Kind(const Kind&);                           \
