@@ -201,6 +201,32 @@ function(tessel_table_units target table macro column name)
   endforeach()
 endfunction()
 
+# tessel_table_pair_units(TARGET TABLE MACRO COLUMN NAME OTHER_COLUMN OTHER_NAME TEMPLATE...): the
+# compile units of each distinct pair of values of two columns of a family's version table, as
+# tessel_table_units makes them of one column: each TEMPLATE configured with @NAME@ and
+# @OTHER_NAME@ = the pair's numbers, into the folder NAMEa_OTHER_NAMEb.
+function(tessel_table_pair_units target table macro column name other_column other_name)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${ARGN})
+  tessel_version_rows(${table} ${macro} rows)
+  set(pairs)
+  foreach(version IN LISTS rows_VERSIONS)
+    tessel_picked_columns("${rows_ROW_${version}}" picked ${column} ${other_column})
+    if(NOT picked MATCHES "^([0-9]+), ([0-9]+)$")
+      message(FATAL_ERROR "${table}: column ${column} or ${other_column} of \"${rows_ROW_${version}}\" is no number")
+    endif()
+    list(APPEND pairs "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}")
+  endforeach()
+  list(REMOVE_DUPLICATES pairs)
+  string(TOLOWER ${name} folder)
+  string(TOLOWER ${other_name} other_folder)
+  foreach(pair IN LISTS pairs)
+    string(REPLACE "_" ";" values "${pair}")
+    list(GET values 0 ${name})
+    list(GET values 1 ${other_name})
+    tessel_configure_units(${target} ${folder}${${name}}_${other_folder}${${other_name}} ${ARGN})
+  endforeach()
+endfunction()
+
 # tessel_version_units(TARGET TABLE MACRO TEMPLATE...): the compile units of each version (row)
 # of the table, each TEMPLATE configured with @VERSION@ = the row's version, @ROW@ = the row's
 # text on one line and @DEFINES@ and @UNDEFINES@, the table's own #defines, which the row's

@@ -286,6 +286,12 @@ inline constexpr bool is_optional<std::optional<T>> = true;
 template <class T>
 struct RecordCodec;
 
+// RecordCodec<T>::read_as, out of line.
+template <class T>
+[[gnu::noinline]] void read_record_as(Reader& reader, T& out, const Expected& as) {
+  RecordCodec<T>::read_as(reader, out, as);
+}
+
 // RecordCodec<T>::read_text_as, out of line.
 template <class T>
 [[gnu::noinline]] void read_record_text_as(TextReader& reader, T& out, const Expected& as) {
@@ -506,7 +512,7 @@ struct SameRecordCodec {
   static_assert(std::is_base_of_v<Base, T>, "a record that reads as another derives from it");
   static constexpr Expected expected{"struct ", description<T>.name, {}, static_cast<int>(RecordCodec<Base>::size)};
 
-  static void read(Reader& reader, T& out) { RecordCodec<Base>::read_as(reader, out, expected); }
+  static void read(Reader& reader, T& out) { read_record_as<Base>(reader, out, expected); }
   static void read_text(TextReader& reader, T& out) { read_record_text_as<Base>(reader, out, expected); }
   static void write(Writer& writer, const T& value) { write_value<Base>(writer, value); }
 };

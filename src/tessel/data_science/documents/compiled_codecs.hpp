@@ -5,20 +5,29 @@
 
 // The JSON reading and writing of the data science documents, each compiled in one unit so
 // that no other unit compiles it again: a version's room and commit in the version's unit
-// (per_version/version.cpp.in), the nodes and commit kinds of a node family in the family's
-// (per_family/documents.cpp.in), participants in documents.cpp (the enclave specifications, which
-// the other families read too, in feature/enclave_specification.cpp).
+// (per_version/version.cpp.in), over the records they read and write through: the configuration
+// of the version's shape in the shape's unit (per_shape/documents.cpp.in) and the commit of its
+// node family in the family's (per_family/documents.cpp.in), with the family's nodes and commit
+// kinds; participants in documents.cpp (the enclave specifications, which the other families read
+// too, in feature/enclave_specification.cpp).
 // Each of those units defines its own with an empty first argument and declares `extern` those
 // of the rows it reads; compiled_documents.hpp declares them all, for what reads any version.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Commit<V>)
 
-// What the documents of node family F share: its nodes (and their lists) and its commit kinds.
+// What the documents of node family F share: its nodes (and their lists), its commit kinds and
+// the record of its commits.
 #define TESSEL_DATA_SCIENCE_FAMILY_DOCUMENTS(declaration, F)                          \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Node<F>)              \
   TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Node<F>>) \
-  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::CommitKind<F>)        \
+  TESSEL_JSON_COMPILED_RECORD(declaration, tessel::data_science::FamilyCommit<F>)
+
+// What the documents of one shape share: the record of its configuration, `Configuration`
+// (ShapeConfiguration, configuration.hpp).
+#define TESSEL_DATA_SCIENCE_SHAPE_DOCUMENTS(declaration, Configuration) \
+  TESSEL_JSON_COMPILED_RECORD(declaration, Configuration)
 
 // What the documents of every version share.
 #define TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(declaration)                    \

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -105,6 +106,35 @@ constexpr auto configuration_fields(json::Type<ConfigurationSinceV8<NodeType>>) 
       std::tuple{json::field("enableForceSparkValidation", &T::enable_force_spark_validation, json::defaulted)});
 }
 
+// The record of each set of keys, which the configurations of every version with those keys and
+// nodes read and write through under their own names (json::same_record_as), so that its code is
+// compiled once for all of them (compiled_codecs.hpp).
+template <class Keys>
+constexpr auto configuration_record(std::string_view name) {
+  return std::apply([name](auto... fields) { return json::record(name, fields...); },
+                    configuration_fields(json::Type<Keys>{}));
+}
+
+template <class NodeType>
+constexpr auto describe(json::Type<ConfigurationSinceV4<NodeType>>) {
+  return configuration_record<ConfigurationSinceV4<NodeType>>("ConfigurationSinceV4");
+}
+
+template <class NodeType>
+constexpr auto describe(json::Type<ConfigurationSinceV5<NodeType>>) {
+  return configuration_record<ConfigurationSinceV5<NodeType>>("ConfigurationSinceV5");
+}
+
+template <class NodeType>
+constexpr auto describe(json::Type<ConfigurationSinceV6<NodeType>>) {
+  return configuration_record<ConfigurationSinceV6<NodeType>>("ConfigurationSinceV6");
+}
+
+template <class NodeType>
+constexpr auto describe(json::Type<ConfigurationSinceV8<NodeType>>) {
+  return configuration_record<ConfigurationSinceV8<NodeType>>("ConfigurationSinceV8");
+}
+
 // The keys of the shape `keys` names (versions.def): 14 of v4, 15 of v5, 16 of v6, 17 of v8.
 template <int Keys, class NodeType>
 struct ConfigurationKeys;
@@ -117,9 +147,13 @@ struct ConfigurationKeys<6, NodeType> : std::type_identity<ConfigurationSinceV6<
 template <class NodeType>
 struct ConfigurationKeys<8, NodeType> : std::type_identity<ConfigurationSinceV8<NodeType>> {};
 
+// The configuration of the shape (node family F, keys K): the record of every version of that shape.
+template <int F, int K>
+using ShapeConfiguration = typename ConfigurationKeys<K, Node<F>>::type;
+
 // The keys of version V.
 template <int V>
-using ConfigurationShape = typename ConfigurationKeys<configuration_keys_of<V>, Node<node_family_of<V>>>::type;
+using ConfigurationShape = ShapeConfiguration<node_family_of<V>, configuration_keys_of<V>>;
 
 // `DataScienceDataRoomConfigurationVN` for each row N.
 template <int V>
@@ -134,8 +168,7 @@ inline constexpr auto configuration_name = versioned::numbered_name<V>("DataScie
 
 template <int V>
 constexpr auto describe(json::Type<RoomConfiguration<V>>) {
-  return std::apply([](auto... fields) { return json::record(configuration_name<V>.view(), fields...); },
-                    configuration_fields(json::Type<ConfigurationShape<V>>{}));
+  return json::same_record_as<ConfigurationShape<V>>(configuration_name<V>.view());
 }
 
 }  // namespace tessel::data_science

@@ -25,6 +25,19 @@ struct FamilyCommit {
   bool operator==(const FamilyCommit&) const = default;
 };
 
+template <int F>
+inline constexpr auto family_commit_name = versioned::numbered_name<F>("FamilyCommitV");
+
+// The record that the commits of every version of family F read and write through, compiled
+// once for all of them (compiled_codecs.hpp).
+template <int F>
+constexpr auto describe(json::Type<FamilyCommit<F>>) {
+  using T = FamilyCommit<F>;
+  return json::record(family_commit_name<F>.view(), json::field("id", &T::id), json::field("name", &T::name),
+                      json::field("enclaveDataRoomId", &T::enclave_data_room_id),
+                      json::field("historyPin", &T::history_pin), json::field("kind", &T::kind));
+}
+
 // `DataScienceCommitVN` for each row N: the commit of the version's node family
 // under the version's own name.
 template <int V>
@@ -37,10 +50,7 @@ inline constexpr auto commit_name = versioned::numbered_name<V>("DataScienceComm
 
 template <int V>
 constexpr auto describe(json::Type<Commit<V>>) {
-  using T = Commit<V>;
-  return json::record(commit_name<V>.view(), json::field("id", &T::id), json::field("name", &T::name),
-                      json::field("enclaveDataRoomId", &T::enclave_data_room_id),
-                      json::field("historyPin", &T::history_pin), json::field("kind", &T::kind));
+  return json::same_record_as<FamilyCommit<node_family_of<V>>>(commit_name<V>.view());
 }
 
 // `InteractiveDataScienceDataRoomVN` for each row N.

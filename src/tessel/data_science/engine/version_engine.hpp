@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -14,7 +15,7 @@
 
 // The compilers and verifiers of document version V over `Engine`, the engine of its node
 // family (FamilyEngine, declared in family_engine.hpp and compiled once per family): what a
-// version adds is its row, its switches and the type of its context.
+// version adds is its row, its switches, the type of its context and the list of its commits.
 namespace tessel::data_science::engine {
 
 // The switches of `configuration` that its nodes compile with: each one the configuration
@@ -56,36 +57,52 @@ void verify_commit(const messages::ConfigurationCommit& given, const Commit<V>& 
   Engine::verify_commit(given, commit, context, own_row<V>());
 }
 
-// Compiles the commits of an interactive room in order, each against the context the one before left, which
-// `context` then holds; hands each compiled commit to `keep`.
-template <class Engine, int V, class Keep>
-void compile_commits(const InteractiveRoom<V>& interactive, CompileContext<V>& context, Keep&& keep) {
-  for (const auto& commit : interactive.commits) keep(Engine::compile_commit(commit, context, own_row<V>()));
+// The configuration of `room`: a static room's own, an interactive room's initial one.
+template <int V>
+const RoomConfiguration<V>& room_configuration(const Room<V>& room) {
+  const auto* interactive = std::get_if<InteractiveRoom<V>>(&room);
+  return interactive != nullptr ? interactive->initial_configuration : std::get<RoomConfiguration<V>>(room);
+}
+
+template <int V>
+RoomConfiguration<V>& room_configuration(Room<V>& room) {
+  auto* interactive = std::get_if<InteractiveRoom<V>>(&room);
+  return interactive != nullptr ? interactive->initial_configuration : std::get<RoomConfiguration<V>>(room);
+}
+
+// The commits of `room` as its family's, for its family's engine: none for a static room.
+template <int V>
+CommitList<node_family_of<V>> room_commits(const Room<V>& room) {
+  const auto* interactive = std::get_if<InteractiveRoom<V>>(&room);
+  if (interactive == nullptr) return {};
+  return {interactive->commits.data(), interactive->commits.size(),
+          [](const void* first, std::size_t index) -> const FamilyCommit<node_family_of<V>>& {
+            return static_cast<const Commit<V>*>(first)[index];
+          }};
 }
 
 // A static room compiles its configuration as not interactive and has no commits; an
 // interactive room compiles its initial configuration as interactive, then every commit
-// in order against the context the one before left. The first failure ends the compile.
-// A room given to move from gives its configuration's nodes and participants to the context.
+// in order against the context the one before left (engine/room_compiler.hpp). The first failure
+// ends the compile. A room given to move from gives its configuration's nodes and participants to
+// the context.
 template <class Engine, int V, class Document>
 requires std::same_as<std::remove_cvref_t<Document>, Room<V>> CompiledDataRoom<V> compile_data_room(Document&& room) {
-  if (std::holds_alternative<RoomConfiguration<V>>(room)) {
-    auto compiled =
-        compile_configuration<Engine, V>(std::get<RoomConfiguration<V>>(std::forward<Document>(room)), false);
-    return {std::move(compiled.data_room), {}, {}, std::move(compiled.context)};
-  }
-  auto&& interactive = std::get<InteractiveRoom<V>>(std::forward<Document>(room));
-  auto [data_room, context] =
-      compile_configuration<Engine, V>(std::forward<decltype(interactive)>(interactive).initial_configuration, true);
-  std::vector<messages::ConfigurationCommit> commits;
-  std::vector<std::string> encoded_commits;
-  commits.reserve(interactive.commits.size());
-  encoded_commits.reserve(interactive.commits.size());
-  compile_commits<Engine, V>(interactive, context, [&](CompiledCommitMessage compiled) {
-    commits.push_back(std::move(compiled.configuration_commit));
-    encoded_commits.push_back(std::move(compiled.encoded));
-  });
-  return {std::move(data_room), std::move(commits), std::move(encoded_commits), std::move(context)};
+  const bool interactive = std::holds_alternative<InteractiveRoom<V>>(room);
+  auto& configuration = room_configuration(room);
+  const NodeCompileOptions options = node_compile_options(configuration);
+  CompileContext<V> context;
+  CompiledRoom compiled = [&] {
+    if constexpr (std::is_lvalue_reference_v<Document>) {
+      return Engine::compile_room(std::as_const(configuration), options, interactive, room_commits(room), own_row<V>(),
+                                  context);
+    } else {
+      return Engine::compile_room(std::move(configuration), options, interactive, room_commits(room), own_row<V>(),
+                                  context);
+    }
+  }();
+  return {std::move(compiled.data_room), std::move(compiled.commits), std::move(compiled.encoded_commits),
+          std::move(context)};
 }
 
 // The same for a room given to move from, writing its length-delimited DataRoom into `data_room` as its elements
@@ -94,17 +111,10 @@ template <class Engine, int V>
 EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
   EncodedDataRoom<V> encoded;
   const bool interactive = std::holds_alternative<InteractiveRoom<V>>(room);
-  RoomConfiguration<V>& configuration =
-      interactive ? std::get<InteractiveRoom<V>>(room).initial_configuration : std::get<RoomConfiguration<V>>(room);
+  RoomConfiguration<V>& configuration = room_configuration(room);
   const NodeCompileOptions options = node_compile_options(configuration);
-  Engine::encode_configuration(std::move(configuration), options, interactive, own_row<V>(), encoded.context,
-                               data_room);
-  if (!interactive) return encoded;
-  const auto& commits = std::get<InteractiveRoom<V>>(room);
-  encoded.encoded_commits.reserve(commits.commits.size());
-  compile_commits<Engine, V>(commits, encoded.context, [&](CompiledCommitMessage compiled) {
-    encoded.encoded_commits.push_back(std::move(compiled.encoded));
-  });
+  encoded.encoded_commits = Engine::encode_room(std::move(configuration), options, interactive, room_commits(room),
+                                                own_row<V>(), encoded.context, data_room);
   return encoded;
 }
 
@@ -112,8 +122,9 @@ EncodedDataRoom<V> encode_data_room(Room<V>&& room, proto::Storage& data_room) {
 // VerificationError.
 template <class Engine, int V>
 void verify_data_room(const GivenDataRoom& given, const Room<V>& room) {
-  auto compiled = recompile([&] { return compile_data_room<Engine, V>(room); });
-  require_equal(given, LowLevelDataRoom{std::move(compiled.data_room), std::move(compiled.commits)});
+  const RoomConfiguration<V>& configuration = room_configuration(room);
+  Engine::verify_room(given, configuration, node_compile_options(configuration),
+                      std::holds_alternative<InteractiveRoom<V>>(room), room_commits(room), own_row<V>());
 }
 
 }  // namespace tessel::data_science::engine

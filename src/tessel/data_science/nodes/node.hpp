@@ -29,11 +29,23 @@ namespace tessel::data_science {
 template <int F>
 struct ComputationNodeKind;
 
+// The special members of a family's computation kinds, declared in its kind and defined once in the
+// family's unit (per_family/documents.cpp.in), so that a unit that moves, copies or destroys nodes
+// calls them instead of compiling every alternative again.
+#define TESSEL_DATA_SCIENCE_KIND_MEMBERS(Kind) \
+  Kind();                                      \
+  Kind(const Kind&);                           \
+  Kind(Kind&&) noexcept;                       \
+  Kind& operator=(const Kind&);                \
+  Kind& operator=(Kind&&) noexcept;            \
+  ~Kind();
+
 template <>
 struct ComputationNodeKind<2>
     : std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
                    S3SinkComputationNode, MatchingComputationNode, PostComputationNode> {
   using variant::variant;
+  TESSEL_DATA_SCIENCE_KIND_MEMBERS(ComputationNodeKind)
 
   static constexpr std::array tags = {json::newtype_variant("sql"),       json::newtype_variant("sqlite"),
                                       json::newtype_variant("scripting"), json::newtype_variant("syntheticData"),
@@ -48,6 +60,7 @@ struct ComputationNodeKind<6>
                    S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
                    ImportConnectorNode, ExportConnectorNode, DatasetSinkComputationNode> {
   using variant::variant;
+  TESSEL_DATA_SCIENCE_KIND_MEMBERS(ComputationNodeKind)
 
   static constexpr auto tags =
       join(ComputationNodeKind<2>::tags,
@@ -63,6 +76,7 @@ struct ComputationNodeKind<9>
                    ImportConnectorNodeV9, ExportConnectorNodeV9, DatasetSinkComputationNode,
                    EnvironmentComputationNode> {
   using variant::variant;
+  TESSEL_DATA_SCIENCE_KIND_MEMBERS(ComputationNodeKind)
 
   static constexpr auto tags = join(ComputationNodeKind<6>::tags, std::array{json::newtype_variant("environment")});
 };
