@@ -15,6 +15,11 @@ namespace tessel {
 class Error : public std::exception {
  public:
   explicit Error(std::string message) : message_(std::move(message)) {}
+  Error(const Error&) = default;
+  Error(Error&&) = default;
+  Error& operator=(const Error&) = default;
+  Error& operator=(Error&&) = default;
+  ~Error() override;
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const noexcept { return message_; }
 
@@ -26,12 +31,22 @@ class Error : public std::exception {
 class CompileError : public Error {
  public:
   using Error::Error;
+  CompileError(const CompileError&) = default;
+  CompileError(CompileError&&) = default;
+  CompileError& operator=(const CompileError&) = default;
+  CompileError& operator=(CompileError&&) = default;
+  ~CompileError() override;
 };
 
 // A data science verification that found a difference or could not decode its input.
 class VerificationError : public Error {
  public:
   using Error::Error;
+  VerificationError(const VerificationError&) = default;
+  VerificationError(VerificationError&&) = default;
+  VerificationError& operator=(const VerificationError&) = default;
+  VerificationError& operator=(VerificationError&&) = default;
+  ~VerificationError() override;
 };
 
 // The text of a caught error that a prefix goes before: its message, or the long form of

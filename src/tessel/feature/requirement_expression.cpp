@@ -3,7 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "tessel/json/codec.hpp"
+
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::RequirementExpression)
+TESSEL_JSON_COMPILED_CODEC(, tessel::feature::ConsumerRequirements)
+
 namespace tessel::feature {
+
+RequirementExpression::~RequirementExpression() = default;
+
 namespace {
 
 using Operands = std::vector<RequirementExpression>;

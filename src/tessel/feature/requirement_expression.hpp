@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 
 // What a media insights or KD media DCR needs from a data lab: optional flags and one
@@ -18,6 +19,13 @@ namespace tessel::feature {
 struct RequirementExpression : std::variant<std::vector<RequirementExpression>, std::vector<RequirementExpression>,
                                             std::vector<RequirementExpression>, RequirementFlag> {
   using variant::variant;
+  // Destroyed in requirement_expression.cpp: the recursive destruction is compiled there once.
+  RequirementExpression() = default;
+  RequirementExpression(const RequirementExpression&) = default;
+  RequirementExpression(RequirementExpression&&) = default;
+  RequirementExpression& operator=(const RequirementExpression&) = default;
+  RequirementExpression& operator=(RequirementExpression&&) = default;
+  ~RequirementExpression();
   enum Kind : std::size_t { Or, And, ExclusiveOr, Has };
 };
 
@@ -53,3 +61,7 @@ bool evaluate_requirement_expression(const RequirementExpression& expression,
 bool evaluate_requirement_expression(const RequirementExpression& expression, const RequirementFlagSet& provided);
 
 }  // namespace tessel::feature
+
+// Read and written by every media DCR and request, compiled once (requirement_expression.cpp).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::RequirementExpression)
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::feature::ConsumerRequirements)

@@ -5,6 +5,8 @@
 
 namespace tessel::kd_media {
 
+KdMediaDcrInner::~KdMediaDcrInner() = default;
+
 KdMediaDcr deserialize_kd_media_dcr_json(std::string_view json) { return json::read<KdMediaDcr>(json); }
 
 CreateKdMedia deserialize_create_kd_media_json(std::string_view json) { return json::read<CreateKdMedia>(json); }

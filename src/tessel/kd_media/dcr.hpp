@@ -18,6 +18,14 @@ struct KdMediaDcrInner {
   feature::ConsumerRequirements consumes;
   KdMediaComputeOrUnknown compute;
 
+  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  KdMediaDcrInner() = default;
+  KdMediaDcrInner(const KdMediaDcrInner&) = default;
+  KdMediaDcrInner(KdMediaDcrInner&&) = default;
+  KdMediaDcrInner& operator=(const KdMediaDcrInner&) = default;
+  KdMediaDcrInner& operator=(KdMediaDcrInner&&) = default;
+  ~KdMediaDcrInner();
+
   bool operator==(const KdMediaDcrInner&) const = default;
 };
 

@@ -8,6 +8,11 @@
 
 namespace tessel::media {
 
+template void add_graph_nodes<std::vector<std::string>>(RoomContext& context, const std::vector<GraphNode>& nodes,
+                                                        const std::vector<std::string>& facts,
+                                                        std::span<const std::string_view> script_folders,
+                                                        std::string_view script_suffix);
+
 std::string script_path_in_folders(std::span<const std::string_view> folders, std::string_view script,
                                    std::string_view script_suffix) {
   const std::string file = std::string(script) + std::string(script_suffix) + ".py";

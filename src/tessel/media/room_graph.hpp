@@ -98,6 +98,14 @@ void add_graph_nodes(RoomContext& context, const std::vector<GraphNodeOn<Facts>>
   }
 }
 
+// The nodes of a run and those whose conditions read the room's features, compiled once
+// (room_graph.cpp).
+extern template void add_graph_nodes<std::vector<std::string>>(RoomContext& context,
+                                                               const std::vector<GraphNode>& nodes,
+                                                               const std::vector<std::string>& facts,
+                                                               std::span<const std::string_view> script_folders,
+                                                               std::string_view script_suffix);
+
 // The nodes whose conditions read the room's features.
 inline void add_graph_nodes(RoomContext& context, const std::vector<GraphNode>& nodes,
                             std::span<const std::string_view> script_folders, std::string_view script_suffix = {}) {

@@ -5,6 +5,8 @@
 
 namespace tessel::media_insights {
 
+MediaInsightsDcrInner::~MediaInsightsDcrInner() = default;
+
 MediaInsightsDcr deserialize_media_insights_dcr_json(std::string_view json) {
   return json::read<MediaInsightsDcr>(json);
 }

@@ -18,6 +18,14 @@ struct MediaInsightsDcrInner {
   feature::ConsumerRequirements consumes;
   MediaInsightsComputeOrUnknown compute;
 
+  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  MediaInsightsDcrInner() = default;
+  MediaInsightsDcrInner(const MediaInsightsDcrInner&) = default;
+  MediaInsightsDcrInner(MediaInsightsDcrInner&&) = default;
+  MediaInsightsDcrInner& operator=(const MediaInsightsDcrInner&) = default;
+  MediaInsightsDcrInner& operator=(MediaInsightsDcrInner&&) = default;
+  ~MediaInsightsDcrInner();
+
   bool operator==(const MediaInsightsDcrInner&) const = default;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tessel/proto/compiled_once.hpp"
 #include "tessel/proto/schema.hpp"
 
 // Which enclaves a room trusts: the kind of trusted execution environment and what its
@@ -121,3 +122,5 @@ constexpr auto describe(proto::Of<AttestationSpecification>) {
 }
 
 }  // namespace tessel::messages
+
+TESSEL_PROTO_COMPILED_ONCE(extern, tessel::messages::AttestationSpecification)
