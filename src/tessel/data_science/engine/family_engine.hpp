@@ -50,17 +50,10 @@ struct FamilyEngine {
   using Configuration = ConfigurationSinceV4<Node<family>>;
 
   // The DataRoom of a configuration whose nodes compile with `options` as the version of
-  // `row` compiles them; `context` (empty) becomes the state its commits start from. The
-  // second gives the configuration's nodes and participants to the context.
+  // `row` compiles them; `context` (empty) becomes the state its commits start from.
   static messages::DataRoom compile_configuration(const Configuration& configuration, NodeCompileOptions options,
                                                   bool interactive, const VersionRow& row,
                                                   FamilyContext<family>& context);
-  static messages::DataRoom compile_configuration(Configuration&& configuration, NodeCompileOptions options,
-                                                  bool interactive, const VersionRow& row,
-                                                  FamilyContext<family>& context);
-  // The same, moving, writing the length-delimited DataRoom into `data_room` as its elements are made.
-  static void encode_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
-                                   const VersionRow& row, FamilyContext<family>& context, proto::Storage& data_room);
   // Compiles `commit` against `context`, which then holds the state after it.
   static CompiledCommitMessage compile_commit(const FamilyCommit<family>& commit, FamilyContext<family>& context,
                                               const VersionRow& row);

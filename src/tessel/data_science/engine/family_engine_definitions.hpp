@@ -19,20 +19,6 @@ messages::DataRoom FamilyEngine<Traits>::compile_configuration(const Configurati
 }
 
 template <EngineTraits Traits>
-messages::DataRoom FamilyEngine<Traits>::compile_configuration(Configuration&& configuration,
-                                                               NodeCompileOptions options, bool interactive,
-                                                               const VersionRow& row, FamilyContext<family>& context) {
-  return engine::compile_configuration<Traits>(std::move(configuration), options, interactive, row, context);
-}
-
-template <EngineTraits Traits>
-void FamilyEngine<Traits>::encode_configuration(Configuration&& configuration, NodeCompileOptions options,
-                                                bool interactive, const VersionRow& row, FamilyContext<family>& context,
-                                                proto::Storage& data_room) {
-  engine::encode_configuration<Traits>(std::move(configuration), options, interactive, row, context, data_room);
-}
-
-template <EngineTraits Traits>
 CompiledCommitMessage FamilyEngine<Traits>::compile_commit(const FamilyCommit<family>& commit,
                                                            FamilyContext<family>& context, const VersionRow& row) {
   return engine::compile_commit<Traits>(commit, context, row);

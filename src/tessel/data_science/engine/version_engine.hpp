@@ -30,14 +30,11 @@ NodeCompileOptions node_compile_options(const RoomConfiguration<V>& configuratio
 }
 
 // The DataRoom of a configuration and the context its commits start from
-// (engine/configuration_compiler.hpp). A configuration given to move from gives its nodes and
-// participants to the context.
-template <class Engine, int V, class Configuration>
-requires std::same_as<std::remove_cvref_t<Configuration>, RoomConfiguration<V>> CompiledConfiguration<V>
-compile_configuration(Configuration&& configuration, bool interactive) {
+// (engine/configuration_compiler.hpp).
+template <class Engine, int V>
+CompiledConfiguration<V> compile_configuration(const RoomConfiguration<V>& configuration, bool interactive) {
   CompileContext<V> context;
-  const NodeCompileOptions options = node_compile_options(configuration);
-  messages::DataRoom data_room = Engine::compile_configuration(std::forward<Configuration>(configuration), options,
+  messages::DataRoom data_room = Engine::compile_configuration(configuration, node_compile_options(configuration),
                                                                interactive, own_row<V>(), context);
   return {std::move(data_room), std::move(context)};
 }
