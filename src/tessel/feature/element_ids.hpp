@@ -45,9 +45,10 @@ class ElementIds {
   [[gnu::always_inline]] void add_shared(std::string_view id, const ElementSource& source) {
     add_run(std::span(&id, 1), source, true);
   }
-  // Records each id of `ids` (a range of texts), all made from `source`, as add does.
+  // Records each id of `ids` (a range of texts), all made from `source`, as add does. Inline: a room's compile records
+  // a run for each of its thousands of nodes, of a few ids each.
   template <class Ids>
-  void add_all(const Ids& ids, const ElementSource& source) {
+  [[gnu::always_inline]] void add_all(const Ids& ids, const ElementSource& source) {
     add_run(ids, source, false);
   }
 
@@ -80,6 +81,9 @@ class ElementIds {
     start_run(source);
     const std::size_t count = std::ranges::size(ids);
     if (limit_ - count_ < count) grow_to(2 * (count_ + count));
+    // Counted at once: an id let be takes itself off again, and the ids of a refused run stay counted, which only makes
+    // the table grow sooner.
+    count_ += count;
     for (const auto& id : ids) add_to_run(id, source, shared);
   }
   // Records `id`, made from `source`, the last run's, in a table with a free slot for it. Inline: a room's compile
@@ -95,6 +99,7 @@ class ElementIds {
       const char* record = texts_.get() + slot - 1;
       if (record[0] == tag && static_cast<unsigned char>(record[1]) == head &&
           made_before(id, slot - 1, source, shared)) {
+        --count_;
         return;
       }
     }
@@ -111,7 +116,6 @@ class ElementIds {
     copy_text(text, id);
     texts_size_ = text + id.size() - texts_.get();
     slots_.get()[at] = static_cast<std::uint32_t>(position + 1);
-    ++count_;
   }
   // Starts a run of ids made from `source` unless the last run is that source's.
   [[gnu::always_inline]] void start_run(const ElementSource& source) {
@@ -119,12 +123,13 @@ class ElementIds {
     const char* const name = source.name ? source.name->data() : nullptr;
     if (!sources_.empty()) {
       const SourceRun& last = sources_.back();
-      if (last.what == source.what.data() && last.name == name && last.name_size == name_size) return;
+      // The name first: the runs of a room's nodes differ in it only.
+      if (last.name == name && last.what == source.what.data() && last.name_size == name_size) return;
     }
     sources_.push_back({source.what.data(), name, static_cast<std::uint32_t>(texts_size_), name_size});
   }
   // memcpy's work, without a call for the short texts that most ids are.
-  static void copy_text(char* to, std::string_view text) {
+  [[gnu::always_inline]] static void copy_text(char* to, std::string_view text) {
     const char* from = text.data();
     const std::size_t size = text.size();
     if (size >= 8 && size <= 16) {
@@ -166,7 +171,7 @@ class ElementIds {
   std::size_t texts_capacity_ = 0;
   std::vector<SourceRun> sources_;
   std::unique_ptr<std::uint32_t, Free> slots_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // the ids recorded, and those of a refused run
   std::size_t mask_ = 0;   // the count of slots less one
   std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots
   util::HashKey key_ = util::process_hash_key();
