@@ -99,19 +99,26 @@ TEST(ElementIds, ManyAlikeIdsAreToldApartAsTheTableGrows) {
 }
 
 // Ids of every length a text's size is written in (one byte below 255, nine from it on), recorded one at a time and
-// as a run: each is told apart from the others, and one made again is refused naming both sources.
+// as a run (the longest last, and first): each is told apart from the others, and one made again is refused naming
+// both sources.
 TEST(ElementIds, IdsOfEveryLengthAreRecordedAndFound) {
   std::vector<std::string> texts;
   for (const std::size_t size : {0, 1, 7, 8, 16, 17, 32, 33, 254, 255, 256, 70000}) {
     texts.push_back(std::string(size, 'i'));
     texts.push_back(std::string(size, 'i') + "j");
   }
-  for (const bool run : {false, true}) {
+  // The longest first, then those of 8 bytes and more, then the shorter ones: the room that the longest makes for
+  // itself leaves the room that the run made at its start for the short ones after it.
+  std::vector<std::string> longest_first = {texts.back()};
+  longest_first.insert(longest_first.end(), texts.begin() + 6, texts.end() - 1);
+  longest_first.insert(longest_first.end(), texts.begin(), texts.begin() + 6);
+  const std::vector<std::string>* const runs[] = {nullptr, &texts, &longest_first};  // none: one at a time
+  for (const std::vector<std::string>* run : runs) {
     for (const std::string& again : texts) {
       const std::string refusal = message_of<CompileError>([&] {
         ElementIds ids;
         if (run) {
-          ids.add_all(texts, {"node", "all"});
+          ids.add_all(*run, {"node", "all"});
         } else {
           for (const std::string& id : texts) ids.add(id, {"node", "one"});
         }

@@ -80,6 +80,24 @@ void ElementIds::grow_texts(std::size_t more) {
   texts_capacity_ = capacity;
 }
 
+void ElementIds::write_other_record(char tag, std::string_view id, std::size_t count) {
+  const std::size_t size = id.size();
+  if (texts_capacity_ - texts_size_ < most_head_bytes + size + count * most_short_record_bytes) {
+    grow_texts(most_head_bytes + size + count * most_short_record_bytes);
+  }
+  char* const to = texts_.get() + texts_size_;
+  const unsigned char head = size < long_size ? static_cast<unsigned char>(size) : long_size;
+  to[0] = tag;
+  to[1] = static_cast<char>(head);
+  std::size_t bytes = 2;
+  if (head == long_size) {
+    std::memcpy(to + bytes, &size, sizeof size);
+    bytes += sizeof size;
+  }
+  if (size != 0) std::memcpy(to + bytes, id.data(), size);
+  texts_size_ += bytes + size;
+}
+
 std::string_view ElementIds::text_at(const char* at) {
   const unsigned char head = static_cast<unsigned char>(at[1]);
   if (head != long_size) return {at + 2, head};
@@ -95,8 +113,7 @@ ElementSource ElementIds::source_of(const SourceRun& run) {
                                              : std::optional<std::string_view>(std::in_place, run.name, run.name_size)};
 }
 
-bool ElementIds::made_before(std::string_view id, std::size_t first_record, const ElementSource& source,
-                             bool shared) const {
+bool ElementIds::made_before(std::string_view id, std::size_t first_record, ElementSource source, bool shared) const {
   if (text_at(texts_.get() + first_record) != id) return false;
   const auto run = std::ranges::upper_bound(sources_, first_record, {}, &SourceRun::first);
   const ElementSource first = source_of(*std::prev(run));

@@ -45,9 +45,10 @@ class ElementIds {
   [[gnu::always_inline]] void add_shared(std::string_view id, const ElementSource& source) {
     add_run(std::span(&id, 1), source, true);
   }
-  // Records each id of `ids` (a range of texts), all made from `source`, as add does.
+  // Records each id of `ids` (a range of texts), all made from `source`, as add does. Inline: a room's compile records
+  // a run for each of its thousands of nodes, of a few ids each.
   template <class Ids>
-  void add_all(const Ids& ids, const ElementSource& source) {
+  [[gnu::always_inline]] void add_all(const Ids& ids, const ElementSource& source) {
     add_run(ids, source, false);
   }
 
@@ -71,21 +72,27 @@ class ElementIds {
   // (0: empty), so the records' bytes stay below 2^32 - 1.
   static constexpr unsigned char long_size = 0xff;
   static constexpr std::size_t most_head_bytes = 2 + sizeof(std::size_t);
+  // The most bytes of the record of an id of 8 to 32 bytes (most ids), for which a run makes room at its start.
+  static constexpr std::size_t most_short_record_bytes = 2 + 32;
   static constexpr std::size_t most_texts = std::size_t{0xffffffff};
 
-  // Records each id of `ids`, made from `source` (shared: as add_shared does). The slots are made room for once for
-  // the run, the records' bytes for each id.
+  // Records each id of `ids`, made from `source` (shared: as add_shared does). The slots and the records of the short
+  // ids are made room for once for the run, the records of the others for each.
   template <class Ids>
   [[gnu::always_inline]] void add_run(const Ids& ids, const ElementSource& source, bool shared) {
     start_run(source);
     const std::size_t count = std::ranges::size(ids);
     if (limit_ - count_ < count) grow_to(2 * (count_ + count));
-    for (const auto& id : ids) add_to_run(id, source, shared);
+    if (texts_capacity_ - texts_size_ < count * most_short_record_bytes) grow_texts(count * most_short_record_bytes);
+    // Counted at once: an id let be takes itself off again, and the ids of a refused run stay counted, which only makes
+    // the table grow sooner.
+    count_ += count;
+    for (const auto& id : ids) add_to_run(id, source, shared, count);
   }
-  // Records `id`, made from `source`, the last run's, in a table with a free slot for it. Inline: a room's compile
-  // records thousands of ids, each in a few dozen instructions when nothing grows.
-  [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared) {
-    if (texts_capacity_ - texts_size_ < most_head_bytes + id.size()) grow_texts(most_head_bytes + id.size());
+  // Records `id`, made from `source`, the last run's (of `count` ids), in a table with a free slot for it. Inline: a
+  // room's compile records thousands of ids, each in a few dozen instructions when nothing grows.
+  [[gnu::always_inline]] void add_to_run(std::string_view id, const ElementSource& source, bool shared,
+                                         std::size_t count) {
     const std::uint64_t hash = util::keyed_hash(id, key_);
     const char tag = static_cast<char>(hash >> 56);
     const unsigned char head = id.size() < long_size ? static_cast<unsigned char>(id.size()) : long_size;
@@ -95,23 +102,14 @@ class ElementIds {
       const char* record = texts_.get() + slot - 1;
       if (record[0] == tag && static_cast<unsigned char>(record[1]) == head &&
           made_before(id, slot - 1, source, shared)) {
+        --count_;
         return;
       }
     }
+    // The slot first: the record's bytes may alias any member, which would then be loaded again.
     const std::size_t position = texts_size_;
-    char* text = texts_.get() + position;
-    text[0] = tag;
-    text[1] = static_cast<char>(head);
-    text += 2;
-    if (head == long_size) {
-      const std::size_t size = id.size();
-      std::memcpy(text, &size, sizeof size);
-      text += sizeof size;
-    }
-    copy_text(text, id);
-    texts_size_ = text + id.size() - texts_.get();
     slots_.get()[at] = static_cast<std::uint32_t>(position + 1);
-    ++count_;
+    write_record(position, tag, id, count);
   }
   // Starts a run of ids made from `source` unless the last run is that source's.
   [[gnu::always_inline]] void start_run(const ElementSource& source) {
@@ -119,24 +117,34 @@ class ElementIds {
     const char* const name = source.name ? source.name->data() : nullptr;
     if (!sources_.empty()) {
       const SourceRun& last = sources_.back();
-      if (last.what == source.what.data() && last.name == name && last.name_size == name_size) return;
+      // The name first: the runs of a room's nodes differ in it only.
+      if (last.name == name && last.what == source.what.data() && last.name_size == name_size) return;
     }
     sources_.push_back({source.what.data(), name, static_cast<std::uint32_t>(texts_size_), name_size});
   }
-  // memcpy's work, without a call for the short texts that most ids are.
-  static void copy_text(char* to, std::string_view text) {
-    const char* from = text.data();
-    const std::size_t size = text.size();
-    if (size >= 8 && size <= 16) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size > 16 && size <= 32) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + size - 16, from + size - 16, 16);
-    } else if (size != 0) {
-      std::memcpy(to, from, size);
+  // Writes the record of `id`, tagged `tag`, at `position`, the end of the records, in a run of `count` ids. Without
+  // a call for the ids of 8 to 32 bytes that most are, which the run has made room for.
+  [[gnu::always_inline]] void write_record(std::size_t position, char tag, std::string_view id, std::size_t count) {
+    char* const to = texts_.get() + position;
+    const char* const from = id.data();
+    const std::size_t size = id.size();
+    if (size - 16 <= 16) {
+      to[0] = tag;
+      to[1] = static_cast<char>(size);
+      std::memcpy(to + 2, from, 16);
+      std::memcpy(to + 2 + size - 16, from + size - 16, 16);
+    } else if (size - 8 < 8) {
+      to[0] = tag;
+      to[1] = static_cast<char>(size);
+      std::memcpy(to + 2, from, 8);
+      std::memcpy(to + 2 + size - 8, from + size - 8, 8);
+    } else {
+      return write_other_record(tag, id, count);
     }
+    texts_size_ = position + 2 + size;
   }
+  // The same for an id of another size: makes room for its record and for those of the run's short ids after it.
+  void write_other_record(char tag, std::string_view id, std::size_t count);
   // The text of the record at `at`.
   static std::string_view text_at(const char* at);
   // The source of a run.
@@ -153,7 +161,8 @@ class ElementIds {
   void grow_texts(std::size_t more);
   // Whether `id` is the id of the record at `first` (whose tag and size's first byte it shares), made again from
   // `source` and let be as `shared` allows; refuses it when it may not be.
-  bool made_before(std::string_view id, std::size_t first, const ElementSource& source, bool shared) const;
+  // `source` by value: a run's loop, which seldom calls it, then keeps fewer values in registers across the call.
+  bool made_before(std::string_view id, std::size_t first, ElementSource source, bool shared) const;
 
   // The ids' records, in the order recorded: texts_size_ bytes, room for texts_capacity_. An open-addressing table
   // (linear probing, a power-of-two count of slots, at most three quarters full) finds them: a slot holds one more
@@ -166,7 +175,7 @@ class ElementIds {
   std::size_t texts_capacity_ = 0;
   std::vector<SourceRun> sources_;
   std::unique_ptr<std::uint32_t, Free> slots_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // the ids recorded, and those of a refused run
   std::size_t mask_ = 0;   // the count of slots less one
   std::size_t limit_ = 0;  // the count of ids that fills three quarters of the slots
   util::HashKey key_ = util::process_hash_key();

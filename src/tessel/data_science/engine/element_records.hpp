@@ -42,9 +42,11 @@ inline void record_elements(feature::ElementIds& ids, const Elements& elements, 
 }
 
 // The same for the elements that `node` made; those of the Snowflake imports' environment,
-// which every import appends again, are that environment's.
+// which every import appends again, are that environment's. Inline in the loop over a room's nodes, which records a
+// run of ids for each.
 template <int F>
-void record_node_elements(feature::ElementIds& ids, const Elements& elements, std::size_t before, const Node<F>& node) {
+[[gnu::always_inline]] inline void record_node_elements(feature::ElementIds& ids, const Elements& elements,
+                                                        std::size_t before, const Node<F>& node) {
   const auto made = ids_from(elements, before);
   const auto environment = [&](const std::string& id) { return is_snowflake_environment_element(node, id); };
   if (std::ranges::none_of(made.elements, environment, &messages::ConfigurationElement::id)) {
