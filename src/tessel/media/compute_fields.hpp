@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/media/fields.hpp"
 #include "tessel/media/participants.hpp"
 
 // The fields of the media compute records: the participants, the matching id settings, the
@@ -39,6 +42,8 @@ struct ComputeFieldsWithDataPartners : ComputeFields {
 };
 
 // The fields of a compute record in their order, with or without the data partners.
+// The compute record of every version reads and writes through the record of its fields
+// (json::same_record_as), compiled once for every family (compute_fields.cpp).
 template <bool with_data_partners>
 constexpr auto compute_fields() {
   using F = ComputeFields;
@@ -58,4 +63,17 @@ constexpr auto compute_fields() {
   }
 }
 
+constexpr auto describe(json::Type<ComputeFields>) { return record_of("ComputeFields", compute_fields<false>()); }
+
+constexpr auto describe(json::Type<ComputeFieldsWithDataPartners>) {
+  return record_of("ComputeFieldsWithDataPartners", compute_fields<true>());
+}
+
+// The record of a compute version's fields.
+template <bool with_data_partners>
+using ComputeFieldsOf = std::conditional_t<with_data_partners, ComputeFieldsWithDataPartners, ComputeFields>;
+
 }  // namespace tessel::media
+
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::media::ComputeFields)
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::media::ComputeFieldsWithDataPartners)

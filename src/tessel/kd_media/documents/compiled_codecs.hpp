@@ -7,7 +7,8 @@
 // The JSON reading and writing of each KD media version's compute record and creation input,
 // compiled in the version's unit (per_version/compiler.cpp.in), which defines its own with an
 // empty first argument; compiled_documents.hpp declares them all `extern`, for what reads any
-// version.
+// version. They read and write through the records compiled once: the compute fields of every
+// media family (media/compute_fields.cpp) and the creation forms (creation_forms.cpp).
 #define TESSEL_KD_MEDIA_DOCUMENTS(declaration, V)                             \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::kd_media::ComputeRecord<V>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::kd_media::CreationInput<V>)

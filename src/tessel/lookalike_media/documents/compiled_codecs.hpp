@@ -8,7 +8,8 @@
 // The JSON reading and writing of each lookalike media room version and of each compute
 // version's record and creation input, compiled in the version's unit (per_version/), which
 // defines its own with an empty first argument; compiled_documents.hpp declares them all
-// `extern`, for what reads any version.
+// `extern`, for what reads any version. They read and write through the record forms compiled
+// once (record_forms.cpp).
 #define TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(declaration, V) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::lookalike_media::DataRoomRecord<V>)
 #define TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(declaration, V)                     \
