@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -63,10 +64,14 @@ constexpr auto compute_fields() {
   }
 }
 
-constexpr auto describe(json::Type<ComputeFields>) { return record_of("ComputeFields", compute_fields<false>()); }
-
-constexpr auto describe(json::Type<ComputeFieldsWithDataPartners>) {
-  return record_of("ComputeFieldsWithDataPartners", compute_fields<true>());
+// A template whose fields depend on T, so that only the units that compile the records build
+// their field tables.
+template <class T>
+requires(std::same_as<T, ComputeFields> ||
+         std::same_as<T, ComputeFieldsWithDataPartners>) constexpr auto describe(json::Type<T>) {
+  constexpr bool with_data_partners = std::same_as<T, ComputeFieldsWithDataPartners>;
+  return record_of(with_data_partners ? "ComputeFieldsWithDataPartners" : "ComputeFields",
+                   compute_fields<with_data_partners>());
 }
 
 // The record of a compute version's fields.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <tuple>
 
@@ -30,9 +31,11 @@ struct DataRoomFields : media::Participants, media::Enclaves {
 };
 
 // The record of every version reads and writes through this one (json::same_record_as), so that
-// its code is compiled once (documents/record_forms.cpp).
-constexpr auto describe(json::Type<DataRoomFields>) {
-  using F = DataRoomFields;
+// its code is compiled once (documents/record_forms.cpp). A template whose fields depend on T, so
+// that only the units that compile it build its field table.
+template <std::same_as<DataRoomFields> T>
+constexpr auto describe(json::Type<T>) {
+  using F = T;
   using json::field;
   return media::record_of("DataRoomFields", media::participant_fields(),
                           std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
