@@ -18,12 +18,13 @@ struct KdMediaDcrInner {
   feature::ConsumerRequirements consumes;
   KdMediaComputeOrUnknown compute;
 
-  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
   KdMediaDcrInner() = default;
-  KdMediaDcrInner(const KdMediaDcrInner&) = default;
-  KdMediaDcrInner(KdMediaDcrInner&&) = default;
-  KdMediaDcrInner& operator=(const KdMediaDcrInner&) = default;
-  KdMediaDcrInner& operator=(KdMediaDcrInner&&) = default;
+  KdMediaDcrInner(const KdMediaDcrInner&);
+  KdMediaDcrInner(KdMediaDcrInner&&) noexcept;
+  KdMediaDcrInner& operator=(const KdMediaDcrInner&);
+  KdMediaDcrInner& operator=(KdMediaDcrInner&&) noexcept;
   ~KdMediaDcrInner();
 
   bool operator==(const KdMediaDcrInner&) const = default;

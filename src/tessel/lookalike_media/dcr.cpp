@@ -1,9 +1,21 @@
 #include "tessel/lookalike_media/dcr.hpp"
 
+#include <type_traits>
+
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/documents/compiled_documents.hpp"
 
 namespace tessel::lookalike_media {
+
+static_assert(std::is_nothrow_move_constructible_v<LookalikeMediaDcrComputeOrUnknown> &&
+                  std::is_nothrow_move_assignable_v<LookalikeMediaDcrComputeOrUnknown>,
+              "the record's moves are declared noexcept as its compute's are");
+
+LookalikeMediaDcrWrapper::LookalikeMediaDcrWrapper(const LookalikeMediaDcrWrapper&) = default;
+LookalikeMediaDcrWrapper::LookalikeMediaDcrWrapper(LookalikeMediaDcrWrapper&&) noexcept = default;
+LookalikeMediaDcrWrapper& LookalikeMediaDcrWrapper::operator=(const LookalikeMediaDcrWrapper&) = default;
+LookalikeMediaDcrWrapper& LookalikeMediaDcrWrapper::operator=(LookalikeMediaDcrWrapper&&) noexcept = default;
+LookalikeMediaDcrWrapper::~LookalikeMediaDcrWrapper() = default;
 
 LookalikeMediaDcr deserialize_dcr_json(std::string_view json) { return json::read<LookalikeMediaDcr>(json); }
 

@@ -20,6 +20,15 @@ struct LookalikeMediaDcrWrapper {
   feature::Requirements consumes;
   LookalikeMediaDcrComputeOrUnknown compute;
 
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
+  LookalikeMediaDcrWrapper() = default;
+  LookalikeMediaDcrWrapper(const LookalikeMediaDcrWrapper&);
+  LookalikeMediaDcrWrapper(LookalikeMediaDcrWrapper&&) noexcept;
+  LookalikeMediaDcrWrapper& operator=(const LookalikeMediaDcrWrapper&);
+  LookalikeMediaDcrWrapper& operator=(LookalikeMediaDcrWrapper&&) noexcept;
+  ~LookalikeMediaDcrWrapper();
+
   bool operator==(const LookalikeMediaDcrWrapper&) const = default;
 };
 

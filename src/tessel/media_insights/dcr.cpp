@@ -1,10 +1,20 @@
 #include "tessel/media_insights/dcr.hpp"
 
+#include <type_traits>
+
 #include "tessel/json/json.hpp"
 #include "tessel/media_insights/documents/compiled_documents.hpp"
 
 namespace tessel::media_insights {
 
+static_assert(std::is_nothrow_move_constructible_v<MediaInsightsComputeOrUnknown> &&
+                  std::is_nothrow_move_assignable_v<MediaInsightsComputeOrUnknown>,
+              "the record's moves are declared noexcept as its compute's are");
+
+MediaInsightsDcrInner::MediaInsightsDcrInner(const MediaInsightsDcrInner&) = default;
+MediaInsightsDcrInner::MediaInsightsDcrInner(MediaInsightsDcrInner&&) noexcept = default;
+MediaInsightsDcrInner& MediaInsightsDcrInner::operator=(const MediaInsightsDcrInner&) = default;
+MediaInsightsDcrInner& MediaInsightsDcrInner::operator=(MediaInsightsDcrInner&&) noexcept = default;
 MediaInsightsDcrInner::~MediaInsightsDcrInner() = default;
 
 MediaInsightsDcr deserialize_media_insights_dcr_json(std::string_view json) {

@@ -18,12 +18,13 @@ struct MediaInsightsDcrInner {
   feature::ConsumerRequirements consumes;
   MediaInsightsComputeOrUnknown compute;
 
-  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
   MediaInsightsDcrInner() = default;
-  MediaInsightsDcrInner(const MediaInsightsDcrInner&) = default;
-  MediaInsightsDcrInner(MediaInsightsDcrInner&&) = default;
-  MediaInsightsDcrInner& operator=(const MediaInsightsDcrInner&) = default;
-  MediaInsightsDcrInner& operator=(MediaInsightsDcrInner&&) = default;
+  MediaInsightsDcrInner(const MediaInsightsDcrInner&);
+  MediaInsightsDcrInner(MediaInsightsDcrInner&&) noexcept;
+  MediaInsightsDcrInner& operator=(const MediaInsightsDcrInner&);
+  MediaInsightsDcrInner& operator=(MediaInsightsDcrInner&&) noexcept;
   ~MediaInsightsDcrInner();
 
   bool operator==(const MediaInsightsDcrInner&) const = default;
