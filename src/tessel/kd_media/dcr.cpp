@@ -5,6 +5,11 @@
 #include "tessel/json/json.hpp"
 #include "tessel/kd_media/documents/compiled_documents.hpp"
 
+// The entry points of every row's compute record and creation input, which read and write through
+// the records compiled once (compiled_codecs.hpp).
+#define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) TESSEL_KD_MEDIA_DOCUMENTS(, version)
+#include "tessel/kd_media/document_versions.def"
+
 namespace tessel::kd_media {
 
 static_assert(std::is_nothrow_move_constructible_v<KdMediaComputeOrUnknown> &&

@@ -5,6 +5,14 @@
 #include "tessel/json/json.hpp"
 #include "tessel/lookalike_media/documents/compiled_documents.hpp"
 
+// The entry points of every row's room and compute documents, which read and write through the
+// record forms compiled once (record_forms.cpp).
+#define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(, version)
+#include "tessel/lookalike_media/room_versions.def"
+#define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) \
+  TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(, version)
+#include "tessel/lookalike_media/compute_versions.def"
+
 namespace tessel::lookalike_media {
 
 static_assert(std::is_nothrow_move_constructible_v<LookalikeMediaDcrComputeOrUnknown> &&

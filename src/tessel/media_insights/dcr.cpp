@@ -5,6 +5,11 @@
 #include "tessel/json/json.hpp"
 #include "tessel/media_insights/documents/compiled_documents.hpp"
 
+// The entry points of every row's compute record and creation input, which read and write through
+// the records compiled once (compiled_codecs.hpp).
+#define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) TESSEL_MEDIA_INSIGHTS_DOCUMENTS(, version)
+#include "tessel/media_insights/document_versions.def"
+
 namespace tessel::media_insights {
 
 static_assert(std::is_nothrow_move_constructible_v<MediaInsightsComputeOrUnknown> &&

@@ -5,8 +5,8 @@
 #include "tessel/kd_media/documents/creation_input.hpp"
 
 // The JSON reading and writing of every row's compute record and creation input
-// (document_versions.def), declared `extern` so that the documents' codecs (dcr.cpp) do not
-// compile them again: each is compiled in its version's unit (compiled_codecs.hpp).
+// (document_versions.def), declared `extern` so that no other unit compiles them again: they are
+// compiled in dcr.cpp (compiled_codecs.hpp).
 #define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) TESSEL_KD_MEDIA_DOCUMENTS(extern, version)
 #include "tessel/kd_media/document_versions.def"
 

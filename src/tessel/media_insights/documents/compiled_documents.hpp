@@ -5,8 +5,8 @@
 #include "tessel/media_insights/documents/creation_input.hpp"
 
 // The JSON reading and writing of every row's compute record and creation input
-// (document_versions.def), declared `extern` so that the documents' codecs (dcr.cpp) do not
-// compile them again: each is compiled in its version's unit (compiled_codecs.hpp).
+// (document_versions.def), declared `extern` so that no other unit compiles them again: they are
+// compiled in dcr.cpp (compiled_codecs.hpp).
 #define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) TESSEL_MEDIA_INSIGHTS_DOCUMENTS(extern, version)
 #include "tessel/media_insights/document_versions.def"
 
