@@ -10,6 +10,8 @@
 #define KD_MEDIA_DOCUMENT_VERSION(version, generation, switches) TESSEL_KD_MEDIA_DOCUMENTS(, version)
 #include "tessel/kd_media/document_versions.def"
 
+TESSEL_JSON_COMPILED_CODEC(, tessel::kd_media::KdMediaDcr)
+
 namespace tessel::kd_media {
 
 static_assert(std::is_nothrow_move_constructible_v<KdMediaComputeOrUnknown> &&

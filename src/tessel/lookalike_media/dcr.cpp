@@ -13,6 +13,8 @@
   TESSEL_LOOKALIKE_MEDIA_COMPUTE_DOCUMENTS(, version)
 #include "tessel/lookalike_media/compute_versions.def"
 
+TESSEL_JSON_COMPILED_CODEC(, tessel::lookalike_media::LookalikeMediaDcr)
+
 namespace tessel::lookalike_media {
 
 static_assert(std::is_nothrow_move_constructible_v<LookalikeMediaDcrComputeOrUnknown> &&

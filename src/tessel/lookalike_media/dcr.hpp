@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/documents/compute.hpp"
 #include "tessel/lookalike_media/documents/creation_input.hpp"
@@ -59,3 +60,7 @@ CreateLookalikeMediaDcr deserialize_create_dcr(std::string_view json);
 std::string serialize_dcr_json(const LookalikeMediaDcr& dcr);
 
 }  // namespace tessel::lookalike_media
+
+// The document's reading and writing, compiled once (dcr.cpp) for the units that read or write a
+// DCR inside another document (the requests that publish one, the answers that return one).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::lookalike_media::LookalikeMediaDcr)

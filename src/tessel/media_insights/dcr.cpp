@@ -10,6 +10,8 @@
 #define MEDIA_INSIGHTS_DOCUMENT_VERSION(version, changes) TESSEL_MEDIA_INSIGHTS_DOCUMENTS(, version)
 #include "tessel/media_insights/document_versions.def"
 
+TESSEL_JSON_COMPILED_CODEC(, tessel::media_insights::MediaInsightsDcr)
+
 namespace tessel::media_insights {
 
 static_assert(std::is_nothrow_move_constructible_v<MediaInsightsComputeOrUnknown> &&

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/media_insights/documents/compute.hpp"
 #include "tessel/media_insights/documents/creation_input.hpp"
@@ -56,3 +57,7 @@ CreateMediaInsights deserialize_create_media_insights(std::string_view json);
 std::string serialize_media_insights_dcr_json(const MediaInsightsDcr& dcr);
 
 }  // namespace tessel::media_insights
+
+// The document's reading and writing, compiled once (dcr.cpp) for the units that read or write a
+// DCR inside another document (the requests that publish one, the answers that return one).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::media_insights::MediaInsightsDcr)
