@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/kd_media/documents/compute.hpp"
 #include "tessel/kd_media/documents/creation_input.hpp"
@@ -18,12 +19,13 @@ struct KdMediaDcrInner {
   feature::ConsumerRequirements consumes;
   KdMediaComputeOrUnknown compute;
 
-  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
   KdMediaDcrInner() = default;
-  KdMediaDcrInner(const KdMediaDcrInner&) = default;
-  KdMediaDcrInner(KdMediaDcrInner&&) = default;
-  KdMediaDcrInner& operator=(const KdMediaDcrInner&) = default;
-  KdMediaDcrInner& operator=(KdMediaDcrInner&&) = default;
+  KdMediaDcrInner(const KdMediaDcrInner&);
+  KdMediaDcrInner(KdMediaDcrInner&&) noexcept;
+  KdMediaDcrInner& operator=(const KdMediaDcrInner&);
+  KdMediaDcrInner& operator=(KdMediaDcrInner&&) noexcept;
   ~KdMediaDcrInner();
 
   bool operator==(const KdMediaDcrInner&) const = default;
@@ -55,3 +57,7 @@ CreateKdMedia deserialize_create_kd_media_json(std::string_view json);
 std::string serialize_kd_media_dcr_json(const KdMediaDcr& dcr);
 
 }  // namespace tessel::kd_media
+
+// The document's reading and writing, compiled once (dcr.cpp) for the units that read or write a
+// DCR inside another document (the requests that publish one, the answers that return one).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::kd_media::KdMediaDcr)

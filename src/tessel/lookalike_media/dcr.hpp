@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_flag.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/documents/compute.hpp"
 #include "tessel/lookalike_media/documents/creation_input.hpp"
@@ -19,6 +20,15 @@ struct LookalikeMediaDcrWrapper {
   std::vector<std::string> features;  // in stored order, repeats kept
   feature::Requirements consumes;
   LookalikeMediaDcrComputeOrUnknown compute;
+
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
+  LookalikeMediaDcrWrapper() = default;
+  LookalikeMediaDcrWrapper(const LookalikeMediaDcrWrapper&);
+  LookalikeMediaDcrWrapper(LookalikeMediaDcrWrapper&&) noexcept;
+  LookalikeMediaDcrWrapper& operator=(const LookalikeMediaDcrWrapper&);
+  LookalikeMediaDcrWrapper& operator=(LookalikeMediaDcrWrapper&&) noexcept;
+  ~LookalikeMediaDcrWrapper();
 
   bool operator==(const LookalikeMediaDcrWrapper&) const = default;
 };
@@ -50,3 +60,7 @@ CreateLookalikeMediaDcr deserialize_create_dcr(std::string_view json);
 std::string serialize_dcr_json(const LookalikeMediaDcr& dcr);
 
 }  // namespace tessel::lookalike_media
+
+// The document's reading and writing, compiled once (dcr.cpp) for the units that read or write a
+// DCR inside another document (the requests that publish one, the answers that return one).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::lookalike_media::LookalikeMediaDcr)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/media/fields.hpp"
 #include "tessel/media/participants.hpp"
 
 // The fields of the media compute records: the participants, the matching id settings, the
@@ -39,6 +43,8 @@ struct ComputeFieldsWithDataPartners : ComputeFields {
 };
 
 // The fields of a compute record in their order, with or without the data partners.
+// The compute record of every version reads and writes through the record of its fields
+// (json::same_record_as), compiled once for every family (compute_fields.cpp).
 template <bool with_data_partners>
 constexpr auto compute_fields() {
   using F = ComputeFields;
@@ -58,4 +64,21 @@ constexpr auto compute_fields() {
   }
 }
 
+// A template whose fields depend on T, so that only the units that compile the records build
+// their field tables.
+template <class T>
+requires(std::same_as<T, ComputeFields> ||
+         std::same_as<T, ComputeFieldsWithDataPartners>) constexpr auto describe(json::Type<T>) {
+  constexpr bool with_data_partners = std::same_as<T, ComputeFieldsWithDataPartners>;
+  return record_of(with_data_partners ? "ComputeFieldsWithDataPartners" : "ComputeFields",
+                   compute_fields<with_data_partners>());
+}
+
+// The record of a compute version's fields.
+template <bool with_data_partners>
+using ComputeFieldsOf = std::conditional_t<with_data_partners, ComputeFieldsWithDataPartners, ComputeFields>;
+
 }  // namespace tessel::media
+
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::media::ComputeFields)
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::media::ComputeFieldsWithDataPartners)

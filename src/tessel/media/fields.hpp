@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tuple>
+#include <type_traits>
 
 #include "tessel/json/describe.hpp"
 
@@ -23,5 +24,12 @@ template <class... Pieces>
 constexpr auto record_of(std::string_view name, Pieces... pieces) {
   return std::apply([name](auto... fields) { return json::record(name, fields...); }, std::tuple_cat(pieces...));
 }
+
+// Whether Form is one of the types of the std::tuple Forms: for the check that the record form of
+// every row is one of those a family compiles.
+template <class Form, class Forms>
+inline constexpr bool is_one_of = false;
+template <class Form, class... Forms>
+inline constexpr bool is_one_of<Form, std::tuple<Forms...>> = (std::is_same_v<Form, Forms> || ...);
 
 }  // namespace tessel::media

@@ -45,6 +45,14 @@ messages::ExecuteComputeRequest execute_compute_request(std::string_view room_id
   return execute;
 }
 
+messages::GcgRequest scoped_room_gcg_request(const ScopedRoomBody& body, const MediaRequestKind& kind) {
+  return with_member(execute_compute_request(body.data_room_id_hex, body.scope_id_hex, kind));
+}
+
+messages::GcgRequest execute_compute_gcg_request(messages::ExecuteComputeRequest execute) {
+  return with_member(std::move(execute));
+}
+
 messages::GcgRequest create_data_room_gcg_request(messages::DataRoom room, std::string high_level_representation,
                                                   bool show_organization_logo, bool require_password,
                                                   std::int32_t dcr_kind) {

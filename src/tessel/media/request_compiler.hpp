@@ -34,6 +34,9 @@ messages::GcgRequest room_gcg_request(const RoomBody& body, const MediaRequestKi
 messages::GcgRequest publish_dataset_gcg_request(const DatasetPublicationBody& body, const MediaRequestKind& kind);
 messages::ExecuteComputeRequest execute_compute_request(std::string_view room_id_hex, std::string_view scope_id_hex,
                                                         const MediaRequestKind& kind);
+// The driver request of a computation on a scoped room; and of one whose parameters were added.
+messages::GcgRequest scoped_room_gcg_request(const ScopedRoomBody& body, const MediaRequestKind& kind);
+messages::GcgRequest execute_compute_gcg_request(messages::ExecuteComputeRequest execute);
 
 // A room creation: the compiled room, its definition as JSON text, and the room's settings.
 messages::GcgRequest create_data_room_gcg_request(messages::DataRoom room, std::string high_level_representation,
@@ -53,27 +56,29 @@ void add_audience_parameters(const AudienceUserListBodyOf<Audience>& body,
 }
 
 // The member of the request's kind; a room publication compiles the DCR before it writes it.
+// Each kind calls the builder of its body out of line, so that the kinds that share a body share
+// its code.
 template <class Family, class Bodies>
 messages::GcgRequest build_media_gcg_request(const Bodies& bodies, const MediaRequestKind& kind) {
   return std::visit(
-      [&](const auto& body) {
+      [&](const auto& body) -> messages::GcgRequest {
         using Body = std::remove_cvref_t<decltype(body)>;
-        messages::GcgRequest request;
         if constexpr (std::is_same_v<Body, RoomBody>) {
-          request = room_gcg_request(body, kind);
+          return room_gcg_request(body, kind);
         } else if constexpr (std::is_same_v<Body, DatasetPublicationBody>) {
-          request = publish_dataset_gcg_request(body, kind);
+          return publish_dataset_gcg_request(body, kind);
+        } else if constexpr (std::is_same_v<Body, ScopedRoomBody>) {
+          return scoped_room_gcg_request(body, kind);
         } else if constexpr (requires { body.data_room; }) {
           messages::DataRoom room = Family::compile(body.data_room);
           std::string definition = Family::serialize(body.data_room);
-          request = create_data_room_gcg_request(std::move(room), std::move(definition), body.show_organization_logo,
-                                                 body.require_password, Family::dcr_kind);
+          return create_data_room_gcg_request(std::move(room), std::move(definition), body.show_organization_logo,
+                                              body.require_password, Family::dcr_kind);
         } else {
           auto execute = execute_compute_request(body.data_room_id_hex, body.scope_id_hex, kind);
-          if constexpr (!std::is_same_v<Body, ScopedRoomBody>) add_audience_parameters(body, execute.parameters);
-          request.gcg_request = std::move(execute);
+          add_audience_parameters(body, execute.parameters);
+          return execute_compute_gcg_request(std::move(execute));
         }
-        return request;
       },
       bodies);
 }

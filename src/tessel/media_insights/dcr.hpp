@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tessel/feature/requirement_expression.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/media_insights/documents/compute.hpp"
 #include "tessel/media_insights/documents/creation_input.hpp"
@@ -18,12 +19,13 @@ struct MediaInsightsDcrInner {
   feature::ConsumerRequirements consumes;
   MediaInsightsComputeOrUnknown compute;
 
-  // Destroyed in dcr.cpp: the destruction of every compute version is compiled there once.
+  // Copied, moved and destroyed in dcr.cpp: what that does to every compute version is compiled
+  // there once.
   MediaInsightsDcrInner() = default;
-  MediaInsightsDcrInner(const MediaInsightsDcrInner&) = default;
-  MediaInsightsDcrInner(MediaInsightsDcrInner&&) = default;
-  MediaInsightsDcrInner& operator=(const MediaInsightsDcrInner&) = default;
-  MediaInsightsDcrInner& operator=(MediaInsightsDcrInner&&) = default;
+  MediaInsightsDcrInner(const MediaInsightsDcrInner&);
+  MediaInsightsDcrInner(MediaInsightsDcrInner&&) noexcept;
+  MediaInsightsDcrInner& operator=(const MediaInsightsDcrInner&);
+  MediaInsightsDcrInner& operator=(MediaInsightsDcrInner&&) noexcept;
   ~MediaInsightsDcrInner();
 
   bool operator==(const MediaInsightsDcrInner&) const = default;
@@ -55,3 +57,7 @@ CreateMediaInsights deserialize_create_media_insights(std::string_view json);
 std::string serialize_media_insights_dcr_json(const MediaInsightsDcr& dcr);
 
 }  // namespace tessel::media_insights
+
+// The document's reading and writing, compiled once (dcr.cpp) for the units that read or write a
+// DCR inside another document (the requests that publish one, the answers that return one).
+TESSEL_JSON_COMPILED_CODEC(extern, tessel::media_insights::MediaInsightsDcr)

@@ -5,6 +5,8 @@
 
 namespace tessel::kd_media {
 
+KdMediaRequest::~KdMediaRequest() = default;
+
 KdMediaRequest deserialize_kd_media_request(std::string_view json) { return json::read<KdMediaRequest>(json); }
 
 }  // namespace tessel::kd_media

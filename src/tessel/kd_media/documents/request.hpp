@@ -138,6 +138,14 @@ using RequestBodies = media::MediaRequestBodies<request_kinds, RequestBodyTypes>
 struct KdMediaRequest : RequestBodies {
   using variant::variant;
 
+  // Destroyed in documents/request.cpp: the destruction of every kind's body is compiled there once.
+  KdMediaRequest() = default;
+  KdMediaRequest(const KdMediaRequest&) = default;
+  KdMediaRequest(KdMediaRequest&&) = default;
+  KdMediaRequest& operator=(const KdMediaRequest&) = default;
+  KdMediaRequest& operator=(KdMediaRequest&&) = default;
+  ~KdMediaRequest();
+
   const MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 

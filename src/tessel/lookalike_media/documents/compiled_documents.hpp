@@ -5,8 +5,8 @@
 #include "tessel/lookalike_media/documents/creation_input.hpp"
 
 // The JSON reading and writing of every row's room and compute documents (room_versions.def,
-// compute_versions.def), declared `extern` so that the documents' codecs (dcr.cpp) do not
-// compile them again: each is compiled in its version's unit (compiled_codecs.hpp).
+// compute_versions.def), declared `extern` so that no other unit compiles them again: they are
+// compiled in dcr.cpp (compiled_codecs.hpp).
 #define LOOKALIKE_MEDIA_ROOM_VERSION(version, switches) TESSEL_LOOKALIKE_MEDIA_ROOM_DOCUMENTS(extern, version)
 #include "tessel/lookalike_media/room_versions.def"
 #define LOOKALIKE_MEDIA_COMPUTE_VERSION(version, room, graph, switches) \

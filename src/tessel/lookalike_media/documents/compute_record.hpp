@@ -6,6 +6,7 @@
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/document_version.hpp"
 #include "tessel/media/compute_fields.hpp"
@@ -32,8 +33,19 @@ struct DcrComputeFields : media::Participants, media::Enclaves {
   bool operator==(const DcrComputeFields&) const = default;
 };
 
+// The record of the compute versions without the debug mode and the model evaluation, or with
+// them. The record of every version reads and writes through the record of its form
+// (json::same_record_as), so that the code of each is compiled once (record_forms.cpp).
+template <bool evaluated>
+struct ComputeForm : DcrComputeFields {
+  bool operator==(const ComputeForm&) const = default;
+};
+
 template <int V>
-struct ComputeRecord : DcrComputeFields {
+using ComputeFormOf = ComputeForm<has<V>(ComputeSwitch::DebugAndModelEvaluation)>;
+
+template <int V>
+struct ComputeRecord : ComputeFormOf<V> {
   bool operator==(const ComputeRecord&) const = default;
 };
 
@@ -41,15 +53,13 @@ template <int V>
 inline constexpr auto compute_record_name = versioned::numbered_name<V>("LookalikeMediaDcrComputeV");
 
 // Absent rate limits take their defaults, also in an array that ends before them; null is refused.
-template <int V>
-constexpr auto describe(json::Type<ComputeRecord<V>>) {
+template <bool evaluated>
+constexpr auto describe(json::Type<ComputeForm<evaluated>>) {
   using F = DcrComputeFields;
   using json::field;
   using media::field_if;
-  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
   return media::record_of(
-      compute_record_name<V>.view(), media::participant_fields(),
-      field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
+      "ComputeForm", media::participant_fields(), field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
       std::tuple(field("matchingIdFormat", &F::matching_id_format),
                  field("hashMatchingIdWith", &F::hash_matching_id_with)),
       field_if<evaluated>(field("modelEvaluation", &F::model_evaluation)), media::enclave_fields(),
@@ -58,9 +68,17 @@ constexpr auto describe(json::Type<ComputeRecord<V>>) {
           field("rateLimitPublishDataNumPerWindow", &F::rate_limit_publish_data_num_per_window, json::defaulted)));
 }
 
+template <int V>
+constexpr auto describe(json::Type<ComputeRecord<V>>) {
+  return json::same_record_as<ComputeFormOf<V>>(compute_record_name<V>.view());
+}
+
 using LookalikeMediaDcrComputeV0 = ComputeRecord<0>;
 using LookalikeMediaDcrComputeV1 = ComputeRecord<1>;
 using LookalikeMediaDcrComputeV2 = ComputeRecord<2>;
 using LookalikeMediaDcrComputeV3 = ComputeRecord<3>;
 
 }  // namespace tessel::lookalike_media
+
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::lookalike_media::ComputeForm<false>)
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::lookalike_media::ComputeForm<true>)

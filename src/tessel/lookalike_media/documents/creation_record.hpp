@@ -6,6 +6,7 @@
 
 #include "tessel/feature/format_type.hpp"
 #include "tessel/feature/model_evaluation.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/lookalike_media/document_version.hpp"
 #include "tessel/media/fields.hpp"
@@ -31,21 +32,31 @@ struct CreationFields : media::Participants, media::Enclaves {
   bool operator==(const CreationFields&) const = default;
 };
 
+// The record of the creation inputs without the debug mode and the model evaluation, or with
+// them. The creation input of every version reads and writes through the record of its form
+// (json::same_record_as), so that the code of each is compiled once (record_forms.cpp).
+template <bool evaluated>
+struct CreationForm : CreationFields {
+  bool operator==(const CreationForm&) const = default;
+};
+
 template <int V>
-struct CreationInput : CreationFields {
+using CreationFormOf = CreationForm<has<V>(ComputeSwitch::DebugAndModelEvaluation)>;
+
+template <int V>
+struct CreationInput : CreationFormOf<V> {
   bool operator==(const CreationInput&) const = default;
 };
 
 template <int V>
 inline constexpr auto creation_record_name = versioned::numbered_name<V>("CreateLookalikeMediaDcrComputeV");
 
-template <int V>
-constexpr auto describe(json::Type<CreationInput<V>>) {
+template <bool evaluated>
+constexpr auto describe(json::Type<CreationForm<evaluated>>) {
   using F = CreationFields;
   using json::field;
-  constexpr bool evaluated = has<V>(ComputeSwitch::DebugAndModelEvaluation);
   return media::record_of(
-      creation_record_name<V>.view(), media::participant_fields(),
+      "CreationForm", media::participant_fields(),
       std::tuple(field("enableAuditLogRetrieval", &F::enable_audit_log_retrieval),
                  field("enableDevComputations", &F::enable_dev_computations)),
       media::field_if<evaluated>(field("enableDebugMode", &F::enable_debug_mode)),
@@ -60,4 +71,12 @@ constexpr auto describe(json::Type<CreationInput<V>>) {
                  field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }
 
+template <int V>
+constexpr auto describe(json::Type<CreationInput<V>>) {
+  return json::same_record_as<CreationFormOf<V>>(creation_record_name<V>.view());
+}
+
 }  // namespace tessel::lookalike_media
+
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::lookalike_media::CreationForm<false>)
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::lookalike_media::CreationForm<true>)

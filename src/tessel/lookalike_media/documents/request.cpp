@@ -5,6 +5,8 @@
 
 namespace tessel::lookalike_media {
 
+LookalikeMediaRequest::~LookalikeMediaRequest() = default;
+
 LookalikeMediaRequest deserialize_request(std::string_view json) { return json::read<LookalikeMediaRequest>(json); }
 
 }  // namespace tessel::lookalike_media

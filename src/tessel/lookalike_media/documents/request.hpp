@@ -63,6 +63,14 @@ using RequestBodies =
 struct LookalikeMediaRequest : RequestBodies {
   using variant::variant;
 
+  // Destroyed in documents/request.cpp: the destruction of every kind's body is compiled there once.
+  LookalikeMediaRequest() = default;
+  LookalikeMediaRequest(const LookalikeMediaRequest&) = default;
+  LookalikeMediaRequest(LookalikeMediaRequest&&) = default;
+  LookalikeMediaRequest& operator=(const LookalikeMediaRequest&) = default;
+  LookalikeMediaRequest& operator=(LookalikeMediaRequest&&) = default;
+  ~LookalikeMediaRequest();
+
   const MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <tuple>
 
 #include "tessel/feature/format_type.hpp"
+#include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
 #include "tessel/media/fields.hpp"
 #include "tessel/media/participants.hpp"
@@ -28,19 +30,14 @@ struct DataRoomFields : media::Participants, media::Enclaves {
   bool operator==(const DataRoomFields&) const = default;
 };
 
-template <int V>
-struct DataRoomRecord : DataRoomFields {
-  bool operator==(const DataRoomRecord&) const = default;
-};
-
-template <int V>
-inline constexpr auto data_room_record_name = versioned::numbered_name<V>("LookalikeMediaDataRoomV");
-
-template <int V>
-constexpr auto describe(json::Type<DataRoomRecord<V>>) {
-  using F = DataRoomFields;
+// The record of every version reads and writes through this one (json::same_record_as), so that
+// its code is compiled once (documents/record_forms.cpp). A template whose fields depend on T, so
+// that only the units that compile it build its field table.
+template <std::same_as<DataRoomFields> T>
+constexpr auto describe(json::Type<T>) {
+  using F = T;
   using json::field;
-  return media::record_of(data_room_record_name<V>.view(), media::participant_fields(),
+  return media::record_of("DataRoomFields", media::participant_fields(),
                           std::tuple(field("enableDownloadByPublisher", &F::enable_download_by_publisher),
                                      field("enableDownloadByAdvertiser", &F::enable_download_by_advertiser),
                                      field("enableDownloadByAgency", &F::enable_download_by_agency),
@@ -52,8 +49,23 @@ constexpr auto describe(json::Type<DataRoomRecord<V>>) {
                                      field("hashMatchingIdWith", &F::hash_matching_id_with)));
 }
 
+template <int V>
+struct DataRoomRecord : DataRoomFields {
+  bool operator==(const DataRoomRecord&) const = default;
+};
+
+template <int V>
+inline constexpr auto data_room_record_name = versioned::numbered_name<V>("LookalikeMediaDataRoomV");
+
+template <int V>
+constexpr auto describe(json::Type<DataRoomRecord<V>>) {
+  return json::same_record_as<DataRoomFields>(data_room_record_name<V>.view());
+}
+
 using LookalikeMediaDataRoomV0 = DataRoomRecord<0>;
 using LookalikeMediaDataRoomV1 = DataRoomRecord<1>;
 using LookalikeMediaDataRoomV2 = DataRoomRecord<2>;
 
 }  // namespace tessel::lookalike_media
+
+TESSEL_JSON_COMPILED_RECORD(extern, tessel::lookalike_media::DataRoomFields)

@@ -4,10 +4,11 @@
 #include "tessel/media_insights/documents/compute_record.hpp"
 #include "tessel/media_insights/documents/creation_record.hpp"
 
-// The JSON reading and writing of each media insights version's compute record and creation
-// input, compiled in the version's unit (per_version/compiler.cpp.in), which defines its own with
-// an empty first argument; compiled_documents.hpp declares them all `extern`, for what reads any
-// version.
+// The entry points of the JSON reading and writing of each media insights version's compute record
+// and creation input, compiled for every row in dcr.cpp, which defines them with an empty first
+// argument; compiled_documents.hpp declares them all `extern`, for what reads any version. They
+// read and write through the records compiled once: the compute fields of every
+// media family (media/compute_fields.cpp) and the creation forms (creation_forms.cpp).
 #define TESSEL_MEDIA_INSIGHTS_DOCUMENTS(declaration, V)                             \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::ComputeRecord<V>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::media_insights::CreationInput<V>)

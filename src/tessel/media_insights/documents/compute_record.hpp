@@ -18,14 +18,10 @@
 // data partners are the seventeenth, written after the agencies.
 namespace tessel::media_insights {
 
-// The compute record of version V: the sixteen fields, and from v2 the data partners.
+// The compute record of version V: the sixteen fields, and from v2 the data partners. It reads
+// and writes through the record of those fields (media::ComputeFieldsOf) under its own name.
 template <int V>
-struct ComputeRecord : media::ComputeFields {
-  bool operator==(const ComputeRecord&) const = default;
-};
-
-template <int V>
-requires(has<V>(Switch::DataPartners)) struct ComputeRecord<V> : media::ComputeFieldsWithDataPartners {
+struct ComputeRecord : media::ComputeFieldsOf<has<V>(Switch::DataPartners)> {
   bool operator==(const ComputeRecord&) const = default;
 };
 
@@ -34,7 +30,7 @@ inline constexpr auto compute_record_name = versioned::numbered_name<V>("MediaIn
 
 template <int V>
 constexpr auto describe(json::Type<ComputeRecord<V>>) {
-  return media::record_of(compute_record_name<V>.view(), media::compute_fields<has<V>(Switch::DataPartners)>());
+  return json::same_record_as<media::ComputeFieldsOf<has<V>(Switch::DataPartners)>>(compute_record_name<V>.view());
 }
 
 }  // namespace tessel::media_insights

@@ -5,6 +5,8 @@
 
 namespace tessel::media_insights {
 
+MediaInsightsRequest::~MediaInsightsRequest() = default;
+
 MediaInsightsRequest deserialize_media_insights_request(std::string_view json) {
   return json::read<MediaInsightsRequest>(json);
 }

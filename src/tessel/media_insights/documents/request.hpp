@@ -68,6 +68,14 @@ using RequestBodies =
 struct MediaInsightsRequest : RequestBodies {
   using variant::variant;
 
+  // Destroyed in documents/request.cpp: the destruction of every kind's body is compiled there once.
+  MediaInsightsRequest() = default;
+  MediaInsightsRequest(const MediaInsightsRequest&) = default;
+  MediaInsightsRequest(MediaInsightsRequest&&) = default;
+  MediaInsightsRequest& operator=(const MediaInsightsRequest&) = default;
+  MediaInsightsRequest& operator=(MediaInsightsRequest&&) = default;
+  ~MediaInsightsRequest();
+
   const media::MediaRequestKind& kind() const { return request_kinds[index()]; }
 };
 
