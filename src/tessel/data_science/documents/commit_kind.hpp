@@ -36,7 +36,6 @@ template <int F>
 struct CommitKind : std::variant<AddComputationCommit<F>> {
   using Base = std::variant<AddComputationCommit<F>>;
   using Base::Base;
-  TESSEL_DATA_SCIENCE_KIND_MEMBERS(CommitKind)
 };
 
 template <int F>

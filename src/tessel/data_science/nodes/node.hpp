@@ -29,9 +29,9 @@ namespace tessel::data_science {
 template <int F>
 struct ComputationNodeKind;
 
-// The special members of a family's computation kinds, node kinds and commit kinds, declared in the
-// kind and defined once in the family's unit (per_family/documents.cpp.in), so that a unit that
-// moves, copies or destroys nodes or commits calls them instead of compiling every alternative again.
+// The special members of a family's computation kinds, declared in its kind and defined once in the
+// family's unit (per_family/documents.cpp.in), so that a unit that moves, copies or destroys nodes
+// calls them instead of compiling every alternative again.
 #define TESSEL_DATA_SCIENCE_KIND_MEMBERS(Kind) \
   Kind();                                      \
   Kind(const Kind&);                           \
@@ -119,7 +119,6 @@ template <int F>
 struct NodeKind : std::variant<LeafNodeV2, ComputationNode<F>> {
   using Base = std::variant<LeafNodeV2, ComputationNode<F>>;
   using Base::Base;
-  TESSEL_DATA_SCIENCE_KIND_MEMBERS(NodeKind)
 };
 
 template <int F>
