@@ -179,7 +179,8 @@ endfunction()
 # of each distinct value of one column, or each distinct combination of values of several columns, of
 # a family's version table. For every distinct combination of whole numbers in the columns COLUMN (1
 # is the version) of the rows "MACRO(N, ..." of the .def file TABLE, each TEMPLATE is configured with
-# @NAME@ = that column's number, into the folder of the names in lower case, each followed by its
+# @NAME@ = that column's number and @EACH_VERSION@ = one line "EACH_VERSION(N)" for each version N
+# of the rows with those values, into the folder of the names in lower case, each followed by its
 # number, joined by "_" (family9, family9_keys8), so that adding a row adds the units its values need.
 function(tessel_table_units target table macro)
   set(columns)
@@ -206,9 +207,11 @@ function(tessel_table_units target table macro)
     endforeach()
     list(JOIN values "_" combination)
     list(APPEND combinations ${combination})
+    string(APPEND versions_${combination} "EACH_VERSION(${version})\n")
   endforeach()
   list(REMOVE_DUPLICATES combinations)
   foreach(combination IN LISTS combinations)
+    set(EACH_VERSION "${versions_${combination}}")
     string(REPLACE "_" ";" values "${combination}")
     set(folders)
     foreach(name value IN ZIP_LISTS names values)

@@ -10,10 +10,11 @@
 #include "tessel/versioned/version_table.hpp"
 
 // The versions of data science and the columns of versions.def that shape each version's
-// documents: its node family and its configuration keys, for what reads every version (a
-// version's own units read its shape alone, version_shape.hpp). The build writes these columns of
-// the rows to version_shapes.def (cmake/version_units.cmake), which it rewrites only when they
-// change: editing another column of a row recompiles none of the units that include this.
+// documents: its node family and its configuration keys, for what reads every version or every
+// version of a node family (one version's shape alone is in its header, version_shape.hpp). The
+// build writes these columns of the rows to version_shapes.def (cmake/version_units.cmake), which
+// it rewrites only when they change: editing another column of a row recompiles none of the units
+// that include this.
 namespace tessel::data_science {
 
 inline constexpr auto version_shapes = versioned::table_of<VersionShape>({

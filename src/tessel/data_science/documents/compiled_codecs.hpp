@@ -4,14 +4,14 @@
 #include "tessel/json/compiled_codec.hpp"
 
 // The JSON reading and writing of the data science documents, each compiled in one unit so
-// that no other unit compiles it again: a version's room and commit in the version's unit
-// (per_version/version.cpp.in), over the records they read and write through: the configuration
+// that no other unit compiles it again: a version's room and commit in its node family's unit
+// (per_family/documents.cpp.in), over the records they read and write through: the configuration
 // of the version's shape in the shape's unit (per_shape/documents.cpp.in) and the commit of its
-// node family in the family's (per_family/documents.cpp.in), with the family's nodes and commit
-// kinds; participants in documents.cpp (the enclave specifications, which the other families read
-// too, in feature/enclave_specification.cpp).
+// node family in the family's, with the family's nodes and commit kinds; participants in
+// documents.cpp (the enclave specifications, which the other families read too, in
+// feature/enclave_specification.cpp).
 // Each of those units defines its own with an empty first argument and declares `extern` those
-// of the rows it reads; compiled_documents.hpp declares them all, for what reads any version.
+// it reads; compiled_documents.hpp declares them all, for what reads any version.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Room<V>) \
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Commit<V>)

@@ -6,8 +6,9 @@
 #include "tessel/proto/storage.hpp"
 
 // The operations of one document version that the dispatchers call. The build defines them
-// for every row of versions.def in a unit of the version's own (per_version/version.cpp.in),
-// which runs the engine of the version's node family (family_engine.hpp) with its row:
+// for every row of versions.def in the unit of the version's node family that compiles the
+// family's engine (per_family/compiler.cpp.in), over that engine (family_engine.hpp) with the
+// version's row:
 //
 //   #include "tessel/data_science/engine/version_compiler_definitions.hpp"
 //   template struct tessel::data_science::VersionCompiler<16>;

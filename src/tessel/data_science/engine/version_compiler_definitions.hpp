@@ -6,8 +6,8 @@
 #include "tessel/data_science/engine/version_engine.hpp"
 
 // The definitions of VersionCompiler<V> over the engine of its node family: included by the
-// one unit of each version that instantiates it (per_version/version.cpp.in). The engine
-// itself is compiled in the family's unit (per_family/compiler.cpp.in).
+// unit of each node family that instantiates the engine and every version's compilers over it
+// (per_family/compiler.cpp.in).
 namespace tessel::data_science {
 
 template <int V>
