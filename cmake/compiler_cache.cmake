@@ -7,7 +7,10 @@ if(TESSEL_COMPILER_CACHE AND TESSEL_CCACHE)
   # Paths below the checkout are hashed relative to it, so that two checkouts share objects. The
   # cache can serve units that use a precompiled header only with these sloppinesses (ccache's
   # manual, "Precompiled headers"); the header itself is checked by the compiler (-Winvalid-pch).
+  # The inode cache keeps each file's hash by inode, size and times, so that the precompiled
+  # header (66 MB) is hashed once rather than by every unit that includes it: without it, hashing
+  # took a cold build 5 % more time than compiling without the cache, and a warm one twice as long.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${TESSEL_CCACHE})
 endif()
