@@ -9,6 +9,10 @@ set(TESSEL_PARTS "")
 set(TESSEL_PRECOMPILED_HEADERS <algorithm> <array> <cstddef> <cstdint> <map> <optional> <span> <string>
     <string_view> <tuple> <utility> <variant> <vector> <fmt/format.h>)
 
+# The parts whose documents are small (the media rooms, the data lab): their compiles run as fast
+# at -O2 as at -O3 (bench/first_calls.py's documents), and their units compile a tenth faster.
+set(TESSEL_SMALL_DOCUMENT_PARTS data_lab media media_insights lookalike_media kd_media)
+
 # tessel_precompiled_headers(TARGET KIND HEADERS...): TARGET uses the precompiled header of
 # KIND, which the first target of that kind builds from HEADERS; the others reuse it, so every
 # target of a kind must compile with the same options. Not with clang (the sanitizer tree): its
@@ -41,7 +45,14 @@ function(tessel_library name folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARGN})
-    tessel_precompiled_headers(${target} library ${TESSEL_PRECOMPILED_HEADERS})
+    if(name IN_LIST TESSEL_SMALL_DOCUMENT_PARTS)
+      # A precompiled header keeps the optimisation level it was built with: these parts have
+      # their own.
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O2>)
+      tessel_precompiled_headers(${target} small_documents ${TESSEL_PRECOMPILED_HEADERS})
+    else()
+      tessel_precompiled_headers(${target} library ${TESSEL_PRECOMPILED_HEADERS})
+    endif()
     if(TESSEL_FUZZ)
       # The fuzz targets steer by the coverage of the library's code.
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
