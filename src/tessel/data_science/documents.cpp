@@ -4,6 +4,7 @@
 #include "tessel/json/json.hpp"
 
 TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS()
+TESSEL_DATA_SCIENCE_SHARED_NODE_DOCUMENTS()
 
 namespace tessel::data_science {
 

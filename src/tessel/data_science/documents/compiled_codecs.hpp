@@ -34,4 +34,19 @@
   TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::Participant) \
   TESSEL_JSON_COMPILED_CODEC(declaration, std::vector<tessel::data_science::Participant>)
 
+// The nodes that more than one node family has (nodes/node.hpp), compiled in documents.cpp
+// rather than in the unit of each family that reads them.
+#define TESSEL_DATA_SCIENCE_SHARED_NODE_DOCUMENTS(declaration)                                \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::LeafNodeV2)                   \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::SqlComputationNode)           \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::SqliteComputationNode)        \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::ScriptingComputationNode)     \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::SyntheticDataComputationNode) \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::S3SinkComputationNode)        \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::MatchingComputationNode)      \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::PostComputationNode)          \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::PreviewComputationNode)       \
+  TESSEL_JSON_COMPILED_CODEC(declaration, tessel::data_science::DatasetSinkComputationNode)
+
 TESSEL_DATA_SCIENCE_SHARED_DOCUMENTS(extern)
+TESSEL_DATA_SCIENCE_SHARED_NODE_DOCUMENTS(extern)
