@@ -4,7 +4,8 @@ set(TESSEL_LIBRARIES "")
 set(TESSEL_PARTS "")
 
 # The standard and {fmt} headers that most units include, parsed once per kind of target (one
-# precompiled header for the libraries, one for the tests) instead of once per unit. Only
+# precompiled header for the libraries at -O3, one for those at -O2, one for the tests) instead
+# of once per unit. Only
 # headers from outside the project: a unit that misses one of the project's headers still fails.
 set(TESSEL_PRECOMPILED_HEADERS <algorithm> <array> <cstddef> <cstdint> <map> <optional> <span> <string>
     <string_view> <tuple> <utility> <variant> <vector> <fmt/format.h>)

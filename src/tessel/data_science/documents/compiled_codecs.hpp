@@ -7,9 +7,9 @@
 // that no other unit compiles it again: a version's room and commit in its node family's unit
 // (per_family/documents.cpp.in), over the records they read and write through: the configuration
 // of the version's shape in the shape's unit (per_shape/documents.cpp.in) and the commit of its
-// node family in the family's, with the family's nodes and commit kinds; participants in
-// documents.cpp (the enclave specifications, which the other families read too, in
-// feature/enclave_specification.cpp).
+// node family in the family's, with the family's nodes and commit kinds; participants and the
+// node kinds that several node families have in documents.cpp (the enclave specifications, which
+// the other families read too, in feature/enclave_specification.cpp).
 // Each of those units defines its own with an empty first argument and declares `extern` those
 // it reads; compiled_documents.hpp declares them all, for what reads any version.
 #define TESSEL_DATA_SCIENCE_DOCUMENTS(declaration, V)                    \
