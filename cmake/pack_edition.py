@@ -26,7 +26,11 @@ to the base's files) and a profile (a JSON file) that fixes everything else:
       "settings": {"lumq_media_dcr/config.py": {"SWITCHES": {"on_disk": true}}}
                                              optional: per member, module constants whose line
                                              `NAME = ...` the edition sets to its own value (a
-                                             JSON value written as the Python literal)
+                                             JSON value written as the Python literal); in a
+                                             member that imports the constant instead, on a line
+                                             `from .MODULE import NAME` of its own, that line
+                                             becomes `NAME = ...` (the edition gives the module
+                                             the value itself and leaves MODULE's text as it is)
     }
 
 A profile that is only {"same_as": "OTHER"} names an edition whose archive is the archive of
@@ -199,12 +203,14 @@ def python_literal(value):
 
 
 def with_settings(member, content, settings):
-    """`content` with each `NAME = ...` line of `settings` holding the setting's value instead."""
+    """`content` with the one line of each constant of `settings`, `NAME = ...` or an import of NAME alone from a
+    sibling module, made `NAME = ` the setting's value."""
     text = content.decode("utf-8")
     for name, value in settings.items():
-        line = re.compile(rf"^{re.escape(name)} = .*$", re.M)
+        line = re.compile(rf"^(?:{re.escape(name)} = .*|from \.\w+ import {re.escape(name)})$", re.M)
         if len(line.findall(text)) != 1:
-            raise PackError(f"setting {name!r}: {member!r} has no single line '{name} = ...'")
+            raise PackError(f"setting {name!r}: {member!r} has no single line '{name} = ...' "
+                            f"or 'from .MODULE import {name}'")
         text = line.sub(lambda _: f"{name} = {python_literal(value)}", text)
     return text.encode("utf-8")
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -224,11 +225,16 @@ PyType_Slot node_slots[] = {
 // Like the built-in types, the classes take no new or reassigned attributes.
 constexpr unsigned int class_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
 
+// The classes read as built-in ones: their names carry the module "builtins", from which the interpreter gives them
+// their `__module__` (a name without a module makes it warn). Their `tp_name` is then cut to the name alone, as a
+// built-in type's is, so that the interpreter's own messages and reprs name them without the module.
+constexpr std::string_view module_prefix = "builtins.";
+
 PyType_Spec specs[] = {
-    {"PyCommitCompileContext", sizeof(ContextObject), 0, class_flags, context_slots},
-    {"DataScienceCommitCompileOutput", sizeof(CommitOutputObject), 0, class_flags, commit_output_slots},
-    {"DataScienceDataRoomCompileOutput", sizeof(DataRoomOutputObject), 0, class_flags, room_output_slots},
-    {"DataLabNode", sizeof(DataLabNodeObject), 0, class_flags, node_slots},
+    {"builtins.PyCommitCompileContext", sizeof(ContextObject), 0, class_flags, context_slots},
+    {"builtins.DataScienceCommitCompileOutput", sizeof(CommitOutputObject), 0, class_flags, commit_output_slots},
+    {"builtins.DataScienceDataRoomCompileOutput", sizeof(DataRoomOutputObject), 0, class_flags, room_output_slots},
+    {"builtins.DataLabNode", sizeof(DataLabNodeObject), 0, class_flags, node_slots},
 };
 
 std::array<PyTypeObject*, 4> types{};
@@ -253,7 +259,7 @@ bool add_data_lab_node_members(PyTypeObject* type) {
 
 }  // namespace
 
-const char* class_name(ClassId id) { return specs[static_cast<int>(id)].name; }
+const char* class_name(ClassId id) { return specs[static_cast<int>(id)].name + module_prefix.size(); }
 
 PyTypeObject* class_type(ClassId id) {
   auto& cell = types[static_cast<int>(id)];
@@ -261,10 +267,9 @@ PyTypeObject* class_type(ClassId id) {
   PyObject* type = PyType_FromSpec(&specs[static_cast<int>(id)]);
   if (type == nullptr) return nullptr;
   auto* type_object = reinterpret_cast<PyTypeObject*>(type);
-  // Made without a module name: the class reads as a builtin.
-  PyRef builtins = PyRef::steal(PyUnicode_FromString("builtins"));
-  if (!builtins || !set_class_attribute(type_object, "__module__", builtins.get()) ||
-      (id == ClassId::DataLabNode && !add_data_lab_node_members(type_object))) {
+  // The interpreter keeps its own copy of the spec's name, which tp_name points into at first.
+  type_object->tp_name += module_prefix.size();
+  if (id == ClassId::DataLabNode && !add_data_lab_node_members(type_object)) {
     Py_DECREF(type);
     return nullptr;
   }

@@ -63,7 +63,7 @@ CHANGED_FROM_BASE = {
     # models); v4 to v7 write a dataset metadata file beside every dataset. Every one lists the data lab
     # statistics module that the other generations list too, and sets the shared logger to a fixed level.
     "kd_media_v0": ["lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
-    "kd_media_v1": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
+    "kd_media_v1": ["lumq_media_dcr/audience.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v2": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v3": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py"],
     "kd_media_v4": ["lumq_media_dcr/config.py", "lumq_media_dcr/data_lab/__init__.py", "lumq_media_dcr/logger.py",
@@ -314,8 +314,28 @@ class PackRefusalTest(unittest.TestCase):
         text = b'"""A = 0"""\nA = 1\nAB = 2\n    A = 3\n'
         self.assertEqual(pack_edition.with_settings("m.py", text, {"A": {"on": True, "names": ["x", None], "n": 1.5}}),
                          b'"""A = 0"""\nA = {"on": True, "names": ["x", None], "n": 1.5}\nAB = 2\n    A = 3\n')
-        with self.assertRaisesRegex(pack_edition.PackError, "no single line 'A = ...'"):
-            pack_edition.with_settings("m.py", b"A = 1\nA = 2\n", {"A": 0})
+        # A constant the module imports from a sibling: its import line becomes the constant.
+        imported = b"from .config import AB\nfrom .config import A\nfrom .config import A, B\n"
+        self.assertEqual(pack_edition.with_settings("m.py", imported, {"A": True}),
+                         b"from .config import AB\nA = True\nfrom .config import A, B\n")
+        for text in (b"A = 1\nA = 2\n", b"A = 1\nfrom .config import A\n", b"from config import A\n"):
+            with self.subTest(text=text), self.assertRaisesRegex(pack_edition.PackError, "no single line 'A = ...'"):
+                pack_edition.with_settings("m.py", text, {"A": 0})
+
+    def test_kd_media_v1_differs_from_v0_in_the_audience_module_alone(self):
+        def members(name):
+            with tarfile.open(fileobj=io.BytesIO(editions[name].archive.read_bytes())) as archive:
+                return [(info.name, info.mode, info.uid, info.gid, info.uname, info.gname, info.mtime,
+                         archive.extractfile(info).read()) for info in archive.getmembers()]
+
+        editions = {e.name: e for e in all_editions()}
+        v0, v1 = members("kd_media_v0"), members("kd_media_v1")
+        self.assertEqual([m[0] for m in v0], [m[0] for m in v1])
+        self.assertEqual([a[0] for a, b in zip(v0, v1) if a != b], ["lumq_media_dcr/audience.py"])
+        before, after = (dict((m[0], m[-1]) for m in v)["lumq_media_dcr/audience.py"].decode().splitlines()
+                         for v in (v0, v1))
+        self.assertEqual([(a, b) for a, b in zip(before, after) if a != b],
+                         [("from .config import ADVERTISER_TARGET_PROPERTY", "ADVERTISER_TARGET_PROPERTY = True")])
 
     def test_profile_fields_are_checked(self):
         with tempfile.TemporaryDirectory() as tmp:

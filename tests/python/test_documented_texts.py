@@ -20,7 +20,8 @@ PAGES = ("module-reference.md", "rooms-to-bytes.md", "versioned-documents.md")
 sys.path.insert(0, str(SOURCE / "examples"))
 import wire  # noqa: E402  (examples/wire.py)
 
-ROOM = (SOURCE / "examples" / "data_science_v5_room.json").read_text(encoding="utf-8")
+ROOM_FILE = SOURCE / "examples" / "data_science_v5_room.json"
+ROOM = ROOM_FILE.read_text(encoding="utf-8")
 ENCLAVE = json.dumps({"id": "driver", "attestationProtoBase64": "AA==", "workerProtocol": 2})
 PYTHON_ENCLAVE = json.dumps({"id": "python", "attestationProtoBase64": "AA==", "workerProtocol": 2})
 MI_CREATION = {
@@ -85,7 +86,8 @@ def failing_calls():
         "compile_data_science_data_room": [('{"v99": {}}',),
                                            (rooms.room(5, [rooms.script("s", "S", "python", "main.py")]),),
                                            (epsilon_beyond_range(),),
-                                           ('{"' + "v" * (2 << 20) + '": {}}',)],  # a quoted value cut
+                                           ('{"' + "v" * (2 << 20) + '": {}}',),  # a quoted value cut
+                                           (str(ROOM_FILE),), (data_lab,)],  # a path, a document of another kind
         "compile_data_science_commit": [('{"v5": {}}', room.commit_context),
                                         (commit("00", "customers"), room.commit_context),
                                         (commit(hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest(), "x"),
@@ -98,9 +100,10 @@ def failing_calls():
         "verify_configuration_commit": [(b"\x00", b"{}", room.commit_context),
                                         (b"\x00", "{}", room.commit_context)],
         "upgrade_data_science_data_room_to_latest": [('{"v99": {}}',), (unknown_validation_enclave(),)],
-        "create_data_lab_serialized": [('{"v2": {}}',), ('{"v2": {"id": 5}}',), ('{"v12": []}',)],
+        "create_data_lab_serialized": [('{"v2": {}}',), ('{"v2": {"id": 5}}',), ('{"v12": []}',), (str(ROOM_FILE),),
+                                       (ROOM,)],
         "compile_data_lab_serialized": [('{"v0": {}}',), (with_compute(data_lab, {"v99": {}}),),
-                                        (lab(python_enclave=ENCLAVE),)],
+                                        (lab(python_enclave=ENCLAVE),), (ROOM,)],
         "get_data_lab_features_serialized": [("{}",)],
         "update_data_lab_enclave_specifications_serialized": [("{}", ENCLAVE, ENCLAVE, "")],
         "is_data_lab_compatible_with_media_insights_dcr_serialized": [("{}", "{}")],
@@ -108,7 +111,7 @@ def failing_calls():
         "is_data_lab_compatible_with_kd_media_dcr_serialized": [("{}", "{}")],
         "create_media_insights_dcr_serialized": [('{"v99": {}}',)],
         "compile_media_insights_dcr_serialized": [(m.create_media_insights_dcr_serialized(
-            json.dumps({"v3": MI_CREATION})),)],
+            json.dumps({"v3": MI_CREATION})),), (data_lab,)],
         "get_media_insights_dcr_features_serialized": [("{}",)],
         "get_media_insights_data_room_requirements_serialized": [("{}",)],
         "upgrade_media_insights_dcr_to_latest": [("{}",), (dcr,)],

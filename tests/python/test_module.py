@@ -2,6 +2,8 @@
 
 import importlib
 import inspect
+import os
+import subprocess
 import sys
 import unittest
 
@@ -28,6 +30,18 @@ class ImportTest(unittest.TestCase):
         self.assertEqual(m.__doc__, "")
         self.assertEqual(m.__all__, CLASSES + [name for name, _ in FUNCTIONS])
         self.assertEqual(len(set(m.__all__)), 41)
+
+    def test_import_raises_no_warning(self):
+        # A fresh interpreter that turns every warning into an error imports the module, and its
+        # classes read as built-in ones there too.
+        code = ("import _tessel_py as m\n"
+                "for name in m.__all__[:4]:\n"
+                "    cls = getattr(m, name)\n"
+                "    print(cls.__module__, cls.__name__, cls.__qualname__, repr(cls))\n")
+        result = subprocess.run([sys.executable, "-W", "error", "-c", code], capture_output=True, text=True,
+                                env=dict(os.environ, PYTHONWARNINGS="error"))
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.stdout.splitlines(), [f"builtins {name} {name} <class '{name}'>" for name in CLASSES])
 
     def test_sub_interpreter_is_refused(self):
         try:
@@ -85,7 +99,7 @@ class ClassTraitsTest(unittest.TestCase):
 
     def test_instances_take_no_new_attributes(self):
         node = m.DataLabNode.Users
-        with self.assertRaises(AttributeError):
+        with self.assertRaisesRegex(AttributeError, "^'DataLabNode' object has no attribute 'extra'$"):
             node.extra = 1
         self.assertFalse(hasattr(node, "__dict__"))
 
