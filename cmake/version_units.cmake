@@ -175,13 +175,16 @@ function(tessel_configure_units target folder)
   endforeach()
 endfunction()
 
-# tessel_table_units(TARGET TABLE MACRO COLUMN NAME [COLUMN NAME...] TEMPLATE...): the compile units
-# of each distinct value of one column, or each distinct combination of values of several columns, of
-# a family's version table. For every distinct combination of whole numbers in the columns COLUMN (1
-# is the version) of the rows "MACRO(N, ..." of the .def file TABLE, each TEMPLATE is configured with
-# @NAME@ = that column's number and @EACH_VERSION@ = one line "EACH_VERSION(N)" for each version N
-# of the rows with those values, into the folder of the names in lower case, each followed by its
-# number, joined by "_" (family9, family9_keys8), so that adding a row adds the units its values need.
+# tessel_table_units(TARGET TABLE MACRO COLUMN NAME [COLUMN NAME...] [HEADERS FOLDER] TEMPLATE...):
+# the compile units of each distinct value of one column, or each distinct combination of values of
+# several columns, of a family's version table. For every distinct combination of whole numbers in
+# the columns COLUMN (1 is the version) of the rows "MACRO(N, ..." of the .def file TABLE, each
+# TEMPLATE is configured with @NAME@ = that column's number, @EACH_VERSION@ = one line
+# "EACH_VERSION(N)" for each version N of the rows with those values and, with HEADERS,
+# @VERSION_HEADERS@ = one line '#include "FOLDER/vN.hpp"' for each of them (the headers of
+# tessel_version_headers), into the folder of the names in lower case, each followed by its number,
+# joined by "_" (family9, family9_keys8), so that adding a row adds the units its values need and
+# changes only those of its own values.
 function(tessel_table_units target table macro)
   set(columns)
   set(names)
@@ -194,6 +197,11 @@ function(tessel_table_units target table macro)
     list(REMOVE_AT templates 0 1)
     list(GET templates 0 column)
   endwhile()
+  set(headers "")
+  if(column STREQUAL "HEADERS")
+    list(GET templates 1 headers)
+    list(REMOVE_AT templates 0 1)
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table} ${templates})
   tessel_version_rows(${table} ${macro} rows)
   set(combinations)
@@ -208,10 +216,14 @@ function(tessel_table_units target table macro)
     list(JOIN values "_" combination)
     list(APPEND combinations ${combination})
     string(APPEND versions_${combination} "EACH_VERSION(${version})\n")
+    if(headers)
+      string(APPEND headers_${combination} "#include \"${headers}/v${version}.hpp\"\n")
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES combinations)
   foreach(combination IN LISTS combinations)
     set(EACH_VERSION "${versions_${combination}}")
+    set(VERSION_HEADERS "${headers_${combination}}")
     string(REPLACE "_" ";" values "${combination}")
     set(folders)
     foreach(name value IN ZIP_LISTS names values)

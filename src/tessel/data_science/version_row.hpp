@@ -71,7 +71,8 @@ struct VersionRow {
   }
 
 // The row of version V: defined in V's own unit only (per_version/version.cpp.in), from the row
-// the build gives it, so that the engine reads a version's row without the whole table.
+// the build gives it, and declared in V's own header (version_shapes/vV.hpp, version_shape.hpp),
+// so that the engine reads a version's row without the whole table.
 template <int V>
 const VersionRow& own_row();
 

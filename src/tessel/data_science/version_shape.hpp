@@ -2,9 +2,10 @@
 
 // The columns of a row of versions.def that its documents' types depend on, without the rows: the
 // shape of version V, VersionShapeOf<V>, is defined by the build in a header of V's own
-// (version_shapes/vV.hpp in the build tree, from per_version/version_shape.hpp.in), which V's units
+// (version_shapes/vV.hpp in the build tree, from per_version/version_shape.hpp.in, which declares
+// V's row, own_row<V>(), too), which the units that compile V (its node family's, per_family/)
 // include instead of the list of every version (version_shapes.hpp), so that adding a row
-// recompiles none of them.
+// recompiles none of another node family's units.
 namespace tessel::data_science {
 
 struct VersionShape {

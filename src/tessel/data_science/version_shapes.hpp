@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <utility>
 
-#include "tessel/data_science/version_row.hpp"
 #include "tessel/data_science/version_shape.hpp"
 #include "tessel/data_science/version_shapes/all.hpp"
 #include "tessel/versioned/built_versions.hpp"
 #include "tessel/versioned/version_table.hpp"
 
 // The versions of data science and the columns of versions.def that shape each version's
-// documents: its node family and its configuration keys, for what reads every version or every
-// version of a node family (one version's shape alone is in its header, version_shape.hpp). The
-// build writes these columns of the rows to version_shapes.def (cmake/version_units.cmake), which
-// it rewrites only when they change: editing another column of a row recompiles none of the units
+// documents: its node family and its configuration keys, for what reads every version. One
+// version's shape and the declaration of its row are in its own header (version_shapes/vN.hpp,
+// version_shape.hpp), which the units of a node family include for its versions alone. The build
+// writes these columns of the rows to version_shapes.def (cmake/version_units.cmake), which it
+// rewrites only when they change: editing another column of a row recompiles none of the units
 // that include this.
 namespace tessel::data_science {
 
@@ -41,11 +41,5 @@ static_assert(
       return ((VersionShapeOf<version_shapes.rows[I].version>::shape == version_shapes.rows[I]) && ...);
     }(std::make_index_sequence<version_shapes.size()>()),
     "version_shapes/vN.hpp has the shape of row N");
-
-// Each version's own row, defined in its unit.
-#define DATA_SCIENCE_VERSION_SHAPE(version, family, keys) \
-  template <>                                             \
-  const VersionRow& own_row<version>();
-#include "tessel/data_science/version_shapes.def"
 
 }  // namespace tessel::data_science
