@@ -12,7 +12,8 @@ Each run is forked from a fork server of the test process (harness/fork_server.p
 environment's third-party libraries imported already: a run starts in a fraction of the second
 that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
 script. The server forks only while it runs a single thread, so the numeric libraries' pools must
-not start threads when imported: the thread limits of THREAD_LIMITS, which CTest sets, see to it.
+not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
+the harness starts gets, see to it.
 
 The namespace needs root; elsewhere `Sandbox.run` skips the test, and tests call the package's
 functions with direct path arguments instead. The mount points "/input", "/output", "/scratch"
@@ -43,10 +44,11 @@ FOLDERS = ("input", "output", "scratch", "tmp")
 MACHINE_TMP = "/tmp"
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
-# The test run's limits on numeric libraries' thread pools (one thread each: CTest runs tests side
-# by side), handed on to the scripts it runs. A run must not raise them: two OpenMP pools of two
-# threads on two cores spin against each other and take six times as long.
-THREAD_LIMITS = ("OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS")
+# The limits on numeric libraries' thread pools (one thread each: CTest runs tests side by side)
+# of every interpreter the harness starts, whether CTest or a shell started the test. A run must
+# not raise them: two OpenMP pools of two threads on two cores spin against each other and take
+# six times as long.
+THREAD_LIMITS = {"OMP_NUM_THREADS": "1", "OPENBLAS_NUM_THREADS": "1"}
 
 _spec = importlib.util.spec_from_file_location("fork_server", HARNESS / "fork_server.py")
 _fork_server_module = importlib.util.module_from_spec(_spec)
@@ -111,7 +113,7 @@ class Sandbox:
         if not namespace_available():
             raise unittest.SkipTest("a private mount namespace needs root and unshare")
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
-        binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self._environment_binds(),
+        binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self.environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
         environment = dict(fixed_environment(), **(env or {}))
         if host is not None:
@@ -119,7 +121,7 @@ class Sandbox:
         return Run(*fork_server(PYTHON, environment).run(SCRIPT, binds=binds, outer=os.readlink("/proc/self/ns/mnt"),
                                                          timeout=timeout))
 
-    def _environment_binds(self):
+    def environment_binds(self):
         """The package environment, where it lies below the machine's /tmp (by its name or its
         real path), bound at that path inside the run's /tmp before that is bound over "/tmp",
         which carries the bind along (the binds are recursive)."""
@@ -155,7 +157,7 @@ def fixed_environment():
     path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
     return {"PATH": path, "PYTHONPATH": HARNESS_MOUNT, "PYTHONDONTWRITEBYTECODE": "1",
             "RESULT_HASH_HASH": RESULT_HASH_HASH,
-            **{name: os.environ[name] for name in THREAD_LIMITS if name in os.environ}}
+            **THREAD_LIMITS}
 
 
 class SparkHost:

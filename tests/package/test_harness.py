@@ -153,10 +153,15 @@ class ForkServerTest(unittest.TestCase):
     @staticmethod
     def fresh(sandbox, script):
         (sandbox.tmp / "script.py").write_text(script)
-        bind = ("import os, subprocess, sys\nsubprocess.run(['mount', '--rbind', sys.argv[1], '/tmp'], check=True)\n"
+        # The run's /tmp, with the package environment bound back into it where the run has it.
+        binds = [*sandbox.environment_binds(), (str(sandbox.tmp), "/tmp")]
+        bind = ("import json, os, subprocess, sys\n"
+                "for source, target in json.loads(sys.argv[1]):\n"
+                "    os.makedirs(target, exist_ok=True)\n"
+                "    subprocess.run(['mount', '--rbind', source, target], check=True)\n"
                 "os.execv(sys.argv[2], sys.argv[2:])")
         result = subprocess.run(["unshare", "--mount", "--propagation", "private", PYTHON, "-c", bind,
-                                 str(sandbox.tmp), PYTHON, runner.SCRIPT],
+                                 json.dumps(binds), PYTHON, runner.SCRIPT],
                                 capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")
         return result.returncode, result.stdout, result.stderr
 

@@ -20,11 +20,14 @@ thread limits of the numeric libraries), so a server serves the runs of one envi
 pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
 environment does not show it, their allocator purges without that thread.
 
-`ForkServer` starts a server and runs scripts on it, from any thread. Between the two a socket of
-packets: each request is a JSON object {"script", "binds", "outer"} with the
-descriptors [reply socket, stdin, stdout, stderr] of the run; the server answers on the reply
-socket with {"returncode": N} (negative: the signal that ended the run) when the run ends, and
-kills the run when the reply socket is closed first.
+`ForkServer` starts a server, returns once the server is ready and runs scripts on it, from any
+thread. Between the two a socket of packets: the server's first packet says that it is ready, its
+libraries imported (it reads no file of its own after that, so that a caller may bind a folder
+over the server's script or interpreter then, as the Spark host binds a run's "/tmp"); each
+request is a JSON object {"script", "binds", "outer"} with the descriptors [reply socket, stdin,
+stdout, stderr] of the run; the server answers on the reply socket with {"returncode": N}
+(negative: the signal that ended the run) when the run ends, and kills the run when the reply
+socket is closed first.
 Usage (the server): fork_server.py CONTROL_FD"""
 
 import ctypes
@@ -44,6 +47,7 @@ import time
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 _MESSAGE = 1 << 20
+_READY = b"ready"
 _CLONE_NEWNS = 0x00020000
 _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
@@ -59,6 +63,9 @@ class ForkServer:
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
+        if ours.recv(len(_READY)) != _READY:
+            ours.close()
+            raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
 
     def close(self):
         self._control.close()
@@ -176,8 +183,8 @@ def _fork():
     if len(tasks) != 1 or threading.active_count() != 1:
         names = sorted(open(f"/proc/self/task/{task}/comm").read().strip() for task in tasks)
         raise RuntimeError(f"fork server: it forks with one thread only, it runs {names} (a numeric library's "
-                           "pool started when it was imported: CTest limits them to one thread, see THREAD_LIMITS "
-                           "in tests/package/runner.py)")
+                           "pool started when it was imported: the harness limits them to one thread, see "
+                           "THREAD_LIMITS in tests/package/runner.py)")
     sys.stdout.flush()
     sys.stderr.flush()
     return os.fork()
@@ -279,6 +286,8 @@ if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
     _preload()
-    _forked = _serve(socket.socket(fileno=int(sys.argv[1])))
+    _control = socket.socket(fileno=int(sys.argv[1]))
+    _control.send(_READY)
+    _forked = _serve(_control)
     if _forked is not None:
         _run(*_become(*_forked))

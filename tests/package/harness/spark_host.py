@@ -49,7 +49,8 @@ def end_leftovers(jvm):
 def run(request, gateway, servers):
     params = gateway.java_parameters
     env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)
-    # The run's fork server starts before the run's folders are bound: it sees none of them.
+    # The run's fork server is ready (its script and libraries read) before the run's folders are
+    # bound, "/tmp" among them, which may hide the server's script or interpreter.
     key = (request["python"], tuple(sorted(env.items())))
     if key not in servers:
         servers[key] = ForkServer(request["python"], env)
