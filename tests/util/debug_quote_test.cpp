@@ -61,11 +61,13 @@ TEST(DebugQuoted, FindsTheCharacterToEscapeWhereverItIs) {
   }
 }
 
-// The size is counted a block at a time, from the bytes' forms where a block is ASCII: texts dense with escapes, of
-// every length around the block size, with a character of several bytes that may span two blocks.
+// The size is counted a block at a time, from the bytes' forms where a block is ASCII and past the plain runs between
+// the other characters: texts dense with escapes or with plain runs between them, of every length around the block
+// size, with a character of several bytes that may span two blocks.
 TEST(DebugQuoted, CountsTextsDenseWithEscapesAsTheyAreWritten) {
-  const std::string units[] = {"\x01",          "\x1f\t\"\\",   "a\x00\x7f", "\xcc\x81",
-                               "x\xe2\x80\x8b", "\xc3\xa9\x02", "\x80\xff"};
+  const std::string units[] = {"\x01",     "\x1f\t\"\\",    std::string("a\x00\x7f", 3),
+                               "\xcc\x81", "x\xe2\x80\x8b", "\xc3\xa9\x02",
+                               "\x80\xff", "plain text\n",  "r\xc3\xa9gion \"x\" \xe2\x80\x8b"};
   for (const std::string& unit : units) {
     std::string input;
     for (std::size_t repeats = 0; repeats <= 40; ++repeats, input += unit) {

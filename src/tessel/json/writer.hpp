@@ -34,7 +34,8 @@ class Writer {
   void signed_integer(std::int64_t value);
   void floating(double value);
   void floating(float value);
-  void string(std::string_view text);
+  // Out of line where string_of falls back on it, so that string_of's short path saves no registers for it.
+  [[gnu::noinline]] void string(std::string_view text);
   // The same for a string's own text: a short one whose room holds sixteen bytes (as every
   // string's does that keeps its text inside the object) is looked at and copied as one block.
   void string_of(const std::string& text);

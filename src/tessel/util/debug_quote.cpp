@@ -59,8 +59,9 @@ constexpr void write_unicode_escape(char* at, char32_t c) {
   at[3 + digits] = '}';
 }
 
-// What stands for an ASCII byte between double quotes: the byte itself, a backslash escape or \u{hex}.
-struct AsciiForm {
+// What stands for an ASCII byte between double quotes: the byte itself, a backslash escape or \u{hex}. Eight bytes,
+// so that a byte's form is found with a shift.
+struct alignas(8) AsciiForm {
   std::array<char, 6> text;
   std::uint8_t size;
   constexpr std::string_view view() const { return {text.data(), size}; }
@@ -215,27 +216,61 @@ std::size_t plain_run(std::string_view text, char quote) {
   return i;
 }
 
-// The size of the escaped form of `text` between double quotes, counted without writing it. With SSE2 16 bytes a
-// step: a block of plain bytes is 16, a block of ASCII the sum of its bytes' forms from the table, and only a block
-// with a byte above 0x7f is read character by character (its last character may end in the next block).
+// The size of the escaped form of the character at `i` between double quotes, advancing `i` past it: an ASCII
+// byte's from the table, any other character's from its form.
+std::size_t char_size(std::string_view text, std::size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  if (byte < 0x80) {
+    ++i;
+    return ascii_forms[byte].size;
+  }
+  return char_form(text, i, '"').size();
+}
+
+// The size of the escaped form of `text` between double quotes, counted without writing it. Plain bytes count one
+// each, in runs: first the plain head (most texts need no escape), then with SSE2 16 bytes a step. A block of plain
+// bytes is 16, a block of ASCII 16 and what the forms of its other bytes add, and in a block with a byte above 0x7f
+// the plain bytes before each other character count in one step (the last character may end in the next block).
+// The bytes after the last block are runs again (plain_run); only the other characters are counted one at a time.
 std::size_t escaped_size(std::string_view text) {
   const char* p = text.data();
-  std::size_t size = 0;
-  std::size_t i = 0;
+  std::size_t i = plain_run(text, '"');
+  if (i == text.size()) return i;
+  std::size_t size = i;
 #if defined(__SSE2__)
   while (i + 16 <= text.size()) {
     const __m128i block = load_block(p + i);
-    if (not_plain_bits(block, '"') == 0) {
+    const unsigned bits = not_plain_bits(block, '"');
+    const std::size_t start = i;
+    const std::size_t end = start + 16;
+    if (bits == 0) {
       size += 16;
-      i += 16;
+      i = end;
     } else if (_mm_movemask_epi8(block) == 0) {
-      for (const std::size_t end = i + 16; i < end; ++i) size += ascii_forms[static_cast<unsigned char>(p[i])].size;
+      // ASCII: 16 bytes, and for each that is not plain what its form adds.
+      size += 16;
+      for (unsigned rest = bits; rest != 0; rest &= rest - 1) {
+        const auto byte = static_cast<unsigned char>(p[start + static_cast<std::size_t>(std::countr_zero(rest))]);
+        size += std::size_t{ascii_forms[byte].size} - 1;
+      }
+      i = end;
     } else {
-      for (const std::size_t end = i + 16; i < end;) size += char_form(text, i, '"').size();
+      while (i < end) {
+        const unsigned rest = bits >> (i - start);
+        const std::size_t run = rest == 0 ? end - i : static_cast<std::size_t>(std::countr_zero(rest));
+        size += run;
+        i += run;
+        if (i < end) size += char_size(text, i);
+      }
     }
   }
 #endif
-  while (i < text.size()) size += char_form(text, i, '"').size();
+  while (i < text.size()) {
+    const std::size_t run = plain_run(text.substr(i), '"');
+    size += run;
+    i += run;
+    if (i < text.size()) size += char_size(text, i);
+  }
   return size;
 }
 
