@@ -146,6 +146,8 @@ def main(build):
     print(f"  JSON read alone: {read['allocations']:.0f} allocations")
     print()
     mappings.report(mappings.rows(build))
+    print()
+    mappings.report_mixed(*mappings.mixed(build))
 
 
 if __name__ == "__main__":

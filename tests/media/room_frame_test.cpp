@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/recorded_storage.hpp"
 #include "tessel/error.hpp"
 #include "tessel/feature/compute_permissions.hpp"
 #include "tessel/media/room_frame.hpp"
@@ -60,14 +61,25 @@ TEST(MediaRoomFrame, TheUserPermissionsFollowTheOtherElementsGroupByGroup) {
   }
 }
 
+// The room is written into storage made once and never grown, for exactly the room's size when it is large (a small
+// room's takes at least 4 KiB and is cut at the end): with no data partners, two, and 2,000, whose user permissions
+// take some 160 kB.
 TEST(MediaRoomFrame, TheWrittenRoomIsTheWholeRoomsEncoding) {
   const ComputeFields fields = compute();
-  for (const std::vector<std::string>& data_partners : {std::vector<std::string>{}, {"d1@x", "d2@x"}}) {
-    proto::StringStorage written;
+  std::vector<std::string> many;
+  for (int i = 0; i < 2000; ++i) many.push_back("d" + std::to_string(i) + "@x");
+  for (const std::vector<std::string>& data_partners : {std::vector<std::string>{}, {"d1@x", "d2@x"}, many}) {
+    SCOPED_TRACE(testing::Message() << data_partners.size() << " data partners");
+    test::RecordedStorage written;
     encode_media_room(compiled(fields, data_partners), written);
     proto::StringStorage whole;
     proto::encode_length_delimited(whole_data_room(compiled(fields, data_partners)), whole);
-    EXPECT_EQ(written.bytes, whole.bytes) << data_partners.size() << " data partners";
+    EXPECT_EQ(written.inner.bytes, whole.bytes);
+    ASSERT_EQ(written.sizes.size(), 2u);
+    EXPECT_EQ(written.sizes[1], whole.bytes.size());
+    if (data_partners.size() > 2) {
+      EXPECT_EQ(written.sizes[0], written.sizes[1]);
+    }
   }
 }
 

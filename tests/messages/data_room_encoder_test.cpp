@@ -7,25 +7,27 @@
 #include <utility>
 #include <vector>
 
+#include "../support/recorded_storage.hpp"
 #include "tessel/proto/codec.hpp"
+#include "tessel/util/size_hint.hpp"
 
 namespace tessel::messages {
 namespace {
 
-// Streams the encoding of `room`'s head with its elements added one by one into `storage`.
-void stream(const DataRoom& room, proto::Storage& storage, HintedRoom hinted_room = HintedRoom::exact) {
+// Streams the encoding of `room`'s head with its elements added one by one into `storage`, which starts with room
+// for the elements of the last room streamed, as a data science room's does.
+void stream(const DataRoom& room, proto::Storage& storage) {
   DataRoom head = room;
   head.initial_configuration.reset();
-  // One hint for every room of the tests of each kind of room, as for the rooms of one family.
-  static util::SizeHint exact_size, spare_size;
-  DataRoomEncoder encoder(storage, head, hinted_room == HintedRoom::exact ? exact_size : spare_size, hinted_room);
+  static util::SizeHint last_elements_size;
+  DataRoomEncoder encoder(storage, head, last_elements_size.take());
   for (const ConfigurationElement& element : room.initial_configuration->elements) encoder.add(element);
-  encoder.finish();
+  last_elements_size.keep(encoder.finish());
 }
 
-std::string streamed(const DataRoom& room, HintedRoom hinted_room = HintedRoom::exact) {
+std::string streamed(const DataRoom& room) {
   proto::StringStorage storage;
-  stream(room, storage, hinted_room);
+  stream(room, storage);
   return std::move(storage.bytes);
 }
 
@@ -121,22 +123,52 @@ TEST(DataRoomEncoder, WritesTheSameBytesIntoABlockStorage) {
   }
 }
 
-// A room is written into room for the size of the last one encoded on the thread: rooms far larger and far
-// smaller than the one before, or a little larger, so that the storage grows past that room into the mapped block,
-// have the same bytes in either storage.
+// A room is written into room for the size of the last one encoded: rooms far larger and far smaller than the one
+// before, or a little larger, so that the storage grows past that room into the mapped block, have the same bytes in
+// either storage.
 TEST(DataRoomEncoder, WritesTheSameBytesWhateverRoomWasEncodedBefore) {
   // 270, 320 and 400 elements: about 83, 98 and 122 kB, each a little larger than the last, grown in the heap (to
   // 120 KiB) and past it into the mapped block.
-  for (HintedRoom hinted_room : {HintedRoom::exact, HintedRoom::quarter_more}) {
-    for (std::size_t count : {3000, 1, 3000, 3100, 40, 270, 320, 400, 5000}) {
-      SCOPED_TRACE(testing::Message() << count << (hinted_room == HintedRoom::exact ? " exact" : " quarter more"));
-      const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
-      const std::string expected = proto::encode_length_delimited(room);
-      EXPECT_EQ(streamed(room, hinted_room), expected);
-      proto::BlockStorage storage;
-      stream(room, storage, hinted_room);
-      EXPECT_EQ(storage.bytes(), expected);
+  for (std::size_t count : {3000, 1, 3000, 3100, 40, 270, 320, 400, 5000}) {
+    SCOPED_TRACE(count);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{elements(count, 300)}};
+    const std::string expected = proto::encode_length_delimited(room);
+    EXPECT_EQ(streamed(room), expected);
+    proto::BlockStorage storage;
+    stream(room, storage);
+    EXPECT_EQ(storage.bytes(), expected);
+  }
+}
+
+// The added sizes of the elements as measured, summed, are what finish returns: a room announced with them is written
+// into storage of exactly its size, made once and never grown (the cut at the end keeps its size), with the bytes of
+// the whole room, up to elements of hundreds of kilobytes and lengths of four bytes.
+TEST(DataRoomEncoder, AddedSizesAreTheElementsSize) {
+  const ComputeNodeBranch branch{.config = std::string(500'000, 'c'), .dependencies = {"a", "b"}};
+  const ConfigurationElement large{.id = "large", .element = ComputeNode{.node_name = "large", .node = branch}};
+  const ConfigurationElement permission{.id = "p", .element = UserPermission{.email = "e"}};
+  const struct {
+    const char* name;
+    std::vector<ConfigurationElement> elements;
+  } cases[] = {{"no elements", {}},
+               {"small elements", elements(40, 300)},
+               {"a large element written directly and one by the codec", {large, permission}},
+               {"elements of 3 MiB", elements(1, 3 << 20)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DataRoomEncoder::MeasuredElement> measured;
+    std::size_t size = 0;
+    for (const ConfigurationElement& element : c.elements) {
+      measured.push_back(DataRoomEncoder::measure(element));
+      size += DataRoomEncoder::added_size(measured.back().length);
     }
+    test::RecordedStorage storage;
+    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, size);
+    for (std::size_t i = 0; i < c.elements.size(); ++i) encoder.add(c.elements[i], measured[i]);
+    EXPECT_EQ(encoder.finish(), size);
+    EXPECT_EQ(storage.sizes.size(), 2u);
+    const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{c.elements}};
+    EXPECT_EQ(storage.inner.bytes, proto::encode_length_delimited(room));
   }
 }
 

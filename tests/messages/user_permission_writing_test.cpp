@@ -52,12 +52,21 @@ TEST(UserPermissionWriting, WritesTheBytesOfTheUserPermission) {
     const ConfigurationElement element{.id = "participant_" + email, .element = expected};
     const DataRoom room{.id = "room", .initial_configuration = DataRoomConfiguration{{element, element}}};
     proto::StringStorage storage;
-    util::SizeHint last_size;
-    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, last_size, HintedRoom::exact);
+    DataRoomEncoder encoder(storage, DataRoom{.id = "room"}, 0);
     encoder.add(element);
     encoder.add_user_permission(element.id, email, parts, expected.authentication_method_id);
     encoder.finish();
     EXPECT_EQ(storage.bytes, proto::encode_length_delimited(room));
+
+    // Its length in two steps, the part that addresses given the same permissions share first, and the element's
+    // from the length of its id, with an id and without (which the codec leaves out).
+    const std::size_t shared = shared_user_permission_length(parts, expected.authentication_method_id);
+    EXPECT_EQ(user_permission_length(email, shared), written.size());
+    for (const std::string& id : {element.id, std::string()}) {
+      const ConfigurationElement with_id{.id = id, .element = expected};
+      EXPECT_EQ(DataRoomEncoder::user_permission_element_length(id.size(), written.size()),
+                proto::encoded_length(with_id));
+    }
   }
 }
 

@@ -11,43 +11,58 @@ import unittest
 # AddressSanitizer keeps freed memory in quarantine and pads every block: no peak of a plain run.
 SANITIZED = os.environ.get("TESSEL_SANITIZE") == "1"
 
-# Makes `compile` and `text`, the room of `count` participants of `family`, in a fresh process.
+# Defines room(family, count): `compile` and `text` of the room of `count` participants of a media `family` (of
+# `count` tables for "data science"), in a fresh process.
 ROOM = r"""
 import ctypes, json, resource, sys
 import _tessel_py as m
-import lookalike_compute_rooms, media_insights_rooms
-
-family, count = sys.argv[1], int(sys.argv[2])
+import data_science_rooms, lookalike_compute_rooms, media_insights_rooms
 
 
-def emails(role):
+def emails(role, count):
     return [f"{role}{i}@example.com" for i in range(count)]
 
 
-participants = {"mainPublisherEmail": "p0@example.com", "mainAdvertiserEmail": "a0@example.com",
-                "publisherEmails": emails("p"), "advertiserEmails": emails("a"), "observerEmails": emails("o"),
-                "agencyEmails": emails("g")}
-if family == "KD media v7":
-    enclave = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
-    compute = dict(participants, id="room", name="Room", dataPartnerEmails=emails("d"), matchingIdFormat="STRING",
-                   authenticationRootCertificatePem="pem", driverEnclaveSpecification=enclave,
-                   pythonEnclaveSpecification=dict(enclave, id="python"))
-    features = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
-                "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_DATA_PARTNER", "ENABLE_DEBUG_MODE"]
-    compile, text = m.compile_kd_media_dcr_serialized, json.dumps({"v0": {
-        "features": features, "consumes": {"optional": [], "required": None}, "compute": {"v7": compute}}})
-elif family == "media insights v5":
-    compile = m.compile_media_insights_dcr_serialized
-    text = media_insights_rooms.dcr(5, media_insights_rooms.ALL_FEATURES, dataPartnerEmails=[], **participants)
-else:
+def room(family, count):
+    participants = {"mainPublisherEmail": "p0@example.com", "mainAdvertiserEmail": "a0@example.com",
+                    "publisherEmails": emails("p", count), "advertiserEmails": emails("a", count),
+                    "observerEmails": emails("o", count), "agencyEmails": emails("g", count)}
+    if family == "KD media v7":
+        enclave = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
+        compute = dict(participants, id="room", name="Room", dataPartnerEmails=emails("d", count),
+                       matchingIdFormat="STRING", authenticationRootCertificatePem="pem",
+                       driverEnclaveSpecification=enclave, pythonEnclaveSpecification=dict(enclave, id="python"))
+        features = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING",
+                    "ENABLE_RULE_BASED_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_DATA_PARTNER",
+                    "ENABLE_DEBUG_MODE"]
+        return m.compile_kd_media_dcr_serialized, json.dumps({"v0": {
+            "features": features, "consumes": {"optional": [], "required": None}, "compute": {"v7": compute}}})
+    if family == "media insights v5":
+        return m.compile_media_insights_dcr_serialized, media_insights_rooms.dcr(
+            5, media_insights_rooms.ALL_FEATURES, dataPartnerEmails=[], **participants)
+    if family == "data science":
+        tables = [data_science_rooms.table_leaf(f"t{i}", f"Table {i}") for i in range(count)]
+        owner = {"user": "owner@x.org", "permissions": [{"dataOwner": {"nodeId": f"t{i}"}} for i in range(count)]}
+        return (lambda text: m.compile_data_science_data_room(text).data_room,
+                data_science_rooms.room(16, tables, [owner]))
     compute = dict(lookalike_compute_rooms.COMPUTE, **participants)
-    compile, text = m.compile_lookalike_media_data_room_serialized, json.dumps({"v3": {
+    return m.compile_lookalike_media_data_room_serialized, json.dumps({"v3": {
         "features": lookalike_compute_rooms.COMPUTE_FEATURES, "consumes": lookalike_compute_rooms.CONSUMES,
         "compute": {"v1": compute}}})
+
+
+class MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
+                                                     "fsmblks", "uordblks", "fordblks", "keepcost")]
+
+
+libc = ctypes.CDLL(None)
+libc.mallinfo2.restype = MallInfo2
 """
 
 # The process's peak resident size before the compile is its input's.
 PEAK = ROOM + r"""
+compile, text = room(sys.argv[1], int(sys.argv[2]))
 before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
 room = compile(text)
 grown = (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) * 1024
@@ -57,13 +72,7 @@ print(len(text), len(room), grown)
 # A loop of compiles, each result kept until the next one is made: the blocks that glibc has mapped apart from its
 # heap while a result is held (mallinfo2's hblks), above those held before the call, added up over ten calls.
 STEADY = ROOM + r"""
-class MallInfo2(ctypes.Structure):
-    _fields_ = [(name, ctypes.c_size_t) for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks",
-                                                     "fsmblks", "uordblks", "fordblks", "keepcost")]
-
-
-libc = ctypes.CDLL(None)
-libc.mallinfo2.restype = MallInfo2
+compile, text = room(sys.argv[1], int(sys.argv[2]))
 room = None
 for _ in range(5):
     room = compile(text)
@@ -76,12 +85,31 @@ for _ in range(10):
 print(len(room), mapped)
 """
 
+# The same for a loop over several rooms (the arguments: family, count, family, count ...), from the smallest to the
+# largest, after three rounds: the rooms' sizes in that order, and the blocks mapped over five rounds.
+MIXED = ROOM + r"""
+rooms = [room(family, int(count)) for family, count in zip(sys.argv[1::2], sys.argv[2::2])]
+rooms.sort(key=lambda made: len(made[0](made[1])))
+result = None
+for _ in range(3):
+    for compile, text in rooms:
+        result = compile(text)
+mapped = 0
+for _ in range(5):
+    for compile, text in rooms:
+        blocks = libc.mallinfo2().hblks
+        kept = compile(text)
+        mapped += libc.mallinfo2().hblks - blocks
+        result = kept
+print(*(len(compile(text)) for compile, text in rooms), mapped)
+"""
 
-def run_child(script, family, count):
-    """The numbers that `script` prints for the room of `count` participants of `family`."""
+
+def run_child(script, *rooms):
+    """The numbers that `script` prints for `rooms`, each a family and a count."""
     here = os.path.dirname(os.path.abspath(__file__))
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ["PYTHONPATH"]]))
-    run = subprocess.run([sys.executable, "-c", script, family, str(count)], cwd=here, env=env, capture_output=True,
+    run = subprocess.run([sys.executable, "-c", script, *map(str, rooms)], cwd=here, env=env, capture_output=True,
                          text=True, timeout=60)
     if run.returncode != 0:
         raise AssertionError(run.stderr)
@@ -101,11 +129,20 @@ class CompilePeakMemoryTest(unittest.TestCase):
         # Rooms of 130 kB to 1 MB, past glibc's first mapping threshold (128 KiB): a storage larger than the block
         # that the last result gave back is mapped afresh, and each of its pages faulted in again.
         for family, count in [("KD media v7", 2), ("KD media v7", 30), ("media insights v5", 10),
-                              ("media insights v5", 250), ("lookalike media compute v1", 40)]:
-            with self.subTest(family, participants=count):
+                              ("media insights v5", 250), ("lookalike media compute v1", 40), ("data science", 100),
+                              ("data science", 1000)]:
+            with self.subTest(family, count=count):
                 room, mapped = run_child(STEADY, family, count)
                 self.assertGreater(room, 128 << 10)
                 self.assertEqual(mapped, 0, "calls whose result is a block mapped apart from the heap")
+
+    def test_a_loop_over_rooms_each_larger_than_the_last_maps_nothing_new(self):
+        # Each media room after a smaller one of its family or another's: its storage is made for its own size, not
+        # grown from the last room's into a block mapped afresh.
+        *sizes, mapped = run_child(MIXED, "KD media v7", 2, "media insights v5", 10, "KD media v7", 30,
+                                   "lookalike media compute v1", 40, "data science", 100)
+        self.assertGreater(sizes[0], 128 << 10)
+        self.assertEqual(mapped, 0, "calls whose result is a block mapped apart from the heap")
 
 
 if __name__ == "__main__":

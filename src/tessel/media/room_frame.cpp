@@ -127,27 +127,54 @@ messages::DataRoom whole_data_room(MediaRoom&& room) {
 }
 
 void encode_media_room(const MediaRoom& room, proto::Storage& out) {
-  // The length of the last media room encoded on this thread.
-  thread_local util::SizeHint last_size;
+  using messages::DataRoomEncoder;
   const messages::DataRoom& whole = room.room;
-  messages::DataRoomEncoder encoder(out,
-                                    {.id = whole.id,
-                                     .name = whole.name,
-                                     .description = whole.description,
-                                     .governance_protocol = whole.governance_protocol},
-                                    last_size, messages::HintedRoom::exact);
-  for (const messages::ConfigurationElement& element : whole.initial_configuration->elements) encoder.add(element);
-  std::string id;
-  for (const ParticipantGroup& group : room.participants) {
+  const std::vector<messages::ConfigurationElement>& elements = whole.initial_configuration->elements;
+  // The room's size is summed before it is written, so that its storage is made for exactly that: whatever room was
+  // encoded before, it never grows (past 120 KiB into a block mapped afresh). Each length is found once for both.
+  std::size_t elements_size = 0;
+  std::vector<DataRoomEncoder::MeasuredElement> measured;
+  measured.reserve(elements.size());
+  for (const messages::ConfigurationElement& element : elements) {
+    measured.push_back(DataRoomEncoder::measure(element));
+    elements_size += DataRoomEncoder::added_size(measured.back().length);
+  }
+  // Each group's permissions by their parts, and the length that its user permissions share.
+  struct GroupPermissions {
     std::vector<messages::PermissionParts> parts;
+    std::size_t shared_length = 0;
+  };
+  std::vector<GroupPermissions> permissions(room.participants.size());
+  for (std::size_t g = 0; g < room.participants.size(); ++g) {
+    const ParticipantGroup& group = room.participants[g];
+    std::vector<messages::PermissionParts>& parts = permissions[g].parts;
     parts.reserve(group.permissions.size());
     for (const messages::Permission& permission : group.permissions) {
       parts.push_back(messages::PermissionParts::of(permission));
     }
+    permissions[g].shared_length = messages::shared_user_permission_length(parts, feature::authentication_method_id);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      const std::string_view email = group.email(i);
+      elements_size += DataRoomEncoder::added_size(DataRoomEncoder::user_permission_element_length(
+          group.element_prefix.size() + email.size(),
+          messages::user_permission_length(email, permissions[g].shared_length)));
+    }
+  }
+  DataRoomEncoder encoder(out,
+                          {.id = whole.id,
+                           .name = whole.name,
+                           .description = whole.description,
+                           .governance_protocol = whole.governance_protocol},
+                          elements_size);
+  for (std::size_t i = 0; i < elements.size(); ++i) encoder.add(elements[i], measured[i]);
+  std::string id;
+  for (std::size_t g = 0; g < room.participants.size(); ++g) {
+    const ParticipantGroup& group = room.participants[g];
     for (std::size_t i = 0; i < group.size(); ++i) {
       const std::string_view email = group.email(i);
       id.assign(group.element_prefix).append(email);
-      encoder.add_user_permission(id, email, parts, feature::authentication_method_id);
+      encoder.add_user_permission(id, email, permissions[g].parts, feature::authentication_method_id,
+                                  messages::user_permission_length(email, permissions[g].shared_length));
     }
   }
   encoder.finish();

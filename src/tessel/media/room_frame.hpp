@@ -63,8 +63,8 @@ struct MediaRoom {
 // The whole room, the user permissions appended.
 messages::DataRoom whole_data_room(MediaRoom&& room);
 
-// Writes the length-delimited encoding of the whole room into `out`, each user permission straight from its group's
-// parts: the bytes of proto::encode_length_delimited(whole_data_room(room)).
+// Writes the length-delimited encoding of the whole room into `out`, made once for the room's size, each user
+// permission straight from its group's parts: the bytes of proto::encode_length_delimited(whole_data_room(room)).
 void encode_media_room(const MediaRoom& room, proto::Storage& out);
 
 // What the frame of a room takes from its family and version.

@@ -32,37 +32,38 @@ constexpr std::size_t mapped_capacity = std::size_t{64} << 20;
 
 // A storage whose doubling would pass the doubling limit while its bytes fit in this grows to this instead: still
 // below glibc's first mapping threshold (128 KiB), with room for what the storage's owner puts in front (a Python
-// bytes object's header), so that a room a little larger than the last of its family (KD media v0's 99 kB after
-// v7's 83 kB) grows in the heap instead of into the mapped block, whose pages are faulted in ahead.
+// bytes object's header), so that a room a little larger than expected (a data science room of a few more tables
+// than the last) grows in the heap instead of into the mapped block, whose pages are faulted in ahead.
 constexpr std::size_t heap_block_limit = std::size_t{120} << 10;
 
 // A storage larger than the doubling limit has its pages faulted in this far ahead of the writing, in one call each
 // time, which costs several times less than a fault at every page's first write (each about as much as encoding 2 kB).
 constexpr std::size_t populate_step = std::size_t{256} << 10;
 
+constexpr std::uint32_t id_field = proto::number_of<&ConfigurationElement::id>;
+constexpr std::uint32_t user_permission_member =
+    proto::member_number_of<&ConfigurationElement::element, UserPermission>;
+
 }  // namespace
 
-DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size,
-                                 HintedRoom room)
-    : storage_(storage), last_size_(last_size), head_(proto::encode(head)) {
+DataRoomEncoder::DataRoomEncoder(proto::Storage& storage, const DataRoom& head, std::size_t elements_size)
+    : storage_(storage), head_(proto::encode(head)) {
   assert(!head.initial_configuration);
   header_ = header_size(first_expected_size);
   size_ = header_;
   const std::size_t least = std::max<std::size_t>(4096, 2 * header_);
-  // Exactly the hinted bytes leave a room as large as the last no cut at the end, and a storage no larger than the
-  // block that the last room's result gave back comes from the allocator's heap; glibc maps a block larger than any
-  // mapped one freed before afresh (HintedRoom).
-  const std::size_t hinted = last_size_.take();
-  capacity_ = std::max(least, room == HintedRoom::quarter_more ? hinted + hinted / 4 : hinted);
+  // Room for the expected elements and for their header at its largest while they are written.
+  const std::size_t expected = header_size(std::max(first_expected_size, elements_size)) + elements_size;
+  capacity_ = std::max(least, expected);
   util::try_reserve([&] { data_ = storage_.resize(capacity_); });
   if (data_ == nullptr) {
     capacity_ = least;
     data_ = storage_.resize(capacity_);
   }
-  // A room as large as the last fills the hinted bytes: their whole huge pages fault in at once, each for several
-  // times less than its pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
-  if (hinted > doubling_limit && capacity_ >= hinted) {
-    huge_ = hinted;
+  // A room of the expected size fills it: its whole huge pages fault in at once, each for several times less than its
+  // pages one by one (a 5,000-table room has some 2,300 pages, mostly in four huge ones).
+  if (expected > doubling_limit && capacity_ >= expected) {
+    huge_ = expected;
     util::advise_huge_pages(data_, data_ + huge_);
   }
   reserve_header(header_);
@@ -119,45 +120,52 @@ void DataRoomEncoder::populate_ahead(std::size_t end) {
   util::prefault(data_ + from, data_ + populated_);
 }
 
+DataRoomEncoder::MeasuredElement DataRoomEncoder::measure(const ConfigurationElement& element) {
+  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
+  return {.direct = direct, .length = direct ? direct->element : proto::encoded_length(element)};
+}
+
+std::size_t DataRoomEncoder::added_size(std::size_t length) {
+  return proto::varint_size(elements_key) + proto::varint_size(length) + length;
+}
+
+std::size_t DataRoomEncoder::user_permission_element_length(std::size_t id_size, std::size_t length) {
+  // The codec leaves out an empty id.
+  return (id_size == 0 ? 0 : fields::delimited_size(id_field, id_size)) +
+         fields::delimited_size(user_permission_member, length);
+}
+
 char* DataRoomEncoder::start_element(std::size_t length) {
-  const std::size_t count = proto::varint_size(elements_key) + proto::varint_size(length) + length;
+  const std::size_t count = added_size(length);
   const std::size_t elements = size_ - header_ + count;
   if (elements > fitting_size_) reserve_header(header_size(elements));
   return proto::write_varint(proto::write_varint(extend(count), elements_key), length);
 }
 
-void DataRoomEncoder::add(const ConfigurationElement& element) {
-  const std::optional<DirectElementLengths> direct = direct_element_lengths(element);
-  const std::size_t length = direct ? direct->element : proto::encoded_length(element);
-  char* out = start_element(length);
-  if (direct) {
-    [[maybe_unused]] const char* end = write_element_directly(out, element, *direct);
-    assert(end == out + length);
+void DataRoomEncoder::add(const ConfigurationElement& element, const MeasuredElement& measured) {
+  char* out = start_element(measured.length);
+  if (measured.direct) {
+    [[maybe_unused]] const char* end = write_element_directly(out, element, *measured.direct);
+    assert(end == out + measured.length);
   } else {
-    proto::detail::write_body_before(out + length, element);
+    proto::detail::write_body_before(out + measured.length, element);
   }
 }
 
 char* DataRoomEncoder::start_user_permission(std::string_view id, std::size_t length) {
-  constexpr std::uint32_t id_field = proto::number_of<&ConfigurationElement::id>;
-  constexpr std::uint32_t user_permission_member =
-      proto::member_number_of<&ConfigurationElement::element, UserPermission>;
-  const std::size_t element =
-      fields::string_size(id_field, id) + fields::delimited_size(user_permission_member, length);
-  char* out = fields::write_string(start_element(element), id_field, id);
+  char* out = fields::write_string(start_element(user_permission_element_length(id.size(), length)), id_field, id);
   return fields::write_delimited_head(out, user_permission_member, length);
 }
 
 void DataRoomEncoder::add_user_permission(std::string_view id, std::string_view email,
                                           std::span<const PermissionParts> permissions,
-                                          std::string_view authentication_method_id) {
-  const std::size_t length = user_permission_length(email, permissions, authentication_method_id);
+                                          std::string_view authentication_method_id, std::size_t length) {
   char* out = start_user_permission(id, length);
   [[maybe_unused]] const char* end = write_user_permission(out, email, permissions, authentication_method_id);
   assert(end == out + length);
 }
 
-void DataRoomEncoder::finish() {
+std::size_t DataRoomEncoder::finish() {
   const std::size_t elements = size_ - header_;
   reserve_header(header_size(elements));
   const std::size_t body =
@@ -169,7 +177,7 @@ void DataRoomEncoder::finish() {
   end_huge_pages();
   data_ = storage_.resize(size_);
   capacity_ = size_;
-  last_size_.keep(size_);
+  return elements;
 }
 
 }  // namespace tessel::messages

@@ -1,55 +1,65 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "tessel/messages/configuration_element.hpp"
 #include "tessel/messages/data_room.hpp"
+#include "tessel/messages/element_writing.hpp"
 #include "tessel/messages/user_permission_writing.hpp"
 #include "tessel/proto/storage.hpp"
-#include "tessel/util/size_hint.hpp"
 
 namespace tessel::messages {
-
-// How much room a DataRoomEncoder's storage starts with.
-enum class HintedRoom {
-  // The hinted bytes: a loop over one room takes each call's storage from the allocator's heap, faulting no page in.
-  exact,
-  // The hinted bytes and a quarter more, which past 120 KiB glibc maps afresh on every call (its threshold for
-  // mapping rises only to the largest mapped block freed, the last room cut to its size): only the room's own pages
-  // are faulted in again, where a room in the heap may be faulted in again with all the memory of a compile that
-  // glibc gives back at its end (once the heap's free top is twice that threshold, as a data science compile's
-  // document and echo make it when each result is let go at once).
-  quarter_more,
-};
 
 // Writes the length-delimited encoding of a DataRoom into storage while the elements of its initial configuration
 // are still being made, each as it comes, so that they need never be held all at once. The bytes are exactly
 // proto::encode_length_delimited of the room with every added element in its initial configuration.
 class DataRoomEncoder {
  public:
+  // An element's lengths as `add` writes it: found once (measure) where the room's size is summed before it is
+  // written, and given to `add` again.
+  struct MeasuredElement {
+    std::optional<DirectElementLengths> direct;  // the lengths of an element written directly, else none
+    std::size_t length = 0;                      // the element's length
+  };
+
   // `head` is the room without its initial configuration (which must be empty): the fields written before it.
-  // `last_size` is the length of the last room of this kind encoded on the thread, which the encoder takes as its
-  // hint and sets: rooms of one kind (those of one family) mostly come out alike in size, so the storage starts
-  // with room for that many bytes (`room`) and then rarely grows (a 1,000-table room compiled from Python takes 4.0
-  // ms where it took 4.7). A larger room grows, past 120 KiB into the mapped block, every page of which is faulted
-  // in afresh. Rooms of two families take two hints: a family's first room after another's would otherwise start
-  // from the other's size.
-  DataRoomEncoder(proto::Storage& storage, const DataRoom& head, util::SizeHint& last_size, HintedRoom room);
+  // `elements_size` is what the elements to be added are expected to come to (their added_size, summed): the storage
+  // starts with room for a room of exactly that size, which then needs neither growing nor a cut at the end, and
+  // comes from the allocator's heap when a result of that size was let go before (glibc maps a block larger than any
+  // mapped one freed before afresh). A room that outgrows it grows, past 120 KiB into the mapped block, every page of
+  // which is faulted in afresh.
+  DataRoomEncoder(proto::Storage& storage, const DataRoom& head, std::size_t elements_size);
   ~DataRoomEncoder() { end_huge_pages(); }
   DataRoomEncoder(const DataRoomEncoder&) = delete;
   DataRoomEncoder& operator=(const DataRoomEncoder&) = delete;
 
-  // Encodes `element` as the next element of the initial configuration.
-  void add(const ConfigurationElement& element);
+  // Encodes `element` as the next element of the initial configuration, of the lengths `measured` (measure(element)).
+  void add(const ConfigurationElement& element, const MeasuredElement& measured);
+  void add(const ConfigurationElement& element) { add(element, measure(element)); }
   // Encodes the element `id` holding the UserPermission of `email` with `permissions` in their order under
-  // `authentication_method_id` as the next element, written straight from the parts of the permissions.
+  // `authentication_method_id` as the next element, written straight from the parts of the permissions; `length` is
+  // the UserPermission's (user_permission_length).
   void add_user_permission(std::string_view id, std::string_view email, std::span<const PermissionParts> permissions,
-                           std::string_view authentication_method_id);
-  // Puts the head in front of the elements and cuts the storage to the encoding; adds nothing after it.
-  void finish();
+                           std::string_view authentication_method_id, std::size_t length);
+  void add_user_permission(std::string_view id, std::string_view email, std::span<const PermissionParts> permissions,
+                           std::string_view authentication_method_id) {
+    add_user_permission(id, email, permissions, authentication_method_id,
+                        user_permission_length(email, permissions, authentication_method_id));
+  }
+  // Puts the head in front of the elements and cuts the storage to the encoding; adds nothing after it. Returns the
+  // size of the elements written, the `elements_size` to expect of a room like it.
+  std::size_t finish();
+
+  // The lengths of `element` as `add` writes it.
+  static MeasuredElement measure(const ConfigurationElement& element);
+  // What an element of `length` bytes adds to the elements' size: its key, its length and itself.
+  static std::size_t added_size(std::size_t length);
+  // The length of the element whose id is `id_size` bytes long holding a UserPermission of `length` bytes.
+  static std::size_t user_permission_element_length(std::size_t id_size, std::size_t length);
 
  private:
   // Room for the next element of `length` bytes after those written: where its body goes.
@@ -78,7 +88,6 @@ class DataRoomEncoder {
   void reserve_header(std::size_t header);
 
   proto::Storage& storage_;
-  util::SizeHint& last_size_;
   std::string head_;              // the encoded fields of the head
   std::size_t header_ = 0;        // the room kept for the header: where the first element goes
   std::size_t fitting_size_ = 0;  // the most bytes of elements whose header fits in that room

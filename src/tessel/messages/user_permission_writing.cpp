@@ -82,12 +82,20 @@ PermissionParts PermissionParts::of(const Permission& permission) {
 
 void PermissionParts::throw_long_base() { throw std::length_error("permission name too long"); }
 
-std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
-                                   std::string_view authentication_method_id) {
-  std::size_t length = fields::string_size(email_field, email) +
-                       fields::string_size(authentication_method_field, authentication_method_id);
+std::size_t shared_user_permission_length(std::span<const PermissionParts> permissions,
+                                          std::string_view authentication_method_id) {
+  std::size_t length = fields::string_size(authentication_method_field, authentication_method_id);
   for (const PermissionParts& parts : permissions) length += permission_size(parts);
   return length;
+}
+
+std::size_t user_permission_length(std::string_view email, std::size_t shared_length) {
+  return fields::string_size(email_field, email) + shared_length;
+}
+
+std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
+                                   std::string_view authentication_method_id) {
+  return user_permission_length(email, shared_user_permission_length(permissions, authentication_method_id));
 }
 
 char* write_user_permission(char* at, std::string_view email, std::span<const PermissionParts> permissions,

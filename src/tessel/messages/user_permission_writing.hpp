@@ -44,6 +44,11 @@ struct PermissionParts {
 // its length, and writing it at `at` (returning its end). The bytes are those the codec writes for the message.
 std::size_t user_permission_length(std::string_view email, std::span<const PermissionParts> permissions,
                                    std::string_view authentication_method_id);
+// The same length in two steps, for the bodies of many addresses given the same permissions: what all of them
+// share (every field but the address), then the body of `email` with that.
+std::size_t shared_user_permission_length(std::span<const PermissionParts> permissions,
+                                          std::string_view authentication_method_id);
+std::size_t user_permission_length(std::string_view email, std::size_t shared_length);
 char* write_user_permission(char* at, std::string_view email, std::span<const PermissionParts> permissions,
                             std::string_view authentication_method_id);
 

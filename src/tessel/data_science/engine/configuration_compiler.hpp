@@ -20,6 +20,7 @@
 #include "tessel/messages/data_room.hpp"
 #include "tessel/messages/data_room_encoder.hpp"
 #include "tessel/proto/storage.hpp"
+#include "tessel/util/size_hint.hpp"
 #include "tessel/validation/node_builders.hpp"
 
 namespace tessel::data_science::engine {
@@ -137,8 +138,8 @@ compile_configuration(Configuration&& configuration, NodeCompileOptions options,
   return data_room;
 }
 
-// The length of the last data science room encoded on this thread, of whichever version.
-inline thread_local util::SizeHint last_room_size;
+// The size of the elements of the last data science room encoded on this thread, of whichever version.
+inline thread_local util::SizeHint last_elements_size;
 
 // The same, writing the length-delimited DataRoom into `data_room` as its elements are made, each let go once it is
 // written, so that they are never held all at once. Of the written elements whose ids later builders look for
@@ -147,10 +148,7 @@ template <EngineTraits Traits, class Configuration>
 requires std::same_as<std::remove_cvref_t<Configuration>, ConfigurationSinceV4<Node<Traits::family>>>
 void encode_configuration(Configuration&& configuration, NodeCompileOptions options, bool interactive,
                           const VersionRow& row, FamilyContext<Traits::family>& context, proto::Storage& data_room) {
-  // A quarter more: the room is mapped on each call, so that a loop that lets each result go at once faults in only
-  // the room's pages again (a 500-table room: 257 faults a call, 490 in the heap).
-  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive), last_room_size,
-                                    messages::HintedRoom::quarter_more);
+  messages::DataRoomEncoder encoder(data_room, data_room_head(configuration, interactive), last_elements_size.take());
   std::vector<messages::ConfigurationElement> elements;
   std::size_t kept = 0;  // the first elements are the kept ids, written before
   const auto write = [&](std::vector<messages::ConfigurationElement>& made) {
@@ -171,7 +169,7 @@ void encode_configuration(Configuration&& configuration, NodeCompileOptions opti
     compile_configuration_elements<Traits>(std::forward<Configuration>(configuration), options, interactive, row,
                                            context, elements, built_permissions<Traits>(elements), write);
   }
-  encoder.finish();
+  last_elements_size.keep(encoder.finish());
 }
 
 }  // namespace tessel::data_science::engine
