@@ -168,22 +168,43 @@ std::chrono::duration<double> recording_time(const std::vector<std::string>& ids
 
 // 10^5 ids chosen to share a slot under the table's former, unkeyed hash (all of them, which made
 // recording them quadratic) are recorded in at most twice the time of random ids (10^6 ids, whose
-// crafting takes seconds, in the benchmark of rooms of such ids: bench/data_science_v5.cpp).
+// crafting takes seconds, in the benchmark of rooms of such ids: bench/data_science_v5.cpp); and
+// so are 3 * 10^4 ids whose first 8 bytes are the table key's multiplier (such ids once all hashed
+// alike, 13 s to record against 0.07 s) or the hash's first state (which zeroes the first
+// product's input operand), against random ids of their 16 bytes.
 TEST(ElementIds, IdsCraftedToCollideCostNoMoreThanRandomOnes) {
   constexpr std::size_t count = 100000;
   const std::vector<std::string> crafted = tessel::test::colliding_ids(count);
   for (const std::size_t i : {std::size_t{0}, count / 2, count - 1}) {
     ASSERT_EQ(tessel::test::former_hash(crafted[i]) & 0xffffffff, tessel::test::shared_low_bits) << i;
   }
-  // The least of seven rounds of each, the two interleaved, so that a busy machine slows both alike.
   const std::vector<std::string> random = tessel::test::random_ids(count);
-  double crafted_time = std::numeric_limits<double>::max();
-  double random_time = std::numeric_limits<double>::max();
-  for (int round = 0; round < 7; ++round) {
-    crafted_time = std::min(crafted_time, recording_time(crafted).count());
-    random_time = std::min(random_time, recording_time(random).count());
+  // The key the table draws (the process's, there being no fork between).
+  const tessel::util::HashKey key = tessel::util::process_hash_key();
+  constexpr std::size_t key_word_count = 30000;
+  std::vector<std::string> multiplier_led, first_state_led, random_pairs;
+  for (std::size_t i = 0; i < key_word_count; ++i) {
+    multiplier_led.push_back(tessel::test::id_of_word(key.multiplier) + random[i]);
+    first_state_led.push_back(tessel::test::id_of_word(key.seed ^ 16 * key.multiplier) + random[i]);
+    random_pairs.push_back(random[count - 1 - i] + random[i]);
   }
-  EXPECT_LE(crafted_time, 2 * random_time) << crafted_time << " s against " << random_time << " s";
+  struct Case {
+    const char* name;
+    const std::vector<std::string>& ids;
+    const std::vector<std::string>& random;
+  };
+  for (const Case& kind : {Case{"crafted", crafted, random}, Case{"the multiplier first", multiplier_led, random_pairs},
+                           Case{"the first state first", first_state_led, random_pairs}}) {
+    // The least of seven rounds of each, the two interleaved, so that a busy machine slows both alike.
+    double crafted_time = std::numeric_limits<double>::max();
+    double random_time = std::numeric_limits<double>::max();
+    for (int round = 0; round < 7; ++round) {
+      crafted_time = std::min(crafted_time, recording_time(kind.ids).count());
+      random_time = std::min(random_time, recording_time(kind.random).count());
+    }
+    EXPECT_LE(crafted_time, 2 * random_time)
+        << kind.name << ": " << crafted_time << " s against " << random_time << " s";
+  }
 }
 
 TEST(ElementIds, EnclaveSpecificationsOfOneIdAreRefused) {

@@ -1,7 +1,8 @@
 """No output follows the process's hash key, which each process draws for itself: the tests'
 sample rooms of every family (room_samples.py), a room of many nodes with a duplicate id, and
 audience lists walked for their dependencies give the same bytes and the same refusals in two
-fresh processes."""
+fresh processes, and in a child forked from one (which draws a key of its own as it forks), where
+commits on a room compiled before the fork compile as they do in the parent."""
 
 import hashlib
 import json
@@ -12,7 +13,7 @@ import unittest
 
 import _tessel_py as m
 import room_samples
-from data_science_rooms import raw_leaf, room, sql
+from data_science_rooms import commit, initial_pin, raw_leaf, room, sql
 from versions import DATA_SCIENCE_VERSIONS
 
 
@@ -30,12 +31,26 @@ def data_science_outcome(text):
     return outcome(compiled)
 
 
-def many_nodes_room(duplicate):
+def many_nodes_room(duplicate, commits=None):
     nodes = [raw_leaf(f"leaf {i}", f"Leaf {i}") for i in range(300)]
     nodes += [sql(f"query {i}", f"Query {i}", f"leaf {i}") for i in range(300)]
     if duplicate:
         nodes.append(raw_leaf("leaf 7", "Again"))
-    return room(DATA_SCIENCE_VERSIONS[-1], nodes)
+    return room(DATA_SCIENCE_VERSIONS[-1], nodes, commits=commits)
+
+
+def commit_digest(context):
+    """The outcomes of commits on `context` that add a computation on a node of the room (which
+    they look up in the room's tables) or on one it lacks."""
+    hashed = hashlib.sha256()
+    for node in ("leaf 7", "query 299", "no such node"):
+        text = commit(DATA_SCIENCE_VERSIONS[-1], "c1", sql("added", "Added", node), initial_pin())
+
+        def compiled():
+            output = m.compile_data_science_commit(text, context)
+            return [output.commit, output.high_level]
+        hashed.update(repr(outcome(compiled)).encode())
+    return hashed.hexdigest()
 
 
 def audience_lists():
@@ -74,6 +89,27 @@ class HashKey(unittest.TestCase):
                                   capture_output=True, text=True).stdout for _ in range(2)]
         self.assertEqual(digests[0], digests[1])
         self.assertEqual(digests[0].strip(), digest())
+
+    def test_a_forked_child_gives_its_parents_outputs(self):
+        context = m.compile_data_science_data_room(many_nodes_room(False, commits=[])).commit_context
+        expected = commit_digest(context) + digest()
+        read_end, write_end = os.pipe()
+        child = os.fork()
+        if child == 0:
+            code = 1
+            try:
+                os.close(read_end)
+                with os.fdopen(write_end, "w") as sent:
+                    sent.write(commit_digest(context) + digest())
+                code = 0
+            finally:
+                os._exit(code)
+        os.close(write_end)
+        with os.fdopen(read_end) as received:
+            got = received.read()
+        _, status = os.waitpid(child, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertEqual(got, expected)
 
 
 if __name__ == "__main__":

@@ -1,17 +1,40 @@
 #include "tessel/util/keyed_hash.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
 using tessel::util::HashKey;
 using tessel::util::keyed_hash;
+using tessel::util::process_hash_key;
 
-constexpr HashKey first_test_key{0x0123456789abcdefULL, 0xfedcba9876543210ULL};
-constexpr HashKey second_test_key{0x0123456789abcdeeULL, 0xfedcba9876543210ULL};
+// Keys as drawn ones are (random words, the multiplier odd with its top bit set), the second one bit apart.
+constexpr HashKey first_test_key{0x3c6ef372fe94f82bULL, 0xa54ff53a5f1d36f1ULL};
+constexpr HashKey second_test_key{0x3c6ef372fe94f82aULL, 0xa54ff53a5f1d36f1ULL};
+
+bool same_key(const HashKey& a, const HashKey& b) { return a.seed == b.seed && a.multiplier == b.multiplier; }
+
+// The share of `count` slots that `count` ids fill, each made by `id_of(i)`: about 1 - 1/e for hashes that spread
+// as random values would.
+template <class IdOf>
+double filled_share(const HashKey& key, std::size_t count, IdOf id_of) {
+  std::set<std::uint64_t> slots;
+  for (std::size_t i = 0; i < count; ++i) slots.insert(keyed_hash(id_of(i), key) % count);
+  return static_cast<double>(slots.size()) / static_cast<double>(count);
+}
+
+std::string bytes_of(std::uint64_t word) {
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &word, 8);
+  return bytes;
+}
 
 // Every byte of a key counts, at every size a word boundary or the 16-byte chain can cut at: a
 // key with one bit of one byte changed hashes differently, and so does a key one zero byte longer.
@@ -33,22 +56,74 @@ TEST(KeyedHash, EveryByteAndTheSizeCount) {
 
 // Ids that differ in a number, as a room's do, fill the slots of a table as random values would
 // (about 1 - 1/e of 2^16 slots for 2^16 ids), under each key; a key one bit apart hashes them all
-// differently; and the process's key is one key, drawn apart from any other.
+// differently; and the process's key is one key, which the hasher of a standard container takes,
+// drawn apart from any other.
 TEST(KeyedHash, AlikeIdsSpreadAndTheKeyChangesEveryHash) {
   constexpr std::size_t count = 1 << 16;
-  for (const HashKey& key : {first_test_key, second_test_key, tessel::util::process_hash_key()}) {
-    std::set<std::uint64_t> slots;
-    for (std::size_t i = 0; i < count; ++i) slots.insert(keyed_hash("table_" + std::to_string(i), key) % count);
-    EXPECT_GT(slots.size(), count * 60 / 100);
+  for (const HashKey& key : {first_test_key, second_test_key, process_hash_key()}) {
+    EXPECT_GT(filled_share(key, count, [](std::size_t i) { return "table_" + std::to_string(i); }), 0.6);
   }
   for (std::size_t i = 0; i < 1000; ++i) {
     const std::string id = "table_" + std::to_string(i) + "_validation_report";
     EXPECT_NE(keyed_hash(id, first_test_key), keyed_hash(id, second_test_key)) << id;
-    EXPECT_EQ(keyed_hash(id), keyed_hash(id, tessel::util::process_hash_key())) << id;
+    EXPECT_EQ(tessel::util::KeyedHash{}(id), keyed_hash(id, process_hash_key())) << id;
   }
-  const HashKey drawn = tessel::util::drawn_hash_key();
-  const HashKey process = tessel::util::process_hash_key();
-  EXPECT_FALSE(drawn.first == process.first && drawn.second == process.second);
+  EXPECT_FALSE(same_key(tessel::util::drawn_hash_key(), process_hash_key()));
+}
+
+// Ids made of a word of the key (or of the first state, which a first word equal to it xors away) and a count
+// spread as others do, wherever the word stands and whatever the id's size: no word makes a product drop the others'
+// bits, as a first word equal to a key word once did, so that all such ids of one size hashed alike.
+TEST(KeyedHash, IdsMadeOfTheKeysWordsSpread) {
+  constexpr std::size_t count = 1 << 16;
+  for (const HashKey& key : {first_test_key, process_hash_key()}) {
+    for (const std::size_t size : {16, 24, 40}) {
+      for (const std::uint64_t word : {key.seed, key.multiplier, key.seed ^ size * key.multiplier}) {
+        for (const std::size_t at : {std::size_t{0}, size - 8}) {
+          const auto id_of = [&](std::size_t i) {
+            std::string id(size, 'x');
+            id.replace(at == 0 ? 8 : 0, 8, bytes_of(i));
+            id.replace(at, 8, bytes_of(word));
+            return id;
+          };
+          EXPECT_GT(filled_share(key, count, id_of), 0.6) << "size " << size << ", word at " << at;
+        }
+      }
+    }
+  }
+}
+
+// A forked child draws a key of its own as it forks, with the multiplier's bits set, and the parent keeps its key;
+// a table made before the fork finds its entries in the child too, since it hashes with the key it was made with.
+TEST(KeyedHash, AForkedChildDrawsAKeyOfItsOwnAndKeepsTheTablesMadeBefore) {
+  const HashKey parent = process_hash_key();
+  std::unordered_set<std::string, tessel::util::KeyedHash> table;
+  for (int i = 0; i < 1000; ++i) table.insert("table_" + std::to_string(i));
+  struct Report {
+    HashKey key;
+    bool found;
+  };
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Report report{process_hash_key(), true};
+    for (int i = 0; i < 1000; ++i) report.found = report.found && table.contains("table_" + std::to_string(i));
+    _exit(write(ends[1], &report, sizeof report) == sizeof report ? 0 : 1);
+  }
+  close(ends[1]);
+  Report report{};
+  const ssize_t got = read(ends[0], &report, sizeof report);
+  close(ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+  EXPECT_FALSE(same_key(report.key, parent));
+  EXPECT_EQ(report.key.multiplier & (1ULL << 63 | 1), 1ULL << 63 | 1);
+  EXPECT_TRUE(report.found);
+  EXPECT_TRUE(same_key(process_hash_key(), parent));
 }
 
 }  // namespace

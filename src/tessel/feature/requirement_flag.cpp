@@ -49,11 +49,12 @@ bool flags_contain_flag(std::span<const RequirementFlag> flags, const Requiremen
 }
 
 std::size_t RequirementFlagHash::operator()(const RequirementFlag* flag) const {
-  std::size_t hash = util::keyed_hash(flag->name);
+  std::size_t hash = util::keyed_hash(flag->name, key);
   if (flag->details.known) {
     const RequirementFlagValue& value = *flag->details.known;
     hash = hash * 31 + value.index();
-    if (const auto* text = std::get_if<std::string>(&value)) hash ^= util::keyed_hash(*text) * 0x9e3779b97f4a7c15ull;
+    if (const auto* text = std::get_if<std::string>(&value))
+      hash ^= util::keyed_hash(*text, key) * 0x9e3779b97f4a7c15ull;
   }
   return hash;
 }

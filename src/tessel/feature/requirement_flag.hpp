@@ -13,6 +13,7 @@
 #include "tessel/feature/format_type.hpp"
 #include "tessel/json/codec_entries.hpp"
 #include "tessel/json/describe.hpp"
+#include "tessel/util/keyed_hash.hpp"
 
 // Requirement flags: one thing a data lab offers or a media DCR needs from it (a dataset,
 // a capability, a property of the matching ids), and the two lists that declare them.
@@ -95,8 +96,10 @@ bool requirement_flags_match(const RequirementFlag& a, const RequirementFlag& b)
 // Whether some flag of `flags` matches `flag`.
 bool flags_contain_flag(std::span<const RequirementFlag> flags, const RequirementFlag& flag);
 
-// Hashing and matching of flags with known details, for sets and maps of flags.
+// Hashing and matching of flags with known details, for sets and maps of flags. The hash keeps the process's key
+// as it was when the hasher was made (util::KeyedHash).
 struct RequirementFlagHash {
+  util::HashKey key = util::process_hash_key();
   std::size_t operator()(const RequirementFlag* flag) const;
 };
 struct RequirementFlagMatch {

@@ -5,35 +5,45 @@
 #include <cstring>
 #include <string_view>
 
-// The hash of the hash tables whose keys come from input. It is keyed by a secret that each
-// process draws once, at its first use, from the system's random source: whoever writes the
-// input cannot choose keys that share a slot (which would make every lookup walk all of them),
-// and no output may depend on it (nothing is written in a table's order).
+// The hash of the hash tables whose keys come from input. It is keyed by a secret drawn from the
+// system's random source: whoever writes the input cannot choose keys that share a slot (which
+// would make every lookup walk all of them), and no output may depend on it (nothing is written in
+// a table's order). A process draws its key at its first use, and a forked child draws one of its
+// own as it forks: the workers that a server forks after it has compiled do not share their
+// parent's key, nor each other's. A table keeps the key it was made with, so that one made before
+// a fork still finds its entries after it.
 //
-// The construction is wyhash's: the input's words, each mixed with the key, are multiplied in
-// 128 bits and the product's two halves folded into one by xor, a chain of such products for a
-// key longer than 16 bytes. A few multiplies hash a short key, which is what most are.
+// The input goes in 8 bytes at a time: each word xored with what the words before it hashed to
+// (the state), multiplied in 128 bits by the key's multiplier, and the product's two halves folded
+// into one by xor. The multiplier is odd, so no input makes that operand zero: a product is zero
+// only where its one input operand is, which drops no other input's bits. (A product of two
+// operands that both take input, each xored with a word of the key, is zero whenever either is:
+// inputs that share a word equal to the key's hash alike whatever their other words.) A few
+// products hash a short key, which is what most are.
 namespace tessel::util {
 
 struct HashKey {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
+  std::uint64_t seed = 0;
+  // Odd, its top bit set (drawn_hash_key sets both).
+  std::uint64_t multiplier = 0;
 };
 
-// 16 bytes from the system's random source.
+// 16 bytes from the system's random source, the multiplier's lowest and top bits set.
 HashKey drawn_hash_key();
 
-// The key of this process, drawn at its first use.
-inline const HashKey& process_hash_key() {
-  static const HashKey key = drawn_hash_key();
-  return key;
-}
+// The key of this process: drawn at its first use, and again in a child process as it forks.
+HashKey process_hash_key();
 
 namespace keyed_hash_detail {
 
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+}
+
+// `state` (the hash of the input before `word`) and `word` hashed.
+[[gnu::always_inline]] inline std::uint64_t mix(std::uint64_t state, std::uint64_t word, const HashKey& key) {
+  return fold(state ^ word, key.multiplier);
 }
 
 template <class Word>
@@ -47,43 +57,49 @@ std::uint64_t load(const char* bytes) {
 
 // Inline wherever it is called: a table of thousands of keys hashes each in a few dozen instructions.
 [[gnu::always_inline]] inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
-  using keyed_hash_detail::fold;
   using keyed_hash_detail::load;
+  using keyed_hash_detail::mix;
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
-  std::uint64_t seed = key.first ^ size;
-  // a and b hold every byte of a key of up to 16 (their words overlapping where it is shorter), or the last 16 of a
-  // longer one, whose 16 before them each go into the chain (seed).
-  std::uint64_t a = 0;
-  std::uint64_t b = 0;
+  // The size goes in multiplied: the first word cannot undo it, as it could a size xored in.
+  std::uint64_t state = key.seed ^ size * key.multiplier;
+  // Every bit of input goes through two products at least, since one takes a bit of its input operand only to the
+  // bits of its low half above it and to those of its high half below it: the last 8 bytes (which overlap the 8
+  // before them where the size is no multiple of 8) go in twice, first and last.
   if (size > 16) {
+    const std::uint64_t last = load<std::uint64_t>(at + size - 8);
+    state ^= last;
+    // 16 bytes a round up to the last 32 or fewer, then those in four words (the last two overlapping the first two
+    // where there are fewer than 32): a key of up to 32 bytes (most ids) takes no loop.
     std::size_t left = size;
-    for (; left > 32; left -= 16, at += 16)
-      seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
-    // The last 16 before the last 16 or fewer, out of the loop: a key of up to 32 bytes (most ids) takes no loop.
-    seed = fold(load<std::uint64_t>(at) ^ key.second, load<std::uint64_t>(at + 8) ^ seed);
-    left -= 16;
-    at += 16;
-    a = load<std::uint64_t>(at + left - 16);
-    b = load<std::uint64_t>(at + left - 8);
-  } else if (size >= 8) {
-    a = load<std::uint64_t>(at);
-    b = load<std::uint64_t>(at + size - 8);
-  } else if (size >= 4) {
-    a = load<std::uint32_t>(at);
-    b = load<std::uint32_t>(at + size - 4);
-  } else if (size > 0) {
-    a = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
-        std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 | static_cast<unsigned char>(at[size - 1]);
+    for (; left > 32; left -= 16, at += 16) {
+      state = mix(mix(state, load<std::uint64_t>(at), key), load<std::uint64_t>(at + 8), key);
+    }
+    state = mix(mix(state, load<std::uint64_t>(at), key), load<std::uint64_t>(at + 8), key);
+    return mix(mix(state, load<std::uint64_t>(at + left - 16), key), last, key);
   }
-  return fold(key.second ^ size, fold(a ^ key.second, b ^ seed));
+  if (size > 8) {
+    const std::uint64_t last = load<std::uint64_t>(at + size - 8);
+    return mix(mix(state ^ last, load<std::uint64_t>(at), key), last, key);
+  }
+  // Every byte of a key of up to 8 in one word (its two halves overlapping where it has 5 to 7).
+  std::uint64_t word = 0;
+  if (size == 8) {
+    word = load<std::uint64_t>(at);
+  } else if (size >= 4) {
+    word = load<std::uint32_t>(at) | load<std::uint32_t>(at + size - 4) << 32;
+  } else if (size > 0) {
+    word = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
+           std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 | static_cast<unsigned char>(at[size - 1]);
+  }
+  return mix(mix(state, word, key), 0, key);
 }
 
-inline std::uint64_t keyed_hash(std::string_view bytes) { return keyed_hash(bytes, process_hash_key()); }
-
-// keyed_hash as the hasher of a standard unordered container of string keys.
+// keyed_hash as the hasher of a standard unordered container of string keys, with the process's key as it was when
+// the hasher was made (and the container with it).
 struct KeyedHash {
-  std::size_t operator()(std::string_view bytes) const { return keyed_hash(bytes); }
+  HashKey key = process_hash_key();
+  std::size_t operator()(std::string_view bytes) const { return keyed_hash(bytes, key); }
 };
 
 }  // namespace tessel::util

@@ -147,12 +147,13 @@ class SharedEntryMap {
   }
   // The entries of a map built at once by the hash of their keys, in open addressing: a key is looked for from the
   // slot its hash names onwards, up to the first empty slot. At most half the slots are full. It holds the entries
-  // it was built of.
+  // it was built of, and the hash key it was built with (a map copied into a forked child still finds them there).
   struct HashTable {
     struct Slot {
       std::uint64_t hash = 0;
       const value_type* entry = nullptr;
     };
+    util::HashKey hash_key = util::process_hash_key();
     std::vector<Entry> entries;  // one of each key
     std::vector<Slot> slots;     // a power of two of them
 
@@ -162,7 +163,7 @@ class SharedEntryMap {
       entries.reserve(added.size());
       const std::size_t mask = slots.size() - 1;
       for (const Entry& entry : added) {
-        const std::uint64_t hash = util::keyed_hash(entry->first);
+        const std::uint64_t hash = util::keyed_hash(entry->first, hash_key);
         std::size_t at = hash & mask;
         for (; slots[at].entry != nullptr; at = (at + 1) & mask) {
           if (slots[at].hash == hash && slots[at].entry->first == entry->first) break;
@@ -177,7 +178,7 @@ class SharedEntryMap {
       }
     }
     const value_type* find(std::string_view key) const {
-      const std::uint64_t hash = util::keyed_hash(key);
+      const std::uint64_t hash = util::keyed_hash(key, hash_key);
       const std::size_t mask = slots.size() - 1;
       for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots[at];
