@@ -267,7 +267,7 @@ PyTypeObject* class_type(ClassId id) {
   PyObject* type = PyType_FromSpec(&specs[static_cast<int>(id)]);
   if (type == nullptr) return nullptr;
   auto* type_object = reinterpret_cast<PyTypeObject*>(type);
-  // The interpreter keeps its own copy of the spec's name, which tp_name points into at first.
+  // The interpreter keeps its own copy of the name it was given, which tp_name points into at first.
   type_object->tp_name += module_prefix.size();
   if (id == ClassId::DataLabNode && !add_data_lab_node_members(type_object)) {
     Py_DECREF(type);
