@@ -4,10 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <unordered_set>
+
+#include "../support/colliding_ids.hpp"
 
 namespace {
 
@@ -28,12 +29,6 @@ double filled_share(const HashKey& key, std::size_t count, IdOf id_of) {
   std::set<std::uint64_t> slots;
   for (std::size_t i = 0; i < count; ++i) slots.insert(keyed_hash(id_of(i), key) % count);
   return static_cast<double>(slots.size()) / static_cast<double>(count);
-}
-
-std::string bytes_of(std::uint64_t word) {
-  std::string bytes(8, '\0');
-  std::memcpy(bytes.data(), &word, 8);
-  return bytes;
 }
 
 // Every byte of a key counts, at every size a word boundary or the 16-byte chain can cut at: a
@@ -82,8 +77,8 @@ TEST(KeyedHash, IdsMadeOfTheKeysWordsSpread) {
         for (const std::size_t at : {std::size_t{0}, size - 8}) {
           const auto id_of = [&](std::size_t i) {
             std::string id(size, 'x');
-            id.replace(at == 0 ? 8 : 0, 8, bytes_of(i));
-            id.replace(at, 8, bytes_of(word));
+            id.replace(at == 0 ? 8 : 0, 8, tessel::test::id_of_word(i));
+            id.replace(at, 8, tessel::test::id_of_word(word));
             return id;
           };
           EXPECT_GT(filled_share(key, count, id_of), 0.6) << "size " << size << ", word at " << at;

@@ -130,9 +130,7 @@ std::size_t DataRoomEncoder::added_size(std::size_t length) {
 }
 
 std::size_t DataRoomEncoder::user_permission_element_length(std::size_t id_size, std::size_t length) {
-  // The codec leaves out an empty id.
-  return (id_size == 0 ? 0 : fields::delimited_size(id_field, id_size)) +
-         fields::delimited_size(user_permission_member, length);
+  return fields::string_size(id_field, id_size) + fields::delimited_size(user_permission_member, length);
 }
 
 char* DataRoomEncoder::start_element(std::size_t length) {

@@ -24,9 +24,12 @@ constexpr std::size_t delimited_size(std::uint32_t number, std::size_t body) {
   return proto::varint_size(length_delimited_key(number)) + length_size(body) + body;
 }
 
-// A string field: none at all when the string is empty, as the codec leaves out an empty string.
+// A string field of `length` bytes: none at all when the string is empty, as the codec leaves out an empty string.
+constexpr std::size_t string_size(std::uint32_t number, std::size_t length) {
+  return length == 0 ? 0 : delimited_size(number, length);
+}
 constexpr std::size_t string_size(std::uint32_t number, std::string_view value) {
-  return value.empty() ? 0 : delimited_size(number, value.size());
+  return string_size(number, value.size());
 }
 
 // A number field (a bool, an integer or an enumeration), by the codec's rules: none at all at its default, and a
