@@ -1,17 +1,25 @@
 """The package editions that the build packs: those of media_package/ (embedded in the library)
 and the fixture editions of this folder, each with its profile and its built archive."""
 
+import atexit
 import dataclasses
 import os
 import pathlib
 import sys
+import tarfile
+import tempfile
 
-SOURCE = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"])
-BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+from variables import required
+
+SOURCE = pathlib.Path(required("TESSEL_SOURCE_DIR"))
+BUILD = pathlib.Path(required("TESSEL_BUILD_DIR"))
 FIXTURE = pathlib.Path(__file__).resolve().parent / "fixture"
 PACK_TOOL = SOURCE / "cmake" / "pack_edition.py"
 PACK_PYTHON = os.environ.get("TESSEL_PACK_PYTHON", sys.executable)
 ROOTS = ((SOURCE / "media_package", BUILD / "resources" / "packages"), (FIXTURE, BUILD / "test_packages"))
+# How the tests unpack an archive: with the "data" filter where the Python has it, as the rooms do.
+EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
+_EXTRACTED = []
 
 sys.path.insert(0, str(PACK_TOOL.parent))
 import pack_edition  # noqa: E402
@@ -44,3 +52,14 @@ def all_editions():
 
 def fixture_edition(name):
     return next(e for e in all_editions() if e.root == FIXTURE and e.name == name)
+
+
+def extracted(name):
+    """A folder holding the built archive of the media_package/ edition `name` unpacked, kept as
+    long as the process runs and removed when it ends (not left to the collector)."""
+    folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
+    _EXTRACTED.append(folder)
+    atexit.register(folder.cleanup)
+    with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
+        archive.extractall(folder.name, **EXTRACT)
+    return folder.name

@@ -1,14 +1,12 @@
 """The KD media package generation imported from a built edition's archive, for tests that call
 its functions with direct paths (on the driver's module path only, as a room script puts it)."""
 
-import atexit
 import importlib
 import subprocess
 import sys
-import tarfile
 import tempfile
 
-from editions import BUILD
+from editions import BUILD, extracted
 from runner import HARNESS
 
 PACKAGE = "lumq_media_dcr"
@@ -16,28 +14,17 @@ KD_EDITIONS = tuple(f"kd_media_v{v}" for v in range(8))
 DATA_LAB_EDITIONS = ("data_lab_v11", "data_lab_v13", "data_lab_v15")
 # The editions that import the API package's result models, with the API package they carry beside them.
 API_PACKAGE_OF = {"data_lab_v13": "data_lab_api_v13", "data_lab_v15": "data_lab_api_v13"}
-_EXTRACTED = []
 
 
 def archive(name):
     return BUILD / "resources" / "packages" / f"{name}.tar.gz"
 
 
-def extract(name):
-    """A folder holding the edition's unpacked archive, kept as long as the process runs."""
-    folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
-    _EXTRACTED.append(folder)
-    atexit.register(folder.cleanup)  # removed when the process ends, not left to the collector
-    with tarfile.open(archive(name)) as tar:
-        tar.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-    return folder.name
-
-
 def module_path(name):
     """The folders an edition imports from: the harness, the API package where the edition needs
     it, the edition's own."""
-    api = [extract(API_PACKAGE_OF[name])] if name in API_PACKAGE_OF else []
-    return [str(HARNESS)] + api + [extract(name)]
+    api = [extracted(API_PACKAGE_OF[name])] if name in API_PACKAGE_OF else []
+    return [str(HARNESS)] + api + [extracted(name)]
 
 
 def import_edition(name):

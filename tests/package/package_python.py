@@ -5,8 +5,10 @@ A test that needs it fails when it is missing: a skip would hide a broken set-up
 import os
 import warnings
 
-PACKAGE_PYTHON = os.environ.get("TESSEL_PACKAGE_PYTHON", "")
-if not PACKAGE_PYTHON or not os.access(PACKAGE_PYTHON, os.X_OK):
+from variables import required
+
+PACKAGE_PYTHON = required("TESSEL_PACKAGE_PYTHON")
+if not os.access(PACKAGE_PYTHON, os.X_OK):
     raise RuntimeError(f"the package environment's interpreter {PACKAGE_PYTHON!r} (TESSEL_PACKAGE_PYTHON) "
                        "is missing: run scripts/setup, then configure with scripts/build")
 

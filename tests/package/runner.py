@@ -15,12 +15,16 @@ script. The server forks only while it runs a single thread, so the numeric libr
 not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
 the harness starts gets, see to it.
 
-The namespace needs root; elsewhere `Sandbox.run` skips the test, and tests call the package's
-functions with direct path arguments instead. The mount points "/input", "/output", "/scratch"
-and "/harness" are created empty on the machine when missing."""
+Root makes the namespace as it is; another user makes it inside a user namespace of its own, in
+which it is root and its files are its own (an unprivileged user namespace, which most kernels
+allow). Where neither works, `Sandbox.run` skips the test, saying why, and tests call the
+package's functions with direct path arguments instead. The mount points "/input", "/output",
+"/scratch" and "/harness" must exist on the machine: root's runs create them empty when missing,
+scripts/setup creates them for other users."""
 
 import atexit
 import dataclasses
+import functools
 import importlib.util
 import io
 import json
@@ -44,6 +48,11 @@ FOLDERS = ("input", "output", "scratch", "tmp")
 MACHINE_TMP = "/tmp"
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
+# The mount points of a run at the machine's root, which must exist for a user other than root.
+MOUNT_POINTS = ("/input", "/output", "/scratch", HARNESS_MOUNT)
+# The flags of unshare(1) that give a process the rights to make mount namespaces and bind folders:
+# none for root; for another user, a user namespace of its own in which it is root.
+AS_ROOT = () if os.geteuid() == 0 else ("--user", "--map-root-user")
 # The limits on numeric libraries' thread pools (one thread each: CTest runs tests side by side)
 # of every interpreter the harness starts, whether CTest or a shell started the test. A run must
 # not raise them: two OpenMP pools of two threads on two cores spin against each other and take
@@ -57,8 +66,37 @@ _servers = {}
 _servers_lock = threading.Lock()
 
 
+def private_mounts(command):
+    """`command` in a mount namespace of its own (nothing propagating out), with the rights to bind
+    folders there."""
+    return ["unshare", *AS_ROOT, "--mount", "--propagation", "private", *command]
+
+
+@functools.cache
+def namespace_unavailable():
+    """Why a run cannot have a private mount namespace on this machine, or None where it can."""
+    if shutil.which("unshare") is None or shutil.which("mount") is None:
+        return "a private mount namespace needs unshare and mount (util-linux)"
+    if AS_ROOT:
+        missing = [point for point in MOUNT_POINTS if not os.path.isdir(point)]
+        if missing:
+            return f"the runs' mount points {', '.join(missing)} are missing, which only root can make: run scripts/setup"
+    probe = private_mounts(["true"])
+    result = subprocess.run(probe, capture_output=True, text=True)
+    if result.returncode != 0:
+        return (f"a private mount namespace needs root or an unprivileged user namespace, and `{' '.join(probe)}` "
+                f"failed: {result.stderr.strip()}")
+    return None
+
+
 def namespace_available():
-    return os.geteuid() == 0 and shutil.which("unshare") is not None and shutil.which("mount") is not None
+    return namespace_unavailable() is None
+
+
+def needs_namespace(test):
+    """`test` (a test method or class) skipped, saying why, where runs have no private mount namespace."""
+    reason = namespace_unavailable()
+    return unittest.skip(reason)(test) if reason else test
 
 
 @dataclasses.dataclass
@@ -110,8 +148,8 @@ class Sandbox:
     def run(self, script, env=None, timeout=300, host=None):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment. With a
         `host` (SparkHost) the run is one of the host's, on its JVM."""
-        if not namespace_available():
-            raise unittest.SkipTest("a private mount namespace needs root and unshare")
+        if reason := namespace_unavailable():
+            raise unittest.SkipTest(reason)
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
         binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self.environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
@@ -142,7 +180,7 @@ def fork_server(python, env):
         if key not in _servers:
             if not _servers:
                 atexit.register(_close_servers)
-            _servers[key] = _fork_server_module.ForkServer(python, env)
+            _servers[key] = _fork_server_module.ForkServer(python, env, prefix=("unshare", *AS_ROOT) if AS_ROOT else ())
         return _servers[key]
 
 
@@ -170,15 +208,14 @@ class SparkHost:
     `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
 
     def __init__(self, env=None):
-        if not namespace_available():
-            raise unittest.SkipTest("a private mount namespace needs root and unshare")
+        if reason := namespace_unavailable():
+            raise unittest.SkipTest(reason)
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
-        self._root = tempfile.gettempdir()
-        command = ["unshare", "--mount", "--propagation", "private", PYTHON, str(HARNESS / "spark_host.py"),
-                   os.readlink("/proc/self/ns/mnt"), str(self._log)]
+        command = private_mounts([PYTHON, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),
+                                  str(self._log)])
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                         env=dict(fixed_environment(), **(env or {})), cwd=self._root)
+                                         env=dict(fixed_environment(), **(env or {})), cwd="/")
 
     def __enter__(self):
         return self
@@ -190,12 +227,10 @@ class SparkHost:
         self._tmp.cleanup()
 
     def run(self, binds, python, script, env, timeout):
-        """Runs `script` on `python` with `env`, each (source, target) of `binds` bound first."""
-        sources = [os.path.relpath(source, self._root) for source, _ in binds]
-        if any(source.startswith("..") for source in sources):
-            raise ValueError(f"a run's folders lie below {self._root}")
-        request = {"binds": [[source, target] for source, (_, target) in zip(sources, binds)], "python": python,
-                   "script": script, "env": env, "timeout": timeout}
+        """Runs `script` on `python` with `env`, each (source, target) of `binds` bound first, in order:
+        a source must not lie below a target bound before it ("/tmp" comes last)."""
+        request = {"binds": [list(bind) for bind in binds], "python": python, "script": script, "env": env,
+                   "timeout": timeout}
         self._process.stdin.write(json.dumps(request) + "\n")
         self._process.stdin.flush()
         line = self._process.stdout.readline()

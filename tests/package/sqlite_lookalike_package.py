@@ -8,12 +8,11 @@ import os
 import pathlib
 import sqlite3
 import sys
-import tarfile
 import tempfile
 import unittest
 
 import datasets
-from editions import BUILD
+from editions import extracted
 from runner import HARNESS
 
 _folders = {}
@@ -22,10 +21,7 @@ _folders = {}
 def use_built_edition(edition, build=None):
     """Imports the package from the archive of `edition` as the build packed it: a source
     distribution of `build`, or a plain archive without one."""
-    extracted = tempfile.mkdtemp(prefix="tessel-lookalike-edition-")
-    with tarfile.open(BUILD / "resources" / "packages" / f"{edition}.tar.gz") as archive:
-        archive.extractall(extracted, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-    _folders["base"] = pathlib.Path(extracted) / (f"lumq_media_dcr-{build}" if build else "")
+    _folders["base"] = pathlib.Path(extracted(edition)) / (f"lumq_media_dcr-{build}" if build else "")
 
 
 def package_folder():

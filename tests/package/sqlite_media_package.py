@@ -2,7 +2,6 @@
 with direct paths: each test gets the package, an empty timer registry, a fresh logger in the
 ordinary mode, "RESULT_HASH_HASH" and a temporary folder."""
 
-import atexit
 import importlib
 import json
 import logging
@@ -10,17 +9,13 @@ import os
 import pathlib
 import sqlite3
 import sys
-import tarfile
 import tempfile
 import unittest
 from unittest import mock
 
-from editions import BUILD
+from editions import extracted
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS
-
-_EXTRACTED = []
-
 
 def import_package():
     if "lumq_media_dcr" in sys.modules:
@@ -31,13 +26,9 @@ def import_package():
 def import_edition(name):
     """(package, folder) of a built edition's archive, extracted into a folder that lasts as long as
     the process; the tests import this edition's package instead of the one of media insights v0."""
-    extracted = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
-    _EXTRACTED.append(extracted)
-    atexit.register(extracted.cleanup)  # removed when the process ends, not left to the collector
-    with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
-        archive.extractall(extracted.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-    sys.path[:0] = [str(HARNESS), extracted.name]
-    return importlib.import_module("lumq_media_dcr"), extracted.name
+    folder = extracted(name)
+    sys.path[:0] = [str(HARNESS), folder]
+    return importlib.import_module("lumq_media_dcr"), folder
 
 
 def rows(path, query):

@@ -6,20 +6,17 @@ import importlib
 import subprocess
 import sys
 import tarfile
-import tempfile
 import typing
 import unittest
 
 import kd_package
-from editions import all_editions
+from editions import all_editions, extracted
 
 EDITION = next(e for e in all_editions() if e.name == "data_lab_api_v13")
 
 
 def load_package():
-    directory = tempfile.mkdtemp()
-    with tarfile.open(EDITION.archive) as archive:
-        archive.extractall(directory)
+    directory = extracted(EDITION.name)
     sys.path.insert(0, directory)
     try:
         return importlib.import_module("lumq_media_dcr_api")

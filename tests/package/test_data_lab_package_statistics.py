@@ -3,27 +3,21 @@ module's configuration and arithmetic without Spark, and the exclusion targeting
 SQLite databases. The module's runs on Spark are test_data_lab_spark_statistics.py, the rooms'
 statistics nodes tests/python/test_data_lab_statistics_rooms.py."""
 
-import atexit
 import importlib
 import json
 import os
 import sys
-import tarfile
 import tempfile
 import unittest
 
 from unittest import mock
 
-from editions import BUILD
+from editions import extracted
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS
 from sqlite_media_package import Pipeline, rows
 
-_EXTRACTED = tempfile.TemporaryDirectory(prefix="tessel-data-lab-v3-")
-atexit.register(_EXTRACTED.cleanup)  # removed when the process ends, not left to the collector
-with tarfile.open(BUILD / "resources" / "packages" / "media_insights_v3.tar.gz") as _archive:
-    _archive.extractall(_EXTRACTED.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-sys.path[:0] = [str(HARNESS), _EXTRACTED.name]
+sys.path[:0] = [str(HARNESS), extracted("media_insights_v3")]
 lumq = importlib.import_module("lumq_media_dcr")
 data_lab = importlib.import_module("lumq_media_dcr.data_lab")
 exclusion_targeting = importlib.import_module("lumq_media_dcr.exclusion_targeting").exclusion_targeting

@@ -12,8 +12,9 @@ import unittest
 
 import datasets
 from runner import PYTHON, Sandbox
+from variables import required
 
-BUILD = pathlib.Path(os.environ["TESSEL_BUILD_DIR"])
+BUILD = pathlib.Path(required("TESSEL_BUILD_DIR"))
 SEGMENT_NAMES = [f"s{i}" for i in range(10)]
 NO_DISTRIBUTIONS = {"segments_per_user_distributions": None, "share_of_users_per_segment_distribution": None,
                     "demographics_distributions": None}

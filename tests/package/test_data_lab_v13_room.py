@@ -1,5 +1,5 @@
 """A compiled data lab room of compute version v13 with all four datasets runs end to end in the
-room runner (room_run, root only), on one Spark JVM: its nodes of the KD generation's package,
+room runner (room_run), on one Spark JVM: its nodes of the KD generation's package,
 which are its statistics node alone (test_data_lab_statistics_rooms.PackageNodesTest), run over
 the validated datasets of data_lab_statistics_cases, through the package's own `spark_session`
 with "SPARK_MEMORY" set, and give what the package's statistics give of those datasets."""
@@ -12,7 +12,7 @@ import unittest
 import compiled_rooms
 from data_lab_statistics_cases import all_datasets_result, ordered_counts, write_table
 from room_run import Room
-from runner import SparkHost, namespace_available
+from runner import SparkHost, needs_namespace
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FLAGS = [{"name": name, "details": {"type": "DATASET"}} for name in ("SEGMENTS_DATA", "DEMOGRAPHICS_DATA",
@@ -33,7 +33,7 @@ def validated(dataset, folder):
 
 
 class DataLabV13RoomTest(unittest.TestCase):
-    @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+    @needs_namespace
     def test_every_script_of_the_room(self):
         nodes = compiled_rooms.compile_room("compile_data_lab_serialized", data_lab())
         with tempfile.TemporaryDirectory(prefix="tessel-data-lab-room-") as tmp, SparkHost(ENV) as host:

@@ -1,5 +1,5 @@
 """The harness for package code: a room-style script run in a private mount namespace on
-generated data, and the direct-path form that runs without root."""
+generated data, and the direct-path form that runs without a namespace."""
 
 import importlib
 import json
@@ -143,7 +143,7 @@ LEAKS = ("import json, pandas, random, numpy\n"
          "json.left = 1\npandas.set_option('display.width', 7)\n")
 
 
-@unittest.skipUnless(runner.namespace_available(), "a private mount namespace needs root and unshare")
+@runner.needs_namespace
 class ForkServerTest(unittest.TestCase):
     """A run forked from the fork server against the same script started afresh in a mount
     namespace of its own with the run's /tmp."""
@@ -160,8 +160,7 @@ class ForkServerTest(unittest.TestCase):
                 "    os.makedirs(target, exist_ok=True)\n"
                 "    subprocess.run(['mount', '--rbind', source, target], check=True)\n"
                 "os.execv(sys.argv[2], sys.argv[2:])")
-        result = subprocess.run(["unshare", "--mount", "--propagation", "private", PYTHON, "-c", bind,
-                                 json.dumps(binds), PYTHON, runner.SCRIPT],
+        result = subprocess.run(runner.private_mounts([PYTHON, "-c", bind, json.dumps(binds), PYTHON, runner.SCRIPT]),
                                 capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")
         return result.returncode, result.stdout, result.stderr
 

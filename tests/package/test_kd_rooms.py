@@ -20,7 +20,7 @@ import kd_package
 import kd_spark_fixture as fixture
 from editions import BUILD
 from room_run import Room
-from runner import Sandbox, SparkHost, namespace_available
+from runner import Sandbox, SparkHost, needs_namespace
 
 ENCLAVE = {"id": "e", "attestationProtoBase64": "AA==", "workerProtocol": 2}
 FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
@@ -86,7 +86,7 @@ class KdRoomCase:
     metadata = None  # the suffix of the ingested embeddings' metadata file
     env = ENV
 
-    @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+    @needs_namespace
     def test_every_script_of_the_room(self):
         nodes = compiled_rooms.compile_room("compile_kd_media_dcr_serialized", {"v0": {
             "features": FEATURES, "consumes": {"optional": [], "required": None},
@@ -158,7 +158,7 @@ class AdvertiserTargetRefusalTest(unittest.TestCase):
     """The download scripts of v1 on refuse an advertiser target in a room without remarketing,
     before any Spark session starts."""
 
-    @unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+    @needs_namespace
     def test_an_advertiser_target_without_remarketing(self):
         config = {"enableDebugMode": False, "enableInsights": True, "enableLookalikeAudiences": True,
                   "enableRuleBasedAudiences": True, "enableRemarketing": False,

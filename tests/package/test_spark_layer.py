@@ -10,7 +10,7 @@ import unittest
 
 import spark_layer
 from package_python import PACKAGE_PYTHON
-from runner import Sandbox, SparkHost
+from runner import AS_ROOT, Sandbox, SparkHost
 
 # A run on the host's JVM: reports what it sees, leaves a file in /tmp and, when told to, its
 # session running.
@@ -100,8 +100,9 @@ class PackageEnvironmentTest(unittest.TestCase):
         self.assertEqual(sys.version_info[:2], (3, 11))
 
     def test_the_pinned_libraries_import_and_fit_without_a_network(self):
-        # A fresh process with no route anywhere: unshare a network namespace where root may, else
-        # point every proxy at a closed port; either way an online check cannot succeed.
+        # A fresh process with no route anywhere: unshare a network namespace where the machine lets
+        # this user (root, or another user in a user namespace of its own), else point every proxy at
+        # a closed port; either way an online check cannot succeed.
         program = (
             "import pyspark, pyarrow, pydantic, xgboost, sklearn, pandas\n"
             "from howso.engine import Trainee\n"
@@ -115,8 +116,9 @@ class PackageEnvironmentTest(unittest.TestCase):
             "t.delete()\n"
             "print(pyspark.__version__, pydantic.VERSION, xgboost.__version__, sklearn.__version__)\n")
         command = [PACKAGE_PYTHON, "-c", program]
-        if os.geteuid() == 0 and subprocess.run(["unshare", "--net", "true"], capture_output=True).returncode == 0:
-            command = ["unshare", "--net", *command]
+        no_network = ["unshare", *AS_ROOT, "--net"]
+        if subprocess.run([*no_network, "true"], capture_output=True).returncode == 0:
+            command = [*no_network, *command]
         env = dict(os.environ, HTTPS_PROXY="http://127.0.0.1:9", HTTP_PROXY="http://127.0.0.1:9")
         result = subprocess.run(command, capture_output=True, text=True, timeout=300, env=env, cwd=spark_layer.scratch())
         self.assertEqual(result.returncode, 0, result.stderr[-3000:])

@@ -1,6 +1,6 @@
 """The generated scripts of the lookalike media compute v1 to v3 rooms (compute v2 runs compute v1's
 scripts and archive) run one after the other as the room's computations, each in its own namespace
-(runner.Sandbox, root only) over the outputs of those it depends on and the archive of its compute
+(runner.Sandbox) over the outputs of those it depends on and the archive of its compute
 version, on one synthetic data set: ingestion, relevant users, overlap, insights, training data,
 scoring, activation, the audience download, sizes and quality report, and the three views."""
 
@@ -11,7 +11,7 @@ import unittest
 
 import datasets
 from editions import BUILD, SOURCE
-from runner import namespace_available, run_computation
+from runner import needs_namespace, run_computation
 
 SCRIPTS = BUILD / "resources" / "lookalike_media" / "v3" / "compute"
 VIEWS = SOURCE / "resources" / "lookalike_media" / "v0"
@@ -78,7 +78,7 @@ def audiences_of(segments):
             for a in segments["audiences"]]
 
 
-@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+@needs_namespace
 class ComputeRoomCase(unittest.TestCase):
     expected_seconds = 20  # each compute version's room
     compute = None

@@ -1,5 +1,5 @@
 """The generated scripts of lookalike media rooms v0, v1 and v2 (and so compute v0) run one after the other as the room's
-computations, each in its own namespace (runner.Sandbox, root only) over the outputs of those it
+computations, each in its own namespace (runner.Sandbox) over the outputs of those it
 depends on and the archive of its room version: ingestion, relevant users, overlap, insights,
 scoring, activation, the audience download and sizes, and the three views."""
 
@@ -10,7 +10,7 @@ import unittest
 
 import datasets
 from editions import BUILD, SOURCE
-from runner import namespace_available, run_computation
+from runner import needs_namespace, run_computation
 
 # The scripts assembled from templates by the build, and the plain ones (the views, v0's alone).
 SCRIPTS = BUILD / "resources" / "lookalike_media"
@@ -53,7 +53,7 @@ def rows(segments):
             for a in segments["audiences"]]
 
 
-@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+@needs_namespace
 class RoomRun(unittest.TestCase):
     def test_every_computation_of_every_version(self):
         users = datasets.user_ids(800)

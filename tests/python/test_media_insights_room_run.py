@@ -15,7 +15,7 @@ from media_insights_room_runs import RoomRunCase
 from media_insights_rooms import ALL_FEATURES, MISSING, Room, dcr
 
 import datasets  # noqa: E402  (the package tests' folder is on the path)
-from runner import Sandbox, namespace_available  # noqa: E402
+from runner import Sandbox, needs_namespace  # noqa: E402
 
 # These tests spend their time in the scripts they run, under another interpreter, none of it
 # in our native code (whose compiles of the same documents other tests cover): the sanitizer
@@ -60,7 +60,7 @@ def leaf_contents():
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
-@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+@needs_namespace
 class RoomRun(RoomRunCase):
     """The run of one compute version's room; each version is a test class of its own, so that
     CTest runs them side by side."""
@@ -122,7 +122,7 @@ class RoomRunV3(RoomRun):
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
-@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+@needs_namespace
 class AudienceViews(unittest.TestCase):
     def run_view(self, node, activation, available=()):
         room = Room(m.compile_media_insights_dcr_serialized(dcr(0, ["ENABLE_RETARGETING"])))

@@ -36,7 +36,7 @@ import compiled_rooms  # noqa: E402
 import media_insights_spark_fixture as fixture  # noqa: E402
 import room_run  # noqa: E402
 from package_python import PACKAGE_PYTHON  # noqa: E402
-from runner import Sandbox, SparkHost, namespace_available  # noqa: E402
+from runner import Sandbox, SparkHost, needs_namespace  # noqa: E402
 
 # These tests spend their time in the scripts they run, under another interpreter, none of it
 # in our native code (whose compiles of the same documents other tests cover): the sanitizer
@@ -145,7 +145,7 @@ def matchable_shares(per_row):
 
 
 @unittest.skipIf(MISSING, f"package editions not embedded: {MISSING}")
-@unittest.skipUnless(namespace_available(), "a private mount namespace needs root and unshare")
+@needs_namespace
 class SparkRoomRun(unittest.TestCase):
     expected_seconds = 180  # two rooms run end to end, one after the other (cmake/list_test_classes.py)
 

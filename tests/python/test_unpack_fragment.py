@@ -23,7 +23,9 @@ def archive(path, members):
             if kind == "file":
                 info.size, data = len(content), io.BytesIO(content)
             elif kind == "dir":
-                info.type = tarfile.DIRTYPE
+                # The mode that tar gives a folder: with TarInfo's default, a file's 0644, which the
+                # extraction without the filter keeps, no one but root could enter it.
+                info.type, info.mode = tarfile.DIRTYPE, 0o755
             elif kind == "symlink":
                 info.type, info.linkname = tarfile.SYMTYPE, content
             elif kind == "hardlink":

@@ -53,12 +53,13 @@ _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
 class ForkServer:
-    """A server on the interpreter `python`, for runs whose environment is `env`."""
+    """A server on the interpreter `python`, for runs whose environment is `env`, started under the
+    command `prefix` (for example one that gives it a user namespace of its own)."""
 
-    def __init__(self, python, env):
+    def __init__(self, python, env, prefix=()):
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
-            self._process = subprocess.Popen([python, os.path.abspath(__file__), str(theirs.fileno())],
+            self._process = subprocess.Popen([*prefix, python, os.path.abspath(__file__), str(theirs.fileno())],
                                              pass_fds=[theirs.fileno()], env=dict(env, **_ALLOCATOR), cwd="/",
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours

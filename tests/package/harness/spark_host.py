@@ -7,9 +7,10 @@ JVM lives in this namespace, so it sees each run's "/input", "/output", "/scratc
 the run itself does.
 
 Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...], "python": PATH,
-"script": PATH, "env": {...}, "timeout": SECONDS}, each SOURCE relative to the working directory
-this process starts in (the machine's temporary folder, which the runs' "/tmp" hides). Each
-answer is one JSON line on stdout: {"returncode": N, "stdout": TEXT, "stderr": TEXT}.
+"script": PATH, "env": {...}, "timeout": SECONDS}, the binds made in their order (each SOURCE an
+absolute path, which a TARGET bound before it must not hide: the run's "/tmp" comes last) and
+taken off in the reverse order when the run ends. Each answer is one JSON line on stdout:
+{"returncode": N, "stdout": TEXT, "stderr": TEXT}.
 Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
 LOG the file the JVM writes its own output to."""
 
