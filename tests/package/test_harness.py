@@ -159,6 +159,7 @@ class ForkServerTest(unittest.TestCase):
                 "for source, target in json.loads(sys.argv[1]):\n"
                 "    os.makedirs(target, exist_ok=True)\n"
                 "    subprocess.run(['mount', '--rbind', source, target], check=True)\n"
+                "os.chdir('/tmp')\n"
                 "os.execv(sys.argv[2], sys.argv[2:])")
         result = subprocess.run(runner.private_mounts([PYTHON, "-c", bind, json.dumps(binds), PYTHON, runner.SCRIPT]),
                                 capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")

@@ -22,14 +22,17 @@
 // files of the project.
 namespace tessel::test {
 
+// The template of a temporary name in the temporary directory (TMPDIR, else /tmp), for mkstemp and mkdtemp.
+inline std::string temp_name_template() {
+  return (std::filesystem::temp_directory_path() / "tessel-protoc-XXXXXX").string();
+}
+
 class TempFile {
  public:
-  TempFile() {
-    char name[] = "/tmp/tessel-protoc-XXXXXX";
-    const int fd = mkstemp(name);
+  TempFile() : path_(temp_name_template()) {
+    const int fd = mkstemp(path_.data());
     if (fd < 0) throw std::runtime_error("mkstemp failed");
     close(fd);
-    path_ = name;
   }
   ~TempFile() { std::remove(path_.c_str()); }
   const std::string& path() const { return path_; }
@@ -40,10 +43,8 @@ class TempFile {
 
 class TempDir {
  public:
-  TempDir() {
-    char name[] = "/tmp/tessel-protoc-XXXXXX";
-    if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = name;
+  TempDir() : path_(temp_name_template()) {
+    if (mkdtemp(path_.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   }
   ~TempDir() { std::filesystem::remove_all(path_); }
   const std::string& path() const { return path_; }

@@ -6,11 +6,12 @@ The server imports the third-party libraries of PRELOAD alone (nothing of the ch
 harness or a package under test: it checks that every module it holds comes from the
 interpreter's own folders) and forks only while it runs no thread but its own. Each forked run
 gets what `python SCRIPT` started afresh would have: its own environment, working directory (the
-root folder, where the runner starts its runs), standard streams, `sys.argv` and module path (the
-script's folder first, then PYTHONPATH's), a fresh `__main__`, an uncaught exception printed as
-the interpreter prints it and exit status 1, `sys.exit`'s status, the interpreter's own shutdown
-(threads joined, exit handlers run, streams flushed), and the generators of `random` and of numpy
-seeded anew. What it does not have afresh: the string hash seed, which every run of one server
+run's own "/tmp", where the runner starts its runs, so that a library writing into it, as XGBoost
+writes its external-memory pages, writes into the run and not into the machine's root folder),
+standard streams, `sys.argv` and module path (the script's folder first, then PYTHONPATH's), a
+fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
+`sys.exit`'s status, the interpreter's own shutdown (threads joined, exit handlers run, streams
+flushed), and the generators of `random` and of numpy seeded anew. What it does not have afresh: the string hash seed, which every run of one server
 shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
 `binds`, the run first enters a mount namespace of its own (private propagation) and binds each
 SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
@@ -48,6 +49,8 @@ PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 _MESSAGE = 1 << 20
 _READY = b"ready"
+# The working directory of every run.
+WORKING_DIRECTORY = "/tmp"
 _CLONE_NEWNS = 0x00020000
 _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
@@ -237,7 +240,7 @@ def _become(request, fds):
     try:
         if request["binds"] is not None:
             _private_namespace(request["outer"], request["binds"])
-        os.chdir("/")
+        os.chdir(WORKING_DIRECTORY)
     except BaseException:
         os._exit(_report_setup_failure())
     os.environ.clear()
