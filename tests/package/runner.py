@@ -89,10 +89,6 @@ def namespace_unavailable():
     return None
 
 
-def namespace_available():
-    return namespace_unavailable() is None
-
-
 def needs_namespace(test):
     """`test` (a test method or class) skipped, saying why, where runs have no private mount namespace."""
     reason = namespace_unavailable()
