@@ -110,6 +110,35 @@ class EnvironmentBelowTmpTest(unittest.TestCase):
             self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
 
 
+# Reports where a run is: its user namespace, its user, its working directory, its input.
+WHERE_RUN = """
+import json, os
+with open("/output/where.json", "w") as out:
+    json.dump({"user namespace": os.readlink("/proc/self/ns/user"), "uid": os.getuid(), "cwd": os.getcwd(),
+               "input": os.listdir("/input")}, out)
+"""
+
+
+@runner.needs_namespace
+class UserNamespaceTest(unittest.TestCase):
+    """The runs of a user other than root, who makes their namespaces in a user namespace of their
+    own (runner.AS_ROOT): here root's runs, made the same way."""
+
+    def setUp(self):
+        self.enterContext(mock.patch.object(runner, "AS_ROOT", ("--user", "--map-root-user")))
+
+    def test_a_run_and_a_spark_host_run_are_root_of_a_user_namespace_of_their_own(self):
+        with SparkHost() as host:
+            for on in (None, host):
+                with self.subTest(host=on is not None), Sandbox() as sandbox:
+                    sandbox.add_input("given", "x")
+                    run = sandbox.run(WHERE_RUN, host=on)
+                    self.assertEqual(run.returncode, 0, run.stderr[-3000:])
+                    where = json.loads((sandbox.output / "where.json").read_text())
+                    self.assertNotEqual(where.pop("user namespace"), os.readlink("/proc/self/ns/user"))
+                    self.assertEqual(where, {"uid": 0, "cwd": "/tmp", "input": ["given"]})
+
+
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
 # __main__, environment, working directory, modules of the checkout loaded), how it ends (an
 # exception, sys.exit, os._exit, a signal, a syntax error, the interpreter's shutdown), and whether
