@@ -15,10 +15,14 @@ namespace {
 using tessel::util::HashKey;
 using tessel::util::keyed_hash;
 using tessel::util::process_hash_key;
+using tessel::util::keyed_hash_detail::coprime_with_all_ones;
 
-// Keys as drawn ones are (random words, the multiplier odd with its top bit set), the second one bit apart.
-constexpr HashKey first_test_key{0x3c6ef372fe94f82bULL, 0xa54ff53a5f1d36f1ULL};
-constexpr HashKey second_test_key{0x3c6ef372fe94f82aULL, 0xa54ff53a5f1d36f1ULL};
+constexpr std::uint64_t multiplier_bits = 1ULL << 63 | 1;
+
+// Keys as drawn ones are (random words, the multiplier odd with its top bit set and sharing no factor with 2^64 - 1),
+// the second one bit apart.
+constexpr HashKey first_test_key{0x3c6ef372fe94f82bULL, 0xa54ff53a5f1d36f3ULL};
+constexpr HashKey second_test_key{0x3c6ef372fe94f82aULL, 0xa54ff53a5f1d36f3ULL};
 
 bool same_key(const HashKey& a, const HashKey& b) { return a.seed == b.seed && a.multiplier == b.multiplier; }
 
@@ -88,8 +92,34 @@ TEST(KeyedHash, IdsMadeOfTheKeysWordsSpread) {
   }
 }
 
-// A forked child draws a key of its own as it forks, with the multiplier's bits set, and the parent keeps its key;
-// a table made before the fork finds its entries in the child too, since it hashes with the key it was made with.
+// A multiplier that shares a factor with 2^64 - 1 is refused (2^64 - 1 itself folds every nonzero operand to all ones,
+// so that ids hash alike), one that shares none is taken, and drawn keys' multipliers share none, odd and with their
+// top bit set.
+TEST(KeyedHash, DrawnMultipliersShareNoFactorWithAllOnes) {
+  constexpr std::uint64_t all_ones = ~std::uint64_t{0};
+  EXPECT_FALSE(coprime_with_all_ones(all_ones));
+  const HashKey all_ones_key{first_test_key.seed, all_ones};
+  EXPECT_EQ(keyed_hash("table_1_validation_report", all_ones_key), keyed_hash("query_22_results", all_ones_key));
+  for (const std::uint64_t factor : std::initializer_list<std::uint64_t>{3, 5, 17, 257, 641, 65537, 6700417}) {
+    ASSERT_EQ(all_ones % factor, 0u) << factor;
+    // The factor, and its least odd multiple with the top bit set.
+    for (const std::uint64_t multiple : {factor, (((std::uint64_t{1} << 63) / factor + 1) | 1) * factor}) {
+      EXPECT_FALSE(coprime_with_all_ones(multiple)) << factor << " divides " << multiple;
+    }
+  }
+  EXPECT_TRUE(coprime_with_all_ones(first_test_key.multiplier));
+  EXPECT_TRUE(coprime_with_all_ones((1ULL << 61) - 1));
+  std::size_t refused = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const HashKey key = tessel::util::drawn_hash_key();
+    refused += !coprime_with_all_ones(key.multiplier) || (key.multiplier & multiplier_bits) != multiplier_bits;
+  }
+  EXPECT_EQ(refused, 0u);
+}
+
+// A forked child draws a key of its own as it forks, with the multiplier's bits set and no factor of 2^64 - 1, and the
+// parent keeps its key; a table made before the fork finds its entries in the child too, since it hashes with the key
+// it was made with.
 TEST(KeyedHash, AForkedChildDrawsAKeyOfItsOwnAndKeepsTheTablesMadeBefore) {
   const HashKey parent = process_hash_key();
   std::unordered_set<std::string, tessel::util::KeyedHash> table;
@@ -116,7 +146,8 @@ TEST(KeyedHash, AForkedChildDrawsAKeyOfItsOwnAndKeepsTheTablesMadeBefore) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
   EXPECT_FALSE(same_key(report.key, parent));
-  EXPECT_EQ(report.key.multiplier & (1ULL << 63 | 1), 1ULL << 63 | 1);
+  EXPECT_EQ(report.key.multiplier & multiplier_bits, multiplier_bits);
+  EXPECT_TRUE(coprime_with_all_ones(report.key.multiplier));
   EXPECT_TRUE(report.found);
   EXPECT_TRUE(same_key(process_hash_key(), parent));
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 // The hash of the hash tables whose keys come from input. It is keyed by a secret drawn from the
@@ -18,23 +19,30 @@
 // into one by xor. The multiplier is odd, so no input makes that operand zero: a product is zero
 // only where its one input operand is, which drops no other input's bits. (A product of two
 // operands that both take input, each xored with a word of the key, is zero whenever either is:
-// inputs that share a word equal to the key's hash alike whatever their other words.) A few
-// products hash a short key, which is what most are.
+// inputs that share a word equal to the key's hash alike whatever their other words.) It shares no
+// factor with 2^64 - 1 either, so that a product modulo 2^64 - 1 (the sum of its halves, modulo
+// 2^64 - 1) is one to one in the operand modulo 2^64 - 1: the halves of a product by 2^64 - 1, say,
+// are each other's complement, so that every nonzero operand folds to all ones. A few products
+// hash a short key, which is what most are.
 namespace tessel::util {
 
 struct HashKey {
   std::uint64_t seed = 0;
-  // Odd, its top bit set (drawn_hash_key sets both).
+  // Odd, its top bit set, and sharing no factor with 2^64 - 1 (drawn_hash_key makes it so).
   std::uint64_t multiplier = 0;
 };
 
-// 16 bytes from the system's random source, the multiplier's lowest and top bits set.
+// 16 bytes from the system's random source, the multiplier's lowest and top bits set, drawn again while it shares a
+// factor with 2^64 - 1 (about every other draw).
 HashKey drawn_hash_key();
 
 // The key of this process: drawn at its first use, and again in a child process as it forks.
 HashKey process_hash_key();
 
 namespace keyed_hash_detail {
+
+// Whether `multiplier` shares no factor with 2^64 - 1 = 3 * 5 * 17 * 257 * 641 * 65537 * 6700417.
+constexpr bool coprime_with_all_ones(std::uint64_t multiplier) { return std::gcd(multiplier, ~std::uint64_t{0}) == 1; }
 
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
