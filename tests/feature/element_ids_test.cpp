@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -185,7 +186,10 @@ TEST(ElementIds, IdsCraftedToCollideCostNoMoreThanRandomOnes) {
   std::vector<std::string> multiplier_led, first_state_led, random_pairs;
   for (std::size_t i = 0; i < key_word_count; ++i) {
     multiplier_led.push_back(tessel::test::id_of_word(key.multiplier) + random[i]);
-    first_state_led.push_back(tessel::test::id_of_word(key.seed ^ 16 * key.multiplier) + random[i]);
+    std::uint64_t last;
+    std::memcpy(&last, random[i].data(), 8);
+    first_state_led.push_back(tessel::test::id_of_word(tessel::util::keyed_hash_detail::first_state(16 ^ last, key)) +
+                              random[i]);
     random_pairs.push_back(random[count - 1 - i] + random[i]);
   }
   struct Case {

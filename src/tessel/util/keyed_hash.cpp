@@ -14,19 +14,22 @@ namespace {
 // half is at least half the word, so that the word's high bits reach the low bits of the hash.
 constexpr std::uint64_t multiplier_bits = std::uint64_t{1} << 63 | 1;
 
-// Fills `key` from the system's random source, with the multiplier's bits set; false when the source
-// fails (errno tells why). Safe in a child process as it forks: it makes no call but getrandom.
+// Fills `key` from the system's random source, with the multiplier's bits set, again while the multiplier shares a
+// factor with 2^64 - 1; false when the source fails (errno tells why). Safe in a child process as it forks: it calls
+// getrandom and otherwise runs arithmetic alone (the factor test allocates nothing and takes no lock).
 bool filled_from_system(HashKey& key) {
   char* const bytes = reinterpret_cast<char*>(&key);
-  for (std::size_t filled = 0; filled < sizeof key;) {
-    const ssize_t got = getrandom(bytes + filled, sizeof key - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
+  do {
+    for (std::size_t filled = 0; filled < sizeof key;) {
+      const ssize_t got = getrandom(bytes + filled, sizeof key - filled, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      filled += static_cast<std::size_t>(got);
     }
-    filled += static_cast<std::size_t>(got);
-  }
-  key.multiplier |= multiplier_bits;
+    key.multiplier |= multiplier_bits;
+  } while (!keyed_hash_detail::coprime_with_all_ones(key.multiplier));
   return true;
 }
 

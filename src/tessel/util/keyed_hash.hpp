@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <string_view>
 
 // The hash of the hash tables whose keys come from input. It is keyed by a secret drawn from the
@@ -18,23 +19,36 @@
 // into one by xor. The multiplier is odd, so no input makes that operand zero: a product is zero
 // only where its one input operand is, which drops no other input's bits. (A product of two
 // operands that both take input, each xored with a word of the key, is zero whenever either is:
-// inputs that share a word equal to the key's hash alike whatever their other words.) A few
-// products hash a short key, which is what most are.
+// inputs that share a word equal to the key's hash alike whatever their other words.) It shares no
+// factor with 2^64 - 1 either, so that a product modulo 2^64 - 1 (the sum of its halves, modulo
+// 2^64 - 1) is one to one in the operand modulo 2^64 - 1: the halves of a product by 2^64 - 1, say,
+// are each other's complement, so that every nonzero operand folds to all ones. Whatever the
+// multiplier, the folds of an operand and of its complement are bound (their xor is the work of two
+// carry chains: its low 20 bits are zero for 0.4 % of operands and keys, where two random values
+// share them 2^-20 of the time), so the first state takes the last word through a 64-bit product of
+// its own (keyed_hash): an id and its bytewise complement, or the id with its first and last words
+// complemented, which a last word xored in alone gave one first operand and complementary final
+// ones, share a slot no more often than two random ids do. A few products hash a short key, which
+// is what most are.
 namespace tessel::util {
 
 struct HashKey {
   std::uint64_t seed = 0;
-  // Odd, its top bit set (drawn_hash_key sets both).
+  // Odd, its top bit set, and sharing no factor with 2^64 - 1 (drawn_hash_key makes it so).
   std::uint64_t multiplier = 0;
 };
 
-// 16 bytes from the system's random source, the multiplier's lowest and top bits set.
+// 16 bytes from the system's random source, the multiplier's lowest and top bits set, drawn again while it shares a
+// factor with 2^64 - 1 (about every other draw).
 HashKey drawn_hash_key();
 
 // The key of this process: drawn at its first use, and again in a child process as it forks.
 HashKey process_hash_key();
 
 namespace keyed_hash_detail {
+
+// Whether `multiplier` shares no factor with 2^64 - 1 = 3 * 5 * 17 * 257 * 641 * 65537 * 6700417.
+constexpr bool coprime_with_all_ones(std::uint64_t multiplier) { return std::gcd(multiplier, ~std::uint64_t{0}) == 1; }
 
 inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
   const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
@@ -44,6 +58,12 @@ inline std::uint64_t fold(std::uint64_t a, std::uint64_t b) {
 // `state` (the hash of the input before `word`) and `word` hashed.
 [[gnu::always_inline]] inline std::uint64_t mix(std::uint64_t state, std::uint64_t word, const HashKey& key) {
   return fold(state ^ word, key.multiplier);
+}
+
+// The state before the first word: the seed xored with `sized` (the size, xored with the last word where there is one
+// beyond the first) multiplied.
+[[gnu::always_inline]] inline std::uint64_t first_state(std::uint64_t sized, const HashKey& key) {
+  return key.seed ^ sized * key.multiplier;
 }
 
 template <class Word>
@@ -57,18 +77,21 @@ std::uint64_t load(const char* bytes) {
 
 // Inline wherever it is called: a table of thousands of keys hashes each in a few dozen instructions.
 [[gnu::always_inline]] inline std::uint64_t keyed_hash(std::string_view bytes, const HashKey& key) {
+  using keyed_hash_detail::first_state;
   using keyed_hash_detail::load;
   using keyed_hash_detail::mix;
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
-  // The size goes in multiplied: the first word cannot undo it, as it could a size xored in.
-  std::uint64_t state = key.seed ^ size * key.multiplier;
   // Every bit of input goes through two products at least, since one takes a bit of its input operand only to the
   // bits of its low half above it and to those of its high half below it: the last 8 bytes (which overlap the 8
-  // before them where the size is no multiple of 8) go in twice, first and last.
+  // before them where the size is no multiple of 8) go in twice, first xored with the size and multiplied in 64 bits
+  // (one to one) into the first state, and last. Two ids share the first product where their first words differ as
+  // those multiplied words do, a difference that the multiplier decides but in the top bit alone, which a 64-bit
+  // product keeps in place: ids whose first and last words differ in the top bit alone (two ids of two equal words
+  // may) differ in the final product alone.
   if (size > 16) {
     const std::uint64_t last = load<std::uint64_t>(at + size - 8);
-    state ^= last;
+    std::uint64_t state = first_state(size ^ last, key);
     // 16 bytes a round up to the last 32 or fewer, then those in four words (the last two overlapping the first two
     // where there are fewer than 32): a key of up to 32 bytes (most ids) takes no loop.
     std::size_t left = size;
@@ -80,7 +103,7 @@ std::uint64_t load(const char* bytes) {
   }
   if (size > 8) {
     const std::uint64_t last = load<std::uint64_t>(at + size - 8);
-    return mix(mix(state ^ last, load<std::uint64_t>(at), key), last, key);
+    return mix(mix(first_state(size ^ last, key), load<std::uint64_t>(at), key), last, key);
   }
   // Every byte of a key of up to 8 in one word (its two halves overlapping where it has 5 to 7).
   std::uint64_t word = 0;
@@ -92,7 +115,7 @@ std::uint64_t load(const char* bytes) {
     word = std::uint64_t{static_cast<unsigned char>(at[0])} << 16 |
            std::uint64_t{static_cast<unsigned char>(at[size / 2])} << 8 | static_cast<unsigned char>(at[size - 1]);
   }
-  return mix(mix(state, word, key), 0, key);
+  return mix(mix(first_state(size, key), word, key), 0, key);
 }
 
 // keyed_hash as the hasher of a standard unordered container of string keys, with the process's key as it was when
