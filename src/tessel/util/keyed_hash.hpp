@@ -20,16 +20,15 @@
 // only where its one input operand is, which drops no other input's bits. (A product of two
 // operands that both take input, each xored with a word of the key, is zero whenever either is:
 // inputs that share a word equal to the key's hash alike whatever their other words.) It shares no
-// factor with 2^64 - 1 either, so that a product modulo 2^64 - 1 (the sum of its halves, modulo
-// 2^64 - 1) is one to one in the operand modulo 2^64 - 1: the halves of a product by 2^64 - 1, say,
-// are each other's complement, so that every nonzero operand folds to all ones. Whatever the
-// multiplier, the folds of an operand and of its complement are bound (their xor is the work of two
-// carry chains: its low 20 bits are zero for 0.4 % of operands and keys, where two random values
-// share them 2^-20 of the time), so the first state takes the last word through a 64-bit product of
-// its own (keyed_hash): an id and its bytewise complement, or the id with its first and last words
-// complemented, which a last word xored in alone gave one first operand and complementary final
-// ones, share a slot no more often than two random ids do. A few products hash a short key, which
-// is what most are.
+// factor with 2^64 - 1 either: the sum of a product's halves is the product modulo 2^64 - 1, which is
+// then one to one in the operand (by 2^64 - 1 itself, the halves are each other's complement and every
+// nonzero operand folds to all ones). Whatever the multiplier, the folds of an operand and of its
+// complement are bound: their xor is the work of two carry chains, whose low 20 bits are zero for
+// about 0.4 % of operands and keys (2^-20 for random values). So the last word enters the first state
+// through a 64-bit product of its own (keyed_hash): xored in alone, it would give an id and its
+// bytewise complement, or the id with its first and last words complemented, one first operand and
+// complementary final ones; so entered, such ids share a slot no more often than two random ids do.
+// A few products hash a short key, which is what most are.
 namespace tessel::util {
 
 struct HashKey {
@@ -82,13 +81,13 @@ std::uint64_t load(const char* bytes) {
   using keyed_hash_detail::mix;
   const char* at = bytes.data();
   const std::size_t size = bytes.size();
-  // Every bit of input goes through two products at least, since one takes a bit of its input operand only to the
-  // bits of its low half above it and to those of its high half below it: the last 8 bytes (which overlap the 8
-  // before them where the size is no multiple of 8) go in twice, first xored with the size and multiplied in 64 bits
-  // (one to one) into the first state, and last. Two ids share the first product where their first words differ as
-  // those multiplied words do, a difference that the multiplier decides but in the top bit alone, which a 64-bit
-  // product keeps in place: ids whose first and last words differ in the top bit alone (two ids of two equal words
-  // may) differ in the final product alone.
+  // Every bit of input goes into the operands of two products at least, since one takes a bit of its input operand
+  // only to the bits of its low half above it and to those of its high half below it: the last 8 bytes (which overlap
+  // the 8 before them where the size is no multiple of 8) go in twice, first xored with the size and multiplied in 64
+  // bits (one to one) into the first state, and last. In the first operand the two words can cancel: two ids share
+  // the first product where their first words differ as their multiplied last words do, a difference that the
+  // multiplier decides but in the top bit, which a 64-bit product keeps in place; so ids whose first and last words
+  // differ in the top bit alone (two ids of two equal words may) differ in the final product alone.
   if (size > 16) {
     const std::uint64_t last = load<std::uint64_t>(at + size - 8);
     std::uint64_t state = first_state(size ^ last, key);
