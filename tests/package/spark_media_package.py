@@ -2,14 +2,11 @@
 load several editions one after the other: loading one drops the modules of the edition loaded
 before."""
 
-import atexit
 import importlib
 import os
 import sys
-import tarfile
-import tempfile
 
-from editions import BUILD
+from editions import extracted
 from runner import HARNESS
 
 _extracted = {}
@@ -20,15 +17,11 @@ def load_edition(name):
     # The model libraries take every processor by default; the machine is shared.
     os.environ.setdefault("OMP_NUM_THREADS", "2")
     if name not in _extracted:
-        folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
-        atexit.register(folder.cleanup)  # removed when the process ends, not left to the collector
-        with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
-            archive.extractall(folder.name, **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
-        _extracted[name] = folder
+        _extracted[name] = extracted(name)
     for module in [m for m in sys.modules if m == "lumq_media_dcr" or m.startswith("lumq_media_dcr.")]:
         del sys.modules[module]
-    sys.path[:] = [p for p in sys.path if p not in {f.name for f in _extracted.values()}]
-    sys.path[:0] = [str(HARNESS), _extracted[name].name]
+    sys.path[:] = [p for p in sys.path if p not in set(_extracted.values())]
+    sys.path[:0] = [str(HARNESS), _extracted[name]]
     package = importlib.import_module("lumq_media_dcr")
     package.timing._timers.clear()
     return package

@@ -17,6 +17,7 @@ from editions import extracted
 from result_hash import RESULT_HASH_HASH
 from runner import HARNESS
 
+
 def import_package():
     if "lumq_media_dcr" in sys.modules:
         return sys.modules["lumq_media_dcr"]

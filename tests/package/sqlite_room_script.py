@@ -1,9 +1,7 @@
 """The room script that unpacks the SQLite media package, as the room tests run it."""
 
-import tarfile
+from editions import EXTRACT
 
-
-EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
 SCRIPT = f'''
 import os
 import sys

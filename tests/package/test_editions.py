@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from editions import FIXTURE, PACK_PYTHON, PACK_TOOL, SOURCE, all_editions, fixture_edition, pack_edition
+from editions import EXTRACT, FIXTURE, PACK_PYTHON, PACK_TOOL, SOURCE, all_editions, fixture_edition, pack_edition
 
 HARNESS = pathlib.Path(__file__).resolve().parent / "harness"
 MAGIC = {"ustar": b"ustar\x0000", "pax": b"ustar\x0000", "gnu": b"ustar  \x00"}
@@ -182,7 +182,7 @@ class ArchiveLayoutTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             for name, top in (("plain", ["lumq_fixture"]), ("sdist", ["lumq_fixture-0.1.0"])):
                 with tarfile.open(fixture_edition(name).archive) as tar:
-                    tar.extractall(f"{tmp}/{name}", **({"filter": "data"} if hasattr(tarfile, "data_filter") else {}))
+                    tar.extractall(f"{tmp}/{name}", **EXTRACT)
                 self.assertEqual(sorted(os.listdir(f"{tmp}/{name}")), top)
 
 

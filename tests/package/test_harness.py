@@ -14,12 +14,11 @@ import unittest
 from unittest import mock
 
 import datasets
-from editions import fixture_edition
+from editions import EXTRACT, fixture_edition
 from result_hash import RESULT_HASH_HASH, SEED
 import runner
 from runner import HARNESS, PYTHON, Sandbox, SparkHost
 
-EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}
 
 # What a room's generated script does with the package: unpack, import, call inside the error guard.
 ROOM_SCRIPT = f'''

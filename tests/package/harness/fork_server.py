@@ -11,8 +11,9 @@ writes its external-memory pages, writes into the run and not into the machine's
 standard streams, `sys.argv` and module path (the script's folder first, then PYTHONPATH's), a
 fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
 `sys.exit`'s status, the interpreter's own shutdown (threads joined, exit handlers run, streams
-flushed), and the generators of `random` and of numpy seeded anew. What it does not have afresh: the string hash seed, which every run of one server
-shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
+flushed), and the generators of `random` and of numpy seeded anew. What it does not have afresh:
+the string hash seed, which every run of one server shares, and the exit by SIGINT after an
+uncaught KeyboardInterrupt (status 1 instead). With
 `binds`, the run first enters a mount namespace of its own (private propagation) and binds each
 SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
 
