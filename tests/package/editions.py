@@ -15,7 +15,7 @@ SOURCE = pathlib.Path(required("TESSEL_SOURCE_DIR"))
 BUILD = pathlib.Path(required("TESSEL_BUILD_DIR"))
 FIXTURE = pathlib.Path(__file__).resolve().parent / "fixture"
 PACK_TOOL = SOURCE / "cmake" / "pack_edition.py"
-PACK_PYTHON = os.environ.get("TESSEL_PACK_PYTHON", sys.executable)
+PACK_PYTHON = required("TESSEL_PACK_PYTHON")
 ROOTS = ((SOURCE / "media_package", BUILD / "resources" / "packages"), (FIXTURE, BUILD / "test_packages"))
 # How the tests unpack an archive: with the "data" filter where the Python has it, as the rooms do.
 EXTRACT = {"filter": "data"} if hasattr(tarfile, "data_filter") else {}

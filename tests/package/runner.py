@@ -46,6 +46,8 @@ SCRIPT = "/tmp/script.py"
 # "/tmp" last: the other folders lie below the machine's /tmp, which the last bind hides.
 FOLDERS = ("input", "output", "scratch", "tmp")
 MACHINE_TMP = "/tmp"
+# The home of a run, as the run sees it: its own /tmp.
+RUN_HOME = "/tmp"
 # The stand-in utility package, as the run sees it.
 HARNESS_MOUNT = "/harness"
 # The mount points of a run at the machine's root, which must exist for a user other than root.
@@ -169,14 +171,16 @@ class Sandbox:
 
 
 def fork_server(python, env):
-    """The fork server of this process for runs of `python` with `env`, started on first use and
-    closed when the process ends."""
-    key = (python, tuple(sorted(env.items())))
+    """The fork server of this process for runs of `python` with `env` under the rights that AS_ROOT
+    names now, started on first use and closed when the process ends: a server is found by all it
+    is started with."""
+    prefix = ("unshare", *AS_ROOT) if AS_ROOT else ()
+    key = (python, prefix, tuple(sorted(env.items())))
     with _servers_lock:
         if key not in _servers:
             if not _servers:
                 atexit.register(_close_servers)
-            _servers[key] = _fork_server_module.ForkServer(python, env, prefix=("unshare", *AS_ROOT) if AS_ROOT else ())
+            _servers[key] = _fork_server_module.ForkServer(python, env, prefix=prefix)
         return _servers[key]
 
 
@@ -187,9 +191,11 @@ def _close_servers():
 
 def fixed_environment():
     """What every run's environment holds. "python3" is the environment's interpreter, as in the
-    enclave: Spark starts its Python workers by that name."""
+    enclave: Spark starts its Python workers by that name. The home is the run's own /tmp: without
+    one, a library that reads its settings from "~" (the model engine does) takes the home of the
+    run's user, root's "/root" in a user namespace, which the machine's other users cannot read."""
     path = os.pathsep.join([os.path.dirname(PYTHON), os.environ.get("PATH", "/usr/bin:/bin")])
-    return {"PATH": path, "PYTHONPATH": HARNESS_MOUNT, "PYTHONDONTWRITEBYTECODE": "1",
+    return {"PATH": path, "HOME": RUN_HOME, "PYTHONPATH": HARNESS_MOUNT, "PYTHONDONTWRITEBYTECODE": "1",
             "RESULT_HASH_HASH": RESULT_HASH_HASH,
             **THREAD_LIMITS}
 

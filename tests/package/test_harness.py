@@ -109,33 +109,47 @@ class EnvironmentBelowTmpTest(unittest.TestCase):
             self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
 
 
-# Reports where a run is: its user namespace, its user, its working directory, its input.
+# Reports where a run is: its user namespace, its user, its working directory, its input, its home
+# (where it writes a file) and, on a Spark host, the home of a Spark worker it starts.
 WHERE_RUN = """
-import json, os
+import json, os, pathlib
+where = {"user namespace": os.readlink("/proc/self/ns/user"), "uid": os.getuid(), "cwd": os.getcwd(),
+         "input": os.listdir("/input"), "home": str(pathlib.Path.home())}
+(pathlib.Path.home() / "written").write_text("home")
+if os.environ.get("WITH_SPARK") == "1":
+    from pyspark.sql import SparkSession
+    spark = SparkSession.builder.getOrCreate()
+    where["worker home"] = spark.sparkContext.parallelize([0], 1).map(
+        lambda _: __import__("os").path.expanduser("~")).collect()[0]
+    spark.stop()
 with open("/output/where.json", "w") as out:
-    json.dump({"user namespace": os.readlink("/proc/self/ns/user"), "uid": os.getuid(), "cwd": os.getcwd(),
-               "input": os.listdir("/input")}, out)
+    json.dump(where, out)
 """
 
 
 @runner.needs_namespace
 class UserNamespaceTest(unittest.TestCase):
     """The runs of a user other than root, who makes their namespaces in a user namespace of their
-    own (runner.AS_ROOT): here root's runs, made the same way."""
+    own (runner.AS_ROOT): here root's runs, made the same way, after a run of this process made
+    with root's own rights, whose fork server must not serve them."""
 
     def setUp(self):
+        with Sandbox() as sandbox:
+            self.assertEqual(sandbox.run("pass").returncode, 0)
         self.enterContext(mock.patch.object(runner, "AS_ROOT", ("--user", "--map-root-user")))
 
-    def test_a_run_and_a_spark_host_run_are_root_of_a_user_namespace_of_their_own(self):
+    def test_a_run_and_a_spark_host_run_are_root_of_a_user_namespace_of_their_own_with_their_own_home(self):
         with SparkHost() as host:
             for on in (None, host):
                 with self.subTest(host=on is not None), Sandbox() as sandbox:
                     sandbox.add_input("given", "x")
-                    run = sandbox.run(WHERE_RUN, host=on)
+                    run = sandbox.run(WHERE_RUN, env={"WITH_SPARK": "1"} if on else None, host=on)
                     self.assertEqual(run.returncode, 0, run.stderr[-3000:])
                     where = json.loads((sandbox.output / "where.json").read_text())
                     self.assertNotEqual(where.pop("user namespace"), os.readlink("/proc/self/ns/user"))
-                    self.assertEqual(where, {"uid": 0, "cwd": "/tmp", "input": ["given"]})
+                    expected = {"uid": 0, "cwd": "/tmp", "input": ["given"], "home": "/tmp"}
+                    self.assertEqual(where, dict(expected, **({"worker home": "/tmp"} if on else {})))
+                    self.assertEqual((sandbox.tmp / "written").read_text(), "home")
 
 
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,

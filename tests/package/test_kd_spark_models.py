@@ -148,6 +148,9 @@ class TrainingDataTest(unittest.TestCase):
             str(few_in_web / "training_data.parquet"))
         (few_in_web / "training_data.json").write_text((source / "training_data.json").read_text())
         out = folder("one_scope_scored")
+        # The process's timers hold those of every test before this one: the report read below is
+        # of this scoring alone.
+        self.enterContext(mock.patch.dict(lumq.timing._timers, clear=True))
         lumq.score_users(output_dir=str(out), ss=ss, seed_audience_path=seed_audience("shoes"),
                          training_data_dir_path=str(few_in_web), model_types=[lumq.ModelType.LOGIT],
                          temp_dir=str(out / "scratch"), use_batched_learning=False)

@@ -2,7 +2,8 @@
 media_package/README.md) as they stand: every interpreter a shell line names is one that
 scripts/python names (a bare `python3.12` is missing where the machine's 3.12 is not on the path),
 and the README's Python session runs from the checkout's root under the development mode's
-warnings, a file it leaves open included, and its bytes decode with the protoc line that follows."""
+warnings, a file it leaves open included, and its bytes decode with the protoc line that follows;
+no line names a fixed path in the machine's shared /tmp."""
 
 import os
 import pathlib
@@ -37,17 +38,25 @@ class DocCommandsTest(unittest.TestCase):
                     with self.subTest(page=page.name, line=line):
                         self.assertIsNone(BARE_INTERPRETER.search(line))
 
-    def test_the_readme_session_runs_and_its_room_decodes(self):
-        session = [line[len(">>> "):] for line in indented_lines(SOURCE / "README.md") if line.startswith(">>> ")]
-        self.assertIn("/tmp/room.bin", "\n".join(session))
-        folder = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
-        program = "\n".join(session).replace("/tmp/room.bin", str(folder / "room.bin"))
-        result = subprocess.run([sys.executable, "-X", "dev", "-W", "error", "-c", program], cwd=SOURCE,
-                                capture_output=True, text=True)
+    def test_no_line_names_a_fixed_path_of_the_shared_temporary_folder(self):
+        # A second user of the machine who follows the page after a first cannot write there.
+        for page in PAGES:
+            for line in indented_lines(page):
+                with self.subTest(page=page.name, line=line):
+                    self.assertNotRegex(line, r"(?<![\w.$])/tmp/")
+
+    def test_the_readme_session_runs_and_its_room_decodes_with_the_protoc_line(self):
+        # Both as written, in a home of the test's own.
+        lines = list(indented_lines(SOURCE / "README.md"))
+        session = "\n".join(line[len(">>> "):] for line in lines if line.startswith(">>> "))
+        (decode,) = [line for line in lines if line.startswith("protoc ") and "data_room.DataRoom" in line]
+        home = self.enterContext(tempfile.TemporaryDirectory())
+        environment = dict(os.environ, HOME=home)
+        result = subprocess.run([sys.executable, "-X", "dev", "-W", "error", "-c", session], cwd=SOURCE,
+                                env=environment, capture_output=True, text=True)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
-        with open(folder / "room.bin", "rb") as room:
-            decoded = subprocess.run(["protoc", "--proto_path=proto", "--decode=data_room.DataRoom", "data_room.proto"],
-                                     stdin=room, cwd=SOURCE, capture_output=True, text=True)
+        self.assertEqual(os.listdir(home), ["room.bin"])
+        decoded = subprocess.run(["bash", "-c", decode], cwd=SOURCE, env=environment, capture_output=True, text=True)
         self.assertEqual(decoded.returncode, 0, decoded.stderr)
         self.assertIn('id: "customers-per-city"', decoded.stdout)
 

@@ -14,19 +14,23 @@
 // parent's key, nor each other's. A table keeps the key it was made with, so that one made before
 // a fork still finds its entries after it.
 //
-// The input goes in 8 bytes at a time: each word xored with what the words before it hashed to
-// (the state), multiplied in 128 bits by the key's multiplier, and the product's two halves folded
-// into one by xor. The multiplier is odd, so no input makes that operand zero: a product is zero
-// only where its one input operand is, which drops no other input's bits. (A product of two
-// operands that both take input, each xored with a word of the key, is zero whenever either is:
-// inputs that share a word equal to the key's hash alike whatever their other words.) It shares no
-// factor with 2^64 - 1 either: the sum of a product's halves is the product modulo 2^64 - 1, which is
-// then one to one in the operand (by 2^64 - 1 itself, the halves are each other's complement and every
-// nonzero operand folds to all ones). Whatever the multiplier, the folds of an operand and of its
-// complement are bound: their xor is the work of two carry chains, whose low 20 bits are zero for
-// about 0.4 % of operands and keys (2^-20 for random values). So the last word enters the first state
-// through a 64-bit product of its own (keyed_hash): xored in alone, it would give an id and its
-// bytewise complement, or the id with its first and last words complemented, one first operand and
+// The input goes in 8 bytes at a time: each word xored with what the words before it hashed to (the
+// state), multiplied in 128 bits by the key's multiplier, and the product's two halves folded into
+// one by xor. The multiplier is odd, so no input makes that operand zero: a product is zero only
+// where its one input operand is, which drops no other input's bits. (A product of two operands
+// that both take input, each xored with a word of the key, is zero whenever either is: inputs that
+// share a word equal to the key's hash alike whatever their other words.) It shares no factor with
+// 2^64 - 1 either. What that guards against is 2^64 - 1 itself: its product with an operand a has
+// the halves a - 1 and ~(a - 1), so every nonzero operand folds to all ones and every id hashes
+// alike. The other multipliers that share a factor with it are not known to harm the xor fold
+// (measured, they spread ids as coprime ones do); they are refused as well since with them the sum
+// of the halves, which the xor fold differs from by its carries alone, is the product modulo
+// 2^64 - 1 and no longer one to one in the operand, and refusing them costs a second draw about
+// every other time. Whatever the multiplier, the folds of an operand and of its complement are
+// bound: their xor is the work of two carry chains, whose low 20 bits are zero for about 0.4 % of
+// operands and keys (2^-20 for random values). So the last word enters the first state through a
+// 64-bit product of its own (keyed_hash): xored in alone, it would give an id and its bytewise
+// complement, or the id with its first and last words complemented, one first operand and
 // complementary final ones; so entered, such ids share a slot no more often than two random ids do.
 // A few products hash a short key, which is what most are.
 namespace tessel::util {
