@@ -82,7 +82,8 @@ def namespace_unavailable():
     if AS_ROOT:
         missing = [point for point in MOUNT_POINTS if not os.path.isdir(point)]
         if missing:
-            return f"the runs' mount points {', '.join(missing)} are missing, which only root can make: run scripts/setup"
+            return (f"the runs' mount points {', '.join(missing)} are missing, which only root can make: run "
+                    f"scripts/setup, or as root: mkdir -p {' '.join(missing)}")
     probe = private_mounts(["true"])
     result = subprocess.run(probe, capture_output=True, text=True)
     if result.returncode != 0:

@@ -1,0 +1,121 @@
+"""The interpreter the module is built for (scripts/python's tessel_python): a CPython 3.12 or later,
+python3.12 first, else a later one, or the one that TESSEL_PYTHON names. An older one is refused
+before anything compiles, naming what was found and how to name another: by scripts/python, by
+scripts/example (the README's first command) and by CMake's configure. PATH and HOME hold
+stand-ins alone: links, under the names they are looked up by, to this test's interpreter (3.12 or
+later) and to the package environment's (3.11)."""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+
+# These tests spend their time in bash, CMake and interpreters' start-up, none of it in our native
+# code: the sanitizer tree leaves them out.
+SANITIZER_TREE = False
+
+NEW = sys.executable
+OLD = os.path.realpath(os.environ["TESSEL_PACKAGE_PYTHON"])  # the package environment's CPython 3.11
+# What scripts/python and scripts/example run besides the interpreters.
+TOOLS = ("bash", "dirname", "grep", "sort")
+
+# (the case, links on the PATH, pyenv's versions with their interpreter's name (links to NEW),
+# TESSEL_PYTHON (a path below the test's folder, or OLD), the interpreter chosen, below the folder).
+CHOSEN = [
+    ("python3.12 before a later one and python3", {"python3.12": NEW, "python3.13": NEW, "python3": OLD}, {}, None,
+     "bin/python3.12"),
+    ("pyenv's 3.12 where the PATH has none", {"python3.13": NEW, "python3": OLD}, {"3.12.9": "python3.12"}, None,
+     "home/.pyenv/versions/3.12.9/bin/python3.12"),
+    ("a later one where there is no 3.12", {"python3.13": NEW, "python3": OLD}, {}, None, "bin/python3.13"),
+    ("python3 where it is later", {"python3.11": OLD, "python3": NEW}, {}, None, "bin/python3"),
+    ("the one TESSEL_PYTHON names", {"python3.12": NEW}, {}, "chosen/python", "chosen/python"),
+]
+# (the case, links on the PATH, TESSEL_PYTHON, what the refusal names).
+REFUSED = [
+    ("only a 3.11", {"python3": OLD, "python3.11": OLD}, None, ["bin/python3 (CPython 3.11."]),
+    ("no Python at all", {}, None, ["the machine has no python3"]),
+    ("TESSEL_PYTHON naming a 3.11, with a 3.12 on the PATH", {"python3.12": NEW}, OLD,
+     [f"TESSEL_PYTHON names {OLD}, CPython 3.11."]),
+    ("TESSEL_PYTHON naming nothing", {"python3.12": NEW}, "missing/python", ["missing/python, which does not run"]),
+]
+
+
+def stand_ins(folder, links, pyenv=None):
+    """The environment of a machine whose PATH holds `links` (and TOOLS) and whose pyenv has
+    `pyenv`'s versions."""
+    bin_dir = folder / "bin"
+    bin_dir.mkdir()
+    for name in TOOLS:
+        (bin_dir / name).symlink_to(shutil.which(name))
+    for name, target in links.items():
+        (bin_dir / name).symlink_to(target)
+    for version, name in (pyenv or {}).items():
+        versions = folder / "home" / ".pyenv" / "versions" / version / "bin"
+        versions.mkdir(parents=True)
+        (versions / name).symlink_to(NEW)
+    (folder / "home").mkdir(exist_ok=True)
+    return {"PATH": str(bin_dir), "HOME": str(folder / "home")}
+
+
+def tessel_python(env):
+    return subprocess.run(["/bin/bash", "-c", 'source "$1" && tessel_python', "bash", str(SOURCE / "scripts" / "python")],
+                          env=env, capture_output=True, text=True, timeout=60)
+
+
+class TesselPythonTest(unittest.TestCase):
+    def test_the_interpreter_chosen(self):
+        for label, links, pyenv, named, chosen in CHOSEN:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, links, pyenv)
+                if named:
+                    (folder / named).parent.mkdir()
+                    (folder / named).symlink_to(NEW)
+                    env["TESSEL_PYTHON"] = str(folder / named)
+                result = tessel_python(env)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{folder / chosen}\n", ""))
+
+    def test_an_older_one_is_refused_saying_what_was_found_and_how_to_name_one(self):
+        for label, links, named, found in REFUSED:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, links)
+                if named:
+                    env["TESSEL_PYTHON"] = named if named == OLD else str(folder / named)
+                result = tessel_python(env)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertIn("the module _tessel_py needs CPython 3.12 or later", result.stderr)
+                for text in found:
+                    self.assertIn(text, result.stderr)
+                self.assertIn("or name one with TESSEL_PYTHON=/path/to/python3.12\n", result.stderr)
+
+
+class RefusedBeforeCompilingTest(unittest.TestCase):
+    def test_the_example_stops_before_it_sets_up_or_builds(self):
+        with tempfile.TemporaryDirectory() as name:
+            env = stand_ins(pathlib.Path(name), {"python3": OLD})
+            result = subprocess.run([str(SOURCE / "scripts" / "example")], env=env, capture_output=True, text=True,
+                                    timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertIn("needs CPython 3.12 or later, and the machine has only", result.stderr)
+
+    def test_the_configure_refuses_an_older_one(self):
+        with tempfile.TemporaryDirectory() as name:
+            tree = pathlib.Path(name) / "build"
+            result = subprocess.run(["cmake", "-S", str(SOURCE), "-B", str(tree), "-G", "Ninja",
+                                     f"-DPython3_EXECUTABLE={OLD}", f"-DTESSEL_PACKAGE_PYTHON={OLD}"],
+                                    capture_output=True, text=True, timeout=120)
+            self.assertFalse((tree / "build.ninja").exists())
+        self.assertNotEqual(result.returncode, 0)
+        message = " ".join(result.stderr.split())
+        self.assertIn("The module _tessel_py needs CPython 3.12 or later with its headers; found: "
+                      f"{OLD}, version 3.11.", message)
+
+
+if __name__ == "__main__":
+    unittest.main()
