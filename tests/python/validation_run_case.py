@@ -6,10 +6,10 @@ import os
 import pathlib
 import shutil
 import subprocess
-import tempfile
 import textwrap
 import unittest
 
+from relocation import relocation_folder
 from validation_scripts import RUN_SCRIPTS, relocate, resource_text
 
 PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
@@ -62,7 +62,7 @@ class RunScriptCase(unittest.TestCase):
     """A test folder with the stand-in validation program, in which a run script runs."""
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
+        self.tmp = relocation_folder()
         self.root = pathlib.Path(self.tmp.name)
         for sub in ("tmp", "scratch", "sys/fs/cgroup", "input", "output", "bin"):
             (self.root / sub).mkdir(parents=True)
