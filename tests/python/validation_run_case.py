@@ -4,6 +4,7 @@ Python, its absolute paths moved into the folder, against a stand-in validation 
 import json
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import textwrap
@@ -69,7 +70,7 @@ class RunScriptCase(unittest.TestCase):
         # A wrapper, not a link: a link to a virtual environment's interpreter from another folder
         # starts the base interpreter without the environment's packages.
         for name in ("python", "python3"):
-            (self.root / "bin" / name).write_text(f'#!/bin/sh\nexec "{PYTHON}" "$@"\n')
+            (self.root / "bin" / name).write_text(f'#!/bin/sh\nexec {shlex.quote(PYTHON)} "$@"\n')
             (self.root / "bin" / name).chmod(0o755)
         self.program = self.root / "bin" / "validate"
         self.program.write_text(PROGRAM)
