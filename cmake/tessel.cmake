@@ -211,7 +211,8 @@ function(tessel_pack_editions root output_dir result)
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
       COMMAND ${Python3_EXECUTABLE} ${tool} ${root} ${profile} ${archive}
       DEPENDS ${profiles} ${package_sources} ${tool}
-      COMMENT "Packing package edition ${edition}")
+      COMMENT "Packing package edition ${edition}"
+      VERBATIM)
     list(APPEND archives ${archive})
   endforeach()
   set(${result} ${archives} PARENT_SCOPE)
@@ -242,7 +243,8 @@ function(tessel_embed_resources target)
         COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DTEMPLATE=${file} -DOUTPUT=${assembled}
                 -P ${PROJECT_SOURCE_DIR}/cmake/expand_template.cmake
         DEPENDS ${file} ${fragments} ${PROJECT_SOURCE_DIR}/cmake/expand_template.cmake
-        COMMENT "Assembling resource ${name}")
+        COMMENT "Assembling resource ${name}"
+        VERBATIM)
       list(APPEND embedded ${assembled})
     else()
       list(APPEND embedded ${file})
@@ -259,7 +261,8 @@ function(tessel_embed_resources target)
     COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DGENERATED_ROOT=${generated_root} -DOUTPUT=${output}
             -DLIST=${list_file} -P ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
     DEPENDS ${embedded} ${list_file} ${PROJECT_SOURCE_DIR}/cmake/embed_resources.cmake
-    COMMENT "Embedding resources")
+    COMMENT "Embedding resources"
+    VERBATIM)
   # The source names the files, .incbin reads them: recompile it whenever one of them changes.
   set_source_files_properties(${output} PROPERTIES OBJECT_DEPENDS "${embedded}")
   target_sources(${target} PRIVATE ${output})

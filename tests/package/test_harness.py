@@ -83,12 +83,13 @@ with open("/output/seen.json", "w") as out:
 
 class EnvironmentBelowTmpTest(unittest.TestCase):
     """The package environment named by a path below /tmp (TESSEL_CACHE_DIR there), which the run's
-    own /tmp would hide: here a link there to the environment."""
+    own /tmp would hide: here a link there to the environment, named with a space, which the paths
+    handed to the interpreters and to Spark's JVM (its archive of classes) must keep whole."""
 
     def setUp(self):
         folder = tempfile.mkdtemp(prefix="tessel-cache-", dir=runner.MACHINE_TMP)
         self.addCleanup(os.rmdir, folder)
-        self.environment = os.path.join(folder, "package-env")
+        self.environment = os.path.join(folder, "package env")
         os.symlink(os.path.dirname(os.path.dirname(PYTHON)), self.environment)
         self.addCleanup(os.unlink, self.environment)
         patch = mock.patch.object(runner, "PYTHON", os.path.join(self.environment, "bin", "python"))

@@ -4,13 +4,15 @@ Python without the tests' module path, and the pinned libraries imported and fit
 import importlib
 import json
 import os
+import shlex
 import subprocess
 import sys
 import unittest
 
 import spark_layer
 from package_python import PACKAGE_PYTHON
-from runner import AS_ROOT, Sandbox, SparkHost
+from quarlex_util.spark import JAVA_OPTIONS, java_options
+from runner import AS_ROOT, HARNESS, Sandbox, SparkHost
 
 # A run on the host's JVM: reports what it sees, leaves a file in /tmp and, when told to, its
 # session running.
@@ -41,6 +43,20 @@ class SparkLayerTest(unittest.TestCase):
         self.assertEqual(conf.get("spark.ui.enabled"), "false")
         rows = spark.createDataFrame([(i, i % 3) for i in range(100)], "id long, k long").groupBy("k").count()
         self.assertEqual(sorted(tuple(r) for r in rows.collect()), [(0, 34), (1, 33), (2, 33)])
+
+    def test_the_jvm_gets_each_java_option_whole(self):
+        # Spark splits the options as a shell does: the JVM's arguments are their words, the
+        # logging file's path whole whatever the checkout's path holds.
+        arguments = list(spark_layer.session().sparkContext._jvm.java.lang.management.ManagementFactory
+                         .getRuntimeMXBean().getInputArguments())
+        self.assertIn(f"-Dlog4j2.configurationFile={HARNESS / 'quarlex_util' / 'log4j2.properties'}", arguments)
+        for option in shlex.split(JAVA_OPTIONS):
+            self.assertIn(option, arguments)
+        # Paths with a space and quotes stay whole; without an archive no option names one.
+        archive, logging = "/a b/it's.jsa", '/c "d"/log4j2.properties'
+        self.assertEqual(shlex.split(java_options(archive, logging))[-2:],
+                         [f"-XX:SharedArchiveFile={archive}", f"-Dlog4j2.configurationFile={logging}"])
+        self.assertNotIn("SharedArchiveFile", java_options(None, logging))
 
     def test_workers_do_not_see_the_drivers_module_path(self):
         spark = spark_layer.session()

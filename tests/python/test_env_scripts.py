@@ -7,9 +7,9 @@ import os
 import pathlib
 import subprocess
 import sys
-import tempfile
 import unittest
 
+from relocation import relocation_folder
 from static_checks import check_bash_source, check_python_source
 
 # These tests spend their time in the scripts they run, under another interpreter, none of it
@@ -31,7 +31,7 @@ class EnvScriptsTest(unittest.TestCase):
     run_tests_apart = True  # each test installs packages (cmake/list_test_classes.py)
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
+        self.tmp = relocation_folder()
         self.root = pathlib.Path(self.tmp.name)
         for sub in ("tmp", "scratch", "input", "output", "bin"):
             (self.root / sub).mkdir()

@@ -4,12 +4,13 @@ Python, its absolute paths moved into the folder, against a stand-in validation 
 import json
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
-import tempfile
 import textwrap
 import unittest
 
+from relocation import relocation_folder
 from validation_scripts import RUN_SCRIPTS, relocate, resource_text
 
 PYTHON = os.environ["TESSEL_PACKAGE_PYTHON"]  # the package environment's interpreter (scripts/setup builds it)
@@ -62,14 +63,14 @@ class RunScriptCase(unittest.TestCase):
     """A test folder with the stand-in validation program, in which a run script runs."""
 
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
+        self.tmp = relocation_folder()
         self.root = pathlib.Path(self.tmp.name)
         for sub in ("tmp", "scratch", "sys/fs/cgroup", "input", "output", "bin"):
             (self.root / sub).mkdir(parents=True)
         # A wrapper, not a link: a link to a virtual environment's interpreter from another folder
         # starts the base interpreter without the environment's packages.
         for name in ("python", "python3"):
-            (self.root / "bin" / name).write_text(f'#!/bin/sh\nexec "{PYTHON}" "$@"\n')
+            (self.root / "bin" / name).write_text(f'#!/bin/sh\nexec {shlex.quote(PYTHON)} "$@"\n')
             (self.root / "bin" / name).chmod(0o755)
         self.program = self.root / "bin" / "validate"
         self.program.write_text(PROGRAM)

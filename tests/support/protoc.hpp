@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "message_cases.hpp"
+#include "shell.hpp"
 #include "tessel/proto/codec.hpp"
 #include "tessel/proto/wire.hpp"
 #include "tree_paths.hpp"
@@ -153,8 +154,10 @@ class ProtocBatch {
   std::string run(const std::string& batch_dir, const std::string& mode, const std::string& input) const {
     TempFile in, out, err;
     std::ofstream(in.path(), std::ios::binary) << input;
-    const std::string command = "protoc --" + mode + " -I '" + batch_dir + "' -I '" + include_dir_ + "' '" + batch_dir +
-                                "/batch.proto' < '" + in.path() + "' > '" + out.path() + "' 2> '" + err.path() + "'";
+    const std::string command = "protoc --" + mode + " -I " + shell_quoted(batch_dir) + " -I " +
+                                shell_quoted(include_dir_) + " " + shell_quoted(batch_dir + "/batch.proto") + " < " +
+                                shell_quoted(in.path()) + " > " + shell_quoted(out.path()) + " 2> " +
+                                shell_quoted(err.path());
     const int status = std::system(command.c_str());
     std::stringstream output, errors;
     output << std::ifstream(out.path(), std::ios::binary).rdbuf();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protoc.hpp"
+#include "shell.hpp"
 #include "tessel/proto/codec.hpp"
 
 // protoc's own description of a schema (its FileDescriptorSet), read with our codec: the
@@ -127,9 +128,9 @@ constexpr auto describe(proto::Of<FileSet>) {
 inline FileSet describe_schema(const std::string& include_dir) {
   const std::string dir = source_dir() + "/" + include_dir;
   TempFile out;
-  std::string command = "protoc --descriptor_set_out='" + out.path() + "' -I '" + dir + "'";
+  std::string command = "protoc --descriptor_set_out=" + shell_quoted(out.path()) + " -I " + shell_quoted(dir);
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    if (entry.path().extension() == ".proto") command += " '" + entry.path().string() + "'";
+    if (entry.path().extension() == ".proto") command += " " + shell_quoted(entry.path().string());
   }
   if (std::system(command.c_str()) != 0) throw std::runtime_error("protoc failed: " + command);
   std::stringstream set;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "shell.hpp"
+
 namespace tessel::testing {
 
 // Runs python3 with `script` on a file holding `lines`, one per line; returns what the
@@ -22,8 +24,8 @@ inline std::string run_python_on_lines(const std::string& script, const std::vec
     std::ofstream corpus(dir / "corpus.jsonl", std::ios::binary);
     for (const std::string& line : lines) corpus << line << '\n';
   }
-  const std::string command =
-      "python3 " + (dir / "check.py").string() + " " + (dir / "corpus.jsonl").string() + " 2>&1";
+  const std::string command = "python3 " + test::shell_quoted((dir / "check.py").string()) + " " +
+                              test::shell_quoted((dir / "corpus.jsonl").string()) + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];

@@ -46,8 +46,12 @@ foreach(row IN ITEMS "ROW(3, \"a<semi>b\", {})" "ROW(3, \"a<open>0\", {})" "ROW(
   string(REPLACE "<semi>" "\;" row "${row}")
   string(REPLACE "<open>" "[" row "${row}")
   file(WRITE ${WORK}/refused.def "${row}\n")
-  file(WRITE ${WORK}/refused.cmake "include(${ROOT}/cmake/version_units.cmake)\ntessel_version_rows(${WORK}/refused.def ROW rows)\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -P ${WORK}/refused.cmake RESULT_VARIABLE result ERROR_VARIABLE error)
+  # The paths reach the script as variables, not in its text, where a space would split them.
+  file(WRITE ${WORK}/refused.cmake [=[include(${ROOT}/cmake/version_units.cmake)
+tessel_version_rows(${WORK}/refused.def ROW rows)
+]=])
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${ROOT} -DWORK=${WORK} -P ${WORK}/refused.cmake
+                  RESULT_VARIABLE result ERROR_VARIABLE error)
   string(REGEX REPLACE "[ \n]+" " " error "${error}")
   if(result EQUAL 0 OR NOT error MATCHES "the row of version 3 holds a semicolon or a square bracket")
     message(FATAL_ERROR "the row ${row} was not refused:\n${error}")

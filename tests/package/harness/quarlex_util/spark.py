@@ -1,5 +1,6 @@
 import contextlib
 import os
+import shlex
 import sys
 
 # The JVM of a test's session: the quick compiler alone (a session lives for seconds, and the
@@ -10,9 +11,21 @@ import sys
 # from the JVM's start).
 _CLASS_ARCHIVE = os.path.join(sys.prefix, "spark-classes.jsa")
 _LOGGING = os.path.join(os.path.dirname(os.path.abspath(__file__)), "log4j2.properties")
-JAVA_OPTIONS = ("-XX:TieredStopAtLevel=1 -XX:+UseSerialGC"
-                + (f" -XX:SharedArchiveFile={_CLASS_ARCHIVE}" if os.path.isfile(_CLASS_ARCHIVE) else "")
-                + f" -Dlog4j2.configurationFile={_LOGGING}")
+
+
+def java_options(class_archive, logging):
+    """The Java options of a session's JVM as one string, with the archive of classes at
+    `class_archive` (None: none) and the logging configuration at `logging`. Spark splits the
+    string into the JVM's arguments as a shell would: each option is quoted, so that a path with
+    a space or a quote stays whole."""
+    options = ["-XX:TieredStopAtLevel=1", "-XX:+UseSerialGC"]
+    if class_archive is not None:
+        options.append(f"-XX:SharedArchiveFile={class_archive}")
+    options.append(f"-Dlog4j2.configurationFile={logging}")
+    return " ".join(map(shlex.quote, options))
+
+
+JAVA_OPTIONS = java_options(_CLASS_ARCHIVE if os.path.isfile(_CLASS_ARCHIVE) else None, _LOGGING)
 
 # The settings of the tests' local sessions, the room scripts' here and the tests' own
 # (tests/package/spark_layer.py): two cores, two shuffle partitions, no UI, a small driver.
