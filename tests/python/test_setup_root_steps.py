@@ -7,6 +7,7 @@ no one can type one (in CI, or without a terminal)."""
 import contextlib
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -54,7 +55,7 @@ class MountPointsTest(unittest.TestCase):
         sudo_log = folder / "sudo.log"
         stand_ins = {"id": f"echo {uid}\n"}
         if sudo:
-            stand_ins["sudo"] = f'echo "$*" >>{sudo_log}\n{SUDO[sudo]}'
+            stand_ins["sudo"] = f'echo "$*" >>{shlex.quote(str(sudo_log))}\n{SUDO[sudo]}'
         for name, body in stand_ins.items():
             (bin_dir / name).write_text("#!/bin/bash\n" + body)
             (bin_dir / name).chmod(0o755)
