@@ -1,7 +1,12 @@
 """Runs a room's script the way the enclave's Python worker does: under the package environment's Python, with
 the stand-in utility package on the module path, "RESULT_HASH_HASH" set, and temporary folders
 bound over "/input", "/output", "/scratch" and "/tmp" in a private mount namespace, so that the
-script's fixed paths work and nothing it writes reaches the machine's own folders.
+script's fixed paths work. What a run writes below those paths and to its home (HOME is its own
+"/tmp") stays in the run's folders and goes with them. It is a test harness, not a sandbox: the
+run has the rights of the user that runs the tests (root of a user namespace of its own, for an
+ordinary user), so what it writes anywhere else, the user's home by its path, "/var/tmp" and
+"/dev/shm" among them, reaches the machine's folders and stays there, and a process that a run
+leaves behind outlives the test.
 
 The fresh "/tmp" hides everything below the machine's /tmp, the checkout too when it lies there:
 so the run sees nothing of the checkout. The package environment alone, when it lies there

@@ -3,6 +3,7 @@ archive and imported under the pinned pydantic 2: the models the main package im
 validation, optional fields that default to None, and the later main package that imports them."""
 
 import importlib
+import os
 import subprocess
 import sys
 import tarfile
@@ -75,8 +76,12 @@ class ApiPackageImportTest(unittest.TestCase):
                          "lumq_media_dcr_api")
         self.assertEqual(kd_package.run_in_edition("data_lab_v11", "print(hasattr(lumq, 'ComputeInsightsResult'))")
                          .strip(), "False")
-        # Without the API package beside it, the later build does not import.
-        path = [p for p in kd_package.module_path("data_lab_v13") if "data_lab_api" not in p]
+        # Without the API package beside it, the later build does not import. Its folder is known
+        # by its own name (editions.extracted), not by a text anywhere in its path, which the
+        # temporary directory's may hold.
+        api_folder = f"tessel-{EDITION.name}-"
+        path = [p for p in kd_package.module_path("data_lab_v13") if not os.path.basename(p).startswith(api_folder)]
+        self.assertEqual(len(path), len(kd_package.module_path("data_lab_v13")) - 1)
         run = subprocess.run([sys.executable, "-c", f"import sys\nsys.path[:0] = {path!r}\n" + program],
                              capture_output=True, text=True)
         self.assertIn("No module named 'lumq_media_dcr_api'", run.stderr)

@@ -236,6 +236,39 @@ class ForkServerTest(unittest.TestCase):
             self.assertEqual(sandbox.run("print('next')").stdout, "next\n")
 
 
+class ForeignModulesTest(unittest.TestCase):
+    """The fork server's check that it holds the interpreter's own modules alone, on a layout of
+    files: a module is the interpreter's where its path lies in one of the interpreter's folders,
+    as found or with its links resolved, the folders too as named or resolved."""
+
+    def test_the_interpreters_modules_and_the_others(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            lib = tmp / "prefix" / "lib" / "python3.11"
+            for folder in (lib, tmp / "etc", tmp / "checkout"):
+                folder.mkdir(parents=True)
+            for file in (tmp / "etc" / "sitecustomize.py", lib / "json.py", tmp / "checkout" / "lumq.py"):
+                file.touch()
+            # Debian's 3.11 finds its sitecustomize.py through a link to /etc.
+            (lib / "sitecustomize.py").symlink_to(tmp / "etc" / "sitecustomize.py")
+            (tmp / "checkout" / "linked.py").symlink_to(lib / "json.py")
+            (tmp / "prefix link").symlink_to(tmp / "prefix")
+            files = {
+                "sitecustomize": lib / "sitecustomize.py",
+                "json": lib / "json.py",
+                "json_through_the_prefix_link": tmp / "prefix link" / "lib" / "python3.11" / "json.py",
+                "linked": tmp / "checkout" / "linked.py",
+                "lumq": tmp / "checkout" / "lumq.py",
+                "__main__": tmp / "checkout" / "lumq.py",
+            }
+            modules = {name: mock.Mock(__file__=str(path)) for name, path in files.items()}
+            modules["builtin"] = mock.Mock(__file__=None)
+            foreign_modules = runner._fork_server_module.foreign_modules
+            for prefix in (tmp / "prefix", tmp / "prefix link"):
+                with self.subTest(prefix=prefix.name):
+                    self.assertEqual(foreign_modules(modules, [str(prefix)]), ["lumq"])
+
+
 class DirectPathTest(unittest.TestCase):
     def import_fixture(self, folder):
         sys.path[:0] = [str(folder), str(HARNESS)]

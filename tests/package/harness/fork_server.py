@@ -195,13 +195,23 @@ def _fork():
     return os.fork()
 
 
+def foreign_modules(modules, prefixes):
+    """The names of the modules of `modules` (a name: module mapping) whose files lie outside the
+    interpreter's folders `prefixes`. A file lies inside where its path does, as the module was
+    found or with its links resolved: a distribution's interpreter may find a module through a link
+    to another of the machine's folders (Debian's 3.11 has its sitecustomize.py in /etc)."""
+    own = tuple({folder + os.sep for prefix in prefixes
+                 for folder in (os.path.abspath(prefix), os.path.realpath(prefix))})
+    return sorted(name for name, module in modules.items()
+                  if getattr(module, "__file__", None) and name != "__main__"
+                  and not any(path.startswith(own) for path in (os.path.abspath(module.__file__),
+                                                                os.path.realpath(module.__file__))))
+
+
 def _preload():
     for name in PRELOAD:
         importlib.import_module(name)
-    own = tuple(os.path.realpath(p) + os.sep for p in {sys.prefix, sys.base_prefix, sys.exec_prefix})
-    foreign = sorted(name for name, module in sys.modules.items()
-                     if getattr(module, "__file__", None) and name != "__main__"
-                     and not os.path.realpath(module.__file__).startswith(own))
+    foreign = foreign_modules(sys.modules, (sys.prefix, sys.base_prefix, sys.exec_prefix))
     if foreign:
         raise RuntimeError(f"fork server: modules from outside the environment loaded: {foreign}")
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
