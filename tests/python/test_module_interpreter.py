@@ -22,7 +22,7 @@ SANITIZER_TREE = False
 NEW = sys.executable
 OLD = os.path.realpath(os.environ["TESSEL_PACKAGE_PYTHON"])  # the package environment's CPython 3.11
 # What scripts/python and scripts/example run besides the interpreters.
-TOOLS = ("bash", "dirname", "grep", "sort")
+TOOLS = ("bash", "dirname", "grep", "realpath", "sort")
 
 # (the case, links on the PATH, pyenv's versions with their interpreter's name (links to NEW),
 # TESSEL_PYTHON (a path below the test's folder, or OLD), the interpreter chosen, below the folder).
@@ -41,7 +41,16 @@ REFUSED = [
     ("no Python at all", {}, None, ["the machine has no python3"]),
     ("TESSEL_PYTHON naming a 3.11, with a 3.12 on the PATH", {"python3.12": NEW}, OLD,
      [f"TESSEL_PYTHON names {OLD}, CPython 3.11."]),
-    ("TESSEL_PYTHON naming nothing", {"python3.12": NEW}, "missing/python", ["missing/python, which does not run"]),
+]
+# (the case, what TESSEL_PYTHON names: a path below the test's folder, made as the case says, or a
+# command, the reason the refusal gives). A 3.12 is on the PATH in each.
+NAMED_REFUSED = [
+    ("a path to nothing", "missing/python", None, "which does not exist"),
+    ("a command that the PATH lacks", "python3.99", None, "which is no command on the PATH"),
+    ("a folder", "folder", "folder", "which is a folder"),
+    ("a file that may not run", "python", "not executable", "which is not executable"),
+    ("a file that cannot run", "python", "no program", "which does not run as a Python"),
+    ("a program that is no Python", "python", "no Python", "which does not run as a Python"),
 ]
 
 
@@ -62,9 +71,9 @@ def stand_ins(folder, links, pyenv=None):
     return {"PATH": str(bin_dir), "HOME": str(folder / "home")}
 
 
-def tessel_python(env):
+def tessel_python(env, cwd=None):
     return subprocess.run(["/bin/bash", "-c", 'source "$1" && tessel_python', "bash", str(SOURCE / "scripts" / "python")],
-                          env=env, capture_output=True, text=True, timeout=60)
+                          env=env, cwd=cwd, capture_output=True, text=True, timeout=60)
 
 
 class TesselPythonTest(unittest.TestCase):
@@ -80,6 +89,16 @@ class TesselPythonTest(unittest.TestCase):
                 result = tessel_python(env)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{folder / chosen}\n", ""))
 
+    def test_a_relative_name_is_handed_on_absolute(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = stand_ins(folder, {"python3": OLD})
+            (folder / "py312").symlink_to(NEW)
+            for named in ("./py312", "bin/../py312"):
+                with self.subTest(named):
+                    result = tessel_python(dict(env, TESSEL_PYTHON=named), cwd=folder)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{folder}/py312\n", ""))
+
     def test_an_older_one_is_refused_saying_what_was_found_and_how_to_name_one(self):
         for label, links, named, found in REFUSED:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
@@ -93,6 +112,23 @@ class TesselPythonTest(unittest.TestCase):
                 for text in found:
                     self.assertIn(text, result.stderr)
                 self.assertIn("or name one with TESSEL_PYTHON=/path/to/python3.12\n", result.stderr)
+
+    def test_a_name_that_is_no_interpreter_is_refused_saying_what_it_is(self):
+        for label, named, made, reason in NAMED_REFUSED:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, {"python3.12": NEW})
+                path = folder / named
+                if made == "folder":
+                    path.mkdir()
+                elif made is not None:
+                    path.write_bytes(b"\x7fELF\x01" if made == "no program" else b"#!/bin/bash\necho 3.12\n")
+                    path.chmod(0o644 if made == "not executable" else 0o755)
+                named = named if made is None and "/" not in named else str(path)  # a command, or a path
+                result = tessel_python(dict(env, TESSEL_PYTHON=named))
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertIn(f"TESSEL_PYTHON names {named}, {reason}; "
+                              "the module _tessel_py needs CPython 3.12 or later\n", result.stderr)
 
 
 class RefusedBeforeCompilingTest(unittest.TestCase):
