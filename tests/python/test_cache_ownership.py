@@ -102,8 +102,8 @@ class PlantedEnvironmentTest(unittest.TestCase):
                               capture_output=True, text=True, timeout=300)
 
     def planted(self, folder, case):
-        """The environment for the scripts, with everything of `case` planted; the folder and the
-        reason that the refusal must name."""
+        """The environment for the scripts, with everything of `case` planted; the folder that the
+        refusal must name, for each command, and the reason it must give."""
         _, cache_mode, cache_owner, env_mode, env_owner, reason = case
         cache = folder / "cache"
         cache.mkdir()
@@ -117,7 +117,7 @@ class PlantedEnvironmentTest(unittest.TestCase):
             env_folder.chmod(env_mode)
         cache.chmod(cache_mode)
         uid = os.geteuid()
-        named = cache  # where the environment's own folder is at fault, the one the command uses (below)
+        named = cache  # None where the environment's folder is at fault: then the command's own
         if cache_owner == "link":
             (folder / "link").symlink_to(cache)
             env["TESSEL_CACHE_DIR"] = named = str(folder / "link")
