@@ -11,14 +11,13 @@ import hashlib
 import os
 import re
 import pathlib
-import shutil
 import stat
 import subprocess
 import tempfile
 import unittest
 
-SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
-SCRIPTS = SOURCE / "scripts"
+from project_scripts import SCRIPTS, python_functions, scripts_checkout
+
 
 # These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
 # them out.
@@ -46,14 +45,15 @@ COMMANDS = [("setup", []), ("wheel", []), ("stubtest", ["."]), ("python", [])]
 def machine_python():
     """The module's interpreter that scripts/python finds here, named to the scripts so that each
     need not search for it again."""
-    return subprocess.run(["bash", "-c", 'source "$1" && tessel_python', "bash", str(SCRIPTS / "python")],
-                          capture_output=True, text=True, check=True).stdout.strip()
+    result = python_functions("tessel_python")
+    result.check_returncode()
+    return result.stdout.strip()
 
 
 def env_folders(env):
     """The package and the tools environments' folders that scripts/python names with `env`."""
-    result = subprocess.run(["bash", "-c", 'source "$1" && tessel_package_env && tessel_tools_env', "bash",
-                             str(SCRIPTS / "python")], env=env, capture_output=True, text=True, check=True)
+    result = python_functions("tessel_package_env && tessel_tools_env", env=env)
+    result.check_returncode()
     return [pathlib.Path(line) for line in result.stdout.splitlines()]
 
 
@@ -174,9 +174,7 @@ class PlantedEnvironmentTest(unittest.TestCase):
     def test_the_test_script_reports_the_phases_that_need_the_environments_as_not_run(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            checkout = folder / "checkout"
-            shutil.copytree(SCRIPTS, checkout / "scripts")
-            shutil.copytree(SOURCE / ".ci", checkout / ".ci")
+            checkout = scripts_checkout(folder / "checkout")
             (folder / "victim").write_text("the user's own\n")
             env, _, _ = self.planted(folder, CASES[2])
             env.pop("TESSEL_TEST_REAPER", None)

@@ -13,6 +13,8 @@ import sys
 import tempfile
 import unittest
 
+from project_scripts import python_functions
+
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
 # These tests spend their time in bash, CMake and interpreters' start-up, none of it in our native
@@ -72,8 +74,7 @@ def stand_ins(folder, links, pyenv=None):
 
 
 def tessel_python(env, cwd=None):
-    return subprocess.run(["/bin/bash", "-c", 'source "$1" && tessel_python', "bash", str(SOURCE / "scripts" / "python")],
-                          env=env, cwd=cwd, capture_output=True, text=True, timeout=60)
+    return python_functions("tessel_python", env=env, cwd=cwd)
 
 
 class TesselPythonTest(unittest.TestCase):

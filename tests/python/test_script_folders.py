@@ -8,12 +8,11 @@ reports every phase and its total."""
 
 import os
 import pathlib
-import shutil
 import subprocess
 import tempfile
 import unittest
 
-SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
+from project_scripts import scripts_checkout
 
 # These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
 # them out.
@@ -34,10 +33,7 @@ PHASES = ("setup", "environments", "normal build", "normal tests", "wheel", "san
 def checkout(folder, name):
     """A checkout named `name` in `folder` with the scripts alone (and a fuzz target's source, which
     scripts/fuzz looks for before it builds)."""
-    root = folder / name
-    root.mkdir()
-    shutil.copytree(SOURCE / "scripts", root / "scripts")
-    shutil.copytree(SOURCE / ".ci", root / ".ci")
+    root = scripts_checkout(folder / name)
     (root / "tests" / "fuzz").mkdir(parents=True)
     (root / "tests" / "fuzz" / "reader.cpp").touch()
 
