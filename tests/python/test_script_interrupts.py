@@ -1,0 +1,174 @@
+"""One SIGINT or SIGTERM stops scripts/test: the phases that run end with all they started, each is
+reported "interrupted", the later ones "not run", the table and the total follow, the tests'
+temporary directory is gone and the status is 128 + the signal's number. A ^C at a terminal, which
+reaches the phase that holds the terminal, stops it as well, though the tests' runner goes on
+after one (as ctest does). The phases run stand-ins in a checkout of the scripts: a stand-in
+sleeps where the case names it, by an argv[0] in the case's folder that shows what is left."""
+
+import fcntl
+import os
+import pathlib
+import pty
+import select
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+from project_scripts import scripts_checkout
+
+# These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
+# them out.
+SANITIZER_TREE = False
+
+# A phase's script: sleeps where STANDIN_SLEEP names it ("NAME" or "NAME ARGUMENT", comma-separated),
+# else succeeds. scripts/setup is both the setup phase ("setup --module") and the environments ("setup").
+STANDIN = """#!/bin/bash
+key="${0##*/}${1:+ $1}"
+[[ ",$STANDIN_SLEEP," == *",$key,"* ]] || exit 0
+touch "$STANDIN_DIR/started $key"
+exec -a "$STANDIN_DIR/sleep" sleep 600
+"""
+# The tests' runner: leaves an entry in its temporary directory and goes on after a SIGINT.
+CTEST = """#!/bin/bash
+trap '' INT
+touch "$TMPDIR/left"
+touch "$STANDIN_DIR/started ctest"
+exec -a "$STANDIN_DIR/sleep" sleep 600
+"""
+PHASES = ("setup", "normal build", "environments", "normal tests", "wheel", "sanitizer build", "sanitizer tests",
+          "fuzz")
+NOT_RUN = "not run (the run was interrupted)"
+
+# (case, signal, how it is sent, the stand-ins that sleep, what has started before it is sent,
+#  the outcome of each phase up to the first not run)
+CASES = [
+    ("SIGTERM in the normal build, the environments beside it", signal.SIGTERM, "kill", "setup,build normal",
+     ("setup", "build normal"), ["ok", "interrupted", "interrupted"]),
+    ("SIGINT in the normal tests, the wheel beside them", signal.SIGINT, "kill", "wheel", ("wheel", "ctest"),
+     ["ok", "ok", "ok", "interrupted", "interrupted"]),
+    ("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest",),
+     ["ok", "ok", "ok", "interrupted", "ok"]),
+]
+
+
+def checkout(folder):
+    root = scripts_checkout(folder / "tessel")
+    for name in ("setup", "build", "wheel", "fuzz"):
+        (root / "scripts" / name).write_text(STANDIN)
+    bin_folder = folder / "bin"
+    bin_folder.mkdir()
+    (bin_folder / "ctest").write_text(CTEST)
+    (bin_folder / "ctest").chmod(0o755)
+    return root
+
+
+def read_all(fd, seconds):
+    """All that the terminal's other end `fd` gives until the process's side is closed, or None
+    where it is still open after `seconds`."""
+    chunks = []
+    deadline = time.monotonic() + seconds
+    while select.select([fd], [], [], max(0, deadline - time.monotonic()))[0]:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:  # EIO: the process and all it started closed the terminal
+            return b"".join(chunks).decode().replace("\r\n", "\n")
+        chunks.append(chunk)
+    return None
+
+
+def end_left_running(marker):
+    """The command lines of the processes whose command line names `marker`, which it ends."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        try:
+            line = (entry / "cmdline").read_bytes() if entry.name.isdigit() else b""
+            if marker.encode() in line:
+                os.kill(int(entry.name), signal.SIGKILL)
+                found.append(line.replace(b"\0", b" ").decode().strip())
+        except OSError:
+            pass
+    return found
+
+
+class InterruptTest(unittest.TestCase):
+    maxDiff = None
+
+    def test_an_interruption_stops_the_run_and_reports_it(self):
+        for case, signum, how, sleeping, started, outcomes in CASES:
+            with self.subTest(case), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                root = checkout(folder)
+                tmp = folder / "tmp"
+                tmp.mkdir()
+                env = {k: v for k, v in os.environ.items() if k != "TESSEL_TEST_REAPER"}
+                env.update(STANDIN_SLEEP=sleeping, STANDIN_DIR=name, TMPDIR=str(tmp),
+                           PATH=f"{folder / 'bin'}{os.pathsep}{env['PATH']}")
+                command = ["bash", "--", str(root / "scripts" / "test")]
+                if how == "terminal":
+                    status, output = self.interrupt_at_terminal(command, env, folder, started)
+                else:
+                    status, output = self.interrupt(command, env, folder, started, signum)
+                self.assertEqual(end_left_running(name), [], output)
+                self.assertIsNotNone(output, "scripts/test, or what it started, still runs after the signal")
+                self.assertEqual(status, 128 + signum, output)
+                self.assertEqual(sorted(p.name for p in tmp.iterdir()), [], output)
+                table = output[output.index("== outcome\n"):].splitlines()[1:]
+                rows = [line.split(":", 1) for line in table[:len(PHASES)]]
+                self.assertEqual([row[0] for row in rows], list(PHASES), output)
+                expected = outcomes + [NOT_RUN] * (len(PHASES) - len(outcomes))
+                self.assertEqual([row[1].strip() if "not run" in row[1] else row[1].split()[0] for row in rows],
+                                 expected, output)
+                self.assertEqual(table[-1], "total: 0 passed, 0 failed, 0 skipped", output)
+
+    def interrupt(self, command, env, folder, started, signum):
+        """`command`'s status and output, sent `signum` once the stand-ins `started` sleep."""
+        with subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True) as process:
+            self.wait_for(folder, started, process)
+            process.send_signal(signum)
+            try:
+                output = process.communicate(timeout=60)[0]
+            except subprocess.TimeoutExpired:
+                process.kill()
+                output = None
+            return process.wait(), output
+
+    def interrupt_at_terminal(self, command, env, folder, started):
+        """`command`'s status and output, run at a terminal of its own where ^C is typed once the
+        stand-ins `started` sleep."""
+        leader, follower = pty.openpty()
+
+        def take_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        try:
+            with subprocess.Popen(command, env=env, stdin=follower, stdout=follower, stderr=follower,
+                                  start_new_session=True, preexec_fn=take_terminal) as process:
+                os.close(follower)
+                self.wait_for(folder, started, process, leader)
+                os.write(leader, b"\x03")
+                output = read_all(leader, 60)
+                if output is None:
+                    os.killpg(process.pid, signal.SIGKILL)
+                return process.wait(), output
+        finally:
+            os.close(leader)
+
+    def wait_for(self, folder, started, process, terminal=None):
+        """Until the stand-ins `started` sleep (the terminal's output read on the way, lest it
+        fill up)."""
+        deadline = time.monotonic() + 60
+        while not all((folder / f"started {name}").exists() for name in started):
+            self.assertIsNone(process.poll(), "scripts/test ended before it was interrupted")
+            self.assertLess(time.monotonic(), deadline, "the stand-ins did not start")
+            if terminal is not None and select.select([terminal], [], [], 0)[0]:
+                os.read(terminal, 65536)
+            time.sleep(0.1)
+        time.sleep(0.5)  # each sleeping stand-in's phase is waited for by now
+
+
+if __name__ == "__main__":
+    unittest.main()
