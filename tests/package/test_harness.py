@@ -238,27 +238,45 @@ class ForkServerTest(unittest.TestCase):
 
 class ForeignModulesTest(unittest.TestCase):
     """The fork server's check that it holds the interpreter's own modules alone, on a layout of
-    files: a module is the interpreter's where its path lies in one of the interpreter's folders,
-    as found or with its links resolved, the folders too as named or resolved."""
+    files: a module is the interpreter's where its real path lies in one of the interpreter's
+    folders (as named or resolved), or where its path as found does and it is reached through a
+    link to a file that only root can change, outside the checkout."""
 
     def test_the_interpreters_modules_and_the_others(self):
+        source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             lib = tmp / "prefix" / "lib" / "python3.11"
-            for folder in (lib, tmp / "etc", tmp / "checkout"):
+            shared = tmp / "shared"  # below the machine's /tmp, which every user may write
+            for folder in (lib / "site-packages", shared / "lumq_shared", tmp / "checkout"):
                 folder.mkdir(parents=True)
-            for file in (tmp / "etc" / "sitecustomize.py", lib / "json.py", tmp / "checkout" / "lumq.py"):
+            for file in (lib / "json.py", tmp / "checkout" / "lumq.py", shared / "lumq_shared.py",
+                         shared / "lumq_shared" / "__init__.py"):
                 file.touch()
-            # Debian's 3.11 finds its sitecustomize.py through a link to /etc.
-            (lib / "sitecustomize.py").symlink_to(tmp / "etc" / "sitecustomize.py")
-            (tmp / "checkout" / "linked.py").symlink_to(lib / "json.py")
-            (tmp / "prefix link").symlink_to(tmp / "prefix")
+            links = {
+                # As Debian's 3.11 finds its sitecustomize.py in /etc: a file of root's.
+                lib / "sitecustomize.py": pathlib.Path("/etc/passwd"),
+                lib / "etc": pathlib.Path("/etc"),
+                lib / "lumq_checkout.py": source / "tests" / "package" / "runner.py",
+                lib / "lumq_file.py": shared / "lumq_shared.py",
+                lib / "site-packages" / "lumq_package": shared / "lumq_shared",
+                tmp / "checkout" / "linked.py": lib / "json.py",
+                tmp / "prefix link": tmp / "prefix",
+            }
+            for link, target in links.items():
+                link.symlink_to(target)
             files = {
                 "sitecustomize": lib / "sitecustomize.py",
+                "through_a_folder_link_to_etc": lib / "etc" / "passwd",
                 "json": lib / "json.py",
                 "json_through_the_prefix_link": tmp / "prefix link" / "lib" / "python3.11" / "json.py",
                 "linked": tmp / "checkout" / "linked.py",
                 "lumq": tmp / "checkout" / "lumq.py",
+                # Links in the prefix to the checkout and to a folder that others may write, the
+                # last as a package or a .pth file would name it.
+                "lumq_checkout": lib / "lumq_checkout.py",
+                "lumq_file": lib / "lumq_file.py",
+                "lumq_package": lib / "site-packages" / "lumq_package" / "__init__.py",
                 "__main__": tmp / "checkout" / "lumq.py",
             }
             modules = {name: mock.Mock(__file__=str(path)) for name, path in files.items()}
@@ -266,7 +284,12 @@ class ForeignModulesTest(unittest.TestCase):
             foreign_modules = runner._fork_server_module.foreign_modules
             for prefix in (tmp / "prefix", tmp / "prefix link"):
                 with self.subTest(prefix=prefix.name):
-                    self.assertEqual(foreign_modules(modules, [str(prefix)]), ["lumq"])
+                    self.assertEqual(foreign_modules(modules, [str(prefix)], str(source)),
+                                     ["lumq", "lumq_checkout", "lumq_file", "lumq_package"])
+
+    def test_the_checkout_is_the_harness_files(self):
+        self.assertEqual(pathlib.Path(runner._fork_server_module.CHECKOUT),
+                         pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())
 
 
 class DirectPathTest(unittest.TestCase):

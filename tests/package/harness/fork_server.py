@@ -52,6 +52,8 @@ _MESSAGE = 1 << 20
 _READY = b"ready"
 # The working directory of every run.
 WORKING_DIRECTORY = "/tmp"
+# The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
+CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__)))))
 _CLONE_NEWNS = 0x00020000
 _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
@@ -195,23 +197,43 @@ def _fork():
     return os.fork()
 
 
-def foreign_modules(modules, prefixes):
-    """The names of the modules of `modules` (a name: module mapping) whose files lie outside the
-    interpreter's folders `prefixes`. A file lies inside where its path does, as the module was
-    found or with its links resolved: a distribution's interpreter may find a module through a link
-    to another of the machine's folders (Debian's 3.11 has its sitecustomize.py in /etc)."""
+def foreign_modules(modules, prefixes, checkout):
+    """The names of the modules of `modules` (a name: module mapping) whose files are not the
+    interpreter's, whose folders are `prefixes`. A file is the interpreter's where its real path
+    (its links resolved) lies in one of those folders, as named or resolved; or where its path as
+    found does and it is reached through a link to a file that only root can change: the file and
+    every folder above it are root's and writable by no one else, and it lies outside the checkout
+    `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). So a link in a
+    prefix to the checkout, or to a folder that another user may write, makes its module foreign."""
     own = tuple({folder + os.sep for prefix in prefixes
                  for folder in (os.path.abspath(prefix), os.path.realpath(prefix))})
+    checkout = os.path.realpath(checkout) + os.sep
+
+    def interpreters(file):
+        real = os.path.realpath(file)
+        if real.startswith(own):
+            return True
+        return os.path.abspath(file).startswith(own) and not real.startswith(checkout) and _root_only(real)
+
     return sorted(name for name, module in modules.items()
-                  if getattr(module, "__file__", None) and name != "__main__"
-                  and not any(path.startswith(own) for path in (os.path.abspath(module.__file__),
-                                                                os.path.realpath(module.__file__))))
+                  if getattr(module, "__file__", None) and name != "__main__" and not interpreters(module.__file__))
+
+
+def _root_only(path):
+    """Whether `path` (a real path) and every folder above it are root's and writable by no one else."""
+    while True:
+        status = os.stat(path)
+        if status.st_uid != 0 or status.st_mode & 0o022:
+            return False
+        if path == os.path.dirname(path):
+            return True
+        path = os.path.dirname(path)
 
 
 def _preload():
     for name in PRELOAD:
         importlib.import_module(name)
-    foreign = foreign_modules(sys.modules, (sys.prefix, sys.base_prefix, sys.exec_prefix))
+    foreign = foreign_modules(sys.modules, (sys.prefix, sys.base_prefix, sys.exec_prefix), CHECKOUT)
     if foreign:
         raise RuntimeError(f"fork server: modules from outside the environment loaded: {foreign}")
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
