@@ -23,7 +23,8 @@ the harness starts gets, see to it.
 Root makes the namespace as it is; another user makes it inside a user namespace of its own, in
 which it is root and its files are its own (an unprivileged user namespace, which most kernels
 allow). Where neither works, `Sandbox.run` skips the test, saying why, and tests call the
-package's functions with direct path arguments instead. The mount points "/input", "/output",
+package's functions with direct path arguments instead; where CI is set (not empty), such a test
+fails instead, saying why: CI must run the rooms' scripts. The mount points "/input", "/output",
 "/scratch" and "/harness" must exist on the machine: root's runs create them empty when missing,
 scripts/setup creates them for other users."""
 
@@ -97,10 +98,40 @@ def namespace_unavailable():
     return None
 
 
-def needs_namespace(test):
-    """`test` (a test method or class) skipped, saying why, where runs have no private mount namespace."""
+def without_namespace():
+    """What a test that needs a private mount namespace for its runs meets where there is none: a
+    skip, saying why, or where CI is set (not empty) a failure, saying why; None where runs have one."""
     reason = namespace_unavailable()
-    return unittest.skip(reason)(test) if reason else test
+    if reason is None:
+        return None
+    if os.environ.get("CI"):
+        return AssertionError(f"{reason}; CI is set (CI={os.environ['CI']}), where the runs in a private mount "
+                              "namespace must not be skipped")
+    return unittest.SkipTest(reason)
+
+
+def require_namespace():
+    """Skips or fails the running test (without_namespace) where runs have no private mount namespace."""
+    if problem := without_namespace():
+        raise problem
+
+
+def needs_namespace(test):
+    """`test` (a test method or class) skipped or failed (without_namespace) where runs have no
+    private mount namespace."""
+    problem = without_namespace()
+    if problem is None:
+        return test
+    if isinstance(problem, unittest.SkipTest):
+        return unittest.skip(str(problem))(test)
+    if isinstance(test, type):
+        test.setUpClass = classmethod(lambda cls: require_namespace())
+        return test
+
+    @functools.wraps(test)
+    def failing(*args, **kwargs):
+        require_namespace()
+    return failing
 
 
 @dataclasses.dataclass
@@ -152,8 +183,7 @@ class Sandbox:
     def run(self, script, env=None, timeout=300, host=None):
         """Runs the script text as /tmp/script.py; `env` adds to the fixed environment. With a
         `host` (SparkHost) the run is one of the host's, on its JVM."""
-        if reason := namespace_unavailable():
-            raise unittest.SkipTest(reason)
+        require_namespace()
         (self.tmp / "script.py").write_text(script, encoding="utf-8")
         binds = [(str(self._harness), HARNESS_MOUNT), *self._binds, *self.environment_binds(),
                  *((str(getattr(self, name)), "/" + name) for name in FOLDERS)]
@@ -216,8 +246,7 @@ class SparkHost:
     `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
 
     def __init__(self, env=None):
-        if reason := namespace_unavailable():
-            raise unittest.SkipTest(reason)
+        require_namespace()
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
         command = private_mounts([PYTHON, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),

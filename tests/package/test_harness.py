@@ -292,6 +292,57 @@ class ForeignModulesTest(unittest.TestCase):
                          pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())
 
 
+class MissingNamespaceTest(unittest.TestCase):
+    """Where runs have no private mount namespace, a test that needs one (a method or a class
+    marked so, or one that asks at run time, as a run does) skips, saying why, where a person runs
+    the tests, and fails, saying why, where CI is set: CI must run the rooms' scripts."""
+
+    def test_skipped_where_a_person_runs_the_tests_and_failed_in_ci(self):
+        reason = "a private mount namespace needs unshare and mount (util-linux)"
+        # (CI, why the runs have no namespace, the outcome of each form)
+        cases = [(None, None, "passed"), ("true", None, "passed"), (None, reason, "skipped"), ("", reason, "skipped"),
+                 ("true", reason, "failed"), ("1", reason, "failed")]
+        for ci, missing, outcome in cases:
+            env = {name: value for name, value in os.environ.items() if name != "CI"}
+            env.update({} if ci is None else {"CI": ci})
+            with mock.patch.dict(os.environ, env, clear=True), \
+                    mock.patch.object(runner, "namespace_unavailable", return_value=missing):
+                for form, case in self.forms().items():
+                    with self.subTest(ci=ci, missing=missing, form=form):
+                        result = unittest.TestResult()
+                        unittest.defaultTestLoader.loadTestsFromTestCase(case).run(result)
+                        problems = [text for _, text in result.failures + result.errors]
+                        skips = [text for _, text in result.skipped]
+                        # (tests run, failed, skipped); a class fails in its setUpClass, before its test
+                        expected = {"passed": (1, 0, 0), "skipped": (1, 0, 1), "failed": (1, 1, 0)}[outcome]
+                        if outcome == "failed" and form == "class":
+                            expected = (0, 1, 0)
+                        self.assertEqual((result.testsRun, len(problems), len(skips)), expected, problems + skips)
+                        for text in problems + skips:
+                            self.assertIn(reason, text)
+                        for text in problems:
+                            self.assertIn(f"CI is set (CI={ci})", text)
+
+    @staticmethod
+    def forms():
+        """Test cases of one test each that need a namespace, in each form, marked now."""
+        class Method(unittest.TestCase):
+            @runner.needs_namespace
+            def test(self):
+                pass
+
+        @runner.needs_namespace
+        class Class(unittest.TestCase):
+            def test(self):
+                pass
+
+        class AtRunTime(unittest.TestCase):
+            def test(self):
+                runner.require_namespace()
+
+        return {"method": Method, "class": Class, "at run time": AtRunTime}
+
+
 class DirectPathTest(unittest.TestCase):
     def import_fixture(self, folder):
         sys.path[:0] = [str(folder), str(HARNESS)]
