@@ -155,6 +155,14 @@ function(tessel_unittest_classes prefix script python env)
   endforeach()
 endfunction()
 
+# tessel_java_home(RESULT): the Java that the tests' Spark runs on, whatever java the machine has:
+# the package environment's (scripts/setup links its pinned runtime there as java/).
+function(tessel_java_home result)
+  get_filename_component(bin "${TESSEL_PACKAGE_PYTHON}" DIRECTORY)
+  get_filename_component(environment "${bin}" DIRECTORY)
+  set(${result} "${environment}/java" PARENT_SCOPE)
+endfunction()
+
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
 function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
@@ -168,9 +176,10 @@ function(tessel_python_tests)
       endif()
     endforeach()
   endif()
+  tessel_java_home(java_home)
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}"
-          "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}" "PYTHONDONTWRITEBYTECODE=1")
+          "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}" "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
   if(TESSEL_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       set(asan_runtime libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
@@ -278,9 +287,10 @@ function(tessel_package_tests)
   if(NOT TESSEL_PACKAGE_PYTHON)
     message(FATAL_ERROR "TESSEL_PACKAGE_PYTHON is not set: scripts/build names the environment that scripts/setup builds")
   endif()
+  tessel_java_home(java_home)
   set(env "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
           "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
-          "PYTHONDONTWRITEBYTECODE=1")
+          "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
   file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(package ${script} ${TESSEL_PACKAGE_PYTHON} "${env}")
