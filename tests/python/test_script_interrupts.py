@@ -24,10 +24,12 @@ from project_scripts import scripts_checkout
 SANITIZER_TREE = False
 
 # A phase's script: sleeps where STANDIN_SLEEP names it ("NAME" or "NAME ARGUMENT", comma-separated),
-# else succeeds. scripts/setup is both the setup phase ("setup --module") and the environments ("setup").
+# else succeeds. scripts/setup is both the setup phase ("setup --system") and the environments
+# ("setup --environments"). At a terminal it first reads a line there, as sudo reads a password.
 STANDIN = """#!/bin/bash
 key="${0##*/}${1:+ $1}"
 [[ ",$STANDIN_SLEEP," == *",$key,"* ]] || exit 0
+[[ -t 0 ]] && read -r _
 touch "$STANDIN_DIR/started $key"
 exec -a "$STANDIN_DIR/sleep" sleep 600
 """
@@ -38,19 +40,22 @@ touch "$TMPDIR/left"
 touch "$STANDIN_DIR/started ctest"
 exec -a "$STANDIN_DIR/sleep" sleep 600
 """
-PHASES = ("setup", "normal build", "environments", "normal tests", "wheel", "sanitizer build", "sanitizer tests",
+PHASES = ("setup", "environments", "normal build", "normal tests", "wheel", "sanitizer build", "sanitizer tests",
           "fuzz")
 NOT_RUN = "not run (the run was interrupted)"
 
 # (case, signal, how it is sent, the stand-ins that sleep, what has started before it is sent,
-#  the outcome of each phase up to the first not run)
+#  the outcome of each phase that ran: the others are not run)
 CASES = [
-    ("SIGTERM in the normal build, the environments beside it", signal.SIGTERM, "kill", "setup,build normal",
-     ("setup", "build normal"), ["ok", "interrupted", "interrupted"]),
+    ("SIGTERM in the normal build, the environments beside it", signal.SIGTERM, "kill",
+     "setup --environments,build normal", ("setup --environments", "build normal"),
+     {"setup": "ok", "environments": "interrupted", "normal build": "interrupted"}),
     ("SIGINT in the normal tests, the wheel beside them", signal.SIGINT, "kill", "wheel", ("wheel", "ctest"),
-     ["ok", "ok", "ok", "interrupted", "interrupted"]),
+     {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "interrupted"}),
     ("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest",),
-     ["ok", "ok", "ok", "interrupted", "ok"]),
+     {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "ok"}),
+    ("^C at the terminal in the setup, once it has read there", signal.SIGINT, "terminal", "setup --system",
+     ("setup --system",), {"setup": "interrupted"}),
 ]
 
 
@@ -107,38 +112,41 @@ class InterruptTest(unittest.TestCase):
                 env.update(STANDIN_SLEEP=sleeping, STANDIN_DIR=name, TMPDIR=str(tmp),
                            PATH=f"{folder / 'bin'}{os.pathsep}{env['PATH']}")
                 command = ["bash", "--", str(root / "scripts" / "test")]
-                if how == "terminal":
-                    status, output = self.interrupt_at_terminal(command, env, folder, started)
-                else:
-                    status, output = self.interrupt(command, env, folder, started, signum)
-                self.assertEqual(end_left_running(name), [], output)
+                try:
+                    if how == "terminal":
+                        status, output = self.interrupt_at_terminal(command, env, folder, started)
+                    else:
+                        status, output = self.interrupt(command, env, folder, started, signum)
+                finally:
+                    left = end_left_running(name)
+                self.assertEqual(left, [], output)
                 self.assertIsNotNone(output, "scripts/test, or what it started, still runs after the signal")
                 self.assertEqual(status, 128 + signum, output)
                 self.assertEqual(sorted(p.name for p in tmp.iterdir()), [], output)
                 table = output[output.index("== outcome\n"):].splitlines()[1:]
-                rows = [line.split(":", 1) for line in table[:len(PHASES)]]
-                self.assertEqual([row[0] for row in rows], list(PHASES), output)
-                expected = outcomes + [NOT_RUN] * (len(PHASES) - len(outcomes))
-                self.assertEqual([row[1].strip() if "not run" in row[1] else row[1].split()[0] for row in rows],
-                                 expected, output)
+                rows = dict(line.split(":", 1) for line in table[:len(PHASES)])
+                self.assertEqual({phase: outcome.strip() if "not run" in outcome else outcome.split()[0]
+                                  for phase, outcome in rows.items()},
+                                 {phase: outcomes.get(phase, NOT_RUN) for phase in PHASES}, output)
                 self.assertEqual(table[-1], "total: 0 passed, 0 failed, 0 skipped", output)
 
     def interrupt(self, command, env, folder, started, signum):
         """`command`'s status and output, sent `signum` once the stand-ins `started` sleep."""
         with subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True) as process:
-            self.wait_for(folder, started, process)
-            process.send_signal(signum)
             try:
+                self.wait_for(folder, started, process)
+                process.send_signal(signum)
                 output = process.communicate(timeout=60)[0]
             except subprocess.TimeoutExpired:
-                process.kill()
                 output = None
+            finally:
+                process.kill()
             return process.wait(), output
 
     def interrupt_at_terminal(self, command, env, folder, started):
-        """`command`'s status and output, run at a terminal of its own where ^C is typed once the
-        stand-ins `started` sleep."""
+        """`command`'s status and output, run at a terminal of its own where a line is typed at once
+        and ^C once the stand-ins `started` sleep."""
         leader, follower = pty.openpty()
 
         def take_terminal():
@@ -148,11 +156,14 @@ class InterruptTest(unittest.TestCase):
             with subprocess.Popen(command, env=env, stdin=follower, stdout=follower, stderr=follower,
                                   start_new_session=True, preexec_fn=take_terminal) as process:
                 os.close(follower)
-                self.wait_for(folder, started, process, leader)
-                os.write(leader, b"\x03")
-                output = read_all(leader, 60)
-                if output is None:
-                    os.killpg(process.pid, signal.SIGKILL)
+                try:
+                    os.write(leader, b"a password\n")
+                    self.wait_for(folder, started, process, leader)
+                    os.write(leader, b"\x03")
+                    output = read_all(leader, 60)
+                finally:
+                    if process.poll() is None:
+                        os.killpg(process.pid, signal.SIGKILL)
                 return process.wait(), output
         finally:
             os.close(leader)
