@@ -149,14 +149,30 @@ function(tessel_unittest_classes prefix script python env)
     # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
     # skipped, not failed; an error in its set-up fails it.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
+    if(env MATCHES "TESSEL_PACKAGE_PYTHON=")
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED package_environment)
+    endif()
     if(cost_${target})
       set_tests_properties(${name} PROPERTIES COST ${cost_${target}})
     endif()
   endforeach()
 endfunction()
 
+# The package environment (TESSEL_PACKAGE_PYTHON) is checked when the tests run, before any test
+# that is given its interpreter starts (they require the fixture package_environment): where it is
+# missing, or another user could have put it there or could change it, the test package.environment
+# fails and those tests do not run (tessel_env_ready in scripts/python). The tree may be configured
+# before scripts/setup has built it, and a folder missing then could be made by anyone later.
+function(tessel_package_environment_check)
+  add_test(NAME package.environment
+           COMMAND bash -c [[source "$1" && tessel_env_ready "${2%/bin/python}"]] bash
+                   ${PROJECT_SOURCE_DIR}/scripts/python ${TESSEL_PACKAGE_PYTHON})
+  set_tests_properties(package.environment PROPERTIES FIXTURES_SETUP package_environment)
+endfunction()
+
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
 function(tessel_python_tests)
+  tessel_package_environment_check()
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   if(TESSEL_SANITIZE)
     # A file that says "SANITIZER_TREE = False" runs in the normal tree alone: its tests spend
