@@ -347,58 +347,64 @@ exec {shutil.which("sha256sum")} "$@"
                                             f"belongs to uid {NOBODY}|cannot make the cache folder's level {re.escape(str(x))}: )")
 
 
-class PackageEnvironmentCheckTest(unittest.TestCase):
-    """ctest runs no program at the package environment's path before its test package.environment
-    has found the environment there and safe: the tree may be configured before scripts/setup made
-    it, and what is missing then another user could make."""
+class EnvironmentCheckTest(unittest.TestCase):
+    """ctest runs no program of an environment before the environment's own test (package.environment,
+    tools.environment) has found it there and safe: the tree may be configured before scripts/setup
+    made it, and what is missing then another user could make."""
 
     @classmethod
     def setUpClass(cls):
         listed = subprocess.run(["ctest", "--test-dir", os.environ["TESSEL_BUILD_DIR"], "--show-only=json-v1"],
                                 capture_output=True, text=True, timeout=60, check=True)
         cls.tests = {test["name"]: test for test in json.loads(listed.stdout)["tests"]}
-        cls.package_python = os.environ["TESSEL_PACKAGE_PYTHON"]
+        # Each environment's folder, from the program its check is given (ENV/bin/PROGRAM).
+        cls.folders = {name: str(pathlib.Path(cls.tests[f"{name}.environment"]["command"][-1]).parents[1])
+                       for name in ("package", "tools")}
 
     def properties(self, test):
         return {item["name"]: item["value"] for item in test.get("properties", [])}
 
-    def test_every_test_given_the_interpreter_waits_for_the_check(self):
-        self.assertEqual(self.properties(self.tests["package.environment"])["FIXTURES_SETUP"], ["package_environment"])
-        given = [name for name, test in self.tests.items()
-                 if self.package_python in test["command"]
-                 or f"TESSEL_PACKAGE_PYTHON={self.package_python}" in self.properties(test).get("ENVIRONMENT", [])]
-        self.assertIn("format.python_lint", given)
-        self.assertTrue(any(name.startswith("package.") for name in given))
-        for name in given:
-            if name != "package.environment":
-                self.assertIn("package_environment", self.properties(self.tests[name]).get("FIXTURES_REQUIRED", []),
-                              name)
+    def test_every_test_given_a_program_of_an_environment_waits_for_its_check(self):
+        self.assertEqual(pathlib.Path(self.folders["package"]) / "bin" / "python",
+                         pathlib.Path(os.environ["TESSEL_PACKAGE_PYTHON"]))
+        for name, folder in self.folders.items():
+            with self.subTest(name):
+                self.assertEqual(self.properties(self.tests[f"{name}.environment"])["FIXTURES_SETUP"],
+                                 [f"{name}_environment"])
+                given = [test_name for test_name, test in self.tests.items() if test_name != f"{name}.environment"
+                         and any(folder in text for text in [*test["command"],
+                                                             *self.properties(test).get("ENVIRONMENT", [])])]
+                self.assertIn({"package": "format.python_lint", "tools": "format.clang_format"}[name], given)
+                for test_name in given:
+                    self.assertIn(f"{name}_environment",
+                                  self.properties(self.tests[test_name]).get("FIXTURES_REQUIRED", []), test_name)
 
     def test_the_check_fails_where_the_environment_is_missing_or_another_users(self):
-        command = self.tests["package.environment"]["command"]
-        self.assertEqual(command[-1], self.package_python)
         # (the case, what the check is given, below the test's folder, the reason it must give).
         for label, made, reason in (("no cache folder", None, "there is no environment in"),
                                     ("an empty cache folder", "empty", "there is no environment in"),
                                     ("an environment any user may write", "open", "can be written by any user"),
                                     ("an environment of one's own", "own", None)):
-            with self.subTest(label), tempfile.TemporaryDirectory() as name:
-                env_folder = pathlib.Path(name) / "cache" / "package-env-0"
-                if made == "empty":
-                    env_folder.parent.mkdir()
-                elif made:
-                    own_environment(env_folder)
-                    if made == "open":
-                        env_folder.chmod(0o777)
-                result = subprocess.run([*command[:-1], str(env_folder / "bin" / "python")], capture_output=True,
-                                        text=True, timeout=60)
-                env_folder.chmod(0o755) if env_folder.exists() else None
-                if reason is None:
-                    self.assertEqual((result.returncode, result.stderr), (0, ""))
-                else:
-                    self.assertEqual(result.returncode, 1)
-                    self.assertIn(reason, result.stderr)
-
+            for name in ("package", "tools"):
+                command = self.tests[f"{name}.environment"]["command"]
+                with self.subTest(label, environment=name), tempfile.TemporaryDirectory() as folder:
+                    env_folder = pathlib.Path(folder) / "cache" / f"{name}-env-0"
+                    if made == "empty":
+                        env_folder.parent.mkdir()
+                    elif made:
+                        own_environment(env_folder)
+                        if made == "open":
+                            env_folder.chmod(0o777)
+                    program = env_folder / "bin" / pathlib.Path(command[-1]).name
+                    result = subprocess.run([*command[:-1], str(program)], capture_output=True, text=True,
+                                            timeout=60)
+                    if env_folder.exists():
+                        env_folder.chmod(0o755)
+                    if reason is None:
+                        self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    else:
+                        self.assertEqual(result.returncode, 1)
+                        self.assertIn(reason, result.stderr)
 
 if __name__ == "__main__":
     unittest.main()
