@@ -3,10 +3,11 @@ python3.12 first, else a later one, or the one that TESSEL_PYTHON names. An olde
 before anything compiles, naming what was found and how to name another: by scripts/python, by
 scripts/example (the README's first command) and by CMake's configure. PATH and HOME hold
 stand-ins alone: links, under the names they are looked up by, to this test's interpreter (3.12 or
-later) and to the package environment's (3.11)."""
+later) and to an older CPython (OLD)."""
 
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -23,7 +24,24 @@ SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__)
 SANITIZER_TREE = False
 
 NEW = sys.executable
-OLD = os.path.realpath(os.environ["TESSEL_PACKAGE_PYTHON"])  # the package environment's CPython 3.11
+# An older CPython, which a machine need not have (Debian 13 has no 3.11): this test's interpreter
+# started so that it says it is a 3.11 (sys.version and sys.version_info, which scripts/python's
+# probe and CMake read), from a folder of the test's own, removed when the tests end.
+OLD_FOLDER = pathlib.Path(tempfile.mkdtemp(prefix="older-python-"))
+OLD = str(OLD_FOLDER / "python3.11")
+(OLD_FOLDER / "site").mkdir()
+(OLD_FOLDER / "site" / "sitecustomize.py").write_text(
+    "import collections, sys\n"
+    "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
+    "(3, 11, 9, 'final', 0)\n"
+    "sys.version = '3.11.9' + sys.version[sys.version.index(' '):]\n")
+pathlib.Path(OLD).write_text(f'#!/bin/sh\nPYTHONPATH={shlex.quote(str(OLD_FOLDER / "site"))} exec {shlex.quote(NEW)} "$@"\n')
+pathlib.Path(OLD).chmod(0o755)
+
+
+def tearDownModule():
+    shutil.rmtree(OLD_FOLDER)
+
 # What scripts/python and scripts/example run besides the interpreters.
 TOOLS = ("bash", "dirname", "grep", "readlink", "realpath", "sort", "stat", "timeout")
 
