@@ -149,14 +149,39 @@ function(tessel_unittest_classes prefix script python env)
     # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
     # skipped, not failed; an error in its set-up fails it.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
+    if(env MATCHES "TESSEL_PACKAGE_PYTHON=")
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED package_environment)
+    endif()
     if(cost_${target})
       set_tests_properties(${name} PROPERTIES COST ${cost_${target}})
     endif()
   endforeach()
 endfunction()
 
+# tessel_environment_check(NAME PROGRAM): the test NAME.environment, which checks the environment
+# that holds PROGRAM (ENV/bin/PROGRAM) when the tests run, and the fixture NAME_environment that
+# every test running a program of that environment requires: where the environment is missing, or
+# another user could have put it there or could change it, the check fails and those tests do not
+# run (tessel_env_ready in scripts/python). The tree may be configured before scripts/setup has
+# built the environment, and a folder missing then could be made by anyone later.
+function(tessel_environment_check name program)
+  add_test(NAME ${name}.environment
+           COMMAND bash -c [[source "$1" && tessel_env_ready "${2%/bin/*}"]] bash
+                   ${PROJECT_SOURCE_DIR}/scripts/python "${program}")
+  set_tests_properties(${name}.environment PROPERTIES FIXTURES_SETUP ${name}_environment)
+endfunction()
+
+# tessel_java_home(RESULT): the Java that the tests' Spark runs on, whatever java the machine has:
+# the package environment's (scripts/setup links its pinned runtime there as java/).
+function(tessel_java_home result)
+  get_filename_component(bin "${TESSEL_PACKAGE_PYTHON}" DIRECTORY)
+  get_filename_component(environment "${bin}" DIRECTORY)
+  set(${result} "${environment}/java" PARENT_SCOPE)
+endfunction()
+
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
 function(tessel_python_tests)
+  tessel_environment_check(package "${TESSEL_PACKAGE_PYTHON}")
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   if(TESSEL_SANITIZE)
     # A file that says "SANITIZER_TREE = False" runs in the normal tree alone: its tests spend
@@ -168,9 +193,10 @@ function(tessel_python_tests)
       endif()
     endforeach()
   endif()
+  tessel_java_home(java_home)
   set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
           "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}"
-          "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}" "PYTHONDONTWRITEBYTECODE=1")
+          "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}" "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
   if(TESSEL_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       set(asan_runtime libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
@@ -278,9 +304,10 @@ function(tessel_package_tests)
   if(NOT TESSEL_PACKAGE_PYTHON)
     message(FATAL_ERROR "TESSEL_PACKAGE_PYTHON is not set: scripts/build names the environment that scripts/setup builds")
   endif()
+  tessel_java_home(java_home)
   set(env "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
           "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
-          "PYTHONDONTWRITEBYTECODE=1")
+          "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
   file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(package ${script} ${TESSEL_PACKAGE_PYTHON} "${env}")

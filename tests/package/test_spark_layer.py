@@ -24,6 +24,7 @@ jvm = spark.sparkContext._jvm
 seen = {"input": sorted(os.listdir("/input")), "left": [n for n in os.listdir("/tmp") if n.startswith("left-by")],
         "jvm": jvm.java.lang.management.ManagementFactory.getRuntimeMXBean().getName(),
         "partitions": spark.conf.get("spark.sql.shuffle.partitions"),
+        "java": jvm.java.lang.System.getProperty("java.home"),
         "count": spark.read.text("/input").count()}
 open("/tmp/left-by-" + sys.argv[0].rsplit("/", 1)[-1], "w").close()
 with open("/output/seen.json", "w") as out:
@@ -33,7 +34,25 @@ if os.environ.get("STOP") == "1":
 """
 
 
+# The Java that setup links into the package environment (its pinned runtime), which every JVM of
+# the tests runs, whatever java the machine has: pyspark's Arrow needs a Java before 21.
+ENVIRONMENT_JAVA = os.path.realpath(os.path.join(os.path.dirname(os.path.dirname(PACKAGE_PYTHON)), "java"))
+
+
 class SparkLayerTest(unittest.TestCase):
+    def test_the_session_runs_the_environment_java_with_arrow(self):
+        spark = spark_layer.session()
+        system = spark.sparkContext._jvm.java.lang.System
+        self.assertEqual(os.path.realpath(system.getProperty("java.home")), ENVIRONMENT_JAVA)
+        self.assertEqual(system.getProperty("java.specification.version"), "17")
+        # Arrow both ways: pandas in, a pandas function over the batches, pandas out.
+        import pandas
+        spark.conf.set("spark.sql.execution.arrow.pyspark.enabled", "true")
+        self.addCleanup(spark.conf.unset, "spark.sql.execution.arrow.pyspark.enabled")
+        frame = spark.createDataFrame(pandas.DataFrame({"n": range(10)}))
+        doubled = frame.mapInPandas(lambda batches: (batch * 2 for batch in batches), "n long").toPandas()
+        self.assertEqual(sorted(doubled["n"]), [2 * n for n in range(10)])
+
     def test_one_local_session_as_small_as_the_machine(self):
         spark = spark_layer.session()
         self.assertIs(spark_layer.session(), spark)
@@ -106,6 +125,7 @@ class SparkHostTest(unittest.TestCase):
         self.assertEqual([s["count"] for s in seen], [2, 4, 6])
         self.assertEqual([s["left"] for s in seen], [[]] * 3)
         self.assertEqual(len({s["jvm"] for s in seen}), 1)
+        self.assertEqual({os.path.realpath(s["java"]) for s in seen}, {ENVIRONMENT_JAVA})
         # The JVM's defaults are the harness's local settings.
         self.assertEqual({s["partitions"] for s in seen}, {"2"})
 
@@ -113,7 +133,8 @@ class SparkHostTest(unittest.TestCase):
 class PackageEnvironmentTest(unittest.TestCase):
     def test_the_tests_run_under_the_package_environment(self):
         self.assertEqual(os.path.realpath(sys.prefix), os.path.realpath(os.path.dirname(os.path.dirname(PACKAGE_PYTHON))))
-        self.assertEqual(sys.version_info[:2], (3, 11))
+        # CPython 3.11, the enclave's, where the machine has one, else 3.12 (scripts/setup).
+        self.assertIn(sys.version_info[:2], [(3, 11), (3, 12)])
 
     def test_the_pinned_libraries_import_and_fit_without_a_network(self):
         # A fresh process with no route anywhere: unshare a network namespace where the machine lets

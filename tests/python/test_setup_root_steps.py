@@ -1,8 +1,10 @@
-"""scripts/setup's step that makes the room runs' mount points (scripts/root), run with a PATH of
-stand-ins alone: an `id` that says who runs it and a `sudo` that works, asks for a password or
-refuses, or none. Where the points cannot be made, the step says why and what root must run, and
-succeeds, so that setup goes on to the package environment; it never waits for a password where
-no one can type one (in CI, or without a terminal)."""
+"""scripts/setup's steps that need root (scripts/root: the Debian packages, the room runs' mount
+points), run with a PATH of stand-ins alone: an `id` that says who runs it, a `sudo` that works,
+asks for a password or refuses, or none, and a `dpkg-query` and an `apt-get` that log. Where the
+mount points alone cannot be made, the step says why and what root must run, and succeeds, so that
+setup goes on to the package environment; where packages are missing too, it names every step in
+one line and fails. It never waits for a password where no one can type one (in CI, or without a
+terminal), and never tells root to run as root what just failed."""
 
 import contextlib
 import os
@@ -46,14 +48,36 @@ CASES = [
 ]
 
 
-class MountPointsTest(unittest.TestCase):
-    def run_step(self, folder, uid, sudo, ci, terminal, points):
-        """The step run on `points` with a PATH holding only mkdir and the stand-ins; sudo's log."""
+# A Debian package that is missing, and the stand-ins that apt-get can be: one that installs (logs),
+# one that has no such package.
+PACKAGE = "shellcheck"
+APT_GET = {
+    "installs": "exit 0\n",
+    "lacks": f'[ "$1" = update ] && exit 0\necho "E: Package \'{PACKAGE}\' has no installation candidate" >&2\nexit 100\n',
+}
+
+# (what runs the steps, its uid, its sudo, its apt-get, the steps' success, the reason it gives,
+# whether it names the line for root to run): the package missing and the mount points too.
+PACKAGE_CASES = [
+    ("root", 0, "works", "installs", True, None, False),
+    ("root, where the release lacks the package", 0, "works", "lacks", False, "has no installation candidate", False),
+    ("a user without sudo", 1000, None, "installs", False, "no sudo on the PATH", True),
+    ("a user whose sudo wants a password, without a terminal", 1000, "asks", "installs", False,
+     "a password is required", True),
+]
+
+
+class RootStepsTest(unittest.TestCase):
+    def run_steps(self, folder, uid, sudo, ci, terminal, points, packages=(), apt_get="installs"):
+        """The steps run on `packages` and `points` with a PATH holding only mkdir, grep, env and the
+        stand-ins; sudo's log and apt-get's."""
         bin_dir = folder / "bin"
         bin_dir.mkdir()
-        (bin_dir / "mkdir").symlink_to(shutil.which("mkdir"))
-        sudo_log = folder / "sudo.log"
-        stand_ins = {"id": f"echo {uid}\n"}
+        for tool in ("mkdir", "grep", "env"):
+            (bin_dir / tool).symlink_to(shutil.which(tool))
+        sudo_log, apt_log = folder / "sudo.log", folder / "apt.log"
+        stand_ins = {"id": f"echo {uid}\n", "dpkg-query": "exit 1\n",
+                     "apt-get": f'echo "$*" >>{shlex.quote(str(apt_log))}\n{APT_GET[apt_get]}'}
         if sudo:
             stand_ins["sudo"] = f'echo "$*" >>{shlex.quote(str(sudo_log))}\n{SUDO[sudo]}'
         for name, body in stand_ins.items():
@@ -68,12 +92,13 @@ class MountPointsTest(unittest.TestCase):
             else:
                 stdin = subprocess.PIPE  # open, never written: a password read from it waits
             result = subprocess.run(
-                ["/bin/bash", "-c", 'set -euo pipefail; source "$0"; make_mount_points "$@"',
-                 str(SOURCE / "scripts" / "root"), *map(str, points)],
+                ["/bin/bash", "-c", 'set -euo pipefail; source "$0"; root_steps "$@"',
+                 str(SOURCE / "scripts" / "root"), *packages, "--", *map(str, points)],
                 env=env, stdin=stdin, capture_output=True, text=True, timeout=10)
-        return result, sudo_log.read_text().splitlines() if sudo_log.exists() else []
+        logs = [log.read_text().splitlines() if log.exists() else [] for log in (sudo_log, apt_log)]
+        return result, *logs
 
-    def test_the_step_makes_them_or_names_the_command_for_root_and_goes_on(self):
+    def test_the_mount_points_are_made_or_named_for_root_and_setup_goes_on(self):
         for label, uid, sudo, ci, terminal, state, made, sudo_flags, reason in CASES:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
@@ -83,7 +108,7 @@ class MountPointsTest(unittest.TestCase):
                 if state == "there":
                     for point in points:
                         point.mkdir(parents=True)
-                result, sudo_calls = self.run_step(folder, uid, sudo, ci, terminal, points)
+                result, sudo_calls, _ = self.run_steps(folder, uid, sudo, ci, terminal, points)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual([point.is_dir() for point in points], [made] * len(points))
                 mkdir = f"mkdir -p {' '.join(map(str, points))}"
@@ -92,9 +117,37 @@ class MountPointsTest(unittest.TestCase):
                     self.assertEqual(result.stderr, "")
                 else:
                     self.assertIn(reason, result.stderr)
-                    self.assertIn(f"setup: as root, run: {mkdir}\n", result.stderr)
-                    self.assertIn("tests that run rooms' scripts in a private mount namespace skip", result.stderr)
+                    if uid == 0:
+                        self.assertIn(f"setup: as root, this failed: {mkdir}: ", result.stderr)
+                    else:
+                        self.assertIn(f"setup: as root, run: {mkdir}\n", result.stderr)
+                    self.assertIn("tests that run rooms' scripts in a private mount namespace cannot run",
+                                  result.stderr)
                 self.assertEqual(result.stdout == "", state == "there")
+
+    def test_every_step_left_is_named_in_one_line(self):
+        # Packages and mount points both missing: one round of root's help names them all, and
+        # no step is tried again after one failed (a second password, a second refusal).
+        for label, uid, sudo, apt_get, succeeds, reason, names_line in PACKAGE_CASES:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                points = [folder / "root" / "input", folder / "root" / "harness"]
+                result, sudo_calls, apt_calls = self.run_steps(folder, uid, sudo, False, False, points, [PACKAGE],
+                                                               apt_get)
+                self.assertEqual(result.returncode == 0, succeeds, result.stderr)
+                self.assertEqual([point.is_dir() for point in points], [succeeds] * len(points))
+                line = (f"apt-get update && apt-get install -y --no-install-recommends {PACKAGE} "
+                        f"&& mkdir -p {' '.join(map(str, points))}")
+                if succeeds:
+                    self.assertEqual(result.stderr, "")
+                    self.assertIn(f"install -y -qq --no-install-recommends {PACKAGE}", apt_calls[-1])
+                    continue
+                self.assertIn(reason, result.stderr)
+                self.assertEqual(f"setup: as root, run: {line}\n" in result.stderr, names_line, result.stderr)
+                if uid == 0:
+                    self.assertIn(f"setup: as root, this failed: {line}: E: Package", result.stderr)
+                self.assertLessEqual(len(sudo_calls), 1, sudo_calls)
+                self.assertNotIn("mkdir", " ".join(sudo_calls))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,8 @@ from validation_run_case import PYTHON, RunScriptCase
 SANITIZER_TREE = False
 
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package", "harness")
-SPARK = {"PYTHONPATH": HARNESS}
+# The harness's Spark, on the Java that CTest names (the package environment's).
+SPARK = {"PYTHONPATH": HARNESS, "JAVA_HOME": os.environ["JAVA_HOME"]}
 
 # One column of every format; the last has no name ("c7"). Only the user id allows no null.
 COLUMNS = [{"name": "user_id", "formatType": "STRING", "allowNull": False},
