@@ -10,7 +10,11 @@ if(TESSEL_COMPILER_CACHE AND TESSEL_CCACHE)
   # The inode cache keeps each file's hash by inode, size and times, so that the precompiled
   # header (66 MB) is hashed once rather than by every unit that includes it: without it, hashing
   # took a cold build 5 % more time than compiling without the cache, and a warm one twice as long.
+  # LC_CTYPE, which the cache hashes, is unset: CPython started in the C locale sets it to C.UTF-8
+  # for its child processes, so that the wheel's build (pip's) would miss every unit that
+  # scripts/build compiled: a precompiled header that misses makes every unit that includes it
+  # miss, as GCC writes the header differently at each compile and each unit hashes it.
   set(CMAKE_CXX_COMPILER_LAUNCHER
-      ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
+      ${CMAKE_COMMAND} -E env --unset=LC_CTYPE CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_INODECACHE=1
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${TESSEL_CCACHE})
 endif()

@@ -149,10 +149,26 @@ function(tessel_unittest_classes prefix script python env)
     # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
     # skipped, not failed; an error in its set-up fails it.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE 5)
+    if(env MATCHES "TESSEL_PACKAGE_PYTHON=")
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED package_environment)
+    endif()
     if(cost_${target})
       set_tests_properties(${name} PROPERTIES COST ${cost_${target}})
     endif()
   endforeach()
+endfunction()
+
+# tessel_environment_check(NAME PROGRAM): the test NAME.environment, which checks the environment
+# that holds PROGRAM (ENV/bin/PROGRAM) when the tests run, and the fixture NAME_environment that
+# every test running a program of that environment requires: where the environment is missing, or
+# another user could have put it there or could change it, the check fails and those tests do not
+# run (tessel_env_ready in scripts/python). The tree may be configured before scripts/setup has
+# built the environment, and a folder missing then could be made by anyone later.
+function(tessel_environment_check name program)
+  add_test(NAME ${name}.environment
+           COMMAND bash -c [[source "$1" && tessel_env_ready "${2%/bin/*}"]] bash
+                   ${PROJECT_SOURCE_DIR}/scripts/python "${program}")
+  set_tests_properties(${name}.environment PROPERTIES FIXTURES_SETUP ${name}_environment)
 endfunction()
 
 # tessel_java_home(RESULT): the Java that the tests' Spark runs on, whatever java the machine has:
@@ -165,6 +181,7 @@ endfunction()
 
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
 function(tessel_python_tests)
+  tessel_environment_check(package "${TESSEL_PACKAGE_PYTHON}")
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   if(TESSEL_SANITIZE)
     # A file that says "SANITIZER_TREE = False" runs in the normal tree alone: its tests spend

@@ -10,10 +10,10 @@ SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__)
 SCRIPTS = SOURCE / "scripts"
 
 
-def python_functions(commands, env=None, cwd=None):
+def python_functions(commands, env=None, cwd=None, stdin=None):
     """`commands` (a shell text) run by bash after it sources scripts/python."""
     return subprocess.run(["/bin/bash", "-c", f'source "$1" && {commands}', "bash", str(SCRIPTS / "python")],
-                          env=env, cwd=cwd, capture_output=True, text=True, timeout=60)
+                          env=env, cwd=cwd, stdin=stdin, capture_output=True, text=True, timeout=60)
 
 
 def scripts_checkout(root):

@@ -45,7 +45,7 @@ UNKNOWN_AUDIENCE = ['{"kind": "x"}']
 NOT_ERRORS = {"Prefix", "PrefixN", "DataLabComputeV", "DataLabCompute", "SEGMENTS_DATA", "segments", "Unknown",
               "publish this room", "publish this dataset", "run this computation"}
 # Texts that no input reaches in this build, which builds every version and every edition: each
-# must still be a text of the module.
+# must still be a text of the module's code.
 UNREACHED = {"not available in this build", "The package edition `NAME` is not in this build"}
 ROOM_ID = "5eed0000000000000000000000000001"  # the example room's
 
@@ -198,6 +198,17 @@ def pattern(quote):
     return "".join(wild.get(p, ".*" if p.startswith("<") else re.escape(p)) for p in parts).removeprefix(".*")
 
 
+def source_literals():
+    """The string literals of the module's C++ code, comments left out. The code rather than the
+    built module: a compiler may build a short literal from pieces and immediate stores (GCC 14 at
+    -O3), so that its bytes are nowhere in the module whole."""
+    literals = []
+    for path in sorted((SOURCE / "src").rglob("*.[ch]pp")):
+        code = re.sub(r"//[^\n]*|/\*.*?\*/", "", path.read_text(encoding="utf-8"), flags=re.S)
+        literals += re.findall(r'"((?:[^"\\\n]|\\.)*)"', code)
+    return literals
+
+
 def sections(page):
     """The prose of each `### `name`` section of a page, by name."""
     parts = re.split(r"^### `(\w+)`$", prose(page), flags=re.M)
@@ -213,7 +224,7 @@ class DocumentedTextsTest(unittest.TestCase):
 
     def test_every_quoted_error_text_is_the_modules(self):
         given = [text for texts in self.messages.values() for text in texts]
-        binary = pathlib.Path(m.__file__).read_bytes()
+        literals = source_literals()
         for page in PAGES:
             for quote in documented_texts(page):
                 if quote in NOT_ERRORS or re.fullmatch(r"v(\d+|N)", quote):
@@ -221,7 +232,7 @@ class DocumentedTextsTest(unittest.TestCase):
                 with self.subTest(page=page, quote=quote):
                     if quote in UNREACHED:
                         for piece in re.split(r"`NAME`", quote):
-                            self.assertIn(piece.encode(), binary)
+                            self.assertTrue(any(piece in literal for literal in literals), piece)
                     else:
                         # The short texts first: matching against one of a few hundred KiB costs
                         # far more, and only the quotes that lie inside such a text need it.

@@ -3,6 +3,7 @@
 import importlib
 import inspect
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -44,17 +45,39 @@ class ImportTest(unittest.TestCase):
         self.assertEqual(result.stdout.splitlines(), [f"builtins {name} {name} <class '{name}'>" for name in CLASSES])
 
     def test_sub_interpreter_is_refused(self):
+        # A sub-interpreter with its own GIL takes only modules that declare support for one, which
+        # this one does not; a legacy one, sharing the main interpreter's GIL, gets the module's own
+        # refusal.
+        cases = [(True, "ImportError: module _tessel_py does not support loading in subinterpreters"),
+                 (False, "ImportError: _tessel_py does not support sub-interpreters: "
+                         "it can only be imported once per process")]
+        for isolated, text in cases:
+            with self.subTest(isolated=isolated):
+                self.assertEqual(sub_interpreter_failure("import json", isolated), None)
+                self.assertEqual(sub_interpreter_failure("import _tessel_py", isolated), text)
+
+
+def sub_interpreter_failure(code, isolated):
+    """The exception, as "Type: message", that `code` raises in a new sub-interpreter, one with its
+    own GIL (`isolated`) or a legacy one; None where it runs."""
+    try:
+        import _interpreters  # CPython 3.13 and later
+    except ImportError:
+        import _xxsubinterpreters as interpreters  # CPython 3.12
+        interp = interpreters.create(isolated=isolated)
         try:
-            import _xxsubinterpreters as interpreters
-        except ImportError:
-            self.skipTest("no sub-interpreter support in this Python")
-        interp = interpreters.create()
-        try:
-            with self.assertRaises(Exception) as caught:
-                interpreters.run_string(interp, "import _tessel_py")
-            self.assertIn("ImportError", str(caught.exception))
+            interpreters.run_string(interp, code)
+        except interpreters.RunFailedError as error:
+            return re.sub(r"^<class '(\w+)'>", r"\1", str(error))
         finally:
             interpreters.destroy(interp)
+        return None
+    interp = _interpreters.create("isolated" if isolated else "legacy")
+    try:
+        failure = _interpreters.run_string(interp, code)
+    finally:
+        _interpreters.destroy(interp)
+    return failure and f"{failure.type.__name__}: {failure.msg}"
 
 
 class FunctionObjectTest(unittest.TestCase):
@@ -99,7 +122,9 @@ class ClassTraitsTest(unittest.TestCase):
 
     def test_instances_take_no_new_attributes(self):
         node = m.DataLabNode.Users
-        with self.assertRaisesRegex(AttributeError, "^'DataLabNode' object has no attribute 'extra'$"):
+        # CPython 3.13 adds why the attribute cannot be set.
+        with self.assertRaisesRegex(AttributeError, "^'DataLabNode' object has no attribute 'extra'"
+                                                    "( and no __dict__ for setting new attributes)?$"):
             node.extra = 1
         self.assertFalse(hasattr(node, "__dict__"))
 

@@ -3,14 +3,16 @@ python3.12 first, else a later one, or the one that TESSEL_PYTHON names. An olde
 before anything compiles, naming what was found and how to name another: by scripts/python, by
 scripts/example (the README's first command) and by CMake's configure. PATH and HOME hold
 stand-ins alone: links, under the names they are looked up by, to this test's interpreter (3.12 or
-later) and to the package environment's (3.11)."""
+later) and to an older CPython (OLD)."""
 
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from project_scripts import python_functions
@@ -22,9 +24,26 @@ SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__)
 SANITIZER_TREE = False
 
 NEW = sys.executable
-OLD = os.path.realpath(os.environ["TESSEL_PACKAGE_PYTHON"])  # the package environment's CPython 3.11
+# An older CPython, which a machine need not have (Debian 13 has no 3.11): this test's interpreter
+# started so that it says it is a 3.11 (sys.version and sys.version_info, which scripts/python's
+# probe and CMake read), from a folder of the test's own, removed when the tests end.
+OLD_FOLDER = pathlib.Path(tempfile.mkdtemp(prefix="older-python-"))
+OLD = str(OLD_FOLDER / "python3.11")
+(OLD_FOLDER / "site").mkdir()
+(OLD_FOLDER / "site" / "sitecustomize.py").write_text(
+    "import collections, sys\n"
+    "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
+    "(3, 11, 9, 'final', 0)\n"
+    "sys.version = '3.11.9' + sys.version[sys.version.index(' '):]\n")
+pathlib.Path(OLD).write_text(f'#!/bin/sh\nPYTHONPATH={shlex.quote(str(OLD_FOLDER / "site"))} exec {shlex.quote(NEW)} "$@"\n')
+pathlib.Path(OLD).chmod(0o755)
+
+
+def tearDownModule():
+    shutil.rmtree(OLD_FOLDER)
+
 # What scripts/python and scripts/example run besides the interpreters.
-TOOLS = ("bash", "dirname", "grep", "realpath", "sort")
+TOOLS = ("bash", "dirname", "grep", "readlink", "realpath", "sort", "stat", "timeout")
 
 # (the case, links on the PATH, pyenv's versions with their interpreter's name (links to NEW),
 # TESSEL_PYTHON (a path below the test's folder, or OLD), the interpreter chosen, below the folder).
@@ -53,6 +72,13 @@ NAMED_REFUSED = [
     ("a file that may not run", "python", "not executable", "which is not executable"),
     ("a file that cannot run", "python", "no program", "which does not run as a Python"),
     ("a program that is no Python", "python", "no Python", "which does not run as a Python"),
+    ("a program that prints a Python's version and fails", "python", "#!/bin/sh\necho CPython 3.12.1\nexit 1\n",
+     "which does not run as a Python"),
+    ("a program that reads its input", "python", "#!/bin/sh\nread -r line\n", "which does not run as a Python"),
+    ("a program that never exits", "python", "#!/bin/sh\n/bin/sleep 600\n",
+     "which did not exit within 5 seconds, so its probe was stopped"),
+    ("a link loop", "python", "loop", "which is a link loop"),
+    ("a link to nothing", "python", "dangling", "which is a link to nowhere, which does not exist"),
 ]
 
 
@@ -73,8 +99,8 @@ def stand_ins(folder, links, pyenv=None):
     return {"PATH": str(bin_dir), "HOME": str(folder / "home")}
 
 
-def tessel_python(env, cwd=None):
-    return python_functions("tessel_python", env=env, cwd=cwd)
+def tessel_python(env, cwd=None, stdin=None):
+    return python_functions("tessel_python", env=env, cwd=cwd, stdin=stdin)
 
 
 class TesselPythonTest(unittest.TestCase):
@@ -100,6 +126,54 @@ class TesselPythonTest(unittest.TestCase):
                     result = tessel_python(dict(env, TESSEL_PYTHON=named), cwd=folder)
                     self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{folder}/py312\n", ""))
 
+    def test_a_relative_entry_of_the_path_gives_an_absolute_interpreter(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = stand_ins(folder, {})
+            (folder / "here").mkdir()
+            (folder / "here" / "python3.12").symlink_to(NEW)
+            for entry in (".", "../here"):
+                with self.subTest(entry):
+                    result = tessel_python(dict(env, PATH=f"{entry}:{env['PATH']}"), cwd=folder / "here")
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (0, f"{folder}/here/python3.12\n", ""))
+
+    def test_an_interpreter_whose_start_up_prints_is_taken(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = stand_ins(folder, {"python3.12": NEW})
+            (folder / "site").mkdir()
+            (folder / "site" / "sitecustomize.py").write_text("print('CPython 2.7.18 and a greeting')\n")
+            env["PYTHONPATH"] = str(folder / "site")
+            for named in (None, str(folder / "bin" / "python3.12")):
+                with self.subTest(named=named):
+                    result = tessel_python(dict(env, TESSEL_PYTHON=named) if named else env)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (0, f"{folder}/bin/python3.12\n", ""))
+
+    def test_the_file_checked_is_the_file_run(self):
+        # (the case, what "python" is, what "python" with a trailing newline is); TESSEL_PYTHON
+        # names the latter. A program that is no Python leaves a mark when it runs.
+        for label, plain, with_newline in (("the Python without the newline", "python", "program"),
+                                           ("the Python with the newline", "program", "python")):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, {})
+                for path, what in ((folder / "python", plain), (folder / "python\n", with_newline)):
+                    if what == "python":
+                        path.symlink_to(NEW)
+                    else:
+                        path.write_text(f"#!/bin/sh\ntouch '{folder}/ran'\n")
+                        path.chmod(0o755)
+                env["TESSEL_PYTHON"] = f"{folder}/python\n"
+                result = python_functions('python=$(tessel_python) && "$python" -c "print(42)"', env=env)
+                self.assertFalse((folder / "ran").exists(), "a file other than the one checked ran")
+                if plain == "python":
+                    self.assertEqual((result.returncode, result.stdout), (0, "42\n"))
+                else:
+                    self.assertEqual((result.returncode, result.stdout), (1, ""))
+                    self.assertIn(f"TESSEL_PYTHON names {folder}/python, which does not run as a Python", result.stderr)
+
     def test_an_older_one_is_refused_saying_what_was_found_and_how_to_name_one(self):
         for label, links, named, found in REFUSED:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
@@ -122,11 +196,27 @@ class TesselPythonTest(unittest.TestCase):
                 path = folder / named
                 if made == "folder":
                     path.mkdir()
+                elif made == "loop":
+                    (folder / "other").symlink_to(path)
+                    path.symlink_to(folder / "other")
+                elif made == "dangling":
+                    path.symlink_to("nowhere")
+                elif made is not None and made.startswith("#!"):
+                    path.write_text(made)
+                    path.chmod(0o755)
                 elif made is not None:
                     path.write_bytes(b"\x7fELF\x01" if made == "no program" else b"#!/bin/bash\necho 3.12\n")
                     path.chmod(0o644 if made == "not executable" else 0o755)
                 named = named if made is None and "/" not in named else str(path)  # a command, or a path
-                result = tessel_python(dict(env, TESSEL_PYTHON=named))
+                # Its input a pipe that stays open: a probe that let the program read it would wait.
+                reading, writing = os.pipe()
+                try:
+                    started = time.monotonic()
+                    result = tessel_python(dict(env, TESSEL_PYTHON=named), stdin=reading)
+                    self.assertLess(time.monotonic() - started, 15)
+                finally:
+                    os.close(reading)
+                    os.close(writing)
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
                 self.assertIn(f"TESSEL_PYTHON names {named}, {reason}; "
                               "the module _tessel_py needs CPython 3.12 or later\n", result.stderr)

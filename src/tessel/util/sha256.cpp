@@ -2,27 +2,16 @@
 
 #include "tessel/error.hpp"
 
-#include <openssl/evp.h>
+// SHA-256's own functions rather than EVP's: EVP reaches libcrypto's library initialisation,
+// whose clean-up pulls in the compression methods, and with them the zlib and zstd that the
+// module would then need at run time. Deprecated in OpenSSL 3.0, they are declared without the
+// warning for the 1.1.1 API.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/sha.h>
 
 #include <utility>
 
 namespace tessel::util {
-
-std::string sha256(std::string_view bytes) {
-  std::string digest(sha256_size, '\0');
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), reinterpret_cast<unsigned char*>(digest.data()), &length, EVP_sha256(),
-                 nullptr) != 1 ||
-      length != sha256_size) {
-    throw Error("SHA-256 digest failed");
-  }
-  return digest;
-}
-
-struct Sha256Stream::Context {
-  EVP_MD_CTX* evp = EVP_MD_CTX_new();
-  ~Context() { EVP_MD_CTX_free(evp); }
-};
 
 namespace {
 
@@ -32,22 +21,30 @@ void check(int result) {
 
 }  // namespace
 
+std::string sha256(std::string_view bytes) {
+  std::string digest(sha256_size, '\0');
+  SHA256_CTX context;
+  check(SHA256_Init(&context));
+  check(SHA256_Update(&context, bytes.data(), bytes.size()));
+  check(SHA256_Final(reinterpret_cast<unsigned char*>(digest.data()), &context));
+  return digest;
+}
+
+struct Sha256Stream::Context {
+  SHA256_CTX sha;
+};
+
 Sha256Stream::Sha256Stream() : context_(new Context) {
-  if (context_->evp == nullptr || EVP_DigestInit_ex(context_->evp, EVP_sha256(), nullptr) != 1) {
+  if (SHA256_Init(&context_->sha) != 1) {
     delete context_;
     throw Error("SHA-256 digest failed");
   }
 }
 
-Sha256Stream::Sha256Stream(const Sha256Stream& other) : context_(new Context) {
-  if (context_->evp == nullptr || EVP_MD_CTX_copy_ex(context_->evp, other.context_->evp) != 1) {
-    delete context_;
-    throw Error("SHA-256 digest failed");
-  }
-}
+Sha256Stream::Sha256Stream(const Sha256Stream& other) : context_(new Context(*other.context_)) {}
 
 Sha256Stream& Sha256Stream::operator=(const Sha256Stream& other) {
-  if (this != &other) check(EVP_MD_CTX_copy_ex(context_->evp, other.context_->evp));
+  *context_ = *other.context_;
   return *this;
 }
 
@@ -60,16 +57,12 @@ Sha256Stream& Sha256Stream::operator=(Sha256Stream&& other) noexcept {
 
 Sha256Stream::~Sha256Stream() { delete context_; }
 
-void Sha256Stream::append(std::string_view bytes) {
-  check(EVP_DigestUpdate(context_->evp, bytes.data(), bytes.size()));
-}
+void Sha256Stream::append(std::string_view bytes) { check(SHA256_Update(&context_->sha, bytes.data(), bytes.size())); }
 
 std::string Sha256Stream::digest() const {
-  Sha256Stream rest(*this);
+  SHA256_CTX rest = context_->sha;
   std::string digest(sha256_size, '\0');
-  unsigned int length = 0;
-  check(EVP_DigestFinal_ex(rest.context_->evp, reinterpret_cast<unsigned char*>(digest.data()), &length));
-  if (length != sha256_size) throw Error("SHA-256 digest failed");
+  check(SHA256_Final(reinterpret_cast<unsigned char*>(digest.data()), &rest));
   return digest;
 }
 
