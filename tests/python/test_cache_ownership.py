@@ -314,21 +314,23 @@ class CacheFolderMadeTest(unittest.TestCase):
             subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", str(planted)], check=True)
             stand_ins = folder / "bin"
             stand_ins.mkdir()
-            other = f"setpriv --reuid={NOBODY} --regid={NOBODY} --clear-groups"
+            # Root plays the other user: what they make is given to them, and root's moves leave
+            # the folders as theirs would (the tests' temporary folder, 0700, is closed to them).
+            mkdir = shutil.which("mkdir")
             (stand_ins / "mkdir").write_text(f"""#!/bin/sh
 case "$*" in *'{x}'*)
   if [ ! -e '{folder}/raced' ]; then
     touch '{folder}/raced'
-    {other} {shutil.which("mkdir")} -m 777 '{x}'
-    {shutil.which("mkdir")} "$@"; status=$?
-    {other} mv '{x}' '{x}.away' 2>/dev/null
+    {mkdir} -m 777 '{x}' && chown {NOBODY}:{NOBODY} '{x}'
+    {mkdir} "$@"; status=$?
+    mv '{x}' '{x}.away' 2>/dev/null
     exit $status
   fi
 esac
-exec {shutil.which("mkdir")} "$@"
+exec {mkdir} "$@"
 """)
             (stand_ins / "sha256sum").write_text(f"""#!/bin/sh
-if [ -e '{folder}/raced' ] && [ ! -e '{x}' ] && [ -e '{planted}' ]; then {other} mv '{planted}' '{x}'; fi
+if [ -e '{folder}/raced' ] && [ ! -e '{x}' ] && [ -e '{planted}' ]; then mv '{planted}' '{x}'; fi
 exec {shutil.which("sha256sum")} "$@"
 """)
             for stand_in in stand_ins.iterdir():
