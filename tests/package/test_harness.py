@@ -313,11 +313,13 @@ class MissingNamespaceTest(unittest.TestCase):
                         unittest.defaultTestLoader.loadTestsFromTestCase(case).run(result)
                         problems = [text for _, text in result.failures + result.errors]
                         skips = [text for _, text in result.skipped]
-                        # (tests run, failed, skipped); a class fails in its setUpClass, before its test
-                        expected = {"passed": (1, 0, 0), "skipped": (1, 0, 1), "failed": (1, 1, 0)}[outcome]
+                        # (tests run, failed, skipped); a class fails in its setUpClass, before its test;
+                        # whether a skipped test counts as run differs between Python versions
+                        expected = {"passed": (1, 0, 0), "skipped": (None, 0, 1), "failed": (1, 1, 0)}[outcome]
                         if outcome == "failed" and form == "class":
                             expected = (0, 1, 0)
-                        self.assertEqual((result.testsRun, len(problems), len(skips)), expected, problems + skips)
+                        run = None if outcome == "skipped" else result.testsRun
+                        self.assertEqual((run, len(problems), len(skips)), expected, problems + skips)
                         for text in problems + skips:
                             self.assertIn(reason, text)
                         for text in problems:
