@@ -171,12 +171,16 @@ function(tessel_environment_check name program)
   set_tests_properties(${name}.environment PROPERTIES FIXTURES_SETUP ${name}_environment)
 endfunction()
 
-# tessel_java_home(RESULT): the Java that the tests' Spark runs on, whatever java the machine has:
-# the package environment's (scripts/setup links its pinned runtime there as java/).
-function(tessel_java_home result)
+# tessel_tests_environment(RESULT): what the Python and package tests find in their environment:
+# the checkout, the build tree, the two interpreters, and the Java that their Spark runs on,
+# whatever java the machine has: the package environment's (scripts/setup links its pinned runtime
+# there as java/).
+function(tessel_tests_environment result)
   get_filename_component(bin "${TESSEL_PACKAGE_PYTHON}" DIRECTORY)
   get_filename_component(environment "${bin}" DIRECTORY)
-  set(${result} "${environment}/java" PARENT_SCOPE)
+  set(${result} "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
+                "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
+                "JAVA_HOME=${environment}/java" "PYTHONDONTWRITEBYTECODE=1" PARENT_SCOPE)
 endfunction()
 
 # Python tests: every tests/python/test_*.py, run with the built module on the path.
@@ -193,10 +197,8 @@ function(tessel_python_tests)
       endif()
     endforeach()
   endif()
-  tessel_java_home(java_home)
-  set(env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>" "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-          "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}" "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}"
-          "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}" "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
+  tessel_tests_environment(env)
+  list(PREPEND env "PYTHONPATH=$<TARGET_FILE_DIR:_tessel_py>")
   if(TESSEL_SANITIZE)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       set(asan_runtime libclang_rt.asan-${CMAKE_SYSTEM_PROCESSOR}.so)
@@ -304,10 +306,7 @@ function(tessel_package_tests)
   if(NOT TESSEL_PACKAGE_PYTHON)
     message(FATAL_ERROR "TESSEL_PACKAGE_PYTHON is not set: scripts/build names the environment that scripts/setup builds")
   endif()
-  tessel_java_home(java_home)
-  set(env "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
-          "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
-          "JAVA_HOME=${java_home}" "PYTHONDONTWRITEBYTECODE=1")
+  tessel_tests_environment(env)
   file(GLOB scripts CONFIGURE_DEPENDS ${tests_dir}/test_*.py)
   foreach(script IN LISTS scripts)
     tessel_unittest_classes(package ${script} ${TESSEL_PACKAGE_PYTHON} "${env}")
