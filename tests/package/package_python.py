@@ -11,6 +11,9 @@ PACKAGE_PYTHON = required("TESSEL_PACKAGE_PYTHON")
 if not os.access(PACKAGE_PYTHON, os.X_OK):
     raise RuntimeError(f"the package environment's interpreter {PACKAGE_PYTHON!r} (TESSEL_PACKAGE_PYTHON) "
                        "is missing: run scripts/setup, then configure with scripts/build")
+# Spark's Java is the environment's (scripts/setup links its pinned runtime there as java/), whatever
+# java the machine has: CTest names it, and a test file run alone gets it here.
+os.environ.setdefault("JAVA_HOME", os.path.join(os.path.dirname(os.path.dirname(PACKAGE_PYTHON)), "java"))
 
 # Warnings of the pinned libraries that the tests cannot mend (a test module's filters go before the
 # test runner's): pyspark's collect drops its socket to the JVM unclosed once it has read the
