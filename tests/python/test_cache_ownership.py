@@ -268,11 +268,6 @@ class PlantedEnvironmentTest(unittest.TestCase):
         self.assertEqual(table[-1], "total: 0 passed, 0 failed, 0 skipped")
 
 
-def as_nobody(*command):
-    """`command` run as the other user, uid and gid 65534, as that user could run it."""
-    subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command], check=True)
-
-
 class CacheFolderMadeTest(unittest.TestCase):
     """Setup makes each missing level of the cache folder itself, for the user alone, and takes
     no level that another user made first (tessel_cache_folder_made)."""
@@ -290,7 +285,7 @@ class CacheFolderMadeTest(unittest.TestCase):
                     self.assertEqual(stat.S_IMODE(level.stat().st_mode), 0o700, level)
                 self.assertEqual(list((home / ".cache" / "tessel").iterdir()), [])
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "plays another user: needs root and setpriv")
+    @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root, who gives away what they make")
     def test_a_level_another_user_makes_first_is_refused_and_nothing_planted_runs(self):
         # The other user, between setup's look at the cache folder and its mkdir, makes its first
         # missing level X in a sticky folder that all may write; once setup's mkdir returns they
