@@ -287,6 +287,23 @@ class ForeignModulesTest(unittest.TestCase):
                     self.assertEqual(foreign_modules(modules, [str(prefix)], str(source)),
                                      ["lumq", "lumq_checkout", "lumq_file", "lumq_package"])
 
+    def test_a_link_to_etc_is_the_interpreters_in_a_users_own_namespace(self):
+        # A user other than root runs rooms in a user namespace of their own, where root's files
+        # show the overflow uid: Debian's 3.11 still finds its sitecustomize.py in /etc there.
+        if reason := runner.namespace_unavailable():
+            self.skipTest(reason)
+        with tempfile.TemporaryDirectory() as tmp:
+            lib = pathlib.Path(tmp) / "prefix" / "lib"
+            lib.mkdir(parents=True)
+            (lib / "sitecustomize.py").symlink_to("/etc/passwd")
+            program = ("import sys, types; sys.path.insert(0, sys.argv[1]); import fork_server\n"
+                       "print(fork_server.foreign_modules({'sitecustomize': types.SimpleNamespace(__file__=sys.argv[2])},"
+                       " [sys.argv[3]], fork_server.CHECKOUT))")
+            result = subprocess.run(["unshare", "--user", "--map-root-user", sys.executable, "-c", program,
+                                     str(HARNESS), str(lib / "sitecustomize.py"), str(lib.parent)],
+                                    capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "[]\n", ""))
+
     def test_the_checkout_is_the_harness_files(self):
         self.assertEqual(pathlib.Path(runner._fork_server_module.CHECKOUT),
                          pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())

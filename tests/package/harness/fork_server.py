@@ -202,7 +202,8 @@ def foreign_modules(modules, prefixes, checkout):
     interpreter's, whose folders are `prefixes`. A file is the interpreter's where its real path
     (its links resolved) lies in one of those folders, as named or resolved; or where its path as
     found does and it is reached through a link to a file that only root can change: the file and
-    every folder above it are root's and writable by no one else, and it lies outside the checkout
+    every folder above it are root's (in a user's own user namespace, of an owner outside it) and
+    writable by no one else, and it lies outside the checkout
     `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). So a link in a
     prefix to the checkout, or to a folder that another user may write, makes its module foreign."""
     own = tuple({folder + os.sep for prefix in prefixes
@@ -219,11 +220,23 @@ def foreign_modules(modules, prefixes, checkout):
                   if getattr(module, "__file__", None) and name != "__main__" and not interpreters(module.__file__))
 
 
+def _root_uids():
+    """The owners that root's files show: uid 0, and, in a user namespace whose uid 0 is another
+    user (as the runs of a user other than root have), the overflow uid too, which every file of an
+    owner outside the namespace's map shows, root's among them."""
+    with open("/proc/self/uid_map") as file:
+        if file.read().split() == ["0", "0", "4294967295"]:
+            return {0}
+    with open("/proc/sys/kernel/overflowuid") as file:
+        return {0, int(file.read())}
+
+
 def _root_only(path):
     """Whether `path` (a real path) and every folder above it are root's and writable by no one else."""
+    root = _root_uids()
     while True:
         status = os.stat(path)
-        if status.st_uid != 0 or status.st_mode & 0o022:
+        if status.st_uid not in root or status.st_mode & 0o022:
             return False
         if path == os.path.dirname(path):
             return True
