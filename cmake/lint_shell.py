@@ -2,17 +2,18 @@
 
 Checks .ci/run and the bash files of scripts/: those whose first line runs bash and those that the
 scripts source (a file with neither a "#!" line nor a suffix). Every check of shellcheck applies
-(all severities, as bash) but two, which misfire on these scripts: SC2317 takes a function that
-only a trap or a command's arguments ("$@") call for unreachable code, and SC1091 notes that it
-does not follow a file sourced by a path that the script computes (each sourced file is checked on
-its own). Prints each finding as "path:line:column: severity: message [code]" and exits with 1
-when there is one."""
+(all severities, as bash) but two, which misfire on these scripts. One takes a function that only
+a trap or a command's arguments ("$@") call for code that nothing reaches: shellcheck 0.10 and
+older name it SC2317, 0.11 SC2329, and both codes are left out (a shellcheck passes over a code it
+does not know). The other, SC1091, notes that it does not follow a file sourced by a path that the
+script computes (each sourced file is checked on its own). Prints each finding as
+"path:line:column: severity: message [code]" and exits with 1 when there is one."""
 
 import pathlib
 import subprocess
 import sys
 
-EXCLUDED = ("SC2317", "SC1091")
+EXCLUDED = ("SC2317", "SC2329", "SC1091")
 
 
 def is_bash(path):

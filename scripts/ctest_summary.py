@@ -1,9 +1,11 @@
 """Summarises one ctest run from its JUnit file: scripts/ctest_summary.py JUNIT_XML PHASE
 
-Prints one line of counts for the phase and, grouped by reason, the tests that were skipped, then
-a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A CTest test is a GoogleTest
-case, a Python test class or a package test file. One whose tests all skip counts as skipped, not
-passed; the single tests skipped inside a test that ran are listed with their reasons too."""
+Prints one line of counts for the phase, the tests that failed and, grouped by reason, the tests
+that were skipped, then a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A
+CTest test is a GoogleTest case, a Python test class or a package test file. One whose tests all
+skip counts as skipped, not passed; the single tests skipped inside a test that ran are listed with
+their reasons too. A test whose program is missing (a test binary that the build did not make, which
+CTest reports as not run) fails, with CTest's words for it."""
 
 import collections
 import re
@@ -17,6 +19,8 @@ PYTHON_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
 PYTHON_SKIPPED = re.compile(r"^OK \(skipped=(\d+)\)$", re.M)
 # GoogleTest: the message of GTEST_SKIP() precedes "[  SKIPPED ] Suite.Name"
 GTEST_SKIP = re.compile(r"Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
+# CTest's message for a test whose command it cannot find: "Unable to find executable: PATH" is its output.
+MISSING_PROGRAM = "Unable to find executable"
 
 
 def skip_reasons(output):
@@ -40,10 +44,12 @@ def main(path, phase):
         name, status = case.get("name"), case.get("status")
         output = case.findtext("system-out") or ""
         skips = skip_reasons(output)
-        if status == "fail":
+        skipped = case.find("skipped")
+        missing = skipped is not None and skipped.get("message") == MISSING_PROGRAM
+        if status == "fail" or missing:
             counts["failed"] += 1
-            failed.append(name)
-        elif status in ("notrun", "disabled") or case.find("skipped") is not None or all_skipped(output):
+            failed.append(f"{name} ({output.strip()})" if missing else name)
+        elif status in ("notrun", "disabled") or skipped is not None or all_skipped(output):
             counts["skipped"] += 1
             for where, reason in skips or [("", "(no reason given)")]:
                 reasons[reason].append(name)

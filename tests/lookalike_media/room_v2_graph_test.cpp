@@ -22,6 +22,9 @@ constexpr RoomVersion unpacked = [] {
   return version;
 }();
 
+// The tests loop over the elements of a named room, never of `RoomV2{}.compile()`: GCC 16 fails (an
+// internal compiler error) on the lifetime extension that C++23 gives a temporary in a range-for's
+// range when the temporary's member initialisers name other members, as `settings` names `enclaves`.
 struct RoomV2 {
   media::Participants participants = test_participants();
   media::Enclaves enclaves = test_enclaves();
@@ -33,8 +36,9 @@ struct RoomV2 {
 };
 
 TEST(LookalikeMediaV2Graph, ElementsInOrderWithTheAudiencesIngestedApart) {
+  const RoomV2 room;
   std::vector<std::string> ids;
-  for (const ConfigurationElement& e : RoomV2{}.compile()) {
+  for (const ConfigurationElement& e : room.compile()) {
     // The validation generator's own nodes stand right after the audiences leaf.
     if (e.id.find("validation") != std::string::npos) continue;
     ids.push_back(e.id);
@@ -159,7 +163,8 @@ TEST(LookalikeMediaV2Graph, APublishingLimitOnTheSixDatasetLeavesAlone) {
                 (messages::WindowRateLimitingConfig{3600, 5}));
     }
   }
-  for (const ConfigurationElement& e : RoomV2{}.compile()) {
+  const RoomV2 unlimited;
+  for (const ConfigurationElement& e : unlimited.compile()) {
     if (const auto* compute = std::get_if<ComputeNode>(&e.element)) {
       EXPECT_FALSE(compute->rate_limiting) << e.id;
     }

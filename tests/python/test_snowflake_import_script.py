@@ -106,6 +106,7 @@ import json
 import sys
 
 from google.protobuf import descriptor_pb2, descriptor_pool
+from google.protobuf.internal import api_implementation
 
 other = descriptor_pb2.FileDescriptorProto(name="compute_sql.proto", package="other", syntax="proto3")
 other.message_type.add(name="Other")
@@ -135,6 +136,7 @@ print(json.dumps({
     "module": reduced(module_file),
     "protoc": reduced(protoc_files.file[0]),
     "default_pool_package": descriptor_pool.Default().FindFileByName("compute_sql.proto").package,
+    "implementation": api_implementation.Type(),
     "own_pool": compute_sql_pb2.DESCRIPTOR.pool is not descriptor_pool.Default(),
     "classes": [compute_sql_pb2.TableSchema.__module__, compute_sql_pb2.STRING, compute_sql_pb2.FLOAT64],
 }))
@@ -374,8 +376,13 @@ class ComputeSqlModuleTest(unittest.TestCase):
         self.assertEqual(sorted(schema["module"]["messages"]), [
             "ColumnType", "ComputationConfiguration", "Constraint", "NamedColumn", "PrivacySettings",
             "SqlWorkerConfiguration", "TableDependencyMapping", "TableSchema", "ValidationConfiguration"])
-        self.assertEqual(schema["default_pool_package"], "other")
         self.assertTrue(schema["own_pool"])
+        # The pure Python implementation of protobuf (Debian's python3-protobuf where it comes without
+        # its C++ extension, as in Debian's testing release) puts the file of each message class it
+        # builds into the default pool itself: the file found there by the name is then the
+        # module's, whichever pool the module built it in.
+        if schema["implementation"] != "python":
+            self.assertEqual(schema["default_pool_package"], "other")
         self.assertEqual(schema["classes"], ["compute_sql_pb2", 1, 2])
 
 

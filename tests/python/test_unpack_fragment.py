@@ -8,8 +8,8 @@ import pathlib
 import sys
 import tarfile
 import tempfile
+import types
 import unittest
-import warnings
 
 FRAGMENT = pathlib.Path(__file__).resolve().parents[2] / "resources" / "feature" / "fragments" / "unpack_package.py"
 
@@ -35,6 +35,24 @@ def archive(path, members):
             tar.addfile(info, data)
 
 
+def open_without_filters(name):
+    """tarfile.open as a Python without extraction filters has it: the archive's extractall takes
+    no filter and writes each member as the archive has it."""
+    archive = tarfile.open(name)
+    extractall = archive.extractall
+
+    def extractall_without_filters(path=".", members=None, *, numeric_owner=False):
+        extractall(path, members, numeric_owner=numeric_owner, filter="fully_trusted")
+
+    archive.extractall = extractall_without_filters
+    return archive
+
+
+# The tarfile module of such a Python, as far as the fragment uses it: no data_filter. The fragment
+# is given it in place of this Python's, which stays as it is (its extractall looks data_filter up).
+TARFILE_WITHOUT_FILTERS = types.SimpleNamespace(open=open_without_filters)
+
+
 class UnpackFragmentTest(unittest.TestCase):
     def setUp(self):
         self.root = pathlib.Path(tempfile.mkdtemp())
@@ -48,14 +66,7 @@ class UnpackFragmentTest(unittest.TestCase):
         path = self.root / "package.tar.gz"
         archive(path, members)
         target = self.root / "out"
-        if without_filter and hasattr(tarfile, "data_filter"):
-            saved = tarfile.data_filter
-            del tarfile.data_filter
-            self.addCleanup(setattr, tarfile, "data_filter", saved)
-            # This Python warns when an extraction names no filter, as the Pythons without the data
-            # filter, which this stands in for, do not.
-            self.enterContext(warnings.catch_warnings())
-            warnings.filterwarnings("ignore", "Python 3.14 will, by default, filter", DeprecationWarning)
+        self.namespace["tarfile"] = TARFILE_WITHOUT_FILTERS if without_filter else tarfile
         self.namespace["unpack_package"](str(path), str(target), module_dir and str(target / module_dir))
         return target
 
@@ -69,8 +80,10 @@ class UnpackFragmentTest(unittest.TestCase):
                 sys.path[:] = self.path
 
     def test_without_the_data_filter_unsafe_members_are_refused_before_anything_is_written(self):
+        # The names outside the target lead into the test's folder, so that a fragment that let
+        # them through would write nothing beyond it.
         cases = [
-            ("absolute name", [("/etc/evil", "file", b"x")]),
+            ("absolute name", [(str(self.root / "evil"), "file", b"x")]),
             ("parent segment", [("a/../../evil", "file", b"x")]),
             ("symbolic link", [("link", "symlink", "/etc/passwd")]),
             ("hard link", [("ok", "file", b"x"), ("hard", "hardlink", "ok")]),
@@ -83,7 +96,6 @@ class UnpackFragmentTest(unittest.TestCase):
                 self.assertFalse((self.root / "out").exists())
                 self.assertEqual(sys.path, self.path)
 
-    @unittest.skipUnless(hasattr(tarfile, "data_filter"), "this Python has no data filter")
     def test_with_the_data_filter_unsafe_members_are_refused(self):
         with self.assertRaises(tarfile.FilterError):
             self.unpack([("a/../../evil", "file", b"x")])

@@ -1,0 +1,76 @@
+"""scripts/ctest_summary.py over a JUnit file as CTest writes it: a test binary that the build did not
+make fails, named with CTest's words for it, while the tests that skip themselves stay skipped with
+their reasons."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from project_scripts import SCRIPTS
+
+# Nothing of our native code runs here: the sanitizer tree leaves the file out.
+SANITIZER_TREE = False
+
+# One test of each outcome. gtest_discover_tests stands a test NAME_NOT_BUILT, whose command is that
+# name, in for the cases of a binary that is missing; a Python class whose tests all skip exits with
+# the SKIP_RETURN_CODE; a GoogleTest case that calls GTEST_SKIP matches its SKIP_REGULAR_EXPRESSION.
+JUNIT = """<?xml version="1.0" encoding="UTF-8"?>
+<testsuite name="build" tests="6" failures="1" disabled="1" skipped="3">
+  <testcase name="util.Hash.Stable" classname="util.Hash.Stable" time="0.01" status="run">
+    <system-out>[  PASSED  ] 1 test.</system-out>
+  </testcase>
+  <testcase name="util.Hash.Wrong" classname="util.Hash.Wrong" time="0.01" status="fail">
+    <failure message=""/>
+    <system-out>[  FAILED  ] Hash.Wrong</system-out>
+  </testcase>
+  <testcase name="test_media_NOT_BUILT" classname="test_media_NOT_BUILT" time="0" status="notrun">
+    <skipped message="Unable to find executable"/>
+    <properties/>
+    <system-out>Unable to find executable: test_media_NOT_BUILT</system-out>
+  </testcase>
+  <testcase name="python.test_wire.WireTest" classname="python.test_wire.WireTest" time="0.1" status="notrun">
+    <skipped message="SKIP_RETURN_CODE=5"/>
+    <system-out>test_round_trip (test_wire.WireTest.test_round_trip) ... skipped 'no protoc'
+
+Ran 1 test in 0.001s
+
+OK (skipped=1)
+</system-out>
+  </testcase>
+  <testcase name="util.Clock.Drift" classname="util.Clock.Drift" time="0.01" status="notrun">
+    <skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>
+    <system-out>[ RUN      ] Clock.Drift
+tests/util/clock_test.cpp:12: Skipped
+no second clock
+
+[  SKIPPED ] Clock.Drift (0 ms)</system-out>
+  </testcase>
+  <testcase name="util.Clock.DISABLED_Slow" classname="util.Clock.DISABLED_Slow" time="0" status="disabled">
+    <system-out>Disabled</system-out>
+  </testcase>
+</testsuite>
+"""
+
+
+class CtestSummaryTest(unittest.TestCase):
+    def test_a_missing_binary_fails_and_the_tests_that_skip_stay_skipped(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".xml") as junit:
+            junit.write(JUNIT)
+            junit.flush()
+            result = subprocess.run([sys.executable, str(SCRIPTS / "ctest_summary.py"), junit.name, "ctest in build/"],
+                                    capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.stdout.splitlines(), [
+            "ctest in build/: 1 passed, 2 failed, 3 skipped (CTest tests; 3 single tests skipped in all)",
+            "  FAILED util.Hash.Wrong",
+            "  FAILED test_media_NOT_BUILT (Unable to find executable: test_media_NOT_BUILT)",
+            "  skipped 1x: (no reason given)  [util.Clock.DISABLED_Slow]",
+            "  skipped 1x: no protoc  [python.test_wire.WireTest]",
+            "  skipped 1x: no second clock  [util.Clock.Drift]",
+            "counts: 1 2 3",
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
