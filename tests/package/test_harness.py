@@ -147,10 +147,10 @@ def stub_interpreter(folder):
     return folder / "bin" / "python", site
 
 
-def plant_others_pandas(site, folder):
-    """The stub pandas of `site` (stub_interpreter) replaced by a link to another user's file."""
+def plant_others_pandas(site, case):
+    """The stub pandas of `site` (stub_interpreter) replaced by a link to another user's file (others_file)."""
     (site / "pandas" / "__init__.py").unlink()
-    (site / "pandas" / "__init__.py").symlink_to(others_file(folder, "pandas.py"))
+    (site / "pandas" / "__init__.py").symlink_to(others_file(case, "pandas.py"))
 
 
 def others_link_in_a_sticky_folder(folder, target):
@@ -163,10 +163,12 @@ def others_link_in_a_sticky_folder(folder, target):
     return public / "theirs"
 
 
-def others_file(folder, name):
-    """Another user's module `name`, in their home (mode 755) in `folder`."""
-    home = folder / "home"
-    home.mkdir()
+def others_file(case, name):
+    """Another user's module `name`, in their home (mode 755) below /home, as homes are: every folder
+    above it is root's, so that only its and its home's owner tell it from a file of root's. Removed
+    when the test `case` ends."""
+    home = pathlib.Path(case.enterContext(tempfile.TemporaryDirectory(prefix="tessel-other-", dir="/home")))
+    home.chmod(0o755)
     (home / name).write_text("")
     give_away(home / name)
     give_away(home)
@@ -219,7 +221,7 @@ class UserNamespaceTest(unittest.TestCase):
         others_files_need_root(self)
         with tempfile.TemporaryDirectory() as tmp, SparkHost() as host:
             python, site = stub_interpreter(pathlib.Path(tmp) / "planted")
-            plant_others_pandas(site, pathlib.Path(tmp))
+            plant_others_pandas(site, self)
             with self.assertRaises(fork_server.ForeignModules) as refused:
                 host.run([], str(python), runner.SCRIPT, {}, timeout=60)
         self.assertEqual(str(refused.exception), "fork server: modules from outside the environment loaded: ['pandas']")
@@ -392,7 +394,7 @@ class ForeignModulesTest(unittest.TestCase):
                          lib / "own-group-packages" / "lumq_own_group.py"):
                 file.touch()
             give_away(site / "lumq_planted.py")
-            (lib / "lumq_theirs.py").symlink_to(others_file(tmp, "lumq_theirs.py"))
+            (lib / "lumq_theirs.py").symlink_to(others_file(self, "lumq_theirs.py"))
             files = {
                 "lumq_theirs": lib / "lumq_theirs.py",
                 "lumq_planted": site / "lumq_planted.py",
@@ -411,7 +413,7 @@ class ForeignModulesTest(unittest.TestCase):
             tmp = pathlib.Path(tmp)
             clean, site = stub_interpreter(tmp / "clean")
             planted, planted_site = stub_interpreter(tmp / "planted")
-            plant_others_pandas(planted_site, tmp)
+            plant_others_pandas(planted_site, self)
             through = others_link_in_a_sticky_folder(tmp, site)
             # (the case, its interpreter, the folder on PYTHONPATH, the foreign modules)
             cases = [("the interpreter's own", clean, None, []),
