@@ -16,8 +16,10 @@ copied into the sandbox and bound over "/harness", which is the script's module 
 Each run is forked from a fork server of the test process (harness/fork_server.py), which has the
 environment's third-party libraries imported already: a run starts in a fraction of the second
 that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
-script. The server forks only while it runs a single thread, so the numeric libraries' pools must
-not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
+script. Whether the modules that a server holds are the environment's, the test process judges
+by their files as it sees them: in the user's own user namespace, a server sees every owner but
+the user, root among them, as the same overflow uid. The server forks only while it runs a single
+thread, so the numeric libraries' pools must not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
 the harness starts gets, see to it.
 
 Root makes the namespace as it is; another user makes it inside a user namespace of its own, in
@@ -268,13 +270,25 @@ class SparkHost:
         a source must not lie below a target bound before it ("/tmp" comes last)."""
         request = {"binds": [list(bind) for bind in binds], "python": python, "script": script, "env": env,
                    "timeout": timeout}
-        self._process.stdin.write(json.dumps(request) + "\n")
+        self._send(request)
+        while True:
+            line = self._process.stdout.readline()
+            if not line:
+                raise RuntimeError(f"the Spark host ended (exit {self._process.wait()}); its JVM's log:\n"
+                                   + self.jvm_log()[-4000:])
+            answer = json.loads(line)
+            if "modules" not in answer:
+                return Run(**answer)
+            # A fork server of the host's, whose modules' files only this side of the host's user
+            # namespace shows by their owners.
+            foreign = _fork_server_module.foreign_in(answer["modules"])
+            self._send({"foreign": foreign})
+            if foreign:
+                raise _fork_server_module.ForeignModules(foreign)
+
+    def _send(self, message):
+        self._process.stdin.write(json.dumps(message) + "\n")
         self._process.stdin.flush()
-        line = self._process.stdout.readline()
-        if not line:
-            raise RuntimeError(f"the Spark host ended (exit {self._process.wait()}); its JVM's log:\n"
-                               + self.jvm_log()[-4000:])
-        return Run(**json.loads(line))
 
     def jvm_log(self):
         return self._log.read_text(errors="replace") if self._log.exists() else ""

@@ -110,6 +110,71 @@ class EnvironmentBelowTmpTest(unittest.TestCase):
             self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
 
 
+fork_server = runner._fork_server_module
+# The owner of "another user's" files and links, which only root can make.
+OTHER = 54321
+# The user namespaces that a fork server may run in, as root can make them: in root's own, every
+# other user's file shows the overflow uid; in one that maps no one, root's files show it too, as
+# they do in the namespace that an ordinary user makes their own.
+NAMESPACES = {"none": (), "root's own": ("unshare", "--user", "--map-root-user"),
+              "mapping no one": ("unshare", "--user")}
+
+
+def others_files_need_root(case):
+    """Skips `case` where the tests do not run as root, the only user that can make another's files."""
+    if os.geteuid() != 0:
+        case.skipTest("making another user's files and links needs root")
+
+
+def give_away(path, uid=OTHER, gid=-1):
+    os.chown(path, uid, gid, follow_symlinks=False)
+
+
+def stub_interpreter(folder):
+    """An interpreter's folder at `folder` (a venv of the package environment's interpreter) whose
+    site-packages holds empty packages in place of the libraries that a fork server imports
+    (fork_server.PRELOAD), so that a server on it is ready at once: returns its interpreter and
+    its site-packages."""
+    (version,) = (pathlib.Path(PYTHON).parent.parent / "lib").glob("python3*")
+    real = os.path.realpath(PYTHON)
+    (folder / "bin").mkdir(parents=True)
+    (folder / "bin" / "python").symlink_to(real)
+    (folder / "pyvenv.cfg").write_text(f"home = {os.path.dirname(real)}\n")
+    site = folder / "lib" / version.name / "site-packages"
+    for name in fork_server.PRELOAD:
+        (site / name.replace(".", "/")).mkdir(parents=True)
+        (site / name.replace(".", "/") / "__init__.py").touch()
+    return folder / "bin" / "python", site
+
+
+def plant_others_pandas(site, case):
+    """The stub pandas of `site` (stub_interpreter) replaced by a link to another user's file (others_file)."""
+    (site / "pandas" / "__init__.py").unlink()
+    (site / "pandas" / "__init__.py").symlink_to(others_file(case, "pandas.py"))
+
+
+def others_link_in_a_sticky_folder(folder, target):
+    """Another user's link to `target` in a folder of `folder`'s that any user may write, sticky as /tmp is."""
+    public = folder / "public"
+    public.mkdir()
+    public.chmod(0o1777)
+    (public / "theirs").symlink_to(target)
+    give_away(public / "theirs")
+    return public / "theirs"
+
+
+def others_file(case, name):
+    """Another user's module `name`, in their home (mode 755) below /home, as homes are: every folder
+    above it is root's, so that only its and its home's owner tell it from a file of root's. Removed
+    when the test `case` ends."""
+    home = pathlib.Path(case.enterContext(tempfile.TemporaryDirectory(prefix="tessel-other-", dir="/home")))
+    home.chmod(0o755)
+    (home / name).write_text("")
+    give_away(home / name)
+    give_away(home)
+    return home / name
+
+
 # Reports where a run is: its user namespace, its user, its working directory, its input, its home
 # (where it writes a file) and, on a Spark host, the home of a Spark worker it starts.
 WHERE_RUN = """
@@ -151,6 +216,15 @@ class UserNamespaceTest(unittest.TestCase):
                     expected = {"uid": 0, "cwd": "/tmp", "input": ["given"], "home": "/tmp"}
                     self.assertEqual(where, dict(expected, **({"worker home": "/tmp"} if on else {})))
                     self.assertEqual((sandbox.tmp / "written").read_text(), "home")
+
+    def test_a_spark_hosts_fork_server_is_judged_outside_its_user_namespace(self):
+        others_files_need_root(self)
+        with tempfile.TemporaryDirectory() as tmp, SparkHost() as host:
+            python, site = stub_interpreter(pathlib.Path(tmp) / "planted")
+            plant_others_pandas(site, self)
+            with self.assertRaises(fork_server.ForeignModules) as refused:
+                host.run([], str(python), runner.SCRIPT, {}, timeout=60)
+        self.assertEqual(str(refused.exception), "fork server: modules from outside the environment loaded: ['pandas']")
 
 
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
@@ -237,10 +311,12 @@ class ForkServerTest(unittest.TestCase):
 
 
 class ForeignModulesTest(unittest.TestCase):
-    """The fork server's check that it holds the interpreter's own modules alone, on a layout of
-    files: a module is the interpreter's where its real path lies in one of the interpreter's
-    folders (as named or resolved), or where its path as found does and it is reached through a
-    link to a file that only root can change, outside the checkout."""
+    """The check that a fork server holds the interpreter's own modules alone, on a layout of files:
+    a module is the interpreter's where no one but the user and root could have changed what its path
+    leads to, and its real path lies in one of the interpreter's folders (as named or resolved), or
+    its path as found does and it is reached through a link to a file that only root can change,
+    outside the checkout. Whose a file is, the server's caller judges, outside the user namespace that
+    the server may run in."""
 
     def test_the_interpreters_modules_and_the_others(self):
         source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
@@ -248,11 +324,18 @@ class ForeignModulesTest(unittest.TestCase):
             tmp = pathlib.Path(tmp)
             lib = tmp / "prefix" / "lib" / "python3.11"
             shared = tmp / "shared"  # below the machine's /tmp, which every user may write
-            for folder in (lib / "site-packages", shared / "lumq_shared", tmp / "checkout"):
+            # Folders that any user may write: in the prefix, one sticky; above a link to the prefix,
+            # one sticky as /tmp is.
+            writable = {lib / "open-packages": 0o777, lib / "sticky-packages": 0o1777, tmp / "open": 0o777,
+                        tmp / "public": 0o1777}
+            for folder in (lib / "site-packages", shared / "lumq_shared", tmp / "checkout", *writable):
                 folder.mkdir(parents=True)
             for file in (lib / "json.py", tmp / "checkout" / "lumq.py", shared / "lumq_shared.py",
-                         shared / "lumq_shared" / "__init__.py"):
+                         shared / "lumq_shared" / "__init__.py", lib / "site-packages" / "lumq_site.py",
+                         lib / "open-packages" / "lumq_open.py", lib / "sticky-packages" / "lumq_sticky.py"):
                 file.touch()
+            for folder, mode in writable.items():
+                folder.chmod(mode)
             links = {
                 # As Debian's 3.11 finds its sitecustomize.py in /etc: a file of root's.
                 lib / "sitecustomize.py": pathlib.Path("/etc/passwd"),
@@ -262,6 +345,9 @@ class ForeignModulesTest(unittest.TestCase):
                 lib / "site-packages" / "lumq_package": shared / "lumq_shared",
                 tmp / "checkout" / "linked.py": lib / "json.py",
                 tmp / "prefix link": tmp / "prefix",
+                # One's own links to the prefix's site-packages, as PYTHONPATH may name them.
+                tmp / "public" / "mine": lib / "site-packages",
+                tmp / "open" / "packages": lib / "site-packages",
             }
             for link, target in links.items():
                 link.symlink_to(target)
@@ -270,6 +356,7 @@ class ForeignModulesTest(unittest.TestCase):
                 "through_a_folder_link_to_etc": lib / "etc" / "passwd",
                 "json": lib / "json.py",
                 "json_through_the_prefix_link": tmp / "prefix link" / "lib" / "python3.11" / "json.py",
+                "through_ones_own_link_in_a_sticky_folder": tmp / "public" / "mine" / "lumq_site.py",
                 "linked": tmp / "checkout" / "linked.py",
                 "lumq": tmp / "checkout" / "lumq.py",
                 # Links in the prefix to the checkout and to a folder that others may write, the
@@ -277,36 +364,76 @@ class ForeignModulesTest(unittest.TestCase):
                 "lumq_checkout": lib / "lumq_checkout.py",
                 "lumq_file": lib / "lumq_file.py",
                 "lumq_package": lib / "site-packages" / "lumq_package" / "__init__.py",
+                # In the prefix, in a folder that others may write, sticky or not, or through a
+                # link in one that is not sticky (others may put another there).
+                "lumq_open": lib / "open-packages" / "lumq_open.py",
+                "lumq_sticky": lib / "sticky-packages" / "lumq_sticky.py",
+                "lumq_through_an_open_folder": tmp / "open" / "packages" / "lumq_site.py",
                 "__main__": tmp / "checkout" / "lumq.py",
             }
             modules = {name: mock.Mock(__file__=str(path)) for name, path in files.items()}
             modules["builtin"] = mock.Mock(__file__=None)
-            foreign_modules = runner._fork_server_module.foreign_modules
             for prefix in (tmp / "prefix", tmp / "prefix link"):
                 with self.subTest(prefix=prefix.name):
-                    self.assertEqual(foreign_modules(modules, [str(prefix)], str(source)),
-                                     ["lumq", "lumq_checkout", "lumq_file", "lumq_package"])
+                    self.assertEqual(fork_server.foreign_modules(fork_server.loaded_files(modules), [str(prefix)],
+                                                                 str(source)),
+                                     ["lumq", "lumq_checkout", "lumq_file", "lumq_open", "lumq_package",
+                                      "lumq_sticky", "lumq_through_an_open_folder"])
 
-    def test_a_link_to_etc_is_the_interpreters_in_a_users_own_namespace(self):
-        # A user other than root runs rooms in a user namespace of their own, where root's files
-        # show the overflow uid: Debian's 3.11 still finds its sitecustomize.py in /etc there.
-        if reason := runner.namespace_unavailable():
-            self.skipTest(reason)
+    def test_another_users_files_and_links_and_a_group_of_others(self):
+        others_files_need_root(self)
         with tempfile.TemporaryDirectory() as tmp:
-            lib = pathlib.Path(tmp) / "prefix" / "lib"
-            lib.mkdir(parents=True)
-            (lib / "sitecustomize.py").symlink_to("/etc/passwd")
-            program = ("import sys, types; sys.path.insert(0, sys.argv[1]); import fork_server\n"
-                       "print(fork_server.foreign_modules({'sitecustomize': types.SimpleNamespace(__file__=sys.argv[2])},"
-                       " [sys.argv[3]], fork_server.CHECKOUT))")
-            result = subprocess.run(["unshare", "--user", "--map-root-user", sys.executable, "-c", program,
-                                     str(HARNESS), str(lib / "sitecustomize.py"), str(lib.parent)],
-                                    capture_output=True, text=True, timeout=60)
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "[]\n", ""))
+            tmp = pathlib.Path(tmp)
+            lib = tmp / "prefix" / "lib" / "python3.11"
+            site = lib / "site-packages"
+            for folder in (site, lib / "team-packages", lib / "own-group-packages"):
+                folder.mkdir(parents=True)
+                folder.chmod(0o775)
+            give_away(lib / "team-packages", uid=0, gid=OTHER)
+            for file in (site / "lumq_site.py", site / "lumq_planted.py", lib / "team-packages" / "lumq_team.py",
+                         lib / "own-group-packages" / "lumq_own_group.py"):
+                file.touch()
+            give_away(site / "lumq_planted.py")
+            (lib / "lumq_theirs.py").symlink_to(others_file(self, "lumq_theirs.py"))
+            files = {
+                "lumq_theirs": lib / "lumq_theirs.py",
+                "lumq_planted": site / "lumq_planted.py",
+                "lumq_through_their_link": others_link_in_a_sticky_folder(tmp, site) / "lumq_site.py",
+                "lumq_team": lib / "team-packages" / "lumq_team.py",
+                # root's group, which holds root alone
+                "lumq_own_group": lib / "own-group-packages" / "lumq_own_group.py",
+            }
+            self.assertEqual(fork_server.foreign_modules({name: str(path) for name, path in files.items()},
+                                                         [str(tmp / "prefix")], os.environ["TESSEL_SOURCE_DIR"]),
+                             ["lumq_planted", "lumq_team", "lumq_theirs", "lumq_through_their_link"])
+
+    def test_a_server_is_judged_outside_its_user_namespace(self):
+        others_files_need_root(self)
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            clean, site = stub_interpreter(tmp / "clean")
+            planted, planted_site = stub_interpreter(tmp / "planted")
+            plant_others_pandas(planted_site, self)
+            through = others_link_in_a_sticky_folder(tmp, site)
+            # (the case, its interpreter, the folder on PYTHONPATH, the foreign modules)
+            cases = [("the interpreter's own", clean, None, []),
+                     ("a link in the prefix to another user's file in their home", planted, None, ["pandas"]),
+                     ("another user's link into site-packages, on PYTHONPATH", clean, through,
+                      sorted(fork_server.PRELOAD))]
+            for case, python, path, foreign in cases:
+                for namespace, prefix in NAMESPACES.items():
+                    with self.subTest(case, namespace=namespace):
+                        env = {"PYTHONDONTWRITEBYTECODE": "1", **({"PYTHONPATH": str(path)} if path else {})}
+                        if not foreign:
+                            fork_server.ForkServer(str(python), env, prefix=prefix).close()
+                            continue
+                        with self.assertRaises(fork_server.ForeignModules) as refused:
+                            fork_server.ForkServer(str(python), env, prefix=prefix).close()
+                        self.assertEqual(str(refused.exception),
+                                         f"fork server: modules from outside the environment loaded: {foreign}")
 
     def test_the_checkout_is_the_harness_files(self):
-        self.assertEqual(pathlib.Path(runner._fork_server_module.CHECKOUT),
-                         pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())
+        self.assertEqual(pathlib.Path(fork_server.CHECKOUT), pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())
 
 
 class MissingNamespaceTest(unittest.TestCase):

@@ -3,7 +3,7 @@ libraries imported already, instead of starting an interpreter for each: importi
 pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 
 The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
-harness or a package under test: it checks that every module it holds comes from the
+harness or a package under test: its caller checks that every module it holds comes from the
 interpreter's own folders) and forks only while it runs no thread but its own. Each forked run
 gets what `python SCRIPT` started afresh would have: its own environment, working directory (the
 run's own "/tmp", where the runner starts its runs, so that a library writing into it, as XGBoost
@@ -22,34 +22,43 @@ thread limits of the numeric libraries), so a server serves the runs of one envi
 pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
 environment does not show it, their allocator purges without that thread.
 
-`ForkServer` starts a server, returns once the server is ready and runs scripts on it, from any
-thread. Between the two a socket of packets: the server's first packet says that it is ready, its
-libraries imported (it reads no file of its own after that, so that a caller may bind a folder
-over the server's script or interpreter then, as the Spark host binds a run's "/tmp"); each
-request is a JSON object {"script", "binds", "outer"} with the descriptors [reply socket, stdin,
-stdout, stderr] of the run; the server answers on the reply socket with {"returncode": N}
-(negative: the signal that ended the run) when the run ends, and kills the run when the reply
-socket is closed first.
+`ForkServer` starts a server, returns once the server is ready and its modules are found the
+interpreter's, and runs scripts on it, from any thread. Between the two a socket of packets: the
+server's first packet says that it is ready, its libraries imported (it reads no file of its own
+after that, so that a caller may bind a folder over the server's script or interpreter then, as
+the Spark host binds a run's "/tmp"), and reports the files of the modules it holds, which the
+caller judges (foreign_modules): the server may run in a user namespace, where every file of an
+owner outside the namespace's map shows the same overflow uid, root's and another user's alike,
+so whose a file is can be told only outside it. Each request is a JSON object {"script", "binds",
+"outer"} with the descriptors [reply socket, stdin, stdout, stderr] of the run; the server answers
+on the reply socket with {"returncode": N} (negative: the signal that ended the run) when the run
+ends, and kills the run when the reply socket is closed first.
 Usage (the server): fork_server.py CONTROL_FD"""
 
 import ctypes
+import functools
 import gc
+import grp
 import importlib
 import json
 import locale
 import os
+import pwd
 import selectors
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import threading
 import time
+import zlib
 
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 _MESSAGE = 1 << 20
-_READY = b"ready"
+# The most links a path may pass through, as the kernel allows.
+_MAX_LINKS = 40
 # The working directory of every run.
 WORKING_DIRECTORY = "/tmp"
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
@@ -58,11 +67,21 @@ _CLONE_NEWNS = 0x00020000
 _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
+class ForeignModules(RuntimeError):
+    """A fork server refused for the modules from outside the environment that it holds."""
+
+    def __init__(self, names):
+        super().__init__(f"fork server: modules from outside the environment loaded: {names}")
+
+
 class ForkServer:
     """A server on the interpreter `python`, for runs whose environment is `env`, started under the
-    command `prefix` (for example one that gives it a user namespace of its own)."""
+    command `prefix` (for example one that gives it a user namespace of its own). `judge` names the
+    foreign modules of the server's report (foreign_in: as this process sees their files; the Spark
+    host, in a namespace of its own, asks the test process); with any, the server is closed and
+    refused."""
 
-    def __init__(self, python, env, prefix=()):
+    def __init__(self, python, env, prefix=(), judge=None):
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
             self._process = subprocess.Popen([*prefix, python, os.path.abspath(__file__), str(theirs.fileno())],
@@ -70,9 +89,14 @@ class ForkServer:
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
-        if ours.recv(len(_READY)) != _READY:
+        ready = ours.recv(_MESSAGE)
+        if not ready:
             ours.close()
             raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
+        foreign = (judge or foreign_in)(json.loads(zlib.decompress(ready)))
+        if foreign:
+            self.close()
+            raise ForeignModules(foreign)
 
     def close(self):
         self._control.close()
@@ -197,46 +221,115 @@ def _fork():
     return os.fork()
 
 
-def foreign_modules(modules, prefixes, checkout):
-    """The names of the modules of `modules` (a name: module mapping) whose files are not the
-    interpreter's, whose folders are `prefixes`. A file is the interpreter's where its real path
-    (its links resolved) lies in one of those folders, as named or resolved; or where its path as
-    found does and it is reached through a link to a file that only root can change: the file and
-    every folder above it are root's (in a user's own user namespace, of an owner outside it) and
-    writable by no one else, and it lies outside the checkout
-    `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). So a link in a
-    prefix to the checkout, or to a folder that another user may write, makes its module foreign."""
+def loaded_files(modules):
+    """The files of `modules` (a name: module mapping), by name, each by its absolute path as the
+    module was found: what a server reports of the modules it holds (foreign_in)."""
+    return {name: os.path.abspath(module.__file__) for name, module in modules.items()
+            if getattr(module, "__file__", None) and name != "__main__"}
+
+
+def foreign_in(report):
+    """The foreign modules of a server's report (foreign_modules), as this process sees their files."""
+    return foreign_modules(report["files"], report["prefixes"], CHECKOUT)
+
+
+def foreign_modules(files, prefixes, checkout):
+    """The names of the modules of `files` (a name: path mapping, each path absolute, as the module
+    was found) that are not the interpreter's, whose folders are `prefixes`, as this process sees
+    the files. A file is the interpreter's where no one but this user and root could have changed
+    what its path leads to (_safe_real_path), and its real path (its links resolved) lies in one of
+    those folders, as named or resolved; or its path as found does and it is reached through a link
+    to a file that only root can change: the file and every folder above it are root's and writable
+    by no one else, and it lies outside the checkout `checkout` (Debian's 3.11 finds its
+    sitecustomize.py through a link to /etc). So a link in a prefix to the checkout, or to a folder
+    that another user may write, makes its module foreign, and so does a module found in a folder
+    that others may write, or through another user's link, its real path in a prefix or not."""
     own = tuple({folder + os.sep for prefix in prefixes
                  for folder in (os.path.abspath(prefix), os.path.realpath(prefix))})
     checkout = os.path.realpath(checkout) + os.sep
+    me = os.geteuid()
 
     def interpreters(file):
-        real = os.path.realpath(file)
+        real = _safe_real_path(file, me)
+        if real is None:
+            return False
         if real.startswith(own):
             return True
-        return os.path.abspath(file).startswith(own) and not real.startswith(checkout) and _root_only(real)
+        return file.startswith(own) and not real.startswith(checkout) and _root_only(real)
 
-    return sorted(name for name, module in modules.items()
-                  if getattr(module, "__file__", None) and name != "__main__" and not interpreters(module.__file__))
+    return sorted(name for name, file in files.items() if not interpreters(file))
 
 
-def _root_uids():
-    """The owners that root's files show: uid 0, and, in a user namespace whose uid 0 is another
-    user (as the runs of a user other than root have), the overflow uid too, which every file of an
-    owner outside the namespace's map shows, root's among them."""
-    with open("/proc/self/uid_map") as file:
-        if file.read().split() == ["0", "0", "4294967295"]:
-            return {0}
-    with open("/proc/sys/kernel/overflowuid") as file:
-        return {0, int(file.read())}
+def _safe_real_path(path, me):
+    """The real path of `path` (absolute), its links resolved, where no user but `me` and root could
+    have changed what it leads to, else None: each level of it from the root down, and of what each
+    link on the way names in turn, is theirs (_others_may_change), the links among them too; a
+    sticky folder excuses the others' write to it, but not the folder in which the file's own name
+    (or the last link's) is looked up. A level that is missing or cannot be read counts as changed."""
+    names = path.split("/")[::-1]  # the next name last
+    at, links = "/", 0
+    try:
+        if _others_may_change(os.lstat(at), me, strict=False):
+            return None
+        while names:
+            name = names.pop()
+            if name in ("", "."):
+                continue
+            if name == "..":
+                at = os.path.dirname(at)  # checked on the way down
+                continue
+            last = all(rest in ("", ".") for rest in names)
+            if last and _others_may_change(os.lstat(at), me, strict=True):
+                return None
+            at_name = os.path.join(at, name)
+            status = os.lstat(at_name)
+            if _others_may_change(status, me, strict=last):
+                return None
+            if stat.S_ISLNK(status.st_mode):
+                links += 1
+                target = os.readlink(at_name)
+                if links > _MAX_LINKS:
+                    return None
+                names.extend(target.split("/")[::-1])
+                if target.startswith("/"):
+                    at = "/"
+            else:
+                at = at_name
+        return at
+    except OSError:
+        return None
+
+
+def _others_may_change(status, me, strict):
+    """Whether a user other than `me` and root could change the file of `status` (an lstat): it is
+    another user's, or, not being a link (whose own mode means nothing), any user may write it, or
+    a group that holds others too; a sticky folder, unless `strict`, keeps the others from the
+    entries that are not theirs."""
+    if status.st_uid not in (0, me):
+        return True
+    if stat.S_ISLNK(status.st_mode) or (not strict and status.st_mode & stat.S_ISVTX):
+        return False
+    return bool(status.st_mode & 0o002 or (status.st_mode & 0o020 and not _group_alone(status.st_gid, me)))
+
+
+@functools.cache
+def _group_alone(gid, me):
+    """Whether the group `gid` holds the user `me` alone (a user private group): it is the user's
+    primary group, no other account has it as its own, and it lists no member but the user."""
+    try:
+        user = pwd.getpwuid(me)
+        members = grp.getgrgid(gid).gr_mem
+    except KeyError:
+        return False
+    return (gid == user.pw_gid and set(members) <= {user.pw_name}
+            and {account.pw_uid for account in pwd.getpwall() if account.pw_gid == gid} == {me})
 
 
 def _root_only(path):
     """Whether `path` (a real path) and every folder above it are root's and writable by no one else."""
-    root = _root_uids()
     while True:
         status = os.stat(path)
-        if status.st_uid not in root or status.st_mode & 0o022:
+        if status.st_uid != 0 or status.st_mode & 0o022:
             return False
         if path == os.path.dirname(path):
             return True
@@ -244,16 +337,13 @@ def _root_only(path):
 
 
 def _preload():
+    """Imports the libraries of PRELOAD; returns the report of the modules held then (foreign_in)."""
     for name in PRELOAD:
         importlib.import_module(name)
-    foreign = foreign_modules(sys.modules, (sys.prefix, sys.base_prefix, sys.exec_prefix), CHECKOUT)
-    if foreign:
-        raise RuntimeError(f"fork server: modules from outside the environment loaded: {foreign}")
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
     # its exit above all, would otherwise walk it all and write to every page of it (copied then).
     gc.freeze()
-
-
+    return {"files": loaded_files(sys.modules), "prefixes": [sys.prefix, sys.base_prefix, sys.exec_prefix]}
 def _private_namespace(outer, binds):
     """Enters a mount namespace of its own, nothing propagating out, and binds each pair."""
     libc = ctypes.CDLL(None, use_errno=True)
@@ -335,9 +425,11 @@ def _run(path, main):
 if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
-    _preload()
+    # Compressed, the report of several hundred modules fits one packet, whose size the socket's
+    # buffer bounds, many times over.
+    _ready = zlib.compress(json.dumps(_preload()).encode())
     _control = socket.socket(fileno=int(sys.argv[1]))
-    _control.send(_READY)
+    _control.send(_ready)
     _forked = _serve(_control)
     if _forked is not None:
         _run(*_become(*_forked))

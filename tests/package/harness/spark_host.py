@@ -10,7 +10,10 @@ Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...]
 "script": PATH, "env": {...}, "timeout": SECONDS}, the binds made in their order (each SOURCE an
 absolute path, which a TARGET bound before it must not hide: the run's "/tmp" comes last) and
 taken off in the reverse order when the run ends. Each answer is one JSON line on stdout:
-{"returncode": N, "stdout": TEXT, "stderr": TEXT}.
+{"returncode": N, "stdout": TEXT, "stderr": TEXT}. Before it, for a run that needs a fork server
+not started yet, the host asks the caller to judge that server's modules (whose a file is shows
+only outside the host's user namespace): {"modules": REPORT} on stdout (fork_server.foreign_in),
+answered by {"foreign": [NAME, ...]} on stdin; with any, the host ends.
 Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
 LOG the file the JVM writes its own output to."""
 
@@ -19,7 +22,7 @@ import os
 import subprocess
 import sys
 
-from fork_server import ForkServer
+from fork_server import ForeignModules, ForkServer
 
 
 def _jvm_object(jvm, name):
@@ -47,14 +50,23 @@ def end_leftovers(jvm):
     _jvm_object(jvm, "org.apache.spark.util.Utils").clearLocalRootDirs()
 
 
-def run(request, gateway, servers):
+def judged_by_caller(protocol):
+    """The judge of a fork server's report (fork_server.ForkServer) that asks the caller."""
+    def judge(report):
+        protocol.write(json.dumps({"modules": report}) + "\n")
+        protocol.flush()
+        return json.loads(sys.stdin.readline())["foreign"]
+    return judge
+
+
+def run(request, gateway, servers, judge):
     params = gateway.java_parameters
     env = dict(request["env"], PYSPARK_GATEWAY_PORT=str(params.port), PYSPARK_GATEWAY_SECRET=params.auth_token)
     # The run's fork server is ready (its script and libraries read) before the run's folders are
     # bound, "/tmp" among them, which may hide the server's script or interpreter.
     key = (request["python"], tuple(sorted(env.items())))
     if key not in servers:
-        servers[key] = ForkServer(request["python"], env)
+        servers[key] = ForkServer(request["python"], env, judge=judge)
     bound = []
     try:
         for source, target in request["binds"]:
@@ -85,9 +97,13 @@ def main(argv):
     gateway = launch(LOCAL_SETTINGS, argv[2])
     protocol = sys.stdout
     sys.stdout = sys.stderr
-    servers = {}
+    servers, judge = {}, judged_by_caller(protocol)
     for line in sys.stdin:
-        protocol.write(json.dumps(run(json.loads(line), gateway, servers)) + "\n")
+        try:
+            answer = run(json.loads(line), gateway, servers, judge)
+        except ForeignModules as refused:
+            sys.exit(f"spark_host: {refused}")
+        protocol.write(json.dumps(answer) + "\n")
         protocol.flush()
     for server in servers.values():
         server.close()
