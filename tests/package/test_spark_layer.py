@@ -4,9 +4,11 @@ Python without the tests' module path, and the pinned libraries imported and fit
 import importlib
 import json
 import os
+import pwd
 import shlex
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import spark_layer
@@ -72,10 +74,19 @@ class SparkLayerTest(unittest.TestCase):
         for option in shlex.split(JAVA_OPTIONS):
             self.assertIn(option, arguments)
         # Paths with a space and quotes stay whole; without an archive no option names one.
-        archive, logging = "/a b/it's.jsa", '/c "d"/log4j2.properties'
-        self.assertEqual(shlex.split(java_options(archive, logging))[-2:],
-                         [f"-XX:SharedArchiveFile={archive}", f"-Dlog4j2.configurationFile={logging}"])
-        self.assertNotIn("SharedArchiveFile", java_options(None, logging))
+        archive, logging, temp = "/a b/it's.jsa", '/c "d"/log4j2.properties', "/e f/tmp"
+        self.assertEqual(shlex.split(java_options(archive, logging, temp))[-3:],
+                         [f"-Djava.io.tmpdir={temp}", f"-XX:SharedArchiveFile={archive}",
+                          f"-Dlog4j2.configurationFile={logging}"])
+        self.assertNotIn("SharedArchiveFile", java_options(None, logging, temp))
+
+    def test_the_jvm_keeps_its_files_in_the_tests_temporary_folder(self):
+        # Its temporary files where TMPDIR says, and no performance data file, which a JVM puts in
+        # /tmp whatever TMPDIR says: a JVM that is killed leaves nothing outside the tests' folder.
+        jvm = spark_layer.session().sparkContext._jvm
+        self.assertEqual(jvm.java.lang.System.getProperty("java.io.tmpdir"), tempfile.gettempdir())
+        pid = jvm.java.lang.ProcessHandle.current().pid()
+        self.assertFalse(os.path.exists(f"/tmp/hsperfdata_{pwd.getpwuid(os.geteuid()).pw_name}/{pid}"))
 
     def test_workers_do_not_see_the_drivers_module_path(self):
         spark = spark_layer.session()

@@ -1,13 +1,13 @@
 """The interpreter the module is built for (scripts/python's tessel_python): a CPython 3.12 or later,
 python3.12 first, else a later one, or the one that TESSEL_PYTHON names. An older one is refused
 before anything compiles, naming what was found and how to name another: by scripts/python, by
-scripts/example (the README's first command) and by CMake's configure. PATH and HOME hold
+scripts/example (the README's first command) and by CMake's configure. No variable turns the probe
+off: only the record in which scripts/test hands on what it probed spares it. PATH and HOME hold
 stand-ins alone: links, under the names they are looked up by, to this test's interpreter (3.12 or
 later) and to an older CPython (OLD)."""
 
 import os
 import pathlib
-import shlex
 import shutil
 import subprocess
 import sys
@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from project_scripts import python_functions
+from project_scripts import python_functions, python_saying
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -24,19 +24,10 @@ SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__)
 SANITIZER_TREE = False
 
 NEW = sys.executable
-# An older CPython, which a machine need not have (Debian 13 has no 3.11): this test's interpreter
-# started so that it says it is a 3.11 (sys.version and sys.version_info, which scripts/python's
-# probe and CMake read), from a folder of the test's own, removed when the tests end.
+# An older CPython, which a machine need not have (Debian 13 has no 3.11), in a folder of the test's
+# own, removed when the tests end.
 OLD_FOLDER = pathlib.Path(tempfile.mkdtemp(prefix="older-python-"))
-OLD = str(OLD_FOLDER / "python3.11")
-(OLD_FOLDER / "site").mkdir()
-(OLD_FOLDER / "site" / "sitecustomize.py").write_text(
-    "import collections, sys\n"
-    "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
-    "(3, 11, 9, 'final', 0)\n"
-    "sys.version = '3.11.9' + sys.version[sys.version.index(' '):]\n")
-pathlib.Path(OLD).write_text(f'#!/bin/sh\nPYTHONPATH={shlex.quote(str(OLD_FOLDER / "site"))} exec {shlex.quote(NEW)} "$@"\n')
-pathlib.Path(OLD).chmod(0o755)
+OLD = python_saying(OLD_FOLDER, "3.11.9")
 
 
 def tearDownModule():
@@ -79,6 +70,31 @@ NAMED_REFUSED = [
      "which did not exit within 5 seconds, so its probe was stopped"),
     ("a link loop", "python", "loop", "which is a link loop"),
     ("a link to nothing", "python", "dangling", "which is a link to nowhere, which does not exist"),
+]
+
+# TESSEL_PYTHON with the variables by which scripts/test hands on what it probed set alike, by hand
+# or left over, each naming TESSEL_PYTHON too: (the case, TESSEL_PYTHON (below the test's folder,
+# made as the case says, or a command), the refusal). A python3 on the PATH is a 3.11.
+HAND_SET = [
+    ("a 3.11", "old", "CPython 3.11.9"),
+    ("a program that never exits", "sleeps", "which did not exit within 5 seconds, so its probe was stopped"),
+    ("a command that the working folder holds too", "python3", "CPython 3.11.9"),
+    ("a name ending in a newline, the name without it no Python", "python\n", "which does not run as a Python"),
+]
+# A record of scripts/test's hand-on: (the case, what is done to the record, its folder, the
+# interpreter or TESSEL_PYTHON once it is written; None: nothing, and the interpreter is taken
+# unprobed).
+RECORDS = [
+    ("as scripts/test writes it", None),
+    ("the interpreter changed since", "changed"),
+    ("another file in the interpreter's place", "replaced"),
+    ("TESSEL_PYTHON naming the interpreter by another path", "other path"),
+    ("TESSEL_PYTHON ending in a newline", "newline"),
+    ("gone: scripts/test has ended", "removed"),
+    ("a link to the record", "link"),
+    ("a record that others may write", "writable"),
+    ("in a folder that others may write", "writable folder"),
+    *([("a record of another user's", "foreign")] if os.geteuid() == 0 else []),
 ]
 
 
@@ -220,6 +236,79 @@ class TesselPythonTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
                 self.assertIn(f"TESSEL_PYTHON names {named}, {reason}; "
                               "the module _tessel_py needs CPython 3.12 or later\n", result.stderr)
+
+
+class HandedOnTest(unittest.TestCase):
+    """scripts/test probes the interpreter once and hands it on to its phases' scripts in a record
+    of its own (tessel_python_record): only a record that the running user alone could have
+    written, naming TESSEL_PYTHON and the identity that its file still has, spares the probe."""
+
+    def test_variables_set_by_hand_turn_no_check_off(self):
+        for label, named, reason in HAND_SET:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, {"python3": OLD})
+                if named == "old":
+                    named = OLD
+                elif named == "sleeps":
+                    named = str(folder / "sleeps")
+                    pathlib.Path(named).write_text("#!/bin/sh\n/bin/sleep 600\n")
+                    pathlib.Path(named).chmod(0o755)
+                elif named == "python3":
+                    (folder / "python3").symlink_to(NEW)  # not what TESSEL_PYTHON=python3 names
+                else:
+                    (folder / named).symlink_to(NEW)
+                    (folder / "python").write_text("#!/bin/sh\necho 'not a Python'\n")
+                    (folder / "python").chmod(0o755)
+                    named = str(folder / named)
+                env.update(TESSEL_PYTHON=named, TESSEL_PYTHON_PROBED=named, TESSEL_PYTHON_RECORD=named)
+                result = tessel_python(env, cwd=folder)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertIn(f"TESSEL_PYTHON names {named.rstrip()}, ", result.stderr)
+                self.assertIn(reason, result.stderr)
+
+    def test_only_a_record_of_the_running_user_for_the_file_as_it_was_spares_the_probe(self):
+        for label, spoiled in RECORDS:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, {})
+                # The interpreter leaves a mark each time it runs: a probe runs it.
+                python = folder / "python"
+                python.write_text(f"#!/bin/sh\necho >>'{folder}/runs'\nexec '{NEW}' \"$@\"\n")
+                python.chmod(0o755)
+                state = folder / "state"
+                state.mkdir(mode=0o700)
+                record = state / "python"
+                made = python_functions(f"tessel_python_record '{python}' '{record}'", env=env)
+                self.assertEqual((made.returncode, made.stderr), (0, ""))
+                named = str(python)
+                if spoiled == "changed":
+                    with python.open("a") as file:
+                        file.write("# changed\n")
+                elif spoiled == "replaced":
+                    (folder / "new").write_text(python.read_text())
+                    (folder / "new").chmod(0o755)
+                    os.replace(folder / "new", python)
+                elif spoiled == "other path":
+                    (folder / "alias").symlink_to(python)
+                    named = str(folder / "alias")
+                elif spoiled == "newline":
+                    named += "\n"
+                elif spoiled == "removed":
+                    record.unlink()
+                elif spoiled == "link":
+                    (state / "link").symlink_to(record)
+                    record = state / "link"
+                elif spoiled == "writable":
+                    record.chmod(0o666)
+                elif spoiled == "writable folder":
+                    state.chmod(0o1777)
+                elif spoiled == "foreign":
+                    os.chown(record, 12345, 12345)
+                result = tessel_python(dict(env, TESSEL_PYTHON=named, TESSEL_PYTHON_RECORD=str(record)))
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, f"{named.rstrip()}\n", ""))
+                self.assertEqual((folder / "runs").exists(), spoiled is not None)
 
 
 class RefusedBeforeCompilingTest(unittest.TestCase):

@@ -4,9 +4,13 @@ asks for a password or refuses, or none, and a `dpkg-query` and an `apt-get` tha
 mount points alone cannot be made, the step says why and what root must run, and succeeds, so that
 setup goes on to the package environment; where packages are missing too, it names every step in
 one line and fails. It never waits for a password where no one can type one (in CI, or without a
-terminal), and never tells root to run as root what just failed."""
+terminal), and never tells root to run as root what just failed.
+Then setup whole on a machine that has no interpreter for the package environment (Debian 13 with
+its own python3, a 3.13, alone): it says so first, and how to get one, and stops at the environments
+saying it again; and an environment whose stamp matches but that lacks its Java is built anew."""
 
 import contextlib
+import hashlib
 import os
 import pathlib
 import shlex
@@ -14,6 +18,8 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+
+from project_scripts import python_functions, python_saying
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -148,6 +154,81 @@ class RootStepsTest(unittest.TestCase):
                     self.assertIn(f"setup: as root, this failed: {line}: E: Package", result.stderr)
                 self.assertLessEqual(len(sudo_calls), 1, sudo_calls)
                 self.assertNotIn("mkdir", " ".join(sudo_calls))
+
+
+# The note that names the interpreter the package environment needs, and how to get one.
+NO_BASE = ("setup: no CPython 3.11 or 3.12 with venv and ensurepip found for the package environment (its "
+           "pins install on those two): install one in ~/.pyenv/versions/ (pyenv install 3.12), or name a "
+           "CPython 3.12 with TESSEL_PYTHON\n")
+# The stand-ins of a release whose packages are all installed and that offers no python3.11 (Debian
+# 13), and an apt-get that must not run.
+RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  Candidate: (none)'\n",
+           "apt-get": "echo \"apt-get $*: not to be run\" >&2\nexit 1\n"}
+
+
+class SetupWithoutPackageInterpreterTest(unittest.TestCase):
+    def machine(self, folder, pythons):
+        """The environment of a machine whose PATH has the release's stand-ins, the interpreters
+        `pythons` ({name: program}) and the machine's tools but no other Python and no sudo, and
+        whose home and cache folder are the test's."""
+        bin_dir = folder / "bin"
+        bin_dir.mkdir()
+        for name, body in RELEASE.items():
+            (bin_dir / name).write_text("#!/bin/bash\n" + body)
+            (bin_dir / name).chmod(0o755)
+        for name, program in pythons.items():
+            (bin_dir / name).symlink_to(program)
+        for tools in ("/usr/bin", "/bin"):
+            for tool in pathlib.Path(tools).iterdir():
+                if not (tool.name.startswith(("python", "pydoc", "pip", "sudo")) or (bin_dir / tool.name).exists()
+                        or (bin_dir / tool.name).is_symlink()):
+                    (bin_dir / tool.name).symlink_to(tool)
+        (folder / "home").mkdir()
+        return {"PATH": str(bin_dir), "HOME": str(folder / "home"), "TESSEL_CACHE_DIR": str(folder / "cache")}
+
+    def setup(self, env, *arguments):
+        return subprocess.run([str(SOURCE / "scripts" / "setup"), *arguments], env=env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=120)
+
+    def test_no_interpreter_for_the_package_environment_is_named_first_and_again_where_it_stops(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            python = python_saying(folder, "3.13.1")
+            env = self.machine(folder, {"python3.13": python, "python3": python})
+            for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
+                with self.subTest(arguments=arguments):
+                    result = self.setup(env, *arguments)
+                    self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                    lines = result.stderr.splitlines(keepends=True)
+                    self.assertEqual(lines[-1] if arguments else lines[0], NO_BASE, result.stderr)
+                    self.assertEqual(lines.count(NO_BASE), 2 if arguments == () else 1)
+                    self.assertNotIn("not to be run", result.stderr)
+
+    def test_an_environment_that_lacks_its_java_is_built_anew(self):
+        # From a 3.12 whose venv here fails, so that nothing is installed.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            (folder / "saying").mkdir()
+            base = folder / "python3.12"
+            base.write_text(f'#!/bin/sh\n[ "$1 $2" = "-m venv" ] && {{ echo "venv: refused" >&2; exit 1; }}\n'
+                            f'exec {shlex.quote(python_saying(folder / "saying", "3.12.9"))} "$@"\n')
+            base.chmod(0o755)
+            env = self.machine(folder, {"python3.12": str(base)})
+            base = folder / "bin" / "python3.12"  # as setup finds it
+            environment = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
+            (environment / "bin").mkdir(parents=True)
+            (environment / "bin" / "python").symlink_to(base)
+            requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
+            (environment / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
+            result = self.setup(env, "--environments")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(f"setup: {environment} has no bin/java, though its stamp says that it is complete: "
+                      "building it anew\n", result.stdout)
+        self.assertIn(f"setup: building the package environment in {environment} (from {base};", result.stdout)
+        self.assertTrue(result.stderr.endswith(
+            f"setup: {base} could not make the package environment in {environment} (python -m venv); name another "
+            "CPython 3.11 or 3.12 (pyenv install 3.12, or TESSEL_PYTHON), and run scripts/setup again\n"),
+            result.stderr)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,82 @@
+"""scripts/test's phases by name: a name that is no phase is refused before anything runs, naming
+the phases (exit 2); --help and -h print the usage, each phase and the page with the details, and
+run nothing (exit 0). The phases named run after setup and the environments, and each of their
+scripts takes the interpreter that scripts/test probed as it was handed on, unprobed. The phases
+run stand-ins in a checkout of the scripts, which log each run and whether it was so handed on."""
+
+import os
+import pathlib
+import subprocess
+import tempfile
+import unittest
+
+from project_scripts import scripts_checkout
+
+# These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
+# them out.
+SANITIZER_TREE = False
+
+STANDIN = """#!/bin/bash
+source "${0%/*}/python"
+tessel_python_handed_on && handed="handed on" || handed="probed"
+echo "${0##*/}${1:+ $1}: $handed" >>"$STANDIN_DIR/ran"
+"""
+KEYS = ("setup", "environments", "normal-build", "normal-tests", "wheel", "sanitizer-build", "sanitizer-tests",
+        "fuzz")
+# (the arguments, the one that is no phase)
+REFUSED = [
+    (["normal-test"], "normal-test"),
+    (["normal-build", "fuzzing"], "fuzzing"),
+    (["--phase"], "--phase"),
+    (["normal build"], "normal build"),
+    (["normal-build normal-tests"], "normal-build normal-tests"),
+    ([""], ""),
+]
+HELP = [["--help"], ["-h"], ["fuzz", "--help"], ["no-such-phase", "-h"]]
+
+
+class PhaseNamesTest(unittest.TestCase):
+    def run_test(self, folder, *arguments):
+        """scripts/test run with `arguments` in a checkout of stand-ins in `folder`; its result and
+        the stand-ins' runs."""
+        root = scripts_checkout(folder / "tessel")
+        for name in ("setup", "build", "wheel", "fuzz"):
+            (root / "scripts" / name).write_text(STANDIN)
+        env = {k: v for k, v in os.environ.items() if k != "TESSEL_TEST_REAPER"}
+        env["STANDIN_DIR"] = str(folder)
+        result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), *arguments], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        ran = folder / "ran"
+        return result, ran.read_text().splitlines() if ran.exists() else []
+
+    def test_a_name_that_is_no_phase_is_refused_before_anything_runs(self):
+        for arguments, wrong in REFUSED:
+            with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as name:
+                result, ran = self.run_test(pathlib.Path(name), *arguments)
+                self.assertEqual((result.returncode, result.stdout, ran), (2, "", []), result.stderr)
+                self.assertEqual(result.stderr, f'scripts/test: there is no phase "{wrong}"; the phases are '
+                                                f'{", ".join(KEYS)} (scripts/test --help says more)\n')
+
+    def test_help_prints_the_usage_and_the_phases_and_runs_nothing(self):
+        for arguments in HELP:
+            with self.subTest(arguments=arguments), tempfile.TemporaryDirectory() as name:
+                result, ran = self.run_test(pathlib.Path(name), *arguments)
+                self.assertEqual((result.returncode, result.stderr, ran), (0, "", []), result.stdout)
+                lines = result.stdout.splitlines()
+                self.assertEqual(lines[0], "usage: scripts/test [PHASE...]")
+                self.assertEqual([line.split()[0] for line in lines if line.startswith("  ")], list(KEYS))
+                self.assertIn("docs/building-and-testing.md", result.stdout)
+
+    def test_the_phases_named_run_with_the_interpreter_handed_on(self):
+        with tempfile.TemporaryDirectory() as name:
+            result, ran = self.run_test(pathlib.Path(name), "normal-build")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(sorted(ran), ["build normal: handed on", "setup --environments: handed on",
+                                       "setup --system: handed on"])
+        table = result.stdout[result.stdout.index("== outcome\n"):].splitlines()[1:]
+        self.assertEqual([line.split()[:2] for line in table[:3]],
+                         [["setup:", "ok"], ["normal", "build:"], ["environments:", "ok"]], result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
