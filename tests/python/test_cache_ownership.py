@@ -490,8 +490,13 @@ class EnvironmentCheckTest(unittest.TestCase):
                                 capture_output=True, text=True, timeout=60, check=True)
         cls.tests = {test["name"]: test for test in json.loads(listed.stdout)["tests"]}
         # Each environment's folder, from the program its check is given (ENV/bin/PROGRAM).
-        cls.folders = {name: str(pathlib.Path(cls.tests[f"{name}.environment"]["command"][-1]).parents[1])
-                       for name in ("package", "tools")}
+        cls.folders = {}
+        for name in ("package", "tools"):
+            program = cls.tests[f"{name}.environment"]["command"][-1]
+            if not os.path.isabs(program):
+                raise AssertionError(f"{name}.environment is given no program's path but {program!r}: the tree "
+                                     "was configured without its environment (scripts/build names it)")
+            cls.folders[name] = str(pathlib.Path(program).parents[1])
 
     def properties(self, test):
         return {item["name"]: item["value"] for item in test.get("properties", [])}
@@ -504,7 +509,7 @@ class EnvironmentCheckTest(unittest.TestCase):
                 self.assertEqual(self.properties(self.tests[f"{name}.environment"])["FIXTURES_SETUP"],
                                  [f"{name}_environment"])
                 given = [test_name for test_name, test in self.tests.items() if test_name != f"{name}.environment"
-                         and any(folder in text for text in [*test["command"],
+                         and any(folder in text for text in [*test.get("command", []),
                                                              *self.properties(test).get("ENVIRONMENT", [])])]
                 self.assertIn({"package": "format.python_lint", "tools": "format.clang_format"}[name], given)
                 for test_name in given:
