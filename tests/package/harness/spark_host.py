@@ -35,6 +35,8 @@ def launch(settings, log):
     from pyspark.java_gateway import launch_gateway
 
     conf = SparkConf(loadDefaults=False).setAll(settings)
+    # The launcher's JVM that starts the host's writes no performance data file to /tmp either.
+    os.environ["SPARK_LAUNCHER_OPTS"] = "-XX:-UsePerfData"
     with open(log, "ab") as out:
         return launch_gateway(conf, popen_kwargs={"cwd": "/", "stdout": out, "stderr": subprocess.STDOUT})
 
