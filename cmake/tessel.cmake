@@ -190,7 +190,8 @@ function(tessel_python_tests)
   file(GLOB scripts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/python/test_*.py)
   if(TESSEL_SANITIZE)
     # A file that says "SANITIZER_TREE = False" runs in the normal tree alone: its tests spend
-    # their time in the scripts they run under another interpreter, none in our native code.
+    # their time in the scripts they run under another interpreter, none in our native code, or
+    # measure what the sanitizers change (a process's memory peak, an address-space limit).
     foreach(script IN LISTS scripts)
       file(STRINGS ${script} normal_tree_only REGEX "^SANITIZER_TREE = False$")
       if(normal_tree_only)

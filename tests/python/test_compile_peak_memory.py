@@ -8,8 +8,9 @@ import subprocess
 import sys
 import unittest
 
-# AddressSanitizer keeps freed memory in quarantine and pads every block: no peak of a plain run.
-SANITIZED = os.environ.get("TESSEL_SANITIZE") == "1"
+# AddressSanitizer keeps freed memory in quarantine and pads every block: a sanitized process has
+# no peak of a plain run, so the sanitizer tree leaves the file out.
+SANITIZER_TREE = False
 
 # Defines room(family, count): `compile` and `text` of the room of `count` participants of a media `family` (of
 # `count` tables for "data science"), in a fresh process.
@@ -116,7 +117,6 @@ def run_child(script, *rooms):
     return [int(value) for value in run.stdout.split()]
 
 
-@unittest.skipIf(SANITIZED, "a sanitized process has no plain peak")
 class CompilePeakMemoryTest(unittest.TestCase):
     def test_the_peak_of_a_media_compile_stays_close_to_its_room(self):
         for family, count in [("KD media v7", 1000), ("media insights v5", 20000), ("lookalike media compute v1", 4000)]:

@@ -9,8 +9,9 @@ import subprocess
 import sys
 import unittest
 
-# Under AddressSanitizer the process maps terabytes of shadow memory: no address-space limit fits.
-SANITIZED = os.environ.get("TESSEL_SANITIZE") == "1"
+# Under AddressSanitizer the process maps terabytes of shadow memory: no address-space limit fits,
+# so the sanitizer tree leaves the file out.
+SANITIZER_TREE = False
 
 CHILD = r"""
 import resource, threading
@@ -81,7 +82,6 @@ print(f"fresh thread: {outcomes}")
 """
 
 
-@unittest.skipIf(SANITIZED, "an address-space limit cannot hold a sanitized process")
 class MemoryLimitsTest(unittest.TestCase):
     def test_calls_under_an_address_space_limit(self):
         here = os.path.dirname(os.path.abspath(__file__))
