@@ -38,16 +38,14 @@ Usage (the server): fork_server.py CONTROL_FD"""
 import ctypes
 import functools
 import gc
-import grp
 import importlib
+import importlib.util
 import json
 import locale
 import os
-import pwd
 import selectors
 import signal
 import socket
-import stat
 import subprocess
 import sys
 import threading
@@ -57,8 +55,6 @@ import zlib
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 _MESSAGE = 1 << 20
-# The most links a path may pass through, as the kernel allows.
-_MAX_LINKS = 40
 # The working directory of every run.
 WORKING_DIRECTORY = "/tmp"
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
@@ -247,10 +243,9 @@ def foreign_modules(files, prefixes, checkout):
     own = tuple({folder + os.sep for prefix in prefixes
                  for folder in (os.path.abspath(prefix), os.path.realpath(prefix))})
     checkout = os.path.realpath(checkout) + os.sep
-    me = os.geteuid()
 
     def interpreters(file):
-        real = _safe_real_path(file, me)
+        real = _safe_real_path(file)
         if real is None:
             return False
         if real.startswith(own):
@@ -260,69 +255,34 @@ def foreign_modules(files, prefixes, checkout):
     return sorted(name for name, file in files.items() if not interpreters(file))
 
 
-def _safe_real_path(path, me):
-    """The real path of `path` (absolute), its links resolved, where no user but `me` and root could
-    have changed what it leads to, else None: each level of it from the root down, and of what each
-    link on the way names in turn, is theirs (_others_may_change), the links among them too; a
+def _safe_real_path(path):
+    """The real path of `path` (absolute), its links resolved, where no user but this one and root
+    could have changed what it leads to, else None: the walk of scripts/env_check.py, each level of
+    it from the root down, and of what each link on the way names in turn, checked as it opens it; a
     sticky folder excuses the others' write to it, but not the folder in which the file's own name
     (or the last link's) is looked up. A level that is missing or cannot be read counts as changed."""
-    names = path.split("/")[::-1]  # the next name last
-    at, links = "/", 0
+    env_check = _env_check()
+    check = env_check.Check()
     try:
-        if _others_may_change(os.lstat(at), me, strict=False):
-            return None
-        while names:
-            name = names.pop()
-            if name in ("", "."):
-                continue
-            if name == "..":
-                at = os.path.dirname(at)  # checked on the way down
-                continue
-            last = all(rest in ("", ".") for rest in names)
-            if last and _others_may_change(os.lstat(at), me, strict=True):
-                return None
-            at_name = os.path.join(at, name)
-            status = os.lstat(at_name)
-            if _others_may_change(status, me, strict=last):
-                return None
-            if stat.S_ISLNK(status.st_mode):
-                links += 1
-                target = os.readlink(at_name)
-                if links > _MAX_LINKS:
-                    return None
-                names.extend(target.split("/")[::-1])
-                if target.startswith("/"):
-                    at = "/"
-            else:
-                at = at_name
-        return at
-    except OSError:
+        root = check.root()
+        try:
+            found, _, real = check.reach([name for name in path.split("/") if name not in ("", ".")] or ["."], root)
+        finally:
+            os.close(root[0])
+        os.close(found)
+        return real
+    except (env_check.Refused, env_check.Missing, OSError):
         return None
 
 
-def _others_may_change(status, me, strict):
-    """Whether a user other than `me` and root could change the file of `status` (an lstat): it is
-    another user's, or, not being a link (whose own mode means nothing), any user may write it, or
-    a group that holds others too; a sticky folder, unless `strict`, keeps the others from the
-    entries that are not theirs."""
-    if status.st_uid not in (0, me):
-        return True
-    if stat.S_ISLNK(status.st_mode) or (not strict and status.st_mode & stat.S_ISVTX):
-        return False
-    return bool(status.st_mode & 0o002 or (status.st_mode & 0o020 and not _group_alone(status.st_gid, me)))
-
-
 @functools.cache
-def _group_alone(gid, me):
-    """Whether the group `gid` holds the user `me` alone (a user private group): it is the user's
-    primary group, no other account has it as its own, and it lists no member but the user."""
-    try:
-        user = pwd.getpwuid(me)
-        members = grp.getgrgid(gid).gr_mem
-    except KeyError:
-        return False
-    return (gid == user.pw_gid and set(members) <= {user.pw_name}
-            and {account.pw_uid for account in pwd.getpwall() if account.pw_gid == gid} == {me})
+def _env_check():
+    """The checkout's scripts/env_check.py, loaded by the process that judges a server's modules (never
+    by a server: it is none of the interpreter's)."""
+    spec = importlib.util.spec_from_file_location("env_check", os.path.join(CHECKOUT, "scripts", "env_check.py"))
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def _root_only(path):
@@ -344,6 +304,8 @@ def _preload():
     # its exit above all, would otherwise walk it all and write to every page of it (copied then).
     gc.freeze()
     return {"files": loaded_files(sys.modules), "prefixes": [sys.prefix, sys.base_prefix, sys.exec_prefix]}
+
+
 def _private_namespace(outer, binds):
     """Enters a mount namespace of its own, nothing propagating out, and binds each pair."""
     libc = ctypes.CDLL(None, use_errno=True)
