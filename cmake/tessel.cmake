@@ -174,13 +174,16 @@ endfunction()
 # tessel_tests_environment(RESULT): what the Python and package tests find in their environment:
 # the checkout, the build tree, the two interpreters, and the Java that their Spark runs on,
 # whatever java the machine has: the package environment's (scripts/setup links its pinned runtime
-# there as java/), whose launcher of Spark's JVMs writes no performance data file to /tmp.
+# there as java/). Neither the launcher of Spark's JVMs nor a session's JVM writes a performance data
+# file to /tmp (SPARK_SUBMIT_OPTS reaches every session's JVM, those whose Java options the analytics
+# package sets itself too).
 function(tessel_tests_environment result)
   get_filename_component(bin "${TESSEL_PACKAGE_PYTHON}" DIRECTORY)
   get_filename_component(environment "${bin}" DIRECTORY)
   set(${result} "TESSEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "TESSEL_BUILD_DIR=${PROJECT_BINARY_DIR}"
                 "TESSEL_PACK_PYTHON=${Python3_EXECUTABLE}" "TESSEL_PACKAGE_PYTHON=${TESSEL_PACKAGE_PYTHON}"
-                "JAVA_HOME=${environment}/java" "SPARK_LAUNCHER_OPTS=-XX:-UsePerfData" "PYTHONDONTWRITEBYTECODE=1"
+                "JAVA_HOME=${environment}/java" "SPARK_LAUNCHER_OPTS=-XX:-UsePerfData" "SPARK_SUBMIT_OPTS=-XX:-UsePerfData"
+                "PYTHONDONTWRITEBYTECODE=1"
                 PARENT_SCOPE)
 endfunction()
 

@@ -3,6 +3,7 @@ the first generation sized from its input files and heap arguments, the later on
 from "SPARK_MEMORY" or the cgroup limit; and neither takes over a session it did not open."""
 
 import os
+import pwd
 import unittest
 from unittest import mock
 
@@ -41,6 +42,10 @@ class PackageSessionTest(unittest.TestCase):
             self.assertTrue(found["spark.local.dir"].startswith(str(temp / "spark-")))
             self.assertEqual(os.environ["SPARK_EXECUTOR_POOL_SIZE"], "8")
             self.assertEqual(ss.range(10).count(), 10)
+            # The package gives its JVM Java options of its own: the tests' SPARK_SUBMIT_OPTS keeps
+            # that JVM's performance data file out of /tmp all the same.
+            pid = ss.sparkContext._jvm.java.lang.ProcessHandle.current().pid()
+            self.assertFalse(os.path.exists(f"/tmp/hsperfdata_{pwd.getpwuid(os.geteuid()).pw_name}/{pid}"))
         self.assertEqual(sorted(os.listdir(temp)), ["input.csv"], "the session's folders are removed")
 
         later = import_edition("kd_media_v7")
