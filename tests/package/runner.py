@@ -16,9 +16,10 @@ copied into the sandbox and bound over "/harness", which is the script's module 
 Each run is forked from a fork server of the test process (harness/fork_server.py), which has the
 environment's third-party libraries imported already: a run starts in a fraction of the second
 that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
-script. Whether the modules that a server holds are the environment's, the test process judges
-by their files as it sees them: in the user's own user namespace, a server sees every owner but
-the user, root among them, as the same overflow uid. The server forks only while it runs a single
+script. Whether the folders that a server imports from are the environment's alone (before it
+imports anything from them), and then the modules that it holds, the test process judges by their
+files as it sees them: in the user's own user namespace, a server sees every owner but the user,
+root among them, as the same overflow uid. The server forks only while it runs a single
 thread, so the numeric libraries' pools must not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
 the harness starts gets, see to it.
 
@@ -277,14 +278,14 @@ class SparkHost:
                 raise RuntimeError(f"the Spark host ended (exit {self._process.wait()}); its JVM's log:\n"
                                    + self.jvm_log()[-4000:])
             answer = json.loads(line)
-            if "modules" not in answer:
+            if "report" not in answer:
                 return Run(**answer)
-            # A fork server of the host's, whose modules' files only this side of the host's user
-            # namespace shows by their owners.
-            foreign = _fork_server_module.foreign_in(answer["modules"])
+            # A report of a fork server of the host's, whose files only this side of the host's
+            # user namespace shows by their owners.
+            foreign = _fork_server_module.foreign_in(answer["report"])
             self._send({"foreign": foreign})
             if foreign:
-                raise _fork_server_module.ForeignModules(foreign)
+                raise _fork_server_module.ForeignModules(foreign, answer["report"])
 
     def _send(self, message):
         self._process.stdin.write(json.dumps(message) + "\n")

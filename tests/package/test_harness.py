@@ -2,9 +2,12 @@
 generated data, and the direct-path form that runs without a namespace."""
 
 import importlib
+import importlib.util
 import json
+import marshal
 import os
 import pathlib
+import struct
 import sys
 import tarfile
 import subprocess
@@ -147,10 +150,33 @@ def stub_interpreter(folder):
     return folder / "bin" / "python", site
 
 
-def plant_others_pandas(site, case):
-    """The stub pandas of `site` (stub_interpreter) replaced by a link to another user's file (others_file)."""
+def plant_others_pandas(site, case, mark):
+    """The stub pandas of `site` (stub_interpreter) replaced by a link to another user's file (others_file)
+    that leaves the file `mark` when it runs: returns that file."""
     (site / "pandas" / "__init__.py").unlink()
-    (site / "pandas" / "__init__.py").symlink_to(others_file(case, "pandas.py"))
+    theirs = others_file(case, "pandas.py", marking(mark))
+    (site / "pandas" / "__init__.py").symlink_to(theirs)
+    return theirs
+
+
+def plant_others_bytecode(site, mark, folder_mode):
+    """Another user's cached bytecode of the stub pandas of `site` (stub_interpreter), which leaves the
+    file `mark` when it runs, current for the empty source beside it (which stays the interpreter's), in
+    a "__pycache__" of mode `folder_mode`: the loader runs it in place of the source."""
+    source = site / "pandas" / "__init__.py"
+    cached = pathlib.Path(importlib.util.cache_from_source(str(source)))
+    cached.parent.mkdir()
+    cached.parent.chmod(folder_mode)
+    status = source.stat()
+    header = importlib.util.MAGIC_NUMBER + struct.pack("<III", 0, int(status.st_mtime), status.st_size)
+    cached.write_bytes(header + marshal.dumps(compile(marking(mark), str(source), "exec")))
+    give_away(cached)
+    return cached
+
+
+def marking(mark):
+    """A module's source that leaves the file `mark` when it runs."""
+    return f"open({str(mark)!r}, 'w').close()\n"
 
 
 def others_link_in_a_sticky_folder(folder, target):
@@ -163,13 +189,13 @@ def others_link_in_a_sticky_folder(folder, target):
     return public / "theirs"
 
 
-def others_file(case, name):
-    """Another user's module `name`, in their home (mode 755) below /home, as homes are: every folder
-    above it is root's, so that only its and its home's owner tell it from a file of root's. Removed
-    when the test `case` ends."""
+def others_file(case, name, text=""):
+    """Another user's module `name` holding `text`, in their home (mode 755) below /home, as homes are:
+    every folder above it is root's, so that only its and its home's owner tell it from a file of
+    root's. Removed when the test `case` ends."""
     home = pathlib.Path(case.enterContext(tempfile.TemporaryDirectory(prefix="tessel-other-", dir="/home")))
     home.chmod(0o755)
-    (home / name).write_text("")
+    (home / name).write_text(text)
     give_away(home / name)
     give_away(home)
     return home / name
@@ -217,25 +243,31 @@ class UserNamespaceTest(unittest.TestCase):
                     self.assertEqual(where, dict(expected, **({"worker home": "/tmp"} if on else {})))
                     self.assertEqual((sandbox.tmp / "written").read_text(), "home")
 
-    def test_a_spark_hosts_fork_server_is_judged_outside_its_user_namespace(self):
+    def test_a_spark_hosts_fork_server_is_judged_outside_its_user_namespace_before_it_imports(self):
         others_files_need_root(self)
-        with tempfile.TemporaryDirectory() as tmp, SparkHost() as host:
+        with tempfile.TemporaryDirectory() as tmp:
+            mark = pathlib.Path(tmp) / "ran"
             python, site = stub_interpreter(pathlib.Path(tmp) / "planted")
-            plant_others_pandas(site, self)
-            with self.assertRaises(fork_server.ForeignModules) as refused:
+            cached = plant_others_bytecode(site, mark, 0o755)
+            with SparkHost() as host, self.assertRaises(fork_server.ForeignModules) as refused:
                 host.run([], str(python), runner.SCRIPT, {}, timeout=60)
-        self.assertEqual(str(refused.exception), "fork server: modules from outside the environment loaded: ['pandas']")
+            self.assertFalse(mark.exists(), "the planted bytecode ran in the server")
+        (refusal,) = refused.exception.foreign
+        self.assertTrue(refusal.startswith(f"{site}: {cached} "), refusal)
 
 
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
-# __main__, environment, working directory, modules of the checkout loaded), how it ends (an
+# flags, __main__, environment, working directory, modules of the checkout loaded), how it ends (an
 # exception, sys.exit, os._exit, a signal, a syntax error, the interpreter's shutdown), and whether
 # a run sees what the one before it left (a module's attribute, a library's option, the state of
-# the random generators).
+# the random generators). Of the flags, STARTED shows all but the UTF-8 mode, which a start in the C
+# locale turns on: the server's start is one, while the fresh run's interpreter inherits the locale
+# that the start of the one that starts it set.
 STARTED = """
 import os, sys
 main = sys.modules["__main__"]
-print(sys.argv, sys.orig_argv, sys.path, os.getcwd(), sorted(os.environ.items()), sys.dont_write_bytecode)
+flags = {name: getattr(sys.flags, name) for name in sys.flags.__match_args__ if name != "utf8_mode"}
+print(sys.argv, sys.orig_argv, sys.path, os.getcwd(), sorted(os.environ.items()), sys.dont_write_bytecode, flags)
 print(__name__, __file__, __spec__, type(__loader__).__name__, __cached__, __builtins__ is __import__("builtins"))
 print(sorted(k for k in globals()), main.__dict__ is globals(), sorted(os.listdir("/proc/self/fd")))
 print(sorted(m for m in sys.modules if m.split(".")[0] in ("lumq_fixture", "quarlex_util", "runner", "fork_server")))
@@ -311,12 +343,14 @@ class ForkServerTest(unittest.TestCase):
 
 
 class ForeignModulesTest(unittest.TestCase):
-    """The check that a fork server holds the interpreter's own modules alone, on a layout of files:
-    a module is the interpreter's where no one but the user and root could have changed what its path
-    leads to, and its real path lies in one of the interpreter's folders (as named or resolved), or
-    its path as found does and it is reached through a link to a file that only root can change,
-    outside the checkout. Whose a file is, the server's caller judges, outside the user namespace that
-    the server may run in."""
+    """The checks that a fork server imports from the interpreter's own folders alone and then holds
+    the interpreter's own modules alone, on layouts of files: a module is the interpreter's where no
+    one but the user and root could have changed what its path leads to (nor its bytecode's), and its
+    real path lies in one of the interpreter's folders (as named or resolved), or its path as found
+    does and it is reached through a link to a file that only root can change, outside the checkout;
+    a folder of the module path is, where the same holds for everything below it. Whose a file is,
+    the server's caller judges, outside the user namespace that the server may run in, and a server
+    refused for its module path has imported nothing."""
 
     def test_the_interpreters_modules_and_the_others(self):
         source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
@@ -328,11 +362,13 @@ class ForeignModulesTest(unittest.TestCase):
             # one sticky as /tmp is.
             writable = {lib / "open-packages": 0o777, lib / "sticky-packages": 0o1777, tmp / "open": 0o777,
                         tmp / "public": 0o1777}
-            for folder in (lib / "site-packages", shared / "lumq_shared", tmp / "checkout", *writable):
+            for folder in (lib / "site-packages", lib / "__pycache__", shared / "lumq_shared", tmp / "checkout",
+                           *writable):
                 folder.mkdir(parents=True)
-            for file in (lib / "json.py", tmp / "checkout" / "lumq.py", shared / "lumq_shared.py",
-                         shared / "lumq_shared" / "__init__.py", lib / "site-packages" / "lumq_site.py",
-                         lib / "open-packages" / "lumq_open.py", lib / "sticky-packages" / "lumq_sticky.py"):
+            for file in (lib / "json.py", lib / "__pycache__" / "json.pyc", tmp / "checkout" / "lumq.py",
+                         shared / "lumq_shared.py", shared / "lumq_shared" / "__init__.py",
+                         lib / "site-packages" / "lumq_site.py", lib / "open-packages" / "lumq_open.py",
+                         lib / "open-packages" / "lumq_cached.pyc", lib / "sticky-packages" / "lumq_sticky.py"):
                 file.touch()
             for folder, mode in writable.items():
                 folder.chmod(mode)
@@ -370,15 +406,23 @@ class ForeignModulesTest(unittest.TestCase):
                 "lumq_sticky": lib / "sticky-packages" / "lumq_sticky.py",
                 "lumq_through_an_open_folder": tmp / "open" / "packages" / "lumq_site.py",
                 "__main__": tmp / "checkout" / "lumq.py",
+                # The interpreter's source, its bytecode in a folder that others may write; or no
+                # bytecode where the module names it, which its loader did not read then.
+                "lumq_cached_open": lib / "json.py",
+                "lumq_cached_gone": lib / "json.py",
             }
-            modules = {name: mock.Mock(__file__=str(path)) for name, path in files.items()}
+            cached = {"json": lib / "__pycache__" / "json.pyc",
+                      "lumq_cached_open": lib / "open-packages" / "lumq_cached.pyc",
+                      "lumq_cached_gone": lib / "__pycache__" / "gone.pyc"}
+            modules = {name: mock.Mock(__file__=str(path), __cached__=str(cached[name]) if name in cached else None)
+                       for name, path in files.items()}
             modules["builtin"] = mock.Mock(__file__=None)
             for prefix in (tmp / "prefix", tmp / "prefix link"):
                 with self.subTest(prefix=prefix.name):
                     self.assertEqual(fork_server.foreign_modules(fork_server.loaded_files(modules), [str(prefix)],
                                                                  str(source)),
-                                     ["lumq", "lumq_checkout", "lumq_file", "lumq_open", "lumq_package",
-                                      "lumq_sticky", "lumq_through_an_open_folder"])
+                                     ["lumq", "lumq_cached_open", "lumq_checkout", "lumq_file", "lumq_open",
+                                      "lumq_package", "lumq_sticky", "lumq_through_an_open_folder"])
 
     def test_another_users_files_and_links_and_a_group_of_others(self):
         others_files_need_root(self)
@@ -394,43 +438,140 @@ class ForeignModulesTest(unittest.TestCase):
                          lib / "own-group-packages" / "lumq_own_group.py"):
                 file.touch()
             give_away(site / "lumq_planted.py")
+            (site / "__pycache__").mkdir()
+            (site / "__pycache__" / "lumq_site.pyc").touch()
+            give_away(site / "__pycache__" / "lumq_site.pyc")
             (lib / "lumq_theirs.py").symlink_to(others_file(self, "lumq_theirs.py"))
             files = {
-                "lumq_theirs": lib / "lumq_theirs.py",
-                "lumq_planted": site / "lumq_planted.py",
-                "lumq_through_their_link": others_link_in_a_sticky_folder(tmp, site) / "lumq_site.py",
-                "lumq_team": lib / "team-packages" / "lumq_team.py",
+                "lumq_theirs": [lib / "lumq_theirs.py"],
+                "lumq_planted": [site / "lumq_planted.py"],
+                "lumq_through_their_link": [others_link_in_a_sticky_folder(tmp, site) / "lumq_site.py"],
+                "lumq_team": [lib / "team-packages" / "lumq_team.py"],
                 # root's group, which holds root alone
-                "lumq_own_group": lib / "own-group-packages" / "lumq_own_group.py",
+                "lumq_own_group": [lib / "own-group-packages" / "lumq_own_group.py"],
+                # the interpreter's source, another user's bytecode
+                "lumq_cached_theirs": [site / "lumq_site.py", site / "__pycache__" / "lumq_site.pyc"],
             }
-            self.assertEqual(fork_server.foreign_modules({name: str(path) for name, path in files.items()},
+            self.assertEqual(fork_server.foreign_modules({name: list(map(str, paths)) for name, paths in files.items()},
                                                          [str(tmp / "prefix")], os.environ["TESSEL_SOURCE_DIR"]),
-                             ["lumq_planted", "lumq_team", "lumq_theirs", "lumq_through_their_link"])
+                             ["lumq_cached_theirs", "lumq_planted", "lumq_team", "lumq_theirs",
+                              "lumq_through_their_link"])
 
-    def test_a_server_is_judged_outside_its_user_namespace(self):
-        others_files_need_root(self)
+    @runner.needs_namespace
+    def test_a_server_is_refused_before_it_imports_and_judged_outside_its_user_namespace(self):
+        # Each planted module leaves a mark where it runs: where the interpreter started afresh
+        # imports it, and never in a server, which is refused for the folder of its module path that
+        # holds it, naming what is at fault.
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
+            marks = tmp / "marks"
+            marks.mkdir()
             clean, site = stub_interpreter(tmp / "clean")
-            planted, planted_site = stub_interpreter(tmp / "planted")
-            plant_others_pandas(planted_site, self)
-            through = others_link_in_a_sticky_folder(tmp, site)
-            # (the case, its interpreter, the folder on PYTHONPATH, the foreign modules)
-            cases = [("the interpreter's own", clean, None, []),
-                     ("a link in the prefix to another user's file in their home", planted, None, ["pandas"]),
-                     ("another user's link into site-packages, on PYTHONPATH", clean, through,
-                      sorted(fork_server.PRELOAD))]
-            for case, python, path, foreign in cases:
+            anyones = tmp / "anyone's"
+            (anyones / "pandas").mkdir(parents=True)
+            (anyones / "pandas" / "__init__.py").write_text(marking(marks / "pandas"))
+            anyones.chmod(0o777)
+            depending, depending_site = stub_interpreter(tmp / "depending")
+            (depending_site / "pandas" / "__init__.py").write_text("import dateutil\n")
+            own = tmp / "own"
+            (own / "dateutil").mkdir(parents=True)
+            (own / "dateutil" / "__init__.py").write_text(marking(marks / "dateutil"))
+            # (the case, its interpreter, the folder on PYTHONPATH, the entry of the module path refused
+            # and what its fault names, the planted module's mark)
+            cases = [("the interpreter's own", clean, None, None, None, None),
+                     ("a pandas on PYTHONPATH, in a folder that any user may write", clean, anyones, anyones, anyones,
+                      marks / "pandas"),
+                     ("a dependency of pandas on PYTHONPATH, in a folder of one's own", depending, own, own, own,
+                      marks / "dateutil")]
+            if os.geteuid() == 0:
+                linked, linked_site = stub_interpreter(tmp / "linked")
+                theirs = plant_others_pandas(linked_site, self, marks / "linked")
+                through = others_link_in_a_sticky_folder(tmp, site)
+                open_cache, open_cache_site = stub_interpreter(tmp / "open cache")
+                cached_open = plant_others_bytecode(open_cache_site, marks / "cached open", 0o777)
+                closed_cache, closed_cache_site = stub_interpreter(tmp / "closed cache")
+                cached_closed = plant_others_bytecode(closed_cache_site, marks / "cached", 0o755)
+                cases += [("a link in site-packages to another user's file in their home", linked, None, linked_site,
+                           theirs.parent, marks / "linked"),
+                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through,
+                           through.parent, None),
+                          ("another user's bytecode in a __pycache__ that any user may write", open_cache, None,
+                           open_cache_site, cached_open.parent, marks / "cached open"),
+                          ("another user's bytecode in a __pycache__ of root's", closed_cache, None, closed_cache_site,
+                           cached_closed, marks / "cached")]
+            for case, python, path, entry, named, mark in cases:
+                env = {"PYTHONDONTWRITEBYTECODE": "1", **({"PYTHONPATH": str(path)} if path else {})}
+                if mark is not None:
+                    subprocess.run([python, "-c", "import pandas"], env=env, check=True)
+                    self.assertTrue(mark.exists(), f"{case}: the planted module did not run where imported")
+                    mark.unlink()
                 for namespace, prefix in NAMESPACES.items():
                     with self.subTest(case, namespace=namespace):
-                        env = {"PYTHONDONTWRITEBYTECODE": "1", **({"PYTHONPATH": str(path)} if path else {})}
-                        if not foreign:
+                        if entry is None:
                             fork_server.ForkServer(str(python), env, prefix=prefix).close()
                             continue
                         with self.assertRaises(fork_server.ForeignModules) as refused:
                             fork_server.ForkServer(str(python), env, prefix=prefix).close()
-                        self.assertEqual(str(refused.exception),
-                                         f"fork server: modules from outside the environment loaded: {foreign}")
+                        self.assertFalse(mark is not None and mark.exists(), "the planted module ran in the server")
+                        (refusal,) = refused.exception.foreign
+                        self.assertTrue(refusal.startswith(f"{entry}: "), refusal)
+                        self.assertIn(str(named), refusal.partition(": ")[2])
+
+    def test_the_folders_of_a_module_path_and_what_they_hold(self):
+        source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            lib = tmp / "prefix" / "lib"
+            anyones, public = tmp / "anyone's", tmp / "public"
+            for folder in ("clean/__pycache__", "open cache/__pycache__", "links", "to the checkout", "to etc",
+                           "dangling"):
+                (lib / folder).mkdir(parents=True)
+            for folder in (tmp / "empty", tmp / "full", anyones, public):
+                folder.mkdir()
+            for file in (lib / "clean" / "mod.py", lib / "clean" / "__pycache__" / "mod.pyc",
+                         lib / "open cache" / "mod.py", lib / "open cache" / "__pycache__" / "mod.pyc",
+                         tmp / "full" / "mod.py"):
+                file.touch()
+            for folder, mode in ((lib / "open cache" / "__pycache__", 0o777), (anyones, 0o777), (public, 0o1777)):
+                folder.chmod(mode)
+            links = {
+                # As Debian's 3.11 finds its sitecustomize.py in /etc: a file of root's.
+                lib / "links" / "sitecustomize.py": pathlib.Path("/etc/passwd"),
+                lib / "links" / "mod.py": lib / "clean" / "mod.py",
+                lib / "links" / "again": pathlib.Path("."),
+                lib / "to the checkout" / "lumq.py": source / "tests" / "package" / "runner.py",
+                lib / "to etc" / "etc": pathlib.Path("/etc"),
+                lib / "dangling" / "lumq.py": anyones / "lumq.py",
+            }
+            for link, target in links.items():
+                link.symlink_to(target)
+            # Each entry of the module path, and what its fault names (None: it passes).
+            entries = {
+                lib / "clean": None,
+                lib / "open cache": lib / "open cache" / "__pycache__",
+                lib / "links": None,
+                lib / "to the checkout": lib / "to the checkout" / "lumq.py",
+                lib / "to etc": lib / "to etc" / "etc",
+                lib / "dangling": anyones,
+                # Outside the interpreter's folders: one that holds nothing, one that holds a module.
+                tmp / "empty": None,
+                tmp / "full": tmp / "full",
+                # Missing, in a folder of one's own and in folders that any user may write, below a
+                # sticky one as /tmp is.
+                tmp / "missing": None,
+                anyones / "missing": anyones,
+                public / "missing" / "below": public,
+            }
+            refusals = fork_server.foreign_folders(list(map(str, entries)), [str(tmp / "prefix")], str(source))
+            found = dict(refusal.split(": ", 1) for refusal in refusals)
+            self.assertEqual(sorted(found), sorted(str(entry) for entry, named in entries.items() if named))
+            for entry, named in entries.items():
+                if named:
+                    self.assertIn(str(named), found[str(entry)])
+
+    def test_an_environment_that_sets_what_a_server_would_not_honour_is_refused(self):
+        with self.assertRaisesRegex(ValueError, r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]"):
+            fork_server.ForkServer(PYTHON, {"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"})
 
     def test_the_checkout_is_the_harness_files(self):
         self.assertEqual(pathlib.Path(fork_server.CHECKOUT), pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())

@@ -3,37 +3,47 @@ libraries imported already, instead of starting an interpreter for each: importi
 pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 
 The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
-harness or a package under test: its caller checks that every module it holds comes from the
-interpreter's own folders) and forks only while it runs no thread but its own. Each forked run
-gets what `python SCRIPT` started afresh would have: its own environment, working directory (the
-run's own "/tmp", where the runner starts its runs, so that a library writing into it, as XGBoost
-writes its external-memory pages, writes into the run and not into the machine's root folder),
-standard streams, `sys.argv` and module path (the script's folder first, then PYTHONPATH's), a
-fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
-`sys.exit`'s status, the interpreter's own shutdown (threads joined, exit handlers run, streams
-flushed), and the generators of `random` and of numpy seeded anew. What it does not have afresh:
-the string hash seed, which every run of one server shares, and the exit by SIGINT after an
-uncaught KeyboardInterrupt (status 1 instead). With
+harness or a package under test: its caller checks that every folder it may import from, and every
+module it then holds, is the interpreter's) and forks only while it runs no thread but its own.
+Each forked run gets what `python SCRIPT` started afresh would have: its own environment, working
+directory (the run's own "/tmp", where the runner starts its runs, so that a library writing into
+it, as XGBoost writes its external-memory pages, writes into the run and not into the machine's
+root folder), standard streams, `sys.argv`, module path (the script's folder first, then
+PYTHONPATH's, then the interpreter's own) and `sys.flags` (the server starts isolated, and shows
+its runs the flags of a start that is not), a fresh `__main__`, an uncaught exception printed as
+the interpreter prints it and exit status 1, `sys.exit`'s status, the interpreter's own shutdown
+(threads joined, exit handlers run, streams flushed), and the generators of `random` and of numpy
+seeded anew. What it does not have afresh: the string hash seed, which every run of one server
+shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
 `binds`, the run first enters a mount namespace of its own (private propagation) and binds each
 SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
 
 The server's environment is the runs' own: a library reads some of it when it is imported (the
 thread limits of the numeric libraries), so a server serves the runs of one environment. Only
 pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
-environment does not show it, their allocator purges without that thread.
+environment does not show it, their allocator purges without that thread. Of the variables that
+the interpreter reads itself, the server honours PYTHONPATH and PYTHONDONTWRITEBYTECODE alone
+(_HONOURED), and refuses an environment that sets another.
 
 `ForkServer` starts a server, returns once the server is ready and its modules are found the
-interpreter's, and runs scripts on it, from any thread. Between the two a socket of packets: the
-server's first packet says that it is ready, its libraries imported (it reads no file of its own
-after that, so that a caller may bind a folder over the server's script or interpreter then, as
-the Spark host binds a run's "/tmp"), and reports the files of the modules it holds, which the
-caller judges (foreign_modules): the server may run in a user namespace, where every file of an
-owner outside the namespace's map shows the same overflow uid, root's and another user's alike,
-so whose a file is can be told only outside it. Each request is a JSON object {"script", "binds",
-"outer"} with the descriptors [reply socket, stdin, stdout, stderr] of the run; the server answers
-on the reply socket with {"returncode": N} (negative: the signal that ended the run) when the run
-ends, and kills the run when the reply socket is closed first.
-Usage (the server): fork_server.py CONTROL_FD"""
+interpreter's, and runs scripts on it, from any thread. Between the two a socket of packets. The
+server starts isolated (`python -I`: neither PYTHONPATH, nor its script's folder, nor the user's
+site folder is on its module path, so what it imports to start comes from the interpreter's own
+folders) and its first packet reports the module path that its libraries will be imported from
+(PYTHONPATH's entries, then the interpreter's) before it imports any: the caller judges every
+folder of it (foreign_folders) and answers "go", or closes the socket. So no module that another
+user could have put or changed on that path runs in the server. Its second packet says that it is
+ready, its libraries imported (it reads no file of its own after that, so that a caller may bind a
+folder over the server's script or interpreter then, as the Spark host binds a run's "/tmp"), and
+reports the files of the modules it holds, their cached bytecode with them, which the caller
+judges in turn (foreign_modules): a module found some other way than on that path. The server may
+run in a user namespace, where every file of an owner outside the namespace's map shows the same
+overflow uid, root's and another user's alike, so whose a file is can be told only outside it.
+Each request is a JSON object {"script", "binds", "outer"} with the descriptors [reply socket,
+stdin, stdout, stderr] of the run; the server answers on the reply socket with {"returncode": N}
+(negative: the signal that ended the run) when the run ends, and kills the run when the reply
+socket is closed first.
+Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import ctypes
 import functools
@@ -46,6 +56,7 @@ import os
 import selectors
 import signal
 import socket
+import stat
 import subprocess
 import sys
 import threading
@@ -54,7 +65,23 @@ import zlib
 
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
+# The interpreter's own variables whose effect the runs get: the server starts isolated from them
+# all, and gives its runs what these ask for (_module_path; -B, as the interpreter takes
+# PYTHONDONTWRITEBYTECODE). Any other would be ignored, unlike in a fresh start.
+_HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
+# The flags that the server's isolated start sets and a start without -I, with no variable of the
+# interpreter's but _HONOURED, does not.
+_ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
+# The caller's answer to a server's first report that lets it import.
+_GO = b"go"
+_FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# The folders (their trees) that passed foreign_folders's walk in this process, by the interpreter's
+# folders and the checkout they were judged against and their identity (device, inode, change time):
+# what passed stays so against every other user, who can neither change nor replace anything in it,
+# so the next server of this process does not walk it again. (What this user or root changes in it
+# later, this process does not see.)
+_PASSED = set()
 # The working directory of every run.
 WORKING_DIRECTORY = "/tmp"
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
@@ -64,35 +91,53 @@ _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
 class ForeignModules(RuntimeError):
-    """A fork server refused for the modules from outside the environment that it holds."""
+    """A fork server refused for what it could import from outside the environment, named in
+    `foreign`: the folders of its module path, each with why, that its first report names
+    (foreign_folders), or the modules that it holds, by its second (foreign_modules)."""
 
-    def __init__(self, names):
-        super().__init__(f"fork server: modules from outside the environment loaded: {names}")
+    def __init__(self, foreign, report):
+        self.foreign = foreign
+        what = ("folders of its module path that are not the interpreter's alone" if "path" in report
+                else "modules from outside the environment loaded")
+        super().__init__(f"fork server: {what}: {foreign}")
 
 
 class ForkServer:
     """A server on the interpreter `python`, for runs whose environment is `env`, started under the
-    command `prefix` (for example one that gives it a user namespace of its own). `judge` names the
-    foreign modules of the server's report (foreign_in: as this process sees their files; the Spark
-    host, in a namespace of its own, asks the test process); with any, the server is closed and
-    refused."""
+    command `prefix` (for example one that gives it a user namespace of its own). `judge` finds what
+    is foreign in each of the server's two reports (foreign_in: as this process sees the files; the
+    Spark host, in a namespace of its own, asks the test process); with anything, the server is
+    closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
+        ignored = sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED)
+        if ignored:
+            raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
+                             f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
+        flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
-            self._process = subprocess.Popen([*prefix, python, os.path.abspath(__file__), str(theirs.fileno())],
+            self._process = subprocess.Popen([*prefix, python, *flags, os.path.abspath(__file__), str(theirs.fileno())],
                                              pass_fds=[theirs.fileno()], env=dict(env, **_ALLOCATOR), cwd="/",
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
-        ready = ours.recv(_MESSAGE)
-        if not ready:
-            ours.close()
+        judge = judge or foreign_in
+        self._judged(judge)  # its module path, before it imports
+        ours.send(_GO)
+        self._judged(judge)  # the modules it holds
+
+    def _judged(self, judge):
+        """Judges the server's next report; closes and refuses the server for what is foreign in it."""
+        packet = self._control.recv(_MESSAGE)
+        if not packet:
+            self._control.close()
             raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
-        foreign = (judge or foreign_in)(json.loads(zlib.decompress(ready)))
+        report = json.loads(zlib.decompress(packet))
+        foreign = judge(report)
         if foreign:
             self.close()
-            raise ForeignModules(foreign)
+            raise ForeignModules(foreign, report)
 
     def close(self):
         self._control.close()
@@ -218,30 +263,170 @@ def _fork():
 
 
 def loaded_files(modules):
-    """The files of `modules` (a name: module mapping), by name, each by its absolute path as the
-    module was found: what a server reports of the modules it holds (foreign_in)."""
-    return {name: os.path.abspath(module.__file__) for name, module in modules.items()
-            if getattr(module, "__file__", None) and name != "__main__"}
+    """The files of `modules` (a name: module mapping) that their loaders read, by name, each by its
+    absolute path as the module was found: its file and, where it exists, its cached bytecode, which
+    the loader reads in place of the source where it is current: what a server reports of the
+    modules it holds (foreign_in)."""
+    files = {}
+    for name, module in modules.items():
+        file = getattr(module, "__file__", None)
+        if file and name != "__main__":
+            cached = getattr(module, "__cached__", None)
+            read = [file, *([cached] if cached and os.path.exists(cached) else [])]
+            files[name] = [os.path.abspath(path) for path in read]
+    return files
 
 
 def foreign_in(report):
-    """The foreign modules of a server's report (foreign_modules), as this process sees their files."""
+    """What is foreign in a server's report, as this process sees the files: of its module path,
+    before it imports (foreign_folders), or of the modules it holds, after (foreign_modules)."""
+    if "path" in report:
+        return foreign_folders(report["path"], report["prefixes"], CHECKOUT)
     return foreign_modules(report["files"], report["prefixes"], CHECKOUT)
 
 
+def foreign_folders(path, prefixes, checkout):
+    """The entries of the module path `path` (each absolute) that could hand a server a module that
+    is not the interpreter's, whose folders are `prefixes`, each as "ENTRY: WHY", as this process
+    sees the files. An entry passes where no one but this user and root could have changed what it
+    leads to (_reached), and it leads into one of those folders, as named or resolved (_own), and
+    everything below it passes the walk strictly, the cached bytecode in "__pycache__" too, which
+    the loader reads in place of the source (_tree_fault). An entry outside those folders passes
+    only where it holds nothing (PYTHONPATH's "/harness", the runs' mount point, is empty where the
+    server runs); a missing one where no one else could make it."""
+    env_check = _env_check()
+    check = env_check.Check()
+    own = _own(prefixes)
+    checkout = os.path.realpath(checkout) + os.sep
+
+    def fault(entry):
+        try:
+            found, status, real = _reached(entry, check)
+        except env_check.Missing as missing:
+            return _makeable(missing.args[0], check)
+        except env_check.Refused as refused:
+            return refused.args[1]
+        except OSError as error:
+            return f"{check.at}: {error.strerror}"
+        try:
+            if (real + os.sep).startswith(own):
+                passed = set()
+                why = _below_fault(found, status, real, own, checkout, check, passed)
+                if why is None:
+                    _PASSED.update(passed)
+                return why
+            if stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{found}"):
+                return None
+            return f"{real} lies outside the interpreter's folders"
+        except OSError as error:
+            return f"{real}: {error.strerror}"
+        finally:
+            os.close(found)
+
+    return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
+
+
+def _below_fault(found, status, where, own, checkout, check, passed):
+    """Why another user could have changed what lies below the level `found` (a descriptor, O_PATH,
+    of the level at `where`, checked; `status` its status), or what lies there leads out of the
+    interpreter's folders `own`, or None, as for a file (_tree_fault)."""
+    if not stat.S_ISDIR(status.st_mode):
+        return None
+    folder = os.open(".", _FOLDER, dir_fd=found)
+    try:
+        return _tree_fault(folder, status, where, own, checkout, check, passed)
+    finally:
+        os.close(folder)
+
+
+def _tree_fault(folder, status, where, own, checkout, check, passed):
+    """Why another user could have changed what lies below the folder `folder` (a readable
+    descriptor of the folder at `where`, checked; `status` its status), or what it holds leads out
+    of the interpreter's folders `own`, or None. Everything below is checked strictly, a link's
+    target walked in turn (_link_fault); a level that cannot be read is a fault. A folder that
+    passed in this process before (_PASSED), or that this walk has entered (`passed`: a link may
+    lead back into it), is not walked again."""
+    key = (own, checkout, status.st_dev, status.st_ino, status.st_ctime_ns)
+    if key in _PASSED or key in passed:
+        return None
+    passed.add(key)
+    with os.scandir(folder) as entries:
+        for entry in entries:
+            at = f"{where}/{entry.name}"
+            try:
+                entry_status = entry.stat(follow_symlinks=False)
+                if not stat.S_ISDIR(entry_status.st_mode):
+                    why = check.fault(at, entry_status, True, (folder, entry.name))
+                    if why is None and stat.S_ISLNK(entry_status.st_mode):
+                        why = _link_fault(at, own, checkout, check, passed)
+                else:
+                    below = os.open(entry.name, _FOLDER, dir_fd=folder)
+                    try:
+                        below_status = os.fstat(below)
+                        why = (check.fault(at, below_status, True, below)
+                               or _tree_fault(below, below_status, at, own, checkout, check, passed))
+                    finally:
+                        os.close(below)
+            except FileNotFoundError:
+                continue  # removed since it was listed: by this user or root, as no one else may
+            except OSError as error:
+                why = f"{at}: {error.strerror}"
+            if why is not None:
+                return why
+    return None
+
+
+def _link_fault(link, own, checkout, check, passed):
+    """Why the link `link` below a folder of the module path could hand a server what is not the
+    interpreter's, or None: what it leads to must pass the walk (_reached) and lie in the
+    interpreter's folders `own`, everything below it passing too, or be a file that only root can
+    change, outside the checkout `checkout` (Debian's 3.11 finds its sitecustomize.py through a link
+    to /etc)."""
+    env_check = _env_check()
+    try:
+        found, status, real = _reached(link, check)
+    except env_check.Missing as missing:
+        return _makeable(missing.args[0], check)
+    except env_check.Refused as refused:
+        return refused.args[1]
+    try:
+        if (real + os.sep).startswith(own):
+            return _below_fault(found, status, real, own, checkout, check, passed)
+    finally:
+        os.close(found)
+    if stat.S_ISREG(status.st_mode) and not real.startswith(checkout) and _root_only(real):
+        return None
+    return f"{link} leads to {real}, outside the interpreter's folders"
+
+
+def _makeable(missing, check):
+    """Why another user could make the missing level `missing` (a real path), or None: where no one
+    else may write to the folder that would hold it (strictly, so a sticky one does not pass)."""
+    env_check = _env_check()
+    try:
+        found, _, _ = _reached(os.path.dirname(missing), check)
+    except env_check.Refused as refused:
+        return f"{missing} is missing, and {refused.args[1]}"
+    except (env_check.Missing, OSError):
+        return f"{missing} is missing, and so is the folder that would hold it"
+    os.close(found)
+    return None
+
+
 def foreign_modules(files, prefixes, checkout):
-    """The names of the modules of `files` (a name: path mapping, each path absolute, as the module
-    was found) that are not the interpreter's, whose folders are `prefixes`, as this process sees
-    the files. A file is the interpreter's where no one but this user and root could have changed
-    what its path leads to (_safe_real_path), and its real path (its links resolved) lies in one of
-    those folders, as named or resolved; or its path as found does and it is reached through a link
-    to a file that only root can change: the file and every folder above it are root's and writable
-    by no one else, and it lies outside the checkout `checkout` (Debian's 3.11 finds its
-    sitecustomize.py through a link to /etc). So a link in a prefix to the checkout, or to a folder
-    that another user may write, makes its module foreign, and so does a module found in a folder
-    that others may write, or through another user's link, its real path in a prefix or not."""
-    own = tuple({folder + os.sep for prefix in prefixes
-                 for folder in (os.path.abspath(prefix), os.path.realpath(prefix))})
+    """The names of the modules of `files` (a name: [path, ...] mapping, each path absolute, as the
+    module was found: its file and the bytecode its loader read, loaded_files) that are not the
+    interpreter's, whose folders are `prefixes`, as this process sees the files. A file is the
+    interpreter's where no one but this user and root could have changed what its path leads to
+    (_safe_real_path), and its real path (its links resolved) lies in one of those folders, as named
+    or resolved; or its path as found does and it is reached through a link to a file that only
+    root can change: the file and every folder above it are root's and writable by no one else, and
+    it lies outside the checkout `checkout` (Debian's 3.11 finds its sitecustomize.py through a link
+    to /etc). So a link in a prefix to the checkout, or to a folder that another user may write,
+    makes its module foreign, and so does a module found in a folder that others may write, or
+    through another user's link, its real path in a prefix or not; and so does a module whose
+    bytecode is such a file, its source the interpreter's or not."""
+    own = _own(prefixes)
     checkout = os.path.realpath(checkout) + os.sep
 
     def interpreters(file):
@@ -252,27 +437,41 @@ def foreign_modules(files, prefixes, checkout):
             return True
         return file.startswith(own) and not real.startswith(checkout) and _root_only(real)
 
-    return sorted(name for name, file in files.items() if not interpreters(file))
+    return sorted(name for name, paths in files.items() if not all(map(interpreters, paths)))
+
+
+def _own(prefixes):
+    """The interpreter's folders `prefixes`, as named and resolved, each ending in a separator."""
+    return tuple(sorted({folder + os.sep for prefix in prefixes
+                         for folder in (os.path.abspath(prefix), os.path.realpath(prefix))}))
+
+
+def _reached(path, check):
+    """What the path `path` (absolute) leads to where no user but this one and root could have
+    changed that: the walk of scripts/env_check.py, each level of it from the root down, and of
+    what each link on the way names in turn, checked as it opens it; a sticky folder excuses the
+    others' write to it, but not the folder in which the file's own name (or the last link's) is
+    looked up. Returns its descriptor (O_PATH, the caller's to close), status and real path; raises
+    env_check's Refused, or Missing for a level that is missing, or OSError. `check`, env_check's
+    Check, names the level it looked at last."""
+    root = check.root()
+    try:
+        return check.reach([name for name in path.split("/") if name not in ("", ".")] or ["."], root)
+    finally:
+        os.close(root[0])
 
 
 def _safe_real_path(path):
     """The real path of `path` (absolute), its links resolved, where no user but this one and root
-    could have changed what it leads to, else None: the walk of scripts/env_check.py, each level of
-    it from the root down, and of what each link on the way names in turn, checked as it opens it; a
-    sticky folder excuses the others' write to it, but not the folder in which the file's own name
-    (or the last link's) is looked up. A level that is missing or cannot be read counts as changed."""
+    could have changed what it leads to (_reached), else None. A level that is missing or cannot be
+    read counts as changed."""
     env_check = _env_check()
-    check = env_check.Check()
     try:
-        root = check.root()
-        try:
-            found, _, real = check.reach([name for name in path.split("/") if name not in ("", ".")] or ["."], root)
-        finally:
-            os.close(root[0])
-        os.close(found)
-        return real
+        found, _, real = _reached(path, env_check.Check())
     except (env_check.Refused, env_check.Missing, OSError):
         return None
+    os.close(found)
+    return real
 
 
 @functools.cache
@@ -296,6 +495,28 @@ def _root_only(path):
         path = os.path.dirname(path)
 
 
+def _module_path(environment):
+    """The module path that `python SCRIPT` started afresh with `environment` has but for its first
+    entry, the script's folder: PYTHONPATH's entries, each absolute (as a run's working directory
+    resolves it), then the interpreter's own, each once."""
+    given = environment.get("PYTHONPATH")
+    entries = given.split(os.pathsep) if given else []
+    absolute = [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in entries]
+    return list(dict.fromkeys(absolute + sys.path))
+
+
+def _unisolated():
+    """Shows this process's flags (sys.flags) as a start without -I would: the runs see them, and
+    so do the libraries they use (subprocess passes them on to the interpreters it starts)."""
+    set_item = ctypes.pythonapi.PyStructSequence_SetItem
+    set_item.argtypes = (ctypes.py_object, ctypes.c_ssize_t, ctypes.py_object)
+    set_item.restype = None
+    for name in _ISOLATED_FLAGS:
+        value = type(getattr(sys.flags, name))(0)
+        ctypes.pythonapi.Py_IncRef(ctypes.py_object(value))  # the item takes a reference
+        set_item(sys.flags, sys.flags.__match_args__.index(name), value)
+
+
 def _preload():
     """Imports the libraries of PRELOAD; returns the report of the modules held then (foreign_in)."""
     for name in PRELOAD:
@@ -303,7 +524,11 @@ def _preload():
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
     # its exit above all, would otherwise walk it all and write to every page of it (copied then).
     gc.freeze()
-    return {"files": loaded_files(sys.modules), "prefixes": [sys.prefix, sys.base_prefix, sys.exec_prefix]}
+    return {"files": loaded_files(sys.modules), "prefixes": _prefixes()}
+
+
+def _prefixes():
+    return [sys.prefix, sys.base_prefix, sys.exec_prefix]
 
 
 def _private_namespace(outer, binds):
@@ -346,7 +571,7 @@ def _become(request, fds):
     path = request["script"]
     sys.argv = [path]
     sys.orig_argv = [sys.executable, path]
-    sys.path[0] = os.path.dirname(path)
+    sys.path.insert(0, os.path.dirname(path))
     sys.path_importer_cache.clear()
     importlib.invalidate_caches()
     if "numpy" in sys.modules:
@@ -384,14 +609,22 @@ def _run(path, main):
         raise SystemExit(1) from None
 
 
+def _packet(report):
+    """A report as one packet: compressed, the report of several hundred modules fits one packet,
+    whose size the socket's buffer bounds, many times over."""
+    return zlib.compress(json.dumps(report).encode())
+
+
 if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
-    # Compressed, the report of several hundred modules fits one packet, whose size the socket's
-    # buffer bounds, many times over.
-    _ready = zlib.compress(json.dumps(_preload()).encode())
     _control = socket.socket(fileno=int(sys.argv[1]))
-    _control.send(_ready)
-    _forked = _serve(_control)
-    if _forked is not None:
-        _run(*_become(*_forked))
+    _path = _module_path(_ENVIRONMENT)
+    _control.send(_packet({"path": _path, "prefixes": _prefixes()}))
+    if _control.recv(len(_GO)) == _GO:  # else its caller refused it, and closed the socket
+        sys.path[:] = _path
+        _unisolated()
+        _control.send(_packet(_preload()))
+        _forked = _serve(_control)
+        if _forked is not None:
+            _run(*_become(*_forked))

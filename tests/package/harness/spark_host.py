@@ -11,9 +11,10 @@ Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...]
 absolute path, which a TARGET bound before it must not hide: the run's "/tmp" comes last) and
 taken off in the reverse order when the run ends. Each answer is one JSON line on stdout:
 {"returncode": N, "stdout": TEXT, "stderr": TEXT}. Before it, for a run that needs a fork server
-not started yet, the host asks the caller to judge that server's modules (whose a file is shows
-only outside the host's user namespace): {"modules": REPORT} on stdout (fork_server.foreign_in),
-answered by {"foreign": [NAME, ...]} on stdin; with any, the host ends.
+not started yet, the host asks the caller to judge each of that server's two reports, of its module
+path before it imports and of its modules after (whose a file is shows only outside the host's user
+namespace): {"report": REPORT} on stdout (fork_server.foreign_in), answered by {"foreign": [...]}
+on stdin; with anything foreign, the host ends.
 Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
 LOG the file the JVM writes its own output to."""
 
@@ -53,9 +54,9 @@ def end_leftovers(jvm):
 
 
 def judged_by_caller(protocol):
-    """The judge of a fork server's report (fork_server.ForkServer) that asks the caller."""
+    """The judge of a fork server's reports (fork_server.ForkServer) that asks the caller."""
     def judge(report):
-        protocol.write(json.dumps({"modules": report}) + "\n")
+        protocol.write(json.dumps({"report": report}) + "\n")
         protocol.flush()
         return json.loads(sys.stdin.readline())["foreign"]
     return judge
