@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from project_scripts import python_functions, python_saying
+from project_scripts import python_functions, python_saying, python_starting
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -157,10 +157,8 @@ class TesselPythonTest(unittest.TestCase):
     def test_an_interpreter_whose_start_up_prints_is_taken(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            env = stand_ins(folder, {"python3.12": NEW})
-            (folder / "site").mkdir()
-            (folder / "site" / "sitecustomize.py").write_text("print('CPython 2.7.18 and a greeting')\n")
-            env["PYTHONPATH"] = str(folder / "site")
+            greeting = python_starting(folder / "greets", "print('CPython 2.7.18 and a greeting')\n")
+            env = stand_ins(folder, {"python3.12": greeting})
             for named in (None, str(folder / "bin" / "python3.12")):
                 with self.subTest(named=named):
                     result = tessel_python(dict(env, TESSEL_PYTHON=named) if named else env)

@@ -210,7 +210,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             folder = pathlib.Path(name)
             (folder / "saying").mkdir()
             base = folder / "python3.12"
-            base.write_text(f'#!/bin/sh\n[ "$1 $2" = "-m venv" ] && {{ echo "venv: refused" >&2; exit 1; }}\n'
+            base.write_text(f'#!/bin/sh\ncase " $* " in *" -m venv "*) echo "venv: refused" >&2; exit 1;; esac\n'
                             f'exec {shlex.quote(python_saying(folder / "saying", "3.12.9"))} "$@"\n')
             base.chmod(0o755)
             env = self.machine(folder, {"python3.12": str(base)})
