@@ -26,6 +26,27 @@ def scripts_checkout(root):
     return root
 
 
+def machine(folder, scripts, links):
+    """The environment of a machine whose PATH (`folder`/bin) holds the programs `scripts` ({name:
+    the bash text it runs}) and `links` ({name: the program it leads to}) and the machine's tools
+    but no Python, pip or sudo, and whose home and cache folder are the test's (`folder`/home,
+    `folder`/cache)."""
+    bin_dir = folder / "bin"
+    bin_dir.mkdir()
+    for name, body in scripts.items():
+        (bin_dir / name).write_text("#!/bin/bash\n" + body)
+        (bin_dir / name).chmod(0o755)
+    for name, program in links.items():
+        (bin_dir / name).symlink_to(program)
+    for tools in ("/usr/bin", "/bin"):
+        for tool in pathlib.Path(tools).iterdir():
+            if not (tool.name.startswith(("python", "pydoc", "pip", "sudo")) or (bin_dir / tool.name).exists()
+                    or (bin_dir / tool.name).is_symlink()):
+                (bin_dir / tool.name).symlink_to(tool)
+    (folder / "home").mkdir()
+    return {"PATH": str(bin_dir), "HOME": str(folder / "home"), "TESSEL_CACHE_DIR": str(folder / "cache")}
+
+
 def python_starting(program, start_up):
     """A program at `program` (a path): this test's interpreter, started in an environment of its
     own (a pyvenv.cfg beside a link to it) whose site-packages holds `start_up` as sitecustomize,
