@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from project_scripts import python_functions, python_saying
+from project_scripts import python_functions, python_saying, python_starting
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -47,10 +47,14 @@ CHOSEN = [
     ("python3 where it is later", {"python3.11": OLD, "python3": NEW}, {}, None, "bin/python3"),
     ("the one TESSEL_PYTHON names", {"python3.12": NEW}, {}, "chosen/python", "chosen/python"),
 ]
+# Where the machine has no Python at all, the refusal names Debian's own python3 as one (from
+# Debian 13 on a 3.12 or later), with what the module's build and the tools environment need of it.
+DEBIAN = ("put a python3.12 (or later) on the PATH (on Debian 13 and later, Debian's own python3 is one: as root, "
+          "apt-get install -y --no-install-recommends python3 python3-dev python3-venv), install one in ")
 # (the case, links on the PATH, TESSEL_PYTHON, what the refusal names).
 REFUSED = [
     ("only a 3.11", {"python3": OLD, "python3.11": OLD}, None, ["bin/python3 (CPython 3.11."]),
-    ("no Python at all", {}, None, ["the machine has no python3"]),
+    ("no Python at all", {}, None, ["the machine has no python3\n", DEBIAN]),
     ("TESSEL_PYTHON naming a 3.11, with a 3.12 on the PATH", {"python3.12": NEW}, OLD,
      [f"TESSEL_PYTHON names {OLD}, CPython 3.11."]),
 ]
@@ -157,10 +161,8 @@ class TesselPythonTest(unittest.TestCase):
     def test_an_interpreter_whose_start_up_prints_is_taken(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            env = stand_ins(folder, {"python3.12": NEW})
-            (folder / "site").mkdir()
-            (folder / "site" / "sitecustomize.py").write_text("print('CPython 2.7.18 and a greeting')\n")
-            env["PYTHONPATH"] = str(folder / "site")
+            greeting = python_starting(folder / "greets", "print('CPython 2.7.18 and a greeting')\n")
+            env = stand_ins(folder, {"python3.12": greeting})
             for named in (None, str(folder / "bin" / "python3.12")):
                 with self.subTest(named=named):
                     result = tessel_python(dict(env, TESSEL_PYTHON=named) if named else env)
@@ -202,6 +204,7 @@ class TesselPythonTest(unittest.TestCase):
                 self.assertIn("the module _tessel_py needs CPython 3.12 or later", result.stderr)
                 for text in found:
                     self.assertIn(text, result.stderr)
+                self.assertEqual(DEBIAN in result.stderr, DEBIAN in found, result.stderr)
                 self.assertIn("or name one with TESSEL_PYTHON=/path/to/python3.12\n", result.stderr)
 
     def test_a_name_that_is_no_interpreter_is_refused_saying_what_it_is(self):

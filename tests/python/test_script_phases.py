@@ -1,8 +1,10 @@
 """scripts/test's phases by name: a name that is no phase is refused before anything runs, naming
 the phases (exit 2); --help and -h print the usage, each phase and the page with the details, and
 run nothing (exit 0). The phases named run after setup and the environments, and each of their
-scripts takes the interpreter that scripts/test probed as it was handed on, unprobed. The phases
-run stand-ins in a checkout of the scripts, which log each run and whether it was so handed on."""
+scripts takes the interpreter that scripts/test probed as it was handed on, unprobed, and a
+temporary folder (TMPDIR) in the run's own folder, which goes with what they leave there when the
+run ends. The phases run stand-ins in a checkout of the scripts, which log each run, whether it was
+so handed on and its TMPDIR, and leave a file there."""
 
 import os
 import pathlib
@@ -20,6 +22,8 @@ STANDIN = """#!/bin/bash
 source "${0%/*}/python"
 tessel_python_handed_on && handed="handed on" || handed="probed"
 echo "${0##*/}${1:+ $1}: $handed" >>"$STANDIN_DIR/ran"
+echo "$TMPDIR" >>"$STANDIN_DIR/tmpdirs"
+touch "$TMPDIR/left by ${0##*/}${1:+ $1}"
 """
 KEYS = ("setup", "environments", "normal-build", "normal-tests", "wheel", "sanitizer-build", "sanitizer-tests",
         "fuzz")
@@ -37,13 +41,14 @@ HELP = [["--help"], ["-h"], ["fuzz", "--help"], ["no-such-phase", "-h"]]
 
 class PhaseNamesTest(unittest.TestCase):
     def run_test(self, folder, *arguments):
-        """scripts/test run with `arguments` in a checkout of stand-ins in `folder`; its result and
-        the stand-ins' runs."""
+        """scripts/test run with `arguments` in a checkout of stand-ins in `folder`, given the
+        TMPDIR `folder`/tmp; its result and the stand-ins' runs."""
         root = scripts_checkout(folder / "tessel")
         for name in ("setup", "build", "wheel", "fuzz"):
             (root / "scripts" / name).write_text(STANDIN)
+        (folder / "tmp").mkdir()
         env = {k: v for k, v in os.environ.items() if k != "TESSEL_TEST_REAPER"}
-        env["STANDIN_DIR"] = str(folder)
+        env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"))
         result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), *arguments], env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
         ran = folder / "ran"
@@ -76,6 +81,19 @@ class PhaseNamesTest(unittest.TestCase):
         table = result.stdout[result.stdout.index("== outcome\n"):].splitlines()[1:]
         self.assertEqual([line.split()[:2] for line in table[:3]],
                          [["setup:", "ok"], ["normal", "build:"], ["environments:", "ok"]], result.stdout)
+
+    def test_the_phases_keep_their_temporary_files_in_the_runs_own_folder(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            result, ran = self.run_test(folder, "normal-build")
+            tmps = set((folder / "tmpdirs").read_text().splitlines())
+            left = list((folder / "tmp").iterdir())
+        self.assertEqual((result.returncode, len(ran)), (0, 3), result.stdout + result.stderr)
+        # One folder for all, two levels below the TMPDIR given (in the run's own folder), and
+        # gone with what they left there.
+        self.assertEqual(len(tmps), 1, tmps)
+        self.assertEqual(pathlib.Path(*tmps).parents[1], folder / "tmp")
+        self.assertEqual(left, [])
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import subprocess
 import tempfile
 import unittest
 
-from project_scripts import python_functions, python_saying
+from project_scripts import machine, python_functions, python_saying
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -167,25 +167,6 @@ RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  
 
 
 class SetupWithoutPackageInterpreterTest(unittest.TestCase):
-    def machine(self, folder, pythons):
-        """The environment of a machine whose PATH has the release's stand-ins, the interpreters
-        `pythons` ({name: program}) and the machine's tools but no other Python and no sudo, and
-        whose home and cache folder are the test's."""
-        bin_dir = folder / "bin"
-        bin_dir.mkdir()
-        for name, body in RELEASE.items():
-            (bin_dir / name).write_text("#!/bin/bash\n" + body)
-            (bin_dir / name).chmod(0o755)
-        for name, program in pythons.items():
-            (bin_dir / name).symlink_to(program)
-        for tools in ("/usr/bin", "/bin"):
-            for tool in pathlib.Path(tools).iterdir():
-                if not (tool.name.startswith(("python", "pydoc", "pip", "sudo")) or (bin_dir / tool.name).exists()
-                        or (bin_dir / tool.name).is_symlink()):
-                    (bin_dir / tool.name).symlink_to(tool)
-        (folder / "home").mkdir()
-        return {"PATH": str(bin_dir), "HOME": str(folder / "home"), "TESSEL_CACHE_DIR": str(folder / "cache")}
-
     def setup(self, env, *arguments):
         return subprocess.run([str(SOURCE / "scripts" / "setup"), *arguments], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=120)
@@ -194,7 +175,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
             python = python_saying(folder, "3.13.1")
-            env = self.machine(folder, {"python3.13": python, "python3": python})
+            env = machine(folder, RELEASE, {"python3.13": python, "python3": python})
             for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
                 with self.subTest(arguments=arguments):
                     result = self.setup(env, *arguments)
@@ -210,10 +191,10 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             folder = pathlib.Path(name)
             (folder / "saying").mkdir()
             base = folder / "python3.12"
-            base.write_text(f'#!/bin/sh\n[ "$1 $2" = "-m venv" ] && {{ echo "venv: refused" >&2; exit 1; }}\n'
+            base.write_text(f'#!/bin/sh\ncase " $* " in *" -m venv "*) echo "venv: refused" >&2; exit 1;; esac\n'
                             f'exec {shlex.quote(python_saying(folder / "saying", "3.12.9"))} "$@"\n')
             base.chmod(0o755)
-            env = self.machine(folder, {"python3.12": str(base)})
+            env = machine(folder, RELEASE, {"python3.12": str(base)})
             base = folder / "bin" / "python3.12"  # as setup finds it
             environment = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
             (environment / "bin").mkdir(parents=True)
