@@ -470,13 +470,15 @@ class CheckRulesTest(unittest.TestCase):
                 elif change == "link":
                     (env / "lib" / "link").symlink_to(folder)
                     os.chown(env / "lib" / "link", NOBODY, NOBODY, follow_symlinks=False)
-                elif change in ("link out", "link out deep", "links round"):
+                elif change == "link out":
                     (folder / "open").mkdir()
                     (folder / "open").chmod(0o777)
+                    (env / "lib" / "site").symlink_to(folder / "open")
+                elif change in ("link out deep", "links round"):
                     (folder / "out").mkdir()
                     (folder / "out" / "file").write_text("")
                     (folder / "out" / "file").chmod(0o666 if change == "link out deep" else 0o644)
-                    (env / "lib" / "site").symlink_to(folder / {"link out": "open"}.get(change, "out"))
+                    (env / "lib" / "site").symlink_to(folder / "out")
                     if change == "links round":
                         (folder / "out" / "back").symlink_to(env)
                         (folder / "out" / "again").symlink_to(folder / "out")
