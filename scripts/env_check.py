@@ -7,18 +7,39 @@ its own, reached through the level before it, as the shell reaches it) and throu
 way: each level is opened by name from the folder above it without following a link (openat with
 O_PATH | O_NOFOLLOW) and checked as opened (fstat), so that what is checked is what the walk goes on
 from. A link's own owner is checked, then its target walked the same way (a relative one from the
-folder the link is in), at most 40 links in all. Then everything that ENV holds is checked, its links
-not followed, and bin/python is walked to the interpreter it leads to.
+folder the link is in), at most 40 links in all. Then what ENV's bin/python runs is walked, and
+everything that ENV holds:
+- bin/python, to the program it leads to, which must be a file that runs for "ready";
+- the libpython that the program loads, where its ELF header has it load one (a static interpreter,
+  as Debian's, has none), read without running it: the first of the folders of its RUNPATH (else
+  RPATH; $ORIGIN is the program's folder) that holds it, else each of the loader's standard folders
+  that does (Debian's ld.so.conf: /usr/local/lib, /lib and /usr/lib, each with its multiarch
+  folder);
+- the standard library of the base it is made from, PREFIX/lib/python3.X: PREFIX is the folder
+  above pyvenv.cfg's home (without one, above the program's own folder), 3.X pyvenv.cfg's version
+  (else the program's name, else its libpython's; where none tells it, there is none to walk). Its
+  site-packages and dist-packages are left out, unless pyvenv.cfg includes the system's site
+  packages: then they are walked too, and so are PREFIX/lib/python3/dist-packages and
+  PREFIX/local/lib/python3.X/dist-packages (Debian's);
+- everything ENV holds, its links too: what a link leads to is walked as the path of a link on the
+  way is, and where that is a folder outside the trees walked, its tree is walked as well.
+The folders of those trees are opened one at a time, by path (their levels above can be changed by
+no one else), so that a tree however deep takes one descriptor; the extended attributes of a level
+are read by its path too, which needs no /proc. A library, a standard library folder or a link's
+target that is missing passes, and so does a link that goes round a loop, but the folder that lacks
+what is missing must pass strictly: no one else may put it there.
 
 A level passes where it belongs to you or root and no one else may write to it: not any user, not a
-group that holds others too (a group is yours alone where it is your primary group, no other account
-has it as its own and it lists no member but you), not anyone that its ACL names (a named user or
-group, or its group, capped by the ACL's mask), and, for a folder, not anyone that its default ACL
-would give the entries made in it. A link's mode means nothing. A folder further up may be writable
-by others where its sticky bit keeps them from the entries they do not own, as /tmp's does; the
-folder that holds what the walk leads to (ENV's cache folder, the interpreter's folder), that level
-itself and everything ENV holds have no such excuse. What passes stays so: no other user can rename,
-remove or change it, nor make a level that is missing below it.
+group that holds anyone but you (a group holds the accounts that the group database lists as its
+members and those whose primary group it is; one that holds you and no one else is yours), not anyone
+that its ACL names (a named user or group, or its group, capped by the ACL's mask), and, for a
+folder, not anyone that its default ACL would give the entries made in it. A link's mode means
+nothing. A folder further up may be writable by others where its sticky bit keeps them from the
+entries they do not own, as /tmp's does; the folder that holds what the walk leads to (ENV's cache
+folder, the interpreter's folder, a library's), that level itself and everything in the trees walked
+have no such excuse. What passes stays so: no other user can rename, remove or change it. What is
+missing of ENV's path may still be made by anyone who may write to the sticky folder above it: "safe"
+ends its walk at a missing level, "ready" requires every level to exist, and "made" makes them.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build, which runs nothing of
          ENV, checks it while scripts/setup may still be making it)
@@ -27,14 +48,21 @@ remove or change it, nor make a level that is missing below it.
          a level that exists already passes as any level does; ENV itself may be missing (scripts/
          setup makes it) and must pass where it exists
 
-Where a level fails, it names it and why: an environment at fault is to be removed (scripts/setup
-builds it anew), since its mode alone says nothing of what another user could have put in it while
-they could. The exit status is 1 then, 0 where ENV passes."""
+Nothing is checked where whose a file is cannot be told: in a user namespace that maps no uid (or
+gid) to yours, every file shows as the overflow uid that you are shown as; without /proc, the map
+(/proc/self/uid_map) cannot be read.
+
+Where a level fails, it names it and why, on one line (a name as the shell reads it back), and what
+to do: an environment at fault is to be removed (scripts/setup builds it anew), since its mode alone
+says nothing of what another user could have put in it while they could; a folder of the interpreter
+it is made from is to be made yours, or another interpreter used. The exit status is 1 then, 0 where
+ENV passes."""
 
 import errno
 import grp
 import os
 import pwd
+import re
 import shlex
 import stat
 import struct
@@ -48,12 +76,27 @@ WRITE = 0o2
 HOPS = 40
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+# A checked file read for what it says: a FIFO in its place would not keep the read waiting.
+READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # No data at all: an ACL of a form not known here.
 UNREADABLE = "whomever an ACL of a form not known here names"
+# An ELF file's program header types and dynamic section tags that say what the loader loads.
+PT_LOAD, PT_DYNAMIC = 1, 2
+DT_NULL, DT_NEEDED, DT_STRTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH = 0, 1, 5, 10, 15, 29
+# The folders in which the loader finds a library that no RUNPATH folder holds, through its cache:
+# Debian's ld.so.conf and the defaults. Which of them its cache takes first depends on that file, so
+# each one that holds the library is checked.
+TRIPLE = f"{os.uname().machine}-linux-gnu"
+LIBRARY_FOLDERS = [f"/usr/local/lib/{TRIPLE}", "/usr/local/lib", f"/lib/{TRIPLE}", f"/usr/lib/{TRIPLE}", "/lib",
+                   "/usr/lib"]
 
 
 class Refused(Exception):
     """Another user could change the level WHERE: Refused(WHERE, WHY)."""
+
+
+class Blind(Refused):
+    """Whose a file is cannot be told here: Blind(WHY)."""
 
 
 class Missing(Exception):
@@ -64,21 +107,102 @@ class Unmade(Exception):
     """The level WHERE could not be made: Unmade(WHERE, WHY)."""
 
 
-def attribute(at, name):
-    """The extended attribute `name` of AT (a readable descriptor, a path, or a folder's descriptor
-    and an entry's name), or None where it has none."""
-    if isinstance(at, tuple):
-        fd = os.open(at[1], LEVEL, dir_fd=at[0])
-        try:
-            return attribute(f"/proc/self/fd/{fd}", name)
-        finally:
-            os.close(fd)
+def shown(path):
+    """PATH as a shell reads it back, on one line: shlex.quote's form, or bash's $'...' with its bytes
+    where it holds a character that does not print (a newline, say) or a byte that is no UTF-8."""
+    raw = os.fsencode(path)
     try:
-        return os.getxattr(at, name)
+        if raw.decode().isprintable():
+            return shlex.quote(path)
+    except UnicodeDecodeError:
+        pass
+    return "$'" + "".join(chr(byte) if 0x20 <= byte < 0x7f and byte not in b"\\'" else f"\\x{byte:02x}"
+                          for byte in raw) + "'"
+
+
+def within(path, top):
+    """Whether the path PATH is TOP or lies below it."""
+    return path == top or path.startswith(top.rstrip("/") + "/")
+
+
+def names(path):
+    """The names that the walk takes from PATH, an absolute path."""
+    return [name for name in path.split("/") if name not in ("", ".")] or ["."]
+
+
+def attribute(path, name):
+    """The extended attribute `name` of the level PATH itself (a link not followed), or None where it
+    has none. Read by path: the levels above it are checked, and no one else can change them."""
+    try:
+        return os.getxattr(path, name, follow_symlinks=False)
     except OSError as error:
         if error.errno in (errno.ENODATA, errno.EOPNOTSUPP):
             return None
         raise
+
+
+def linked(program):
+    """The libpython libraries that the file PROGRAM (a real path) has the loader load, by name, and
+    the folders in which its RUNPATH, else its RPATH, has it look first ($ORIGIN: PROGRAM's folder);
+    none for a file that is no ELF file or loads none. Read from its program headers and dynamic
+    section, as the loader reads them."""
+    fd = os.open(program, READ)
+    try:
+        size = os.fstat(fd).st_size
+
+        def read(offset, length):
+            if not 0 <= offset <= offset + length <= size:
+                raise ValueError("past the end of the file")
+            return os.pread(fd, length, offset)
+
+        if size < 4 or read(0, 4) != b"\x7fELF":
+            return [], []
+        try:
+            return dynamic(read, os.path.dirname(program))
+        except (ValueError, KeyError, struct.error):
+            raise OSError(errno.ENOEXEC, "an ELF file whose dynamic section cannot be read") from None
+    finally:
+        os.close(fd)
+
+
+def dynamic(read, origin):
+    """What `linked` returns, from the ELF file that `read(offset, length)` reads."""
+    ident = read(0, 16)
+    order = {1: "<", 2: ">"}[ident[5]]
+    # For a 64-bit file, or a 32-bit one: where its header keeps the offset of its program headers
+    # (and its form), and their size and count; the form of a program header and the fields of it
+    # taken (type, offset in the file, address, size in the file); the form of a dynamic entry.
+    table_at, table_form, count_at, header, fields, entry = {
+        2: (32, "Q", 54, "IIQQQQ", (0, 2, 3, 5), "qQ"), 1: (28, "I", 42, "IIIII", (0, 1, 2, 4), "iI")}[ident[4]]
+    (table,) = struct.unpack(order + table_form, read(table_at, struct.calcsize(table_form)))
+    step, count = struct.unpack(order + "HH", read(count_at, 4))
+    headers = read(table, step * count)
+    segments = [[values[field] for field in fields]
+                for values in (struct.unpack_from(order + header, headers, i * step) for i in range(count))]
+    tags = []
+    for kind, offset, _, length in segments:
+        if kind == PT_DYNAMIC:
+            size = struct.calcsize(order + entry)
+            for tag, value in struct.iter_unpack(order + entry, read(offset, length - length % size)):
+                if tag == DT_NULL:
+                    break
+                tags.append((tag, value))
+    if not tags:
+        return [], []
+    address, length = dict(tags)[DT_STRTAB], dict(tags)[DT_STRSZ]
+    offset = next((offset + address - start for kind, offset, start, size in segments
+                   if kind == PT_LOAD and start <= address < start + size), None)
+    if offset is None:
+        raise ValueError("a string table in no segment")
+    strings = read(offset, length)
+    texts = {tag: [] for tag in (DT_NEEDED, DT_RUNPATH, DT_RPATH)}
+    for tag, value in tags:
+        if tag in texts:
+            texts[tag].append(os.fsdecode(strings[value:strings.index(b"\0", value)]))
+    folders = [folder.replace("${ORIGIN}", origin).replace("$ORIGIN", origin)
+               for path in texts[DT_RUNPATH] or texts[DT_RPATH] for folder in path.split(":")]
+    needed = [name for name in texts[DT_NEEDED] if name.startswith("libpython")]
+    return needed, [folder for folder in folders if folder.startswith("/")]
 
 
 class Check:
@@ -87,20 +211,51 @@ class Check:
         self.groups = {}
         # The levels that are ENV itself, as the walk reaches them (a link, then its target).
         self.env_levels = []
+        # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python
+        # runs ("interpreter"), or what ENV holds ("environment").
+        self.part = "cache"
+        # The trees walked, or to be walked: (the folder, the folders left out of its tree).
+        self.trees = []
         # The level looked at, for an error's message.
         self.at = "/"
+        self.namespace_checked = False
+
+    def visible(self):
+        """Raises Blind where whose a file is cannot be told: where this user namespace maps no uid (or
+        gid) to yours, every file shows as the overflow uid that you are shown as."""
+        for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
+                                  ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
+            name = f"/proc/self/{kind}_map"
+            try:
+                with open(name, "rb") as table:
+                    ranges = [tuple(map(int, line.split())) for line in table]
+            except FileNotFoundError:
+                if not os.path.isdir("/proc/self"):
+                    raise Blind(f"the check needs /proc, which is not mounted: its {name} says whether this user "
+                                f"namespace maps your {kind}, without which whose a file is cannot be told; mount it "
+                                "(mount -t proc proc /proc)") from None
+                continue  # a kernel without user namespaces, in which every uid is mapped
+            if not any(inside <= mine < inside + count for inside, _, count in ranges):
+                raise Blind(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
+                            "whose it is cannot be told; run it outside the namespace, or in one that maps your "
+                            f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
-        """Whether the group `gid` holds you alone (a user private group)."""
+        """Whether the group `gid` holds you alone: the group database lists no member of it but you,
+        it is no one's primary group but yours, and it is yours or lists you."""
         if gid not in self.groups:
             try:
-                members = grp.getgrgid(gid).gr_mem
-                name = pwd.getpwuid(self.me).pw_name
+                members = set(grp.getgrgid(gid).gr_mem)
             except KeyError:
                 self.groups[gid] = False
             else:
-                self.groups[gid] = (gid == os.getegid() and members in ([], [name])
-                                    and {user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid} == {self.me})
+                try:
+                    name = pwd.getpwuid(self.me).pw_name
+                except KeyError:
+                    name = None
+                primary = {user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid}
+                self.groups[gid] = (members <= {name} and primary <= {self.me}
+                                    and (name in members or self.me in primary))
         return self.groups[gid]
 
     def writer(self, acl, gid):
@@ -122,48 +277,53 @@ class Check:
                 return f"its group (gid {gid})"
         return None
 
-    def fault(self, where, st, strict, at):
-        """Why another user could change the level `where` (its status `st`, its attributes read
-        from AT, as `attribute` takes it), or None; a sticky folder passes unless `strict`."""
+    def fault(self, where, st, strict):
+        """Why another user could change the level `where` (its status `st`), or None; a sticky folder
+        passes unless `strict`."""
         if st.st_uid not in (0, self.me):
-            return f"{where} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
+            return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
         mode = stat.S_IMODE(st.st_mode)
         if stat.S_ISLNK(st.st_mode) or (not strict and mode & stat.S_ISVTX):
             return None
         if mode & 0o002:
-            return f"{where} can be written by any user (mode {mode:o})"
+            return f"{shown(where)} can be written by any user (mode {mode:o})"
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
         if mode & 0o020:
-            acl = attribute(at, "system.posix_acl_access")
+            acl = attribute(where, "system.posix_acl_access")
             if acl is None and not self.alone(st.st_gid):
-                return f"{where} can be written by its group (mode {mode:o})"
+                return f"{shown(where)} can be written by its group (mode {mode:o})"
             who = acl is not None and self.writer(acl, st.st_gid)
             if who:
-                return f"{where} can be written by {who} through its ACL"
+                return f"{shown(where)} can be written by {who} through its ACL"
         if stat.S_ISDIR(st.st_mode):
-            acl = attribute(at, "system.posix_acl_default")
+            acl = attribute(where, "system.posix_acl_default")
             who = acl is not None and self.writer(acl, st.st_gid)
             if who:
-                return f"{where} has a default ACL that lets {who} write to what is made in it"
+                return f"{shown(where)} has a default ACL that lets {who} write to what is made in it"
         return None
 
-    def check(self, where, st, strict, at):
-        why = self.fault(where, st, strict, at)
+    def check(self, where, st, strict):
+        why = self.fault(where, st, strict)
         if why:
             raise Refused(where, why)
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
+        if not self.namespace_checked:
+            self.visible()
+            self.namespace_checked = True
         fd = os.open("/", LEVEL | os.O_DIRECTORY)
         st = os.fstat(fd)
-        self.check("/", st, False, f"/proc/self/fd/{fd}")
+        self.check("/", st, False)
         return fd, st, "/"
 
-    def reach(self, names, start, make=False, env=False):
+    def reach(self, names, start, make=False, env=False, sealed=False):
         """What the path of `names` leads to from the folder START (its descriptor, which stays the
         caller's, status and path), each level on the way checked, the last one and the folder that
         holds it strictly: its descriptor (O_PATH), status and path, links resolved. A missing level
-        is made where `make` is true, but for the last one; `env`: the last one is ENV."""
+        is made where `make` is true, but for the last one; `env`: the last one is ENV; `sealed`:
+        where a level is missing, the folder that lacks it must pass strictly, so that no one else
+        could make it."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
         todo = [(name, i == len(names) - 1) for i, name in reversed(list(enumerate(names)))]
         hops = 0
@@ -171,7 +331,7 @@ class Check:
             while todo:
                 name, last = todo.pop()
                 if last:
-                    self.check(where, st, True, f"/proc/self/fd/{fd}")
+                    self.check(where, st, True)
                 at = where if name == "." else os.path.dirname(where) if name == ".." else os.path.join(where, name)
                 self.at = at
                 made = False
@@ -179,6 +339,8 @@ class Check:
                     level = os.open(name, LEVEL, dir_fd=fd)
                 except FileNotFoundError:
                     if not make or last:
+                        if sealed:
+                            self.check(where, st, True)
                         raise Missing(at) from None
                     try:
                         os.mkdir(name, 0o700, dir_fd=fd)
@@ -190,12 +352,12 @@ class Check:
                     try:
                         level = os.open(name, LEVEL, dir_fd=fd)
                     except FileNotFoundError:
-                        raise Refused(at, f"{at} vanished as it was made") from None
+                        raise Refused(at, f"{shown(at)} vanished as it was made") from None
                 try:
                     level_st = os.fstat(level)
                     if env and last:
                         self.env_levels.append(at)
-                    self.check(at, level_st, last or made, f"/proc/self/fd/{level}")
+                    self.check(at, level_st, last or made)
                     if stat.S_ISLNK(level_st.st_mode):
                         hops += 1
                         if hops > HOPS:
@@ -222,59 +384,194 @@ class Check:
         finally:
             os.close(fd)
 
-    def tree(self, fd, where):
-        """Checks everything below the folder `fd` (readable, checked), strictly, links not
-        followed. What is gone since it was listed was removed by you or root: no one else may
-        write to the folder that held it."""
-        with os.scandir(fd) as entries:
-            for entry in entries:
-                at = f"{where}/{entry.name}"
-                self.at = at
-                try:
-                    st = entry.stat(follow_symlinks=False)
-                    if not stat.S_ISDIR(st.st_mode):
-                        self.check(at, st, True, (fd, entry.name))
+    def reach_path(self, path, **options):
+        """What the absolute path PATH leads to, as `reach` walks it from the root (its options)."""
+        root = self.root()
+        try:
+            return self.reach(names(path), root, **options)
+        finally:
+            os.close(root[0])
+
+    def look(self, path):
+        """The status and real path of what the absolute path PATH leads to, walked as `reach` walks a
+        sealed path; None where a level of it is missing."""
+        try:
+            fd, st, at = self.reach_path(path, sealed=True)
+        except Missing:
+            return None
+        os.close(fd)
+        return st, at
+
+    def walked(self, path):
+        """Whether a tree walked, or to be walked, holds the real path PATH."""
+        return any(within(path, top) and not any(within(path, left) for left in left_out)
+                   for top, left_out in self.trees)
+
+    def walk(self, root, leave=()):
+        """Checks everything below the folder ROOT (a real path, checked) strictly, but its entries
+        named in LEAVE, and what each link in it leads to (`follow`), the trees of folders that links
+        lead to outside the trees walked too. Its folders are opened by path, one at a time. What is
+        gone since it was listed was removed by you or root: no one else may write to the folder that
+        held it."""
+        left_out = {os.path.join(root, name) for name in leave}
+        self.trees.append((root, left_out))
+        todo = [root]
+        while todo:
+            where = todo.pop()
+            self.at = where
+            try:
+                fd = os.open(where, FOLDER)
+            except FileNotFoundError:
+                continue
+            try:
+                st = os.fstat(fd)
+                self.check(where, st, True)
+                with os.scandir(fd) as listing:
+                    entries = list(listing)
+                above = where.rstrip("/") + "/"
+                for entry in entries:
+                    at = above + entry.name
+                    if at in left_out:
                         continue
-                    folder = os.open(entry.name, FOLDER, dir_fd=fd)
-                except FileNotFoundError:
-                    continue
-                try:
-                    self.check(at, os.fstat(folder), True, folder)
-                    self.tree(folder, at)
-                finally:
-                    os.close(folder)
+                    self.at = at
+                    try:
+                        if entry.is_dir(follow_symlinks=False):
+                            todo.append(at)
+                            continue
+                        entry_st = entry.stat(follow_symlinks=False)
+                    except FileNotFoundError:
+                        continue
+                    if stat.S_ISLNK(entry_st.st_mode):
+                        self.follow(entry.name, (fd, st, where), todo)
+                    else:
+                        self.check(at, entry_st, True)
+            finally:
+                os.close(fd)
+
+    def follow(self, name, folder, todo):
+        """Checks the link NAME in FOLDER (its descriptor, status and path) and walks what it leads to,
+        sealed; where that is a folder outside the trees walked, it goes on TODO, a tree of its own. A
+        link that leads nowhere, or round a loop, leads to nothing that a program could load."""
+        try:
+            fd, st, at = self.reach([name], folder, sealed=True)
+        except Missing:
+            return
+        except OSError as error:
+            if error.errno == errno.ELOOP:
+                return
+            raise
+        os.close(fd)
+        if stat.S_ISDIR(st.st_mode) and not self.walked(at):
+            self.trees.append((at, set()))
+            todo.append(at)
+
+    def settings(self, env):
+        """The settings of the environment's pyvenv.cfg (ENV: its descriptor, status and path), as the
+        interpreter reads them: KEY = VALUE lines, the keys in lowercase; none where it has none."""
+        try:
+            fd, st, at = self.reach(["pyvenv.cfg"], env)
+        except Missing:
+            return {}
+        os.close(fd)
+        if not stat.S_ISREG(st.st_mode):
+            return {}
+        fd = os.open(at, READ)
+        try:
+            text = os.fsdecode(os.read(fd, 1 << 16))
+        finally:
+            os.close(fd)
+        settings = {}
+        for line in text.splitlines():
+            key, equals, value = line.partition("=")
+            if equals:
+                settings[key.strip().lower()] = value.strip()
+        return settings
+
+    def libpython(self, needed, first):
+        """Checks the libraries NEEDED (their names) where the loader finds them: in the first of the
+        folders FIRST that holds each, else in each of LIBRARY_FOLDERS that does; a folder looked in
+        that lacks one must pass strictly, so that no one else could put one there. Their real paths."""
+        found = []
+        for name in needed:
+            first_found = next((seen[1] for folder in first if (seen := self.look(os.path.join(folder, name)))), None)
+            if first_found:
+                found.append(first_found)
+            else:
+                found += [seen[1] for folder in LIBRARY_FOLDERS if (seen := self.look(os.path.join(folder, name)))]
+        return found
+
+    def library(self, path, leave=()):
+        """Walks the standard library's folder PATH, but its entries named in LEAVE, where it exists."""
+        seen = self.look(path)
+        if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
+            self.walk(seen[1], leave)
+
+    def interpreter(self, env):
+        """Checks what the environment's bin/python runs (ENV: the environment's descriptor, status and
+        path): the program it leads to, the libpython that the program loads and the standard library
+        of the base it is made from. Raises Missing where bin/python is missing or no program."""
+        fd, st, program = self.reach(["bin", "python"], env)
+        os.close(fd)
+        if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
+            raise Missing(program)
+        settings = self.settings(env)
+        self.at = program
+        needed, first = linked(program)
+        self.libpython(needed, first)
+        home = settings.get("home", "").rstrip("/")
+        prefix = os.path.dirname(home if home.startswith("/") else os.path.dirname(program))
+        versions = (re.search(r"(\d+)\.(\d+)", text) for text in
+                    (settings.get("version_info", ""), settings.get("version", ""), os.path.basename(program), *needed))
+        version = next(filter(None, versions), None)
+        if version is None:
+            return
+        major, minor = version.groups()
+        if settings.get("include-system-site-packages", "").lower() != "true":
+            self.library(f"{prefix}/lib/python{major}.{minor}", ("site-packages", "dist-packages"))
+            return
+        for folder in (f"{prefix}/lib/python{major}.{minor}", f"{prefix}/lib/python{major}/dist-packages",
+                       f"{prefix}/local/lib/python{major}.{minor}/dist-packages"):
+            self.library(folder)
 
     def environment(self, env, mode):
         """Checks the environment's folder ENV (an absolute path) for `mode`; raises Missing where
         it, or a level of its path, is missing (or, for "ready", its bin/python)."""
-        root = self.root()
-        try:
-            fd, st, where = self.reach([name for name in env.split("/") if name not in ("", ".")] or ["."], root,
-                                       make=mode == "made", env=True)
-        finally:
-            os.close(root[0])
+        fd, st, where = self.reach_path(env, make=mode == "made", env=True)
         try:
             if not stat.S_ISDIR(st.st_mode):
                 raise Missing(where)
-            folder = os.open(".", FOLDER, dir_fd=fd)
+            # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
+            self.trees.append((where, set()))
+            # What bin/python runs first, so that a refusal there gives its own advice where a link
+            # in ENV leads to it too; a missing bin/python ends the check once ENV's tree has passed.
+            self.part = "interpreter"
             try:
-                self.tree(folder, where)
-            finally:
-                os.close(folder)
-            python, python_st, _ = self.reach(["bin", "python"], (fd, st, where))
-            os.close(python)
+                self.interpreter((fd, st, where))
+                missing = None
+            except Missing as error:
+                missing = error
+            self.part = "environment"
+            self.walk(where)
         finally:
             os.close(fd)
-        if mode == "ready" and not (stat.S_ISREG(python_st.st_mode) and python_st.st_mode & 0o111):
-            raise Missing(where)
+        if missing:
+            raise missing
 
     def refusal(self, env, where, why):
         """The refusal of ENV for the level `where`."""
-        if any(where == level or where.startswith(level + "/") for level in self.env_levels):
-            advice = f"remove the environment (rm -rf -- {shlex.quote(env)}), which scripts/setup builds anew"
+        remove = f"rm -rf -- {shown(env)}"
+        risk = "put an environment there that would run as you"
+        if any(within(where, level) for level in self.env_levels) or self.part == "environment":
+            advice = f"remove the environment ({remove}), which scripts/setup builds anew"
+        elif self.part == "interpreter":
+            risk = "changed what the environment's interpreter runs as you"
+            advice = ("it is part of the interpreter that the environment is made from: make that folder yours and "
+                      "writable by you alone, or install an interpreter of your own (pyenv install 3.12) or name one "
+                      f"with TESSEL_PYTHON, and remove the environment ({remove}) for scripts/setup to build it anew")
         else:
-            advice = "name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours and writable by you alone"
-        return f"scripts/python: refusing {env}: {why}, so another user could have put an environment there that would run as you; {advice}"
+            advice = ("name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours and writable "
+                      "by you alone")
+        return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
 
 def main(mode, env):
@@ -287,13 +584,17 @@ def main(mode, env):
     except Missing:
         if mode != "ready":
             return 0
-        print(f"scripts/python: there is no environment in {env}: run scripts/setup, which builds it", file=sys.stderr)
+        print(f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it",
+              file=sys.stderr)
+    except Blind as blind:
+        print(f"scripts/python: cannot check {shown(env)}: {blind.args[0]}", file=sys.stderr)
     except Refused as refused:
         print(check.refusal(env, *refused.args), file=sys.stderr)
     except Unmade as unmade:
-        print(f"scripts/python: cannot make the cache folder's level {unmade.args[0]}: {unmade.args[1]}", file=sys.stderr)
+        print(f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}",
+              file=sys.stderr)
     except OSError as error:
-        print(f"scripts/python: cannot check {env}: {check.at}: {error.strerror}", file=sys.stderr)
+        print(f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}", file=sys.stderr)
     else:
         return 0
     return 1

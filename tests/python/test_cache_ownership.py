@@ -11,6 +11,7 @@ of another user at each step of the walk, are played on scripts/env_check.py."""
 
 import contextlib
 import errno
+import grp
 import hashlib
 import importlib.util
 import io
@@ -18,7 +19,9 @@ import itertools
 import json
 import os
 import re
+import resource
 import pathlib
+import pwd
 import shutil
 import stat
 import struct
@@ -389,21 +392,46 @@ class CacheFolderMadeTest(unittest.TestCase):
 
 
 # (the case, what is changed in an environment of one's own, cache/env, the level the refusal names
-# below the test's folder and the reason it gives, or None where it passes).
+# below the test's folder, the reason it gives and the advice (ADVICE), or None where it passes).
 RULES = [
-    ("an environment of one's own", None, None, None),
-    ("an ACL entry that lets oneself write to the cache folder", "acl me", None, None),
-    ("an ACL entry for another user, its mask without write", "acl masked", None, None),
+    ("an environment of one's own", None, None, None, None),
+    ("an ACL entry that lets oneself write to the cache folder", "acl me", None, None, None),
+    ("an ACL entry for another user, its mask without write", "acl masked", None, None, None),
     ("an ACL entry that lets a group of others write to the cache folder", "acl group", "cache",
-     f"can be written by group {NOBODY} through its ACL"),
+     f"can be written by group {NOBODY} through its ACL", "cache"),
+    ("an ACL that lets the cache folder's own group write, a group of others", "acl its group", "cache",
+     f"can be written by its group (gid {NOBODY}) through its ACL", "cache"),
+    ("an ACL that lets the cache folder's own group write, one's own", "acl own group", None, None, None),
     ("a default ACL on the environment's bin/ that lets any user write", "default acl", "cache/env/bin",
-     "has a default ACL that lets any user write to what is made in it"),
+     "has a default ACL that lets any user write to what is made in it", "remove"),
     ("a sticky folder in the environment that any user may write", "sticky", "cache/env/lib",
-     "can be written by any user (mode 1777)"),
-    ("another user's link in the environment", "link", "cache/env/lib/link", f"belongs to uid {NOBODY}"),
-    ("an interpreter in a folder that any user may write", "interpreter", "open", "can be written by any user (mode 777)"),
-    ("a bin/python that is a link loop", "loop", None, "Too many levels of symbolic links"),
+     "can be written by any user (mode 1777)", "remove"),
+    ("another user's link in the environment", "link", "cache/env/lib/link", f"belongs to uid {NOBODY}", "remove"),
+    ("a link in the environment to a folder that any user may write", "link out", "open",
+     "can be written by any user (mode 777)", "remove"),
+    ("a link in the environment to a folder of one's own that holds a file any user may write", "link out deep",
+     "out/file", "can be written by any user (mode 666)", "remove"),
+    ("a link in the environment to what is missing in a sticky folder that any user may write", "link dangling",
+     "sticky", "can be written by any user (mode 1777)", "remove"),
+    ("links in the environment out and back, round a loop, to what is missing in a folder of one's own, and within",
+     "links round", None, None, None),
+    ("an interpreter in a folder that any user may write", "interpreter", "open", "can be written by any user (mode 777)",
+     "interpreter"),
+    ("a bin/python that is a link loop", "loop", None, "Too many levels of symbolic links", None),
 ]
+# What a refusal advises, by the level it names: the environment's, the interpreter's, the cache folder's.
+ADVICE = {"remove": "; remove the environment (rm -rf -- {env}), which scripts/setup builds anew\n",
+          "interpreter": "; it is part of the interpreter that the environment is made from: make that folder yours",
+          "cache": "; name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours"}
+# What root alone can plant: what another user owns, or a group of others.
+ROOT_CHANGES = {"link", "acl its group"}
+
+
+def run_check(mode, env, before=(), **options):
+    """scripts/env_check.py's check of `mode` for ENV as scripts/python runs it, after the command
+    BEFORE (a namespace's, say)."""
+    return subprocess.run([*before, sys.executable, "-I", "-S", str(SCRIPTS / "env_check.py"), mode, env],
+                          capture_output=True, timeout=60, **options)
 
 
 class CheckRulesTest(unittest.TestCase):
@@ -414,13 +442,12 @@ class CheckRulesTest(unittest.TestCase):
         cls.temporary = acl_folder()
 
     def check(self, mode, env):
-        return subprocess.run([sys.executable, "-I", "-S", str(SCRIPTS / "env_check.py"), mode, str(env)],
-                              capture_output=True, text=True, timeout=60)
+        return run_check(mode, str(env), text=True)
 
     def test_each_rule(self):
-        for label, change, named, reason in RULES:
+        for label, change, named, reason, advice in RULES:
             with self.subTest(label), tempfile.TemporaryDirectory(dir=self.temporary) as name:
-                if change == "link" and os.geteuid() != 0:
+                if change in ROOT_CHANGES and os.geteuid() != 0:
                     self.skipTest("plays another user: needs root, who gives away what they make")
                 folder = pathlib.Path(name)
                 cache, env = folder / "cache", folder / "cache" / "env"
@@ -432,6 +459,10 @@ class CheckRulesTest(unittest.TestCase):
                     os.setxattr(cache, ACCESS, acl((USER, 0o7, NOBODY), (MASK, 0o5, 0)))
                 elif change == "acl group":
                     os.setxattr(cache, ACCESS, acl((GROUP, 0o7, NOBODY)))
+                elif change in ("acl its group", "acl own group"):
+                    # As setfacl -m u:root:rwx,g::rwx makes it: a named entry, so that the ACL stays.
+                    os.chown(cache, -1, NOBODY if change == "acl its group" else os.getegid())
+                    os.setxattr(cache, ACCESS, acl((USER, 0o7, 0), (GROUP_OBJ, 0o7, 0)))
                 elif change == "default acl":
                     os.setxattr(env / "bin", DEFAULT, acl((OTHER, 0o7, 0)))
                 elif change == "sticky":
@@ -439,6 +470,25 @@ class CheckRulesTest(unittest.TestCase):
                 elif change == "link":
                     (env / "lib" / "link").symlink_to(folder)
                     os.chown(env / "lib" / "link", NOBODY, NOBODY, follow_symlinks=False)
+                elif change == "link out":
+                    (folder / "open").mkdir()
+                    (folder / "open").chmod(0o777)
+                    (env / "lib" / "site").symlink_to(folder / "open")
+                elif change in ("link out deep", "links round"):
+                    (folder / "out").mkdir()
+                    (folder / "out" / "file").write_text("")
+                    (folder / "out" / "file").chmod(0o666 if change == "link out deep" else 0o644)
+                    (env / "lib" / "site").symlink_to(folder / "out")
+                    if change == "links round":
+                        (folder / "out" / "back").symlink_to(env)
+                        (folder / "out" / "again").symlink_to(folder / "out")
+                        (env / "lib" / "loop").symlink_to("loop")
+                        (env / "lib" / "gone").symlink_to(folder / "out" / "missing" / "deeper")
+                        (env / "lib" / "within").symlink_to("../bin")
+                elif change == "link dangling":
+                    (folder / "sticky").mkdir()
+                    (folder / "sticky").chmod(0o1777)
+                    (env / "lib" / "later").symlink_to(folder / "sticky" / "later" / "site.py")
                 elif change == "interpreter":
                     (folder / "open").mkdir()
                     (folder / "open" / "python").write_text("#!/bin/sh\n")
@@ -460,6 +510,56 @@ class CheckRulesTest(unittest.TestCase):
                     self.assertEqual(result.returncode, 1)
                     self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(str(env))}: "
                                                     f"{re.escape(str(folder / named))} {re.escape(reason)}, ")
+                    self.assertIn(ADVICE[advice].format(env=env), result.stderr)
+
+    def test_a_level_that_cannot_be_made_is_named(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            (folder / "above").write_text("")
+            result = self.check("made", folder / "above" / "cache" / "env")
+        self.assertEqual((result.returncode, result.stderr),
+                         (1, f"scripts/python: cannot make the cache folder's level {folder}/above: Not a directory\n"))
+
+    def test_a_refusal_is_one_line_that_names_the_folder_as_the_shell_reads_it_back(self):
+        # The names of the environment's folder, which any user may write.
+        for label, env_name in (("a space", "env x"), ("a newline", "env\nx"), ("a tab and a quote", "env\t'x"),
+                                ("a line separator", "env\u2028x"), ("a byte that is no UTF-8", os.fsdecode(b"env\xff"))):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                env = os.fsencode(pathlib.Path(name) / "cache" / env_name)
+                own_environment(pathlib.Path(os.fsdecode(env)))
+                os.chmod(env, 0o777)
+                result = run_check("ready", env)
+                self.assertEqual((result.returncode, result.stderr.count(b"\n"), result.stderr[-1:]), (1, 1, b"\n"),
+                                 result.stderr)
+                # Nothing on the line that a terminal would not print as it is (a tab, a line separator).
+                self.assertTrue(result.stderr[:-1].decode().isprintable(), result.stderr)
+                quoted = re.search(rb"\(rm -rf -- (.*)\), which scripts/setup builds anew\n$", result.stderr)[1]
+                self.assertTrue(result.stderr.startswith(b"scripts/python: refusing %s: %s can be written by any user"
+                                                         % (quoted, quoted)), result.stderr)
+                said = subprocess.run(["bash", "-c", b"printf %s " + quoted], capture_output=True, check=True).stdout
+                self.assertEqual(said, env)
+
+    def test_a_deep_tree_is_walked_with_few_descriptors(self):
+        def few_descriptors():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (32, 32))
+        with tempfile.TemporaryDirectory() as name:
+            env = pathlib.Path(name) / "cache" / "env"
+            own_environment(env)
+            deep = str(env / "lib")
+            try:
+                for _ in range(1500):
+                    os.mkdir(deep)
+                    deep += "/a"
+                deep = deep[:-len("/a")]
+                results = [run_check("ready", str(env), text=True, preexec_fn=few_descriptors)]
+                os.chmod(deep, 0o777)
+                results.append(run_check("ready", str(env), text=True, preexec_fn=few_descriptors))
+            finally:
+                subprocess.run(["rm", "-rf", "--", str(env / "lib")], check=True)  # shutil's rmtree recurses
+        self.assertEqual((results[0].returncode, results[0].stderr), (0, ""))
+        self.assertEqual(results[1].returncode, 1)
+        self.assertRegex(results[1].stderr, f"^scripts/python: refusing {re.escape(str(env))}: {re.escape(deep)} can be "
+                                            "written by any user \\(mode 777\\), [^\n]*\n$")
 
     def test_what_is_missing_is_no_environment_to_the_checks_and_made_by_setup(self):
         # (the case, whether the environment's folder exists, and for each mode its exit status and
@@ -477,6 +577,229 @@ class CheckRulesTest(unittest.TestCase):
                     # Setup makes the levels above the environment, and nothing else is made.
                     levels = [env.parents[1], env.parent] if made or mode == "made" else []
                     self.assertEqual(sorted(folder.rglob("*")), levels + [env] * made)
+
+
+def elf(needed=(), runpath=None, rpath=None):
+    """The headers of a 64-bit ELF program as the loader reads them, and nothing to run: a segment
+    that maps the file at 0x400000, and a dynamic section that names the libraries `needed` and the
+    RUNPATH and RPATH where given."""
+    address = 0x400000
+    strings, tags = b"\0", []
+    # DT_NEEDED, DT_RUNPATH and DT_RPATH, each an offset in the string table.
+    for tag, text in [(1, name) for name in needed] + [(29, runpath), (15, rpath)]:
+        if text is not None:
+            tags.append((tag, len(strings)))
+            strings += text.encode() + b"\0"
+    strings += bytes(-len(strings) % 8)
+    start = 64 + 2 * 56  # the string table, past the file's header and its two program headers
+    dynamic = start + len(strings)
+    tags += [(5, address + start), (10, len(strings)), (0, 0)]  # DT_STRTAB, DT_STRSZ, DT_NULL
+    table = b"".join(struct.pack("<qQ", *tag) for tag in tags)
+    size = dynamic + len(table)
+    # An x86-64 executable whose program headers follow its header.
+    header = b"\x7fELF\x02\x01\x01" + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 2, 62, 1, address, 64, 0, 0, 64, 56, 2,
+                                                               64, 0, 0)
+    # PT_LOAD of the whole file and PT_DYNAMIC of the table: type, flags, offset, addresses, sizes, alignment.
+    load = struct.pack("<IIQQQQQQ", 1, 5, 0, address, address, size, size, 0x1000)
+    segment = struct.pack("<IIQQQQQQ", 2, 6, dynamic, address + dynamic, address + dynamic, len(table), len(table), 8)
+    return header + load + segment + strings + table
+
+
+# (the case, what is changed in a base interpreter of one's own, the level the refusal names below
+# the test's folder and the reason it gives, or None where it passes). The base: base/bin/python3.12,
+# an ELF program that loads base/libs/libpython3.12.so.1.0 through its RUNPATH ($ORIGIN/../libs),
+# and its standard library base/lib/python3.12 (a lib-dynload, a __pycache__, a site-packages); the
+# environment cache/env is made from it (pyvenv.cfg's home), its bin/python a link to the program.
+STDLIB, LIBPYTHON = "base/lib/python3.12", "base/libs/libpython3.12.so.1.0"
+ANY = "can be written by any user"
+BASES = [
+    ("a base of one's own", None, None, None),
+    ("a standard library that any user may write", "stdlib open", STDLIB, f"{ANY} (mode 777)"),
+    ("a standard library of another user's", "stdlib other", STDLIB, f"belongs to uid {NOBODY}"),
+    ("a lib-dynload that any user may write", "lib-dynload open", f"{STDLIB}/lib-dynload", f"{ANY} (mode 777)"),
+    ("a __pycache__ of another user's", "pycache other", f"{STDLIB}/__pycache__", f"belongs to uid {NOBODY}"),
+    ("a compiled module that any user may write", "pyc open", f"{STDLIB}/__pycache__/os.cpython-312.pyc",
+     f"{ANY} (mode 666)"),
+    ("a libpython that any user may write", "libpython open", LIBPYTHON, f"{ANY} (mode 666)"),
+    ("a libpython of another user's", "libpython other", LIBPYTHON, f"belongs to uid {NOBODY}"),
+    ("a libpython in a sticky folder that any user may write", "libs sticky", "base/libs", f"{ANY} (mode 1777)"),
+    ("a RUNPATH folder looked in first, missing in a sticky folder that any user may write", "runpath sticky",
+     "base/shared", f"{ANY} (mode 1777)"),
+    ("a libpython found through the RPATH, which any user may write", "rpath", LIBPYTHON, f"{ANY} (mode 666)"),
+    ("a static interpreter beside a libpython that any user may write", "static", None, None),
+    ("a site-packages that any user may write, the system's site packages left out", "site open", None, None),
+    ("a site-packages that any user may write, the system's site packages included", "site included",
+     f"{STDLIB}/site-packages", f"{ANY} (mode 777)"),
+    ("a link in the standard library to a folder that any user may write", "stdlib link", "etc", f"{ANY} (mode 777)"),
+    ("a home whose standard library is missing in a sticky folder that any user may write", "home sticky", "shared",
+     f"{ANY} (mode 1777)"),
+    ("no pyvenv.cfg: the standard library beside the program's folder, any user's to write", "no config", STDLIB,
+     f"{ANY} (mode 777)"),
+    ("a program named python whose version pyvenv.cfg's version_info gives, its standard library any user's to write",
+     "version_info", STDLIB, f"{ANY} (mode 777)"),
+    ("a program whose ELF header cannot be read", "truncated", None, "an ELF file whose dynamic section cannot be read"),
+]
+# What the program of a case loads (what elf() is given), where it is not the base's: the version_info
+# case loads nothing, as the name of a libpython would tell the version too.
+LINKED = {"static": {}, "version_info": {}, "rpath": {"needed": ["libpython3.12.so.1.0"], "rpath": "$ORIGIN/../libs"},
+          "runpath sticky": {"needed": ["libpython3.12.so.1.0"], "runpath": "$ORIGIN/../shared/lib:$ORIGIN/../libs"}}
+# The level that a case gives a mode of its own, and the one it makes another user's.
+MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version_info": (STDLIB, 0o777),
+         "lib-dynload open": (f"{STDLIB}/lib-dynload", 0o777),
+         "pyc open": (f"{STDLIB}/__pycache__/os.cpython-312.pyc", 0o666),
+         "libpython open": (LIBPYTHON, 0o666), "rpath": (LIBPYTHON, 0o666), "static": (LIBPYTHON, 0o666),
+         "site open": (f"{STDLIB}/site-packages", 0o777), "site included": (f"{STDLIB}/site-packages", 0o777),
+         "libs sticky": ("base/libs", 0o1777), "runpath sticky": ("base/shared", 0o1777),
+         "home sticky": ("shared", 0o1777), "stdlib link": ("etc", 0o777)}
+OTHERS = {"stdlib other": STDLIB, "pycache other": f"{STDLIB}/__pycache__", "libpython other": LIBPYTHON}
+
+
+class BaseInterpreterTest(unittest.TestCase):
+    """What an environment's interpreter loads by name is checked as the environment is: the libpython
+    of the program that its bin/python leads to, and the standard library of the base it is made
+    from, in every mode that walks the environment's tree."""
+
+    def base(self, folder, change):
+        """The base and the environment of the case `change`; the environment's folder."""
+        for level in (f"{STDLIB}/lib-dynload", f"{STDLIB}/__pycache__", f"{STDLIB}/site-packages", "base/bin",
+                      "base/libs", "base/shared", "shared", "etc", "cache/env/bin"):
+            (folder / level).mkdir(parents=True)
+        for file in (f"{STDLIB}/os.py", f"{STDLIB}/lib-dynload/_json.so", f"{STDLIB}/__pycache__/os.cpython-312.pyc",
+                     f"{STDLIB}/site-packages/planted.py", LIBPYTHON, "etc/sitecustomize.py"):
+            (folder / file).write_text("")
+        program = folder / "base" / "bin" / ("python" if change == "version_info" else "python3.12")
+        linked = LINKED.get(change, {"needed": ["libpython3.12.so.1.0"], "runpath": "$ORIGIN/../libs"})
+        program.write_bytes(elf(**linked)[:100 if change == "truncated" else None])
+        program.chmod(0o755)
+        env = folder / "cache" / "env"
+        (env / "bin" / "python").symlink_to(program)
+        home = folder / ("shared" if change == "home sticky" else "base") / "bin"
+        version = "version_info = 3.12.1.final.0" if change == "version_info" else "version = 3.12.1"
+        system = "true" if change == "site included" else "false"
+        if change != "no config":
+            (env / "pyvenv.cfg").write_text(f"home = {home}\ninclude-system-site-packages = {system}\n{version}\n")
+        if change == "stdlib link":
+            (folder / STDLIB / "sitecustomize.py").symlink_to(folder / "etc" / "sitecustomize.py")
+        if change in MODES:
+            (folder / MODES[change][0]).chmod(MODES[change][1])
+        if change in OTHERS:
+            os.chown(folder / OTHERS[change], NOBODY, NOBODY)
+        return env
+
+    def test_what_the_interpreter_loads_is_checked_as_the_environment_is(self):
+        for label, change, named, reason in BASES:
+            for mode in ("safe", "ready", "made"):
+                with self.subTest(label, mode=mode), tempfile.TemporaryDirectory() as name:
+                    if change in OTHERS and os.geteuid() != 0:
+                        self.skipTest("plays another user: needs root, who gives away what they make")
+                    folder = pathlib.Path(name)
+                    env = self.base(folder, change)
+                    result = run_check(mode, str(env), text=True)
+                    if reason is None:
+                        self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    elif named is None:
+                        self.assertEqual((result.returncode, result.stderr), (1, f"scripts/python: cannot check {env}: "
+                                                                                 f"{folder}/base/bin/python3.12: {reason}\n"))
+                    else:
+                        self.assertEqual(result.returncode, 1)
+                        self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(str(env))}: "
+                                                        f"{re.escape(str(folder / named))} {re.escape(reason)}[^\n]*, "
+                                                        "so another user could have changed what the environment's "
+                                                        "interpreter runs as you; ")
+                        self.assertIn(ADVICE["interpreter"], result.stderr)
+
+
+class CheckPartsTest(unittest.TestCase):
+    """The parts of scripts/env_check.py's check that a test cannot set up on the machine: which groups
+    hold you alone, an ACL of a form not known here, and the libpython of each interpreter at hand."""
+
+    def test_a_group_that_holds_you_alone_is_yours(self):
+        # (the case, the members the group database lists, the uids whose primary group it is, and
+        # whether it is yours alone). You are uid 1000, "me".
+        for label, members, primary, alone in (
+                ("your primary group, which lists no one", [], {1000}, True),
+                ("a group that lists you alone and is no one's primary group", ["me"], set(), True),
+                ("your primary group, which lists you", ["me"], {1000}, True),
+                ("a group that lists another user too", ["me", "other"], set(), False),
+                ("your primary group, and another user's", [], {1000, 1001}, False),
+                ("a group that holds no one", [], set(), False),
+                ("another user's primary group", [], {1001}, False),
+                ("a group that the group database does not know", None, set(), False)):
+            with self.subTest(label):
+                module = env_check()
+                check = module.Check()
+                check.me = 1000
+                users = [pwd.struct_passwd(("me" if uid == 1000 else "other", "x", uid, 4242 if uid in primary else 100,
+                                            "", "/", "/bin/sh")) for uid in (1000, 1001)]
+
+                def group(gid):
+                    if members is None:
+                        raise KeyError(gid)
+                    return grp.struct_group(("group", "x", gid, members))
+                with mock.patch.object(module.grp, "getgrgid", group), \
+                        mock.patch.object(module.pwd, "getpwall", lambda: users), \
+                        mock.patch.object(module.pwd, "getpwuid", lambda uid: users[uid - 1000]):
+                    self.assertEqual(check.alone(4242), alone)
+
+    def test_an_acl_of_a_form_not_known_here_is_refused(self):
+        module = env_check()
+        status = os.stat_result((stat.S_IFDIR | 0o770, 0, 0, 1, os.geteuid(), NOBODY, 0, 0, 0, 0))
+        with mock.patch.object(module, "attribute", lambda path, name: b"\x03\x00\x00\x00"):
+            self.assertEqual(module.Check().fault("/somewhere", status, True), "/somewhere can be written by whomever "
+                                                                               "an ACL of a form not known here names through its ACL")
+
+    def test_the_libpython_found_is_the_one_each_interpreter_loads(self):
+        # The module's interpreter, the package environment's and Debian's (which links it in), as
+        # each of them has the loader map it.
+        programs = {sys.executable, os.environ["TESSEL_PACKAGE_PYTHON"], "/usr/bin/python3"}
+        for program in sorted(filter(os.path.exists, programs)):
+            with self.subTest(program):
+                mapped = subprocess.run(
+                    [program, "-I", "-S", "-c", "import os\nfor line in open('/proc/self/maps'):\n"
+                     "    path = line.split(maxsplit=5)[-1].strip()\n"
+                     "    if os.path.basename(path).startswith('libpython'): print(os.path.realpath(path))"],
+                    capture_output=True, text=True, check=True, timeout=60).stdout
+                module = env_check()
+                found = module.Check().libpython(*module.linked(os.path.realpath(program)))
+                self.assertEqual(set(found), set(mapped.split()))
+
+
+class UserNamespaceTest(unittest.TestCase):
+    """In a user namespace that maps no uid to yours, every file shows as yours: nothing is taken
+    there, nor without /proc, where the map cannot be read; a namespace that maps root to root is
+    the machine's."""
+
+    def test_a_namespace_that_maps_no_uid_is_refused(self):
+        overflow = pathlib.Path("/proc/sys/kernel/overflowuid").read_text().strip()
+        cannot = "scripts/python: cannot check {env}: "
+        rows = [
+            ("a namespace that maps no uid", ["--user"], 1,
+             f"{cannot}this user namespace maps no uid to yours (/proc/self/uid_map), so every file shows as uid "
+             f"{overflow}, as you do, and whose it is cannot be told; run it outside the namespace, or in one that maps "
+             "your uid (unshare --user --map-root-user)\n"),
+            ("a namespace that maps the uid alone", ["--user", "--map-user=0"], 1,
+             f"{cannot}this user namespace maps no gid to yours (/proc/self/gid_map), so every file's group shows as "
+             f"gid {overflow}"),
+            ("no /proc", ["--user", "--map-root-user", "--mount", "sh", "-c", 'mount -t tmpfs none /proc && exec "$@"',
+                          "sh"], 1,
+             f"{cannot}the check needs /proc, which is not mounted: its /proc/self/uid_map says whether this user "
+             "namespace maps your uid"),
+            ("a namespace that maps root to root", ["--user", "--map-root-user"], 0, ""),
+        ]
+        with tempfile.TemporaryDirectory() as name:
+            env = pathlib.Path(name) / "cache" / "env"
+            own_environment(env)
+            for label, options, status, message in rows:
+                with self.subTest(label):
+                    if os.geteuid() != 0:
+                        self.skipTest("root's files show as root in a namespace that maps root alone")
+                    probe = subprocess.run(["unshare", *options, "true"], capture_output=True, timeout=60)
+                    if probe.returncode != 0:
+                        self.skipTest(f"unshare {' '.join(options)} is not allowed here: {probe.stderr.decode()}")
+                    result = run_check("ready", str(env), before=["unshare", *options], text=True)
+                    self.assertEqual(result.returncode, status, result.stderr)
+                    self.assertTrue(result.stderr.startswith(message.format(env=env)), result.stderr)
+                    self.assertEqual(result.stderr.count("\n"), status)
 
 
 class EnvironmentCheckTest(unittest.TestCase):
