@@ -216,6 +216,12 @@ class Check:
         self.part = "cache"
         # The trees walked, or to be walked: (the folder, the folders left out of its tree).
         self.trees = []
+        # The links that the walk of a tree followed: (the link, the real path it leads to, the status
+        # of what is there).
+        self.followed = []
+        # Where set, the folders that the walk of a tree keeps to: a folder that a link leads to
+        # outside them is not walked (the caller refuses the link, `followed`).
+        self.bounds = None
         # The level looked at, for an error's message.
         self.at = "/"
         self.namespace_checked = False
@@ -461,6 +467,9 @@ class Check:
                 return
             raise
         os.close(fd)
+        self.followed.append((os.path.join(folder[2], name), at, st))
+        if self.bounds is not None and not any(within(at, top) for top in self.bounds):
+            return
         if stat.S_ISDIR(st.st_mode) and not self.walked(at):
             self.trees.append((at, set()))
             todo.append(at)

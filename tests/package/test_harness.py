@@ -467,7 +467,7 @@ class ForeignModulesTest(unittest.TestCase):
             marks = tmp / "marks"
             marks.mkdir()
             clean, site = stub_interpreter(tmp / "clean")
-            anyones = tmp / "anyone's"
+            anyones = tmp / "anyones"
             (anyones / "pandas").mkdir(parents=True)
             (anyones / "pandas" / "__init__.py").write_text(marking(marks / "pandas"))
             anyones.chmod(0o777)
@@ -522,7 +522,7 @@ class ForeignModulesTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             lib = tmp / "prefix" / "lib"
-            anyones, public = tmp / "anyone's", tmp / "public"
+            anyones, public = tmp / "anyones", tmp / "public"
             for folder in ("clean/__pycache__", "open cache/__pycache__", "links", "to the checkout", "to etc",
                            "dangling"):
                 (lib / folder).mkdir(parents=True)

@@ -75,9 +75,8 @@ _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path"
 _MESSAGE = 1 << 20
 # The caller's answer to a server's first report that lets it import.
 _GO = b"go"
-_FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
-# The folders (their trees) that passed foreign_folders's walk in this process, by the interpreter's
-# folders and the checkout they were judged against and their identity (device, inode, change time):
+# The entries of a module path (their trees) that passed foreign_folders's walk in this process, by
+# the interpreter's folders and the checkout they were judged against, their path and identity:
 # what passed stays so against every other user, who can neither change nor replace anything in it,
 # so the next server of this process does not walk it again. (What this user or root changes in it
 # later, this process does not see.)
@@ -290,16 +289,29 @@ def foreign_folders(path, prefixes, checkout):
     is not the interpreter's, whose folders are `prefixes`, each as "ENTRY: WHY", as this process
     sees the files. An entry passes where no one but this user and root could have changed what it
     leads to (_reached), and it leads into one of those folders, as named or resolved (_own), and
-    everything below it passes the walk strictly, the cached bytecode in "__pycache__" too, which
-    the loader reads in place of the source (_tree_fault). An entry outside those folders passes
-    only where it holds nothing (PYTHONPATH's "/harness", the runs' mount point, is empty where the
-    server runs); a missing one where no one else could make it."""
+    everything below it passes the walk of scripts/env_check.py, strictly, the cached bytecode in
+    "__pycache__" too, which the loader reads in place of the source, and what each link leads to,
+    which must lie in those folders too, or be a file that only root can change outside the checkout
+    `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). An entry outside
+    those folders passes only where it holds nothing (PYTHONPATH's "/harness", the runs' mount
+    point, is empty where the server runs); a missing one where no one else could make it. An entry
+    that passed is not walked again in this process (_PASSED)."""
     env_check = _env_check()
-    check = env_check.Check()
     own = _own(prefixes)
     checkout = os.path.realpath(checkout) + os.sep
 
+    def led_out(check):
+        for link, target, status in check.followed:
+            if (target + os.sep).startswith(own):
+                continue
+            if stat.S_ISREG(status.st_mode) and not target.startswith(checkout) and _root_only(target):
+                continue
+            return f"{link} leads to {target}, outside the interpreter's folders"
+        return None
+
     def fault(entry):
+        check = env_check.Check()
+        check.bounds = own
         try:
             found, status, real = _reached(entry, check)
         except env_check.Missing as missing:
@@ -310,93 +322,25 @@ def foreign_folders(path, prefixes, checkout):
             return f"{check.at}: {error.strerror}"
         try:
             if (real + os.sep).startswith(own):
-                passed = set()
-                why = _below_fault(found, status, real, own, checkout, check, passed)
+                key = (own, checkout, real, status.st_dev, status.st_ino)
+                if not stat.S_ISDIR(status.st_mode) or key in _PASSED:
+                    return None
+                check.walk(real)
+                why = led_out(check)
                 if why is None:
-                    _PASSED.update(passed)
+                    _PASSED.add(key)
                 return why
             if stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{found}"):
                 return None
             return f"{real} lies outside the interpreter's folders"
+        except env_check.Refused as refused:
+            return refused.args[1]
         except OSError as error:
-            return f"{real}: {error.strerror}"
+            return f"{check.at}: {error.strerror}"
         finally:
             os.close(found)
 
     return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
-
-
-def _below_fault(found, status, where, own, checkout, check, passed):
-    """Why another user could have changed what lies below the level `found` (a descriptor, O_PATH,
-    of the level at `where`, checked; `status` its status), or what lies there leads out of the
-    interpreter's folders `own`, or None, as for a file (_tree_fault)."""
-    if not stat.S_ISDIR(status.st_mode):
-        return None
-    folder = os.open(".", _FOLDER, dir_fd=found)
-    try:
-        return _tree_fault(folder, status, where, own, checkout, check, passed)
-    finally:
-        os.close(folder)
-
-
-def _tree_fault(folder, status, where, own, checkout, check, passed):
-    """Why another user could have changed what lies below the folder `folder` (a readable
-    descriptor of the folder at `where`, checked; `status` its status), or what it holds leads out
-    of the interpreter's folders `own`, or None. Everything below is checked strictly, a link's
-    target walked in turn (_link_fault); a level that cannot be read is a fault. A folder that
-    passed in this process before (_PASSED), or that this walk has entered (`passed`: a link may
-    lead back into it), is not walked again."""
-    key = (own, checkout, status.st_dev, status.st_ino, status.st_ctime_ns)
-    if key in _PASSED or key in passed:
-        return None
-    passed.add(key)
-    with os.scandir(folder) as entries:
-        for entry in entries:
-            at = f"{where}/{entry.name}"
-            try:
-                entry_status = entry.stat(follow_symlinks=False)
-                if not stat.S_ISDIR(entry_status.st_mode):
-                    why = check.fault(at, entry_status, True, (folder, entry.name))
-                    if why is None and stat.S_ISLNK(entry_status.st_mode):
-                        why = _link_fault(at, own, checkout, check, passed)
-                else:
-                    below = os.open(entry.name, _FOLDER, dir_fd=folder)
-                    try:
-                        below_status = os.fstat(below)
-                        why = (check.fault(at, below_status, True, below)
-                               or _tree_fault(below, below_status, at, own, checkout, check, passed))
-                    finally:
-                        os.close(below)
-            except FileNotFoundError:
-                continue  # removed since it was listed: by this user or root, as no one else may
-            except OSError as error:
-                why = f"{at}: {error.strerror}"
-            if why is not None:
-                return why
-    return None
-
-
-def _link_fault(link, own, checkout, check, passed):
-    """Why the link `link` below a folder of the module path could hand a server what is not the
-    interpreter's, or None: what it leads to must pass the walk (_reached) and lie in the
-    interpreter's folders `own`, everything below it passing too, or be a file that only root can
-    change, outside the checkout `checkout` (Debian's 3.11 finds its sitecustomize.py through a link
-    to /etc)."""
-    env_check = _env_check()
-    try:
-        found, status, real = _reached(link, check)
-    except env_check.Missing as missing:
-        return _makeable(missing.args[0], check)
-    except env_check.Refused as refused:
-        return refused.args[1]
-    try:
-        if (real + os.sep).startswith(own):
-            return _below_fault(found, status, real, own, checkout, check, passed)
-    finally:
-        os.close(found)
-    if stat.S_ISREG(status.st_mode) and not real.startswith(checkout) and _root_only(real):
-        return None
-    return f"{link} leads to {real}, outside the interpreter's folders"
 
 
 def _makeable(missing, check):
