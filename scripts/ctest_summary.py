@@ -3,20 +3,28 @@
 Prints one line of counts for the phase, the tests that failed and, grouped by reason, the tests
 that were skipped, then a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A
 CTest test is a GoogleTest case, a Python test class or a package test file. One whose tests all
-skip counts as skipped, not passed; the single tests skipped inside a test that ran are listed with
-their reasons too. A test whose program is missing (a test binary that the build did not make, which
-CTest reports as not run) fails, with CTest's words for it."""
+skip, or whose class skipped in setUpClass, counts as skipped, not passed; the single tests and
+subtests skipped inside a test that ran are listed with their reasons too. A test whose program is
+missing (a test binary that the build did not make, which CTest reports as not run) fails, with
+CTest's words for it."""
 
+import ast
 import collections
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
-# unittest -v: "test_name (module.Class.test_name) ... skipped 'reason'"
-PYTHON_SKIP = re.compile(r"^\w+ \(([\w.]+)\) \.\.\. skipped '(.*)'$", re.M)
-# unittest's closing lines: "Ran N tests" and "OK (skipped=N)"
+# unittest -v begins a line with each test it runs, "test_name (module.Class.test_name)", each
+# subtest, "  test_name (module.Class.test_name) [message] (key=value)", and a class whose
+# setUpClass skipped, "setUpClass (module.Class)"; a test's docstring follows on a line of its own.
+# A skip ends its line (or the output that the test printed): "... skipped 'reason'", the reason as
+# repr() writes it (in double quotes where it holds an apostrophe).
+PYTHON_TEST = re.compile(r"^ *\w+ \(([\w.]+)\)")
+PYTHON_SKIP = re.compile(r"""(?:^| \.\.\. )skipped ('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")$""")
+# unittest's closing lines: "Ran N tests" and "OK (skipped=N)" ("NO TESTS RAN (skipped=N)" on 3.12.1,
+# where none ran)
 PYTHON_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
-PYTHON_SKIPPED = re.compile(r"^OK \(skipped=(\d+)\)$", re.M)
+PYTHON_SKIPPED = re.compile(r"^(?:OK|NO TESTS RAN) \(skipped=(\d+)\)$", re.M)
 # GoogleTest: the message of GTEST_SKIP() precedes "[  SKIPPED ] Suite.Name"
 GTEST_SKIP = re.compile(r"Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
 # CTest's message for a test whose command it cannot find: "Unable to find executable: PATH" is its output.
@@ -24,16 +32,24 @@ MISSING_PROGRAM = "Unable to find executable"
 
 
 def skip_reasons(output):
-    """The (test, reason) pairs of the single tests a run's output reports as skipped."""
-    found = PYTHON_SKIP.findall(output)
+    """The (test, reason) pairs of the single tests, subtests and classes a run's output reports
+    as skipped; the test is the unittest name of the last one that began before, if any."""
+    found, test = [], ""
+    for line in output.splitlines():
+        began = PYTHON_TEST.match(line)
+        test = began.group(1) if began else test
+        skipped = PYTHON_SKIP.search(line)
+        if skipped:
+            found.append((test, ast.literal_eval(skipped.group(1)) or "(no reason given)"))
     found += [("", message.strip() or "(no reason given)") for message in GTEST_SKIP.findall(output)]
     return found
 
 
 def all_skipped(output):
-    """Whether a Python run that passed skipped each of its tests (before 3.12 it exits with 0)."""
+    """Whether a Python run that passed skipped each of its tests (before 3.12 it exits with 0), or
+    its class, whose setUpClass skipped: no test ran then."""
     ran, skipped = PYTHON_RAN.search(output), PYTHON_SKIPPED.search(output)
-    return bool(ran and skipped and ran.group(1) == skipped.group(1))
+    return bool(ran and skipped and ran.group(1) in ("0", skipped.group(1)))
 
 
 def main(path, phase):

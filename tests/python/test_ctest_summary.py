@@ -1,6 +1,8 @@
 """scripts/ctest_summary.py over a JUnit file as CTest writes it: a test binary that the build did not
 make fails, named with CTest's words for it, while the tests that skip themselves stay skipped with
-their reasons."""
+their reasons. Every Python test, subtest and class that skipped counts once, whatever quotes unittest
+wrote its reason in, and a class that skipped in setUpClass is a skipped CTest test, not a passed
+one."""
 
 import subprocess
 import sys
@@ -15,8 +17,13 @@ SANITIZER_TREE = False
 # One test of each outcome. gtest_discover_tests stands a test NAME_NOT_BUILT, whose command is that
 # name, in for the cases of a binary that is missing; a Python class whose tests all skip exits with
 # the SKIP_RETURN_CODE; a GoogleTest case that calls GTEST_SKIP matches its SKIP_REGULAR_EXPRESSION.
+# The output of the Python classes of test_roots is cmake/run_unittest.py's, as Python 3.11, 3.12
+# and 3.13 print it (3.12.1 ends a class that skipped in setUpClass with "NO TESTS RAN"): a class
+# that passed, with skipped tests and subtests, one of them after its docstring, and reasons in
+# single and double quotes after what the tests printed, and two classes that skipped in setUpClass,
+# which run_unittest.py ends with 0. A line's trailing space is written \x20.
 JUNIT = """<?xml version="1.0" encoding="UTF-8"?>
-<testsuite name="build" tests="6" failures="1" disabled="1" skipped="3">
+<testsuite name="build" tests="9" failures="1" disabled="1" skipped="3">
   <testcase name="util.Hash.Stable" classname="util.Hash.Stable" time="0.01" status="run">
     <system-out>[  PASSED  ] 1 test.</system-out>
   </testcase>
@@ -36,6 +43,45 @@ JUNIT = """<?xml version="1.0" encoding="UTF-8"?>
 Ran 1 test in 0.001s
 
 OK (skipped=1)
+</system-out>
+  </testcase>
+  <testcase name="python.test_roots.MountTest" classname="python.test_roots.MountTest" time="0.1" status="run">
+    <system-out>test_each_mount_point (test_roots.MountTest.test_each_mount_point) ...\x20
+  test_each_mount_point (test_roots.MountTest.test_each_mount_point) (point='/input') ... skipped "isn't root"
+  test_each_mount_point (test_roots.MountTest.test_each_mount_point) (point='/output') ... skipped "isn't root"
+test_needs_root (test_roots.MountTest.test_needs_root) ... mount: only root can do that
+skipped "can't mount /input as uid 1000"
+test_private_namespace (test_roots.MountTest.test_private_namespace)
+A run sees its own mounts alone. ... unshare: unshare failed: Operation not permitted
+
+  test_private_namespace (test_roots.MountTest.test_private_namespace) [unshare] (user='nobody')
+A run sees its own mounts alone. ... skipped 'no "unshare --user" here'
+test_reads_the_input (test_roots.MountTest.test_reads_the_input) ... ok
+test_writes_the_output (test_roots.MountTest.test_writes_the_output) ... ok
+
+----------------------------------------------------------------------
+Ran 5 tests in 0.001s
+
+OK (skipped=4)
+</system-out>
+  </testcase>
+  <testcase name="python.test_roots.NamespaceTest" classname="python.test_roots.NamespaceTest" time="0.1" status="run">
+    <system-out>setUpClass (test_roots.NamespaceTest) ... skipped "can't make a user namespace"
+
+----------------------------------------------------------------------
+Ran 0 tests in 0.000s
+
+OK (skipped=1)
+</system-out>
+  </testcase>
+  <testcase name="python.test_roots.MountPointsTest" classname="python.test_roots.MountPointsTest" time="0.1"
+            status="run">
+    <system-out>setUpClass (test_roots.MountPointsTest) ... skipped '/input is missing: scripts/setup makes it'
+
+----------------------------------------------------------------------
+Ran 0 tests in 0.000s
+
+NO TESTS RAN (skipped=1)
 </system-out>
   </testcase>
   <testcase name="util.Clock.Drift" classname="util.Clock.Drift" time="0.01" status="notrun">
@@ -62,13 +108,18 @@ class CtestSummaryTest(unittest.TestCase):
                                     capture_output=True, text=True, timeout=60)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(result.stdout.splitlines(), [
-            "ctest in build/: 1 passed, 2 failed, 3 skipped (CTest tests; 3 single tests skipped in all)",
+            "ctest in build/: 2 passed, 2 failed, 5 skipped (CTest tests; 9 single tests skipped in all)",
             "  FAILED util.Hash.Wrong",
             "  FAILED test_media_NOT_BUILT (Unable to find executable: test_media_NOT_BUILT)",
+            "  skipped 2x: isn't root  [test_roots.MountTest.test_each_mount_point]",
             "  skipped 1x: (no reason given)  [util.Clock.DISABLED_Slow]",
+            "  skipped 1x: /input is missing: scripts/setup makes it  [python.test_roots.MountPointsTest]",
+            "  skipped 1x: can't make a user namespace  [python.test_roots.NamespaceTest]",
+            "  skipped 1x: can't mount /input as uid 1000  [test_roots.MountTest.test_needs_root]",
+            '  skipped 1x: no "unshare --user" here  [test_roots.MountTest.test_private_namespace]',
             "  skipped 1x: no protoc  [python.test_wire.WireTest]",
             "  skipped 1x: no second clock  [util.Clock.Drift]",
-            "counts: 1 2 3",
+            "counts: 2 2 5",
         ])
 
 

@@ -1,17 +1,21 @@
 """One SIGINT or SIGTERM stops scripts/test: the phases that run end with all they started, each is
 reported "interrupted", the later ones "not run", the table and the total follow (with the counts
 of the tests that ctest's log shows ended), the tests' temporary directory is gone and the status is
-128 + the signal's number. A ^C at a terminal, which reaches the phase that holds the terminal, stops
-it as well, though the tests' runner goes on after one (as ctest does), and so does a ^C while the
-script waits for a phase beside the others, once the phase before has handed the terminal back. A
-phase's CPU seconds include those of its processes that the interruption ended. The phases run
-stand-ins in a checkout of the scripts: a stand-in sleeps where the case names it, by an argv[0] in
-the case's folder that shows what is left. As on a minimal system, there is no ps (procps)."""
+128 + the signal's number. A phase that had ended before, in the foreground or beside others, keeps
+its outcome. A ^C at a terminal, which reaches the phase that holds the terminal, stops it as well,
+though the tests' runner goes on after one (as ctest does), and so does a ^C while the script waits
+for a phase beside the others, once the phase before has handed the terminal back. A phase's CPU
+seconds include those of its processes that the interruption ended, and those of a phase beside
+others are its own, not the phase's that runs meanwhile. The phases run stand-ins in a checkout of
+the scripts: a stand-in sleeps or fails where the case names it, by an argv[0] in the case's folder
+that shows what is left. As on a minimal system, there is no ps (procps)."""
 
+import collections
 import fcntl
 import os
 import pathlib
 import pty
+import re
 import select
 import signal
 import subprocess
@@ -27,26 +31,36 @@ from project_scripts import scripts_checkout
 # them out.
 SANITIZER_TREE = False
 
-# A phase's script: sleeps where STANDIN_SLEEP names it ("NAME" or "NAME ARGUMENT", comma-separated),
-# else succeeds. scripts/setup is both the setup phase ("setup --system") and the environments
-# ("setup --environments"). At a terminal it first reads a line there, as sudo reads a password.
-# Where STANDIN_BUSY names it, it leaves a process behind that, once signalled, spends 1.5 processor
-# seconds before it ends.
+# A phase's script: fails where STANDIN_FAIL names it ("NAME" or "NAME ARGUMENT", comma-separated),
+# sleeps where STANDIN_SLEEP does, else succeeds. scripts/setup is both the setup phase ("setup
+# --system") and the environments ("setup --environments"). At a terminal it first reads a line
+# there, as sudo reads a password. Where STANDIN_BUSY names it ("NAME=WHEN", comma-separated), it
+# leaves a process behind, whose parent has ended, that spends 1.5 processor seconds: WHEN "after"
+# once signalled, before it ends; WHEN "before" before the stand-in sleeps, and the signal ends it.
 STANDIN = """#!/bin/bash
 key="${0##*/}${1:+ $1}"
+[[ ",$STANDIN_FAIL," == *",$key,"* ]] && exit 1
 [[ ",$STANDIN_SLEEP," == *",$key,"* ]] || exit 0
 [[ -t 0 ]] && read -r _
-[[ $STANDIN_BUSY == "$key" ]] && "$STANDIN_PYTHON" -c "$STANDIN_SPIN" "$STANDIN_DIR/sleep" &
+[[ ",$STANDIN_BUSY," =~ ,"$key"=(before|after), ]] && "$STANDIN_PYTHON" -c "$STANDIN_SPIN" "$STANDIN_DIR/sleep" \
+  "${BASH_REMATCH[1]}"
 touch "$STANDIN_DIR/started $key"
 exec -a "$STANDIN_DIR/sleep" sleep 600
 """
-SPIN = """import signal, sys, time
-def spin(*_):
+SPIN = """import os, signal, sys, time
+def spin():
     while time.process_time() < 1.5:
         pass
+ready, done = os.pipe()
+if os.fork():
+    os.read(ready, 1)
     sys.exit(0)
-signal.signal(signal.SIGTERM, spin)
 signal.signal(signal.SIGINT, signal.SIG_IGN)
+if sys.argv[2] == "before":
+    spin()
+else:
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(spin()))
+os.write(done, b"ready")
 time.sleep(600)
 """
 # The tests' runner: leaves an entry in its temporary directory, writes the lines of three tests that
@@ -76,27 +90,40 @@ NOT_RUN = "not run (the run was interrupted)"
 COUNTED = "total: 1 passed, 1 failed, 1 skipped (of the tests that ended before the interruption)"
 NONE = "total: 0 passed, 0 failed, 0 skipped (of the tests that ended before the interruption)"
 
-# (case, signal, how it is sent, the stand-ins that sleep, what has started before it is sent (a
-#  stand-in, or a text that scripts/test has printed), the outcome of each phase that ran (the
-#  others are not run), the total)
+# A case: its name, the signal, how it is sent ("kill"; "terminal", a ^C typed there; "kill after a
+# failure": once the sleeping stand-in's sleep is ended, which fails its phase, and that phase's
+# leader has ended, while scripts/test is stopped, so that the phase ends just before the signal
+# comes), the stand-ins that sleep, what has started before it is sent (a stand-in, or a text that
+# scripts/test has printed), the outcome of each phase that ran (the others are not run), the
+# total; the stand-ins that fail at once, those that leave a busy process behind (STANDIN_BUSY), and
+# the phases whose CPU seconds are then 2: that process's 1.5 and the little that the rest of the
+# phase spends, neither less nor another phase's too.
+Case = collections.namedtuple("Case", "name signum how sleeping started outcomes total failing busy busy_phases",
+                              defaults=("", "", ()))
 CASES = [
-    ("SIGTERM in the normal build, the environments beside it", signal.SIGTERM, "kill",
-     "setup --environments,build normal", ("setup --environments", "build normal"),
-     {"setup": "ok", "environments": "interrupted", "normal build": "interrupted"}, NONE),
-    ("SIGINT in the normal tests, the wheel beside them", signal.SIGINT, "kill", "wheel", ("wheel", "ctest"),
-     {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "interrupted"},
-     COUNTED),
-    ("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest",),
-     {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "ok"},
-     COUNTED),
-    ("^C at the terminal in the setup, once it has read there", signal.SIGINT, "terminal", "setup --system",
-     ("setup --system",), {"setup": "interrupted"}, NONE),
-    ("^C at the terminal while the script waits for the environments", signal.SIGINT, "terminal",
-     "setup --environments", ("setup --environments", "): waiting for it to end"),
-     {"setup": "ok", "environments": "interrupted", "normal build": "ok"}, NONE),
+    Case("SIGTERM in the normal build, the environments beside it", signal.SIGTERM, "kill",
+         "setup --environments,build normal", ("setup --environments", "build normal"),
+         {"setup": "ok", "environments": "interrupted", "normal build": "interrupted"}, NONE,
+         busy="build normal=after,setup --environments=before", busy_phases=("normal build", "environments")),
+    Case("SIGINT in the normal tests, the wheel beside them", signal.SIGINT, "kill", "wheel", ("wheel", "ctest"),
+         {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted",
+          "wheel": "interrupted"}, COUNTED),
+    Case("SIGTERM in the normal build, the environments beside it failed before", signal.SIGTERM, "kill",
+         "build normal", ("build normal",),
+         {"setup": "ok", "environments": "FAILED", "normal build": "interrupted"}, NONE,
+         failing="setup --environments"),
+    Case("SIGTERM just after the normal build failed, the environments beside it ended before", signal.SIGTERM,
+         "kill after a failure", "build normal", ("build normal",),
+         {"setup": "ok", "environments": "ok", "normal build": "FAILED"}, NONE),
+    Case("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest",),
+         {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "ok"},
+         COUNTED),
+    Case("^C at the terminal in the setup, once it has read there", signal.SIGINT, "terminal", "setup --system",
+         ("setup --system",), {"setup": "interrupted"}, NONE),
+    Case("^C at the terminal while the script waits for the environments", signal.SIGINT, "terminal",
+         "setup --environments", ("setup --environments", "): waiting for it to end"),
+         {"setup": "ok", "environments": "interrupted", "normal build": "ok"}, NONE),
 ]
-# The case whose interrupted phase leaves a busy process behind, and that phase.
-BUSY = ("SIGTERM in the normal build, the environments beside it", "build normal", "normal build")
 
 
 def checkout(folder):
@@ -125,6 +152,18 @@ def read_all(fd, seconds):
     return None
 
 
+def has_ended_child(pid):
+    """Whether a process that the process `pid` started has ended and waits to be reaped."""
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            state, parent = stat.read_text().rsplit(")", 1)[1].split()[:2]
+        except OSError:  # ended since
+            continue
+        if state == "Z" and int(parent) == pid:
+            return True
+    return False
+
+
 def end_left_running(marker):
     """The command lines of the processes whose command line names `marker`, which it ends."""
     found = []
@@ -143,27 +182,28 @@ class InterruptTest(unittest.TestCase):
     maxDiff = None
 
     def test_an_interruption_stops_the_run_and_reports_it(self):
-        for case, signum, how, sleeping, started, outcomes, total in CASES:
-            with self.subTest(case), tempfile.TemporaryDirectory() as name:
+        for case in CASES:
+            with self.subTest(case.name), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
                 root = checkout(folder)
                 tmp = folder / "tmp"
                 tmp.mkdir()
                 env = {k: v for k, v in os.environ.items() if k != "TESSEL_TEST_REAPER"}
-                env.update(STANDIN_SLEEP=sleeping, STANDIN_DIR=name, TMPDIR=str(tmp),
-                           STANDIN_BUSY=BUSY[1] if case == BUSY[0] else "", STANDIN_PYTHON=sys.executable,
-                           STANDIN_SPIN=SPIN, PATH=f"{folder / 'bin'}{os.pathsep}{env['PATH']}")
+                env.update(STANDIN_SLEEP=case.sleeping, STANDIN_FAIL=case.failing, STANDIN_DIR=name,
+                           TMPDIR=str(tmp), STANDIN_BUSY=case.busy, STANDIN_PYTHON=sys.executable, STANDIN_SPIN=SPIN,
+                           PATH=f"{folder / 'bin'}{os.pathsep}{env['PATH']}")
                 command = ["bash", "--", str(root / "scripts" / "test")]
                 try:
-                    if how == "terminal":
-                        status, output = self.interrupt_at_terminal(command, env, folder, started)
+                    if case.how == "terminal":
+                        status, output = self.interrupt_at_terminal(command, env, folder, case.started)
                     else:
-                        status, output = self.interrupt(command, env, folder, started, signum)
+                        status, output = self.interrupt(command, env, folder, case.started, case.signum,
+                                                        case.how == "kill after a failure")
                 finally:
                     left = end_left_running(name)
                 self.assertEqual(left, [], output)
                 self.assertIsNotNone(output, "scripts/test, or what it started, still runs after the signal")
-                self.assertEqual(status, 128 + signum, output)
+                self.assertEqual(status, 128 + case.signum, output)
                 self.assertEqual(sorted(p.name for p in tmp.iterdir()), [], output)
                 self.assertNotIn("Traceback", output)
                 self.assertFalse((folder / "ps ran").exists(), output)
@@ -171,18 +211,29 @@ class InterruptTest(unittest.TestCase):
                 rows = dict(line.split(":", 1) for line in table[:len(PHASES)])
                 self.assertEqual({phase: outcome.strip() if "not run" in outcome else outcome.split()[0]
                                   for phase, outcome in rows.items()},
-                                 {phase: outcomes.get(phase, NOT_RUN) for phase in PHASES}, output)
-                self.assertEqual(table[-1], total, output)
-                if case == BUSY[0]:
-                    self.assertGreaterEqual(int(rows[BUSY[2]].split()[-2]), 1, output)
+                                 {phase: case.outcomes.get(phase, NOT_RUN) for phase in PHASES}, output)
+                self.assertEqual(table[-1], case.total, output)
+                for phase in case.busy_phases:
+                    self.assertEqual(re.search(r" (\d+) CPU-s", rows[phase]).group(1), "2", output)
 
-    def interrupt(self, command, env, folder, started, signum):
-        """`command`'s status and output, sent `signum` once the stand-ins `started` sleep."""
+    def interrupt(self, command, env, folder, started, signum, after_failure):
+        """`command`'s status and output, sent `signum` once the stand-ins `started` sleep; after a
+        failure, once their sleep has been ended and the leader of their phase has ended with it,
+        with `command` stopped meanwhile."""
         with subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, text=True) as process:
             try:
                 self.wait_for(folder, started, process, None, [])
+                if after_failure:
+                    process.send_signal(signal.SIGSTOP)
+                    self.assertNotEqual(end_left_running(f"{folder}/sleep"), [])
+                    deadline = time.monotonic() + 60
+                    while not has_ended_child(process.pid):
+                        self.assertLess(time.monotonic(), deadline, "the failed phase's leader did not end")
+                        time.sleep(0.1)
                 process.send_signal(signum)
+                if after_failure:
+                    process.send_signal(signal.SIGCONT)
                 output = process.communicate(timeout=60)[0]
             except subprocess.TimeoutExpired:
                 output = None

@@ -3,11 +3,16 @@ harness's `quarlex_util.spark`, over a table of every column type and format the
 emit: the duplicate search and the parquet copy with Spark give the report, the CSV copy byte for
 byte and the parquet rows that the pandas path of the same script gives (v4, which has no
 pandas path, against v5's). Tables that fail their validation (invalid values, nulls where none
-is allowed) and empty tables end before any Spark work, alike on both paths."""
+is allowed) and empty tables end before any Spark work, alike on both paths. A run's JVM keeps its
+temporary files in the run's /tmp, which goes with the test's folder: one that is killed leaves its
+spark-* folders there, not in the machine's /tmp."""
 
 import json
 import os
+import pathlib
+import signal
 import subprocess
+import threading
 import unittest
 
 from validation_run_case import PYTHON, RunScriptCase
@@ -18,8 +23,10 @@ from validation_run_case import PYTHON, RunScriptCase
 SANITIZER_TREE = False
 
 HARNESS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "package", "harness")
-# The harness's Spark, on the Java that CTest names (the package environment's).
-SPARK = {"PYTHONPATH": HARNESS, "JAVA_HOME": os.environ["JAVA_HOME"]}
+# The harness's Spark, on the Java that CTest names (the package environment's), whose launcher
+# writes no performance data file to /tmp (CTest's setting too).
+SPARK = {"PYTHONPATH": HARNESS, "JAVA_HOME": os.environ["JAVA_HOME"],
+         "SPARK_LAUNCHER_OPTS": os.environ["SPARK_LAUNCHER_OPTS"]}
 
 # One column of every format; the last has no name ("c7"). Only the user id allows no null.
 COLUMNS = [{"name": "user_id", "formatType": "STRING", "allowNull": False},
@@ -46,6 +53,20 @@ INVALID = b"u1,a@x.org,1,0.5,,,,\nu2,bad,2,,,,,\n"
 NULL_USER = b"u1,a@x.org,1,0.5,,,,\n,b@x.org,2,,,,,\n"
 
 
+def spark_jvms(folder):
+    """(pid, command line) of each Spark JVM whose environment names `folder`: a run's there."""
+    found = []
+    for entry in pathlib.Path("/proc").iterdir():
+        try:
+            if entry.name.isdigit() and str(folder).encode() in (entry / "environ").read_bytes():
+                line = (entry / "cmdline").read_bytes().decode().split("\0")
+                if "org.apache.spark.deploy.SparkSubmit" in line:
+                    found.append((int(entry.name), line))
+        except OSError:  # ended since, or another user's
+            pass
+    return found
+
+
 def parquet_rows(path):
     """(column names and types, rows) of a parquet file or of Spark's folder of part files."""
     program = ("import sys, pyarrow.parquet as pq\nt = pq.read_table(sys.argv[1])\n"
@@ -59,11 +80,15 @@ class SparkRunTest(RunScriptCase):
     run_tests_apart = True  # each test starts Sparks (cmake/list_test_classes.py)
     expected_seconds = 20  # each test, one of them 50
 
+    def spark_run(self, version, table, config, output, options=()):
+        """One run of a run script on the harness's Spark, in a container of 4 GiB."""
+        self.set_memory_limit("memory.max", str(4 * 1024 ** 3))
+        return self.run_script(version, table, config=config, output=output, options=options, env=SPARK)
+
     def outputs(self, version, table, config, output, options=()):
         """The report text and the copy (bytes of a CSV, rows of a parquet output, None when
         there is none) of one run."""
-        self.set_memory_limit("memory.max", str(4 * 1024 ** 3))
-        result = self.run_script(version, table, config=config, output=output, options=options, env=SPARK)
+        result = self.spark_run(version, table, config, output, options)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr[-3000:])
         report = (self.root / "output" / "validation-report.json").read_text()
         copy = self.root / "output" / output
@@ -116,6 +141,32 @@ class SparkRunTest(RunScriptCase):
                     else:
                         self.assertEqual(report["outcome"], "PASSED")
                         self.assertIn("('c7', 'string')], [])", copy)
+
+    def test_a_killed_jvm_leaves_its_folders_in_the_run(self):
+        killed, ended = [], threading.Event()
+
+        def kill_once_it_has_a_folder():
+            while not ended.wait(0.1):
+                jvms = spark_jvms(self.root)
+                if jvms and list((self.root / "tmp").glob("spark-*")):
+                    for pid, _ in jvms:
+                        os.kill(pid, signal.SIGKILL)
+                    killed.extend(line for _, line in jvms)
+                    return
+
+        killer = threading.Thread(target=kill_once_it_has_a_folder)
+        killer.start()
+        try:
+            result = self.spark_run("v6", VALID, UNIQUE, "dataset.csv", ("--force-spark",))
+        finally:
+            ended.set()
+            killer.join()
+        self.assertNotEqual(killed, [], "no JVM of the run made a folder in its /tmp\n" + result.stderr[-3000:])
+        self.assertNotEqual(result.returncode, 0)
+        for line in killed:
+            self.assertEqual([option for option in line if option.startswith("-Djava.io.tmpdir=")],
+                             [f"-Djava.io.tmpdir={self.root / 'tmp'}"])
+        self.assertNotEqual(list((self.root / "tmp").glob("spark-*")), [])
 
     def test_an_empty_table_with_spark_alone(self):
         # v4 writes the empty parquet copy with Spark: the columns of v5's pyarrow copy.

@@ -107,8 +107,10 @@ class RunScriptCase(unittest.TestCase):
                    "--output", str(self.root / "output" / output),
                    "--report", str(self.root / "output" / "validation-report.json"),
                    "--types", str(self.root / "output" / "types"), *options]
+        # The run's temporary files (TMPDIR: its JVMs' too) go to its /tmp, moved into the folder
+        # like its fixed paths, and go with it.
         env = {"PATH": f"{self.root / 'bin'}:/usr/bin:/bin", "OMP_NUM_THREADS": str(cpus), "LC_ALL": "C.UTF-8",
-               **(env or {})}
+               "TMPDIR": str(self.root / "tmp"), **(env or {})}
         return subprocess.run(command, env=env, cwd=self.root, capture_output=True, text=True, timeout=300)
 
     def report(self):
