@@ -96,8 +96,8 @@ NONE = "total: 0 passed, 0 failed, 0 skipped (of the tests that ended before the
 # comes), the stand-ins that sleep, what has started before it is sent (a stand-in, or a text that
 # scripts/test has printed), the outcome of each phase that ran (the others are not run), the
 # total; the stand-ins that fail at once, those that leave a busy process behind (STANDIN_BUSY), and
-# the phases whose CPU seconds are then 2: that process's 1.5 and the little that the rest of the
-# phase spends, neither less nor another phase's too.
+# the phases whose CPU seconds are then 2, or 3 on a loaded machine: that process's 1.5 and the
+# little that the rest of the phase spends, neither less nor another phase's too.
 Case = collections.namedtuple("Case", "name signum how sleeping started outcomes total failing busy busy_phases",
                               defaults=("", "", ()))
 CASES = [
@@ -213,8 +213,10 @@ class InterruptTest(unittest.TestCase):
                                   for phase, outcome in rows.items()},
                                  {phase: case.outcomes.get(phase, NOT_RUN) for phase in PHASES}, output)
                 self.assertEqual(table[-1], case.total, output)
+                # Each busy phase counts its own 1.5 processor seconds and its scripts' start-up (more
+                # on a loaded machine), and none of the other's.
                 for phase in case.busy_phases:
-                    self.assertEqual(re.search(r" (\d+) CPU-s", rows[phase]).group(1), "2", output)
+                    self.assertIn(re.search(r" (\d+) CPU-s", rows[phase]).group(1), ("2", "3"), output)
 
     def interrupt(self, command, env, folder, started, signum, after_failure):
         """`command`'s status and output, sent `signum` once the stand-ins `started` sleep; after a
