@@ -197,16 +197,20 @@ class Sandbox:
                                                          timeout=timeout))
 
     def environment_binds(self):
-        """The package environment, where it lies below the machine's /tmp (by its name or its
-        real path), bound at that path inside the run's /tmp before that is bound over "/tmp",
-        which carries the bind along (the binds are recursive)."""
-        environment = os.path.dirname(os.path.dirname(os.path.abspath(PYTHON)))
-        binds = []
-        for path in dict.fromkeys((environment, os.path.realpath(environment))):
-            below = os.path.relpath(path, MACHINE_TMP)
-            if not below.startswith(".."):
-                binds.append((path, str(self.tmp / below)))
-        return binds
+        return environment_binds(self.tmp)
+
+
+def environment_binds(tmp):
+    """The package environment, where it lies below the machine's /tmp (by its name or its real
+    path), bound at that path inside the folder `tmp` before that is bound over "/tmp", which
+    carries the bind along (the binds are recursive)."""
+    environment = os.path.dirname(os.path.dirname(os.path.abspath(PYTHON)))
+    binds = []
+    for path in dict.fromkeys((environment, os.path.realpath(environment))):
+        below = os.path.relpath(path, MACHINE_TMP)
+        if not below.startswith(".."):
+            binds.append((path, str(tmp / below)))
+    return binds
 
 
 def fork_server(python, env):
@@ -252,8 +256,11 @@ class SparkHost:
         require_namespace()
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
+        # What the JVM makes in "/tmp" as it starts stays in this folder, removed with it.
+        jvm_tmp = pathlib.Path(self._tmp.name) / "tmp"
+        jvm_tmp.mkdir()
         command = private_mounts([PYTHON, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),
-                                  str(self._log)])
+                                  str(self._log), str(jvm_tmp), json.dumps(environment_binds(jvm_tmp))])
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                          env=dict(fixed_environment(), **(env or {})), cwd="/")
 

@@ -111,6 +111,11 @@ class EnvironmentBelowTmpTest(unittest.TestCase):
     def test_a_spark_host_and_its_workers_see_the_environment_at_its_path(self):
         with SparkHost() as host:
             self.assertEqual(self.run_prefixes(host), {"run": self.environment, "worker": self.environment})
+            # The folder that spark-submit makes in "/tmp" as the JVM starts, which a JVM that is
+            # killed leaves behind, lies in the host's own folder, not in the machine's "/tmp".
+            made = [entry.name for entry in (pathlib.Path(host._tmp.name) / "tmp").glob("spark-*")]
+            self.assertEqual(len(made), 1)
+            self.assertFalse(os.path.exists(f"/tmp/{made[0]}"))
 
 
 fork_server = runner._fork_server_module

@@ -15,8 +15,12 @@ not started yet, the host asks the caller to judge each of that server's two rep
 path before it imports and of its modules after (whose a file is shows only outside the host's user
 namespace): {"report": REPORT} on stdout (fork_server.foreign_in), answered by {"foreign": [...]}
 on stdin; with anything foreign, the host ends.
-Usage: spark_host.py OUTER LOG, OUTER the caller's mount namespace (the link /proc/self/ns/mnt),
-LOG the file the JVM writes its own output to."""
+The JVM starts with the folder TMP bound over "/tmp" (taken off again once it runs), so that what
+it makes there as it starts (spark-submit's own "spark-<uuid>" folder) lies in the caller's folder
+TMP, whatever ends the JVM; after its start it works in each run's "/tmp". BINDS (JSON, as a
+request's) are bound first, the package environment below TMP where it lies below "/tmp".
+Usage: spark_host.py OUTER LOG TMP BINDS, OUTER the caller's mount namespace (the link
+/proc/self/ns/mnt), LOG the file the JVM writes its own output to, TMP a folder of the caller's."""
 
 import json
 import os
@@ -31,15 +35,24 @@ def _jvm_object(jvm, name):
     return jvm.java.lang.Class.forName(name + "$").getField("MODULE$").get(None)
 
 
-def launch(settings, log):
+def launch(settings, log, tmp, binds):
+    """The JVM's gateway, the JVM started with `settings` and its output appended to the file `log`,
+    with the folder `tmp` bound over "/tmp" (`binds` first) while it starts."""
     from pyspark import SparkConf
     from pyspark.java_gateway import launch_gateway
 
     conf = SparkConf(loadDefaults=False).setAll(settings)
     # The launcher's JVM that starts the host's writes no performance data file to /tmp either.
     os.environ["SPARK_LAUNCHER_OPTS"] = "-XX:-UsePerfData"
-    with open(log, "ab") as out:
-        return launch_gateway(conf, popen_kwargs={"cwd": "/", "stdout": out, "stderr": subprocess.STDOUT})
+    with open(log, "ab") as out:  # opened before "/tmp", which may hold it, is bound over
+        for source, target in binds:
+            os.makedirs(target, exist_ok=True)
+            subprocess.run(["mount", "--rbind", source, target], check=True)
+        subprocess.run(["mount", "--rbind", tmp, "/tmp"], check=True)
+        try:
+            return launch_gateway(conf, popen_kwargs={"cwd": "/", "stdout": out, "stderr": subprocess.STDOUT})
+        finally:
+            subprocess.run(["umount", "--lazy", "/tmp"], check=True)
 
 
 def end_leftovers(jvm):
@@ -97,7 +110,7 @@ def main(argv):
 
     # The local settings are the JVM's defaults: every session of a run starts from them, the
     # package's own sessions too, as from the environment's Spark defaults.
-    gateway = launch(LOCAL_SETTINGS, argv[2])
+    gateway = launch(LOCAL_SETTINGS, argv[2], argv[3], json.loads(argv[4]))
     protocol = sys.stdout
     sys.stdout = sys.stderr
     servers, judge = {}, judged_by_caller(protocol)
