@@ -7,6 +7,7 @@ is allowed) and empty tables end before any Spark work, alike on both paths. A r
 temporary files in the run's /tmp, which goes with the test's folder: one that is killed leaves its
 spark-* folders there, not in the machine's /tmp."""
 
+import contextlib
 import json
 import os
 import pathlib
@@ -53,18 +54,21 @@ INVALID = b"u1,a@x.org,1,0.5,,,,\nu2,bad,2,,,,,\n"
 NULL_USER = b"u1,a@x.org,1,0.5,,,,\n,b@x.org,2,,,,,\n"
 
 
-def spark_jvms(folder):
-    """(pid, command line) of each Spark JVM whose environment names `folder`: a run's there."""
+def run_processes(folder):
+    """(pid, command line) of each process whose environment names `folder`: a run's there."""
     found = []
     for entry in pathlib.Path("/proc").iterdir():
         try:
             if entry.name.isdigit() and str(folder).encode() in (entry / "environ").read_bytes():
-                line = (entry / "cmdline").read_bytes().decode().split("\0")
-                if "org.apache.spark.deploy.SparkSubmit" in line:
-                    found.append((int(entry.name), line))
+                found.append((int(entry.name), (entry / "cmdline").read_bytes().decode().split("\0")))
         except OSError:  # ended since, or another user's
             pass
     return found
+
+
+def spark_jvms(folder):
+    """(pid, command line) of each Spark JVM of a run in `folder`."""
+    return [(pid, line) for pid, line in run_processes(folder) if "org.apache.spark.deploy.SparkSubmit" in line]
 
 
 def parquet_rows(path):
@@ -152,7 +156,13 @@ class SparkRunTest(RunScriptCase):
                     for pid, _ in jvms:
                         os.kill(pid, signal.SIGKILL)
                     killed.extend(line for _, line in jvms)
-                    return
+                    break
+            # Where the JVM dies at a moment the run's Python does not notice (on a loaded machine,
+            # say), the run would wait out its time: the rest of it ends too.
+            if not ended.wait(20):
+                for pid, _ in run_processes(self.root):
+                    with contextlib.suppress(ProcessLookupError):
+                        os.kill(pid, signal.SIGKILL)
 
         killer = threading.Thread(target=kill_once_it_has_a_folder)
         killer.start()
