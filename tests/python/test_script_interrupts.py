@@ -93,8 +93,9 @@ NONE = "total: 0 passed, 0 failed, 0 skipped (of the tests that ended before the
 # A case: its name, the signal, how it is sent ("kill"; "terminal", a ^C typed there; "kill after a
 # failure": once the sleeping stand-in's sleep is ended, which fails its phase, and that phase's
 # leader has ended, while scripts/test is stopped, so that the phase ends just before the signal
-# comes), the stand-ins that sleep, what has started before it is sent (a stand-in, or a text that
-# scripts/test has printed), the outcome of each phase that ran (the others are not run), the
+# comes), the stand-ins that sleep, what has started before it is sent (a stand-in, a text that
+# scripts/test has printed, or "ended PHASE": a phase beside others whose command has ended), the
+# outcome of each phase that ran (the others are not run), the
 # total; the stand-ins that fail at once, those that leave a busy process behind (STANDIN_BUSY), and
 # the phases whose CPU seconds are then 2, or 3 on a loaded machine: that process's 1.5 and the
 # little that the rest of the phase spends, neither less nor another phase's too.
@@ -109,13 +110,13 @@ CASES = [
          {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted",
           "wheel": "interrupted"}, COUNTED),
     Case("SIGTERM in the normal build, the environments beside it failed before", signal.SIGTERM, "kill",
-         "build normal", ("build normal",),
+         "build normal", ("build normal", "ended environments"),
          {"setup": "ok", "environments": "FAILED", "normal build": "interrupted"}, NONE,
          failing="setup --environments"),
     Case("SIGTERM just after the normal build failed, the environments beside it ended before", signal.SIGTERM,
-         "kill after a failure", "build normal", ("build normal",),
+         "kill after a failure", "build normal", ("build normal", "ended environments"),
          {"setup": "ok", "environments": "ok", "normal build": "FAILED"}, NONE),
-    Case("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest",),
+    Case("^C at the terminal in the normal tests", signal.SIGINT, "terminal", "", ("ctest", "ended wheel"),
          {"setup": "ok", "environments": "ok", "normal build": "ok", "normal tests": "interrupted", "wheel": "ok"},
          COUNTED),
     Case("^C at the terminal in the setup, once it has read there", signal.SIGINT, "terminal", "setup --system",
@@ -275,6 +276,10 @@ class InterruptTest(unittest.TestCase):
         deadline = time.monotonic() + 60
 
         def done(name):
+            if name.startswith("ended "):
+                # A phase beside others whose command has ended: its leader has written so in the
+                # script's own folder (made in the TMPDIR that it is given).
+                return any((folder / "tmp").glob(f"tmp.*/{name.removeprefix('ended ')}/end"))
             return (folder / f"started {name}").exists() or b"".join(shown).decode().find(name) >= 0
 
         while not all(map(done, started)):
