@@ -288,8 +288,9 @@ def foreign_folders(path, prefixes, checkout):
     """The entries of the module path `path` (each absolute) that could hand a server a module that
     is not the interpreter's, whose folders are `prefixes`, each as "ENTRY: WHY", as this process
     sees the files. An entry passes where no one but this user and root could have changed what it
-    leads to (_reached), and it leads into one of those folders, as named or resolved (_own), and
-    everything below it passes the walk of scripts/env_check.py, strictly, the cached bytecode in
+    leads to (env_check's reach_path: each level from the root down, and what each link on the way
+    names, checked as it is opened), and it leads into one of those folders, as named or resolved
+    (_own), and everything below it passes the walk of scripts/env_check.py, strictly, the cached bytecode in
     "__pycache__" too, which the loader reads in place of the source, and what each link leads to,
     which must lie in those folders too, or be a file that only root can change outside the checkout
     `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). An entry outside
@@ -313,7 +314,7 @@ def foreign_folders(path, prefixes, checkout):
         check = env_check.Check()
         check.bounds = own
         try:
-            found, status, real = _reached(entry, check)
+            found, status, real = check.reach_path(entry)
         except env_check.Missing as missing:
             return _makeable(missing.args[0], check)
         except env_check.Refused as refused:
@@ -348,7 +349,7 @@ def _makeable(missing, check):
     else may write to the folder that would hold it (strictly, so a sticky one does not pass)."""
     env_check = _env_check()
     try:
-        found, _, _ = _reached(os.path.dirname(missing), check)
+        found, _, _ = check.reach_path(os.path.dirname(missing))
     except env_check.Refused as refused:
         return f"{missing} is missing, and {refused.args[1]}"
     except (env_check.Missing, OSError):
@@ -390,28 +391,13 @@ def _own(prefixes):
                          for folder in (os.path.abspath(prefix), os.path.realpath(prefix))}))
 
 
-def _reached(path, check):
-    """What the path `path` (absolute) leads to where no user but this one and root could have
-    changed that: the walk of scripts/env_check.py, each level of it from the root down, and of
-    what each link on the way names in turn, checked as it opens it; a sticky folder excuses the
-    others' write to it, but not the folder in which the file's own name (or the last link's) is
-    looked up. Returns its descriptor (O_PATH, the caller's to close), status and real path; raises
-    env_check's Refused, or Missing for a level that is missing, or OSError. `check`, env_check's
-    Check, names the level it looked at last."""
-    root = check.root()
-    try:
-        return check.reach([name for name in path.split("/") if name not in ("", ".")] or ["."], root)
-    finally:
-        os.close(root[0])
-
-
 def _safe_real_path(path):
     """The real path of `path` (absolute), its links resolved, where no user but this one and root
-    could have changed what it leads to (_reached), else None. A level that is missing or cannot be
+    could have changed what it leads to (env_check's reach_path), else None. A level that is missing or cannot be
     read counts as changed."""
     env_check = _env_check()
     try:
-        found, _, real = _reached(path, env_check.Check())
+        found, _, real = env_check.Check().reach_path(path)
     except (env_check.Refused, env_check.Missing, OSError):
         return None
     os.close(found)
