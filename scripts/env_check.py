@@ -126,7 +126,7 @@ def within(path, top):
 
 
 def names(path):
-    """The names that the walk takes from PATH (absolute, or a link's relative target)."""
+    """The names that the walk takes from PATH, an absolute path."""
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
 
 
@@ -369,7 +369,7 @@ class Check:
                         if hops > HOPS:
                             raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
                         target = os.readlink("", dir_fd=level)
-                        parts = names(target)
+                        parts = [part for part in target.split("/") if part not in ("", ".")] or ["."]
                         todo += [(part, last and i == len(parts) - 1) for i, part in reversed(list(enumerate(parts)))]
                         if target.startswith("/"):
                             os.close(fd)

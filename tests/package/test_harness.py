@@ -362,13 +362,14 @@ class ForeignModulesTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             lib = tmp / "prefix" / "lib" / "python3.11"
-            shared = tmp / "shared"  # below the machine's /tmp, which every user may write
+            # Below a folder that every user may write (sticky, as /tmp is), wherever TMPDIR lies.
+            shared = tmp / "public" / "shared"
             # Folders that any user may write: in the prefix, one sticky; above a link to the prefix,
             # one sticky as /tmp is.
             writable = {lib / "open-packages": 0o777, lib / "sticky-packages": 0o1777, tmp / "open": 0o777,
                         tmp / "public": 0o1777}
-            for folder in (lib / "site-packages", lib / "__pycache__", shared / "lumq_shared", tmp / "checkout",
-                           *writable):
+            for folder in (lib / "site-packages", lib / "__pycache__", tmp / "checkout", *writable,
+                           shared / "lumq_shared"):
                 folder.mkdir(parents=True)
             for file in (lib / "json.py", lib / "__pycache__" / "json.pyc", tmp / "checkout" / "lumq.py",
                          shared / "lumq_shared.py", shared / "lumq_shared" / "__init__.py",
