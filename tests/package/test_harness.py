@@ -258,7 +258,8 @@ class UserNamespaceTest(unittest.TestCase):
                 host.run([], str(python), runner.SCRIPT, {}, timeout=60)
             self.assertFalse(mark.exists(), "the planted bytecode ran in the server")
         (refusal,) = refused.exception.foreign
-        self.assertTrue(refusal.startswith(f"{site}: {cached} "), refusal)
+        # The file is named as the shell reads it back (quoted where its path holds a space).
+        self.assertTrue(refusal.startswith(f"{site}: {fork_server._env_check().shown(str(cached))} "), refusal)
 
 
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
