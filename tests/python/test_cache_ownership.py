@@ -214,7 +214,7 @@ class PlantedEnvironmentTest(unittest.TestCase):
                             if path.is_dir() and not path.is_symlink():
                                 path.chmod(0o755)
                     self.assertNotEqual(result.returncode, 0, result.stdout)
-                    self.assertRegex(result.stderr, f"scripts/python: refusing [^\n]*: {re.escape(str(named[command]))} "
+                    self.assertRegex(result.stderr, f"scripts/python: refusing [^\n]*: {re.escape(shell(named[command]))} "
                                                     f"[^\n]*{re.escape(reason)}")
                     # An environment at fault is to be removed: making it one's own would take what
                     # another user could have put in it meanwhile.
@@ -256,7 +256,7 @@ class PlantedEnvironmentTest(unittest.TestCase):
                     self.assertEqual(result.returncode, 1, result.stdout)
                     self.assertNotIn("tessel_package_python:", result.stdout)
                     self.assertRegex(result.stderr, f"scripts/python: there is no environment in "
-                                                    f"{re.escape(str(folder))}/cache/[a-z]+-env-[0-9a-f]+: run scripts/setup")
+                                                    f"'?{re.escape(str(folder))}/cache/[a-z]+-env-[0-9a-f]+'?: run scripts/setup")
                     self.assertEqual(list(folder.iterdir()), [folder / made] if made else [])
 
     def test_the_test_script_reports_the_phases_that_need_the_environments_as_not_run(self):
@@ -281,6 +281,11 @@ class PlantedEnvironmentTest(unittest.TestCase):
             if "not run" in line:
                 self.assertTrue(line.endswith("not run (the environments failed)"), line)
         self.assertEqual(table[-1], "total: 0 passed, 0 failed, 0 skipped")
+
+
+def shell(path):
+    """PATH as the check's messages name it: as the shell reads it back (quoted where it holds a space)."""
+    return env_check().shown(str(path))
 
 
 def env_check():
@@ -387,7 +392,7 @@ class CacheFolderMadeTest(unittest.TestCase):
                         else:
                             self.assertEqual(status, 1)
                             self.assertRegex(message, "^scripts/python: (there is no environment in |refusing [^\n]*: "
-                                             f"{re.escape(str(x))} (belongs to uid {NOBODY}|vanished as it was made))")
+                                             f"{re.escape(shell(x))} (belongs to uid {NOBODY}|vanished as it was made))")
                     shutil.rmtree(shared)
 
 
@@ -504,13 +509,13 @@ class CheckRulesTest(unittest.TestCase):
                     self.assertEqual((result.returncode, result.stderr), (0, ""))
                 elif named is None:
                     self.assertEqual(result.returncode, 1)
-                    self.assertIn(f"scripts/python: cannot check {env}: ", result.stderr)
+                    self.assertIn(f"scripts/python: cannot check {shell(env)}: ", result.stderr)
                     self.assertIn(reason, result.stderr)
                 else:
                     self.assertEqual(result.returncode, 1)
-                    self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(str(env))}: "
-                                                    f"{re.escape(str(folder / named))} {re.escape(reason)}, ")
-                    self.assertIn(ADVICE[advice].format(env=env), result.stderr)
+                    self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(shell(env))}: "
+                                                    f"{re.escape(shell(folder / named))} {re.escape(reason)}, ")
+                    self.assertIn(ADVICE[advice].format(env=shell(env)), result.stderr)
 
     def test_a_level_that_cannot_be_made_is_named(self):
         with tempfile.TemporaryDirectory() as name:
@@ -518,7 +523,7 @@ class CheckRulesTest(unittest.TestCase):
             (folder / "above").write_text("")
             result = self.check("made", folder / "above" / "cache" / "env")
         self.assertEqual((result.returncode, result.stderr),
-                         (1, f"scripts/python: cannot make the cache folder's level {folder}/above: Not a directory\n"))
+                         (1, f"scripts/python: cannot make the cache folder's level {shell(folder / 'above')}: Not a directory\n"))
 
     def test_a_refusal_is_one_line_that_names_the_folder_as_the_shell_reads_it_back(self):
         # The names of the environment's folder, which any user may write.
@@ -558,7 +563,7 @@ class CheckRulesTest(unittest.TestCase):
                 subprocess.run(["rm", "-rf", "--", str(env / "lib")], check=True)  # shutil's rmtree recurses
         self.assertEqual((results[0].returncode, results[0].stderr), (0, ""))
         self.assertEqual(results[1].returncode, 1)
-        self.assertRegex(results[1].stderr, f"^scripts/python: refusing {re.escape(str(env))}: {re.escape(deep)} can be "
+        self.assertRegex(results[1].stderr, f"^scripts/python: refusing {re.escape(shell(env))}: {re.escape(shell(deep))} can be "
                                             "written by any user \\(mode 777\\), [^\n]*\n$")
 
     def test_what_is_missing_is_no_environment_to_the_checks_and_made_by_setup(self):
@@ -573,7 +578,7 @@ class CheckRulesTest(unittest.TestCase):
                     if made:
                         env.mkdir(parents=True)
                     result = self.check(mode, env)
-                    self.assertEqual((result.returncode, result.stderr), (status, message.format(env=env)))
+                    self.assertEqual((result.returncode, result.stderr), (status, message.format(env=shell(env))))
                     # Setup makes the levels above the environment, and nothing else is made.
                     levels = [env.parents[1], env.parent] if made or mode == "made" else []
                     self.assertEqual(sorted(folder.rglob("*")), levels + [env] * made)
@@ -698,12 +703,12 @@ class BaseInterpreterTest(unittest.TestCase):
                     if reason is None:
                         self.assertEqual((result.returncode, result.stderr), (0, ""))
                     elif named is None:
-                        self.assertEqual((result.returncode, result.stderr), (1, f"scripts/python: cannot check {env}: "
-                                                                                 f"{folder}/base/bin/python3.12: {reason}\n"))
+                        self.assertEqual((result.returncode, result.stderr), (1, f"scripts/python: cannot check {shell(env)}: "
+                                                                                 f"{shell(folder / 'base/bin/python3.12')}: {reason}\n"))
                     else:
                         self.assertEqual(result.returncode, 1)
-                        self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(str(env))}: "
-                                                        f"{re.escape(str(folder / named))} {re.escape(reason)}[^\n]*, "
+                        self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(shell(env))}: "
+                                                        f"{re.escape(shell(folder / named))} {re.escape(reason)}[^\n]*, "
                                                         "so another user could have changed what the environment's "
                                                         "interpreter runs as you; ")
                         self.assertIn(ADVICE["interpreter"], result.stderr)
@@ -798,7 +803,7 @@ class UserNamespaceTest(unittest.TestCase):
                         self.skipTest(f"unshare {' '.join(options)} is not allowed here: {probe.stderr.decode()}")
                     result = run_check("ready", str(env), before=["unshare", *options], text=True)
                     self.assertEqual(result.returncode, status, result.stderr)
-                    self.assertTrue(result.stderr.startswith(message.format(env=env)), result.stderr)
+                    self.assertTrue(result.stderr.startswith(message.format(env=shell(env))), result.stderr)
                     self.assertEqual(result.stderr.count("\n"), status)
 
 
