@@ -49,15 +49,18 @@ def machine(folder, scripts, links):
 
 def python_starting(program, start_up):
     """A program at `program` (a path): this test's interpreter, started in an environment of its
-    own (a pyvenv.cfg beside a link to it) whose site-packages holds `start_up` as sitecustomize,
-    which the interpreter runs at its start whatever its options say, isolated (-I) too. The
-    environment's folder is `program` with ".env" added."""
+    own (a pyvenv.cfg beside a link to it) whose site-packages runs `start_up` at the interpreter's
+    start whatever its options say, isolated (-I) too: a .pth file of the environment's imports it
+    under a name that no interpreter's own module has (a sitecustomize would not do: Debian's
+    interpreters have one in their standard library, which comes first). The environment's folder
+    is `program` with ".env" added."""
     program = pathlib.Path(program)
     env = program.with_name(program.name + ".env")
     executable = pathlib.Path(os.path.realpath(sys.executable))
     site = env / sys.platlibdir / f"python{sys.version_info.major}.{sys.version_info.minor}" / "site-packages"
     site.mkdir(parents=True)
-    (site / "sitecustomize.py").write_text(start_up)
+    (site / "tessel_stand_in_start.py").write_text(start_up)
+    (site / "tessel_stand_in_start.pth").write_text("import tessel_stand_in_start\n")
     (env / "pyvenv.cfg").write_text(f"home = {executable.parent}\ninclude-system-site-packages = false\n")
     (env / "bin").mkdir()
     (env / "bin" / program.name).symlink_to(executable)
