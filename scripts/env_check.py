@@ -103,6 +103,11 @@ class Missing(Exception):
     """The level WHERE does not exist, or is no folder where the walk needs one."""
 
 
+class NotFolder(Missing):
+    """The level WHERE is a file where the walk needs a folder: missing to a walk, but a file that an
+    importer may read (a zip archive)."""
+
+
 class Unmade(Exception):
     """The level WHERE could not be made: Unmade(WHERE, WHY)."""
 
@@ -216,12 +221,6 @@ class Check:
         self.part = "cache"
         # The trees walked, or to be walked: (the folder, the folders left out of its tree).
         self.trees = []
-        # The links that the walk of a tree followed: (the link, the real path it leads to, the status
-        # of what is there).
-        self.followed = []
-        # Where set, the folders that the walk of a tree keeps to: a folder that a link leads to
-        # outside them is not walked (the caller refuses the link, `followed`).
-        self.bounds = None
         # The level looked at, for an error's message.
         self.at = "/"
         self.namespace_checked = False
@@ -289,7 +288,7 @@ class Check:
         if st.st_uid not in (0, self.me):
             return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
         mode = stat.S_IMODE(st.st_mode)
-        if stat.S_ISLNK(st.st_mode) or (not strict and mode & stat.S_ISVTX):
+        if stat.S_ISLNK(st.st_mode) or (not strict and stat.S_ISDIR(st.st_mode) and mode & stat.S_ISVTX):
             return None
         if mode & 0o002:
             return f"{shown(where)} can be written by any user (mode {mode:o})"
@@ -381,7 +380,7 @@ class Check:
                     if not stat.S_ISDIR(level_st.st_mode):
                         if make:
                             raise Unmade(at, os.strerror(errno.ENOTDIR))
-                        raise Missing(at)
+                        raise NotFolder(at)
                     fd, level = level, fd
                     st, where = level_st, at
                 finally:
@@ -467,9 +466,6 @@ class Check:
                 return
             raise
         os.close(fd)
-        self.followed.append((os.path.join(folder[2], name), at, st))
-        if self.bounds is not None and not any(within(at, top) for top in self.bounds):
-            return
         if stat.S_ISDIR(st.st_mode) and not self.walked(at):
             self.trees.append((at, set()))
             todo.append(at)
@@ -535,7 +531,7 @@ class Check:
         if version is None:
             return
         major, minor = version.groups()
-        if settings.get("include-system-site-packages", "").lower() != "true":
+        if settings.get("include-system-site-packages", "true").lower() != "true":
             self.library(f"{prefix}/lib/python{major}.{minor}", ("site-packages", "dist-packages"))
             return
         for folder in (f"{prefix}/lib/python{major}.{minor}", f"{prefix}/lib/python{major}/dist-packages",
@@ -583,30 +579,32 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
 
+def verdict(check, mode, env):
+    """Why the `check` of `mode` refuses ENV, on one line, or None where ENV passes."""
+    try:
+        check.environment(env if env.startswith("/") else os.path.join(os.getcwd(), env), mode)
+    except Missing:
+        if mode == "ready":
+            return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
+    except Blind as blind:
+        return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
+    except Refused as refused:
+        return check.refusal(env, *refused.args)
+    except Unmade as unmade:
+        return f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}"
+    except OSError as error:
+        return f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}"
+    return None
+
+
 def main(mode, env):
     """The check of `mode` for ENV: its exit status."""
     # What the walk makes is for you alone, whatever the umask.
     os.umask(0o077)
-    check = Check()
-    try:
-        check.environment(env if env.startswith("/") else os.path.join(os.getcwd(), env), mode)
-    except Missing:
-        if mode != "ready":
-            return 0
-        print(f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it",
-              file=sys.stderr)
-    except Blind as blind:
-        print(f"scripts/python: cannot check {shown(env)}: {blind.args[0]}", file=sys.stderr)
-    except Refused as refused:
-        print(check.refusal(env, *refused.args), file=sys.stderr)
-    except Unmade as unmade:
-        print(f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}",
-              file=sys.stderr)
-    except OSError as error:
-        print(f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}", file=sys.stderr)
-    else:
-        return 0
-    return 1
+    why = verdict(Check(), mode, env)
+    if why:
+        print(why, file=sys.stderr)
+    return 1 if why else 0
 
 
 if __name__ == "__main__":

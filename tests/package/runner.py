@@ -16,10 +16,10 @@ copied into the sandbox and bound over "/harness", which is the script's module 
 Each run is forked from a fork server of the test process (harness/fork_server.py), which has the
 environment's third-party libraries imported already: a run starts in a fraction of the second
 that a fresh interpreter takes to import them, and is otherwise that interpreter's run of the
-script. Whether the folders that a server imports from are the environment's alone (before it
-imports anything from them), and then the modules that it holds, the test process judges by their
-files as it sees them: in the user's own user namespace, a server sees every owner but the user,
-root among them, as the same overflow uid. The server forks only while it runs a single
+script. Whether the server's interpreter and the folders it imports from are the environment's
+alone (before anything of it runs), and then the modules that it holds, the test process judges by
+their files as it sees them: in the user's own user namespace, a server sees every owner but the
+user, root among them, as the same overflow uid. The server forks only while it runs a single
 thread, so the numeric libraries' pools must not start threads when imported: the thread limits of THREAD_LIMITS, which every interpreter that
 the harness starts gets, see to it.
 

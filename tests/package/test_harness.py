@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zipfile
 from unittest import mock
 
 import datasets
@@ -126,6 +127,15 @@ OTHER = 54321
 # they do in the namespace that an ordinary user makes their own.
 NAMESPACES = {"none": (), "root's own": ("unshare", "--user", "--map-root-user"),
               "mapping no one": ("unshare", "--user")}
+
+
+def walked(folder):
+    """A check (env_check's) that has walked the interpreter's folder `folder`, as a server's check of
+    its interpreter has walked its folders: the tree taken as walked, what lies in it judged by the
+    modules' own paths."""
+    check = fork_server._env_check().Check()
+    check.trees.append((os.path.realpath(folder), set()))
+    return check
 
 
 def others_files_need_root(case):
@@ -259,7 +269,7 @@ class UserNamespaceTest(unittest.TestCase):
             self.assertFalse(mark.exists(), "the planted bytecode ran in the server")
         (refusal,) = refused.exception.foreign
         # The file is named as the shell reads it back (quoted where its path holds a space).
-        self.assertTrue(refusal.startswith(f"{site}: {fork_server._env_check().shown(str(cached))} "), refusal)
+        self.assertIn(f" {fork_server._env_check().shown(str(cached))} belongs to uid {OTHER}", refusal)
 
 
 # Scripts whose every effect a run shows: what the interpreter gives a script (its argv, module path,
@@ -363,8 +373,8 @@ class ForeignModulesTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             lib = tmp / "prefix" / "lib" / "python3.11"
-            # Below a folder that every user may write (sticky, as /tmp is), wherever TMPDIR lies.
-            shared = tmp / "public" / "shared"
+            # Below a folder that every user may write.
+            shared = tmp / "open" / "shared"
             # Folders that any user may write: in the prefix, one sticky; above a link to the prefix,
             # one sticky as /tmp is.
             writable = {lib / "open-packages": 0o777, lib / "sticky-packages": 0o1777, tmp / "open": 0o777,
@@ -424,12 +434,10 @@ class ForeignModulesTest(unittest.TestCase):
             modules = {name: mock.Mock(__file__=str(path), __cached__=str(cached[name]) if name in cached else None)
                        for name, path in files.items()}
             modules["builtin"] = mock.Mock(__file__=None)
-            for prefix in (tmp / "prefix", tmp / "prefix link"):
-                with self.subTest(prefix=prefix.name):
-                    self.assertEqual(fork_server.foreign_modules(fork_server.loaded_files(modules), [str(prefix)],
-                                                                 str(source)),
-                                     ["lumq", "lumq_cached_open", "lumq_checkout", "lumq_file", "lumq_open",
-                                      "lumq_package", "lumq_sticky", "lumq_through_an_open_folder"])
+            self.assertEqual(fork_server.foreign_modules(walked(tmp / "prefix"), fork_server.loaded_files(modules),
+                                                         str(source)),
+                             ["lumq", "lumq_cached_open", "lumq_checkout", "lumq_file", "lumq_open", "lumq_package",
+                              "lumq_sticky", "lumq_through_an_open_folder"])
 
     def test_another_users_files_and_links_and_a_group_of_others(self):
         others_files_need_root(self)
@@ -459,16 +467,17 @@ class ForeignModulesTest(unittest.TestCase):
                 # the interpreter's source, another user's bytecode
                 "lumq_cached_theirs": [site / "lumq_site.py", site / "__pycache__" / "lumq_site.pyc"],
             }
-            self.assertEqual(fork_server.foreign_modules({name: list(map(str, paths)) for name, paths in files.items()},
-                                                         [str(tmp / "prefix")], os.environ["TESSEL_SOURCE_DIR"]),
+            self.assertEqual(fork_server.foreign_modules(walked(tmp / "prefix"),
+                                                         {name: list(map(str, paths)) for name, paths in files.items()},
+                                                         os.environ["TESSEL_SOURCE_DIR"]),
                              ["lumq_cached_theirs", "lumq_planted", "lumq_team", "lumq_theirs",
                               "lumq_through_their_link"])
 
     @runner.needs_namespace
-    def test_a_server_is_refused_before_it_imports_and_judged_outside_its_user_namespace(self):
+    def test_a_server_is_refused_before_it_starts_and_judged_outside_its_user_namespace(self):
         # Each planted module leaves a mark where it runs: where the interpreter started afresh
-        # imports it, and never in a server, which is refused for the folder of its module path that
-        # holds it, naming what is at fault.
+        # imports it, and never in a server, which is refused before anything of its interpreter
+        # runs, naming what is at fault.
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             marks = tmp / "marks"
@@ -483,13 +492,24 @@ class ForeignModulesTest(unittest.TestCase):
             own = tmp / "own"
             (own / "dateutil").mkdir(parents=True)
             (own / "dateutil" / "__init__.py").write_text(marking(marks / "dateutil"))
-            # (the case, its interpreter, the folder on PYTHONPATH, the entry of the module path refused
-            # and what its fault names, the planted module's mark)
-            cases = [("the interpreter's own", clean, None, None, None, None),
-                     ("a pandas on PYTHONPATH, in a folder that any user may write", clean, anyones, anyones, anyones,
+            # The interpreter's site-packages, which any user may write, holds a .pth file, which its
+            # start runs.
+            opened, opened_site = stub_interpreter(tmp / "opened")
+            (opened_site / "lumq.pth").write_text(f"import os; {marking(marks / 'pth')}")
+            opened_site.chmod(0o777)
+            # A zip archive on PYTHONPATH, as a folder of it.
+            archive = tmp / "lumq.zip"
+            with zipfile.ZipFile(archive, "w") as zipped:
+                zipped.writestr("sub/pandas/__init__.py", marking(marks / "zipped"))
+            # (the case, its interpreter, the folder on PYTHONPATH, what its refusal names (None: it
+            # passes), the planted module's mark)
+            cases = [("the interpreter's own", clean, None, None, None),
+                     ("a pandas on PYTHONPATH, in a folder that any user may write", clean, anyones, anyones,
                       marks / "pandas"),
-                     ("a dependency of pandas on PYTHONPATH, in a folder of one's own", depending, own, own, own,
-                      marks / "dateutil")]
+                     ("a dependency of pandas on PYTHONPATH, in a folder of one's own", depending, own, own,
+                      marks / "dateutil"),
+                     ("a .pth file in a site-packages that any user may write", opened, None, opened_site, marks / "pth"),
+                     ("a zip archive on PYTHONPATH", clean, archive / "sub", archive, marks / "zipped")]
             if os.geteuid() == 0:
                 linked, linked_site = stub_interpreter(tmp / "linked")
                 theirs = plant_others_pandas(linked_site, self, marks / "linked")
@@ -498,15 +518,15 @@ class ForeignModulesTest(unittest.TestCase):
                 cached_open = plant_others_bytecode(open_cache_site, marks / "cached open", 0o777)
                 closed_cache, closed_cache_site = stub_interpreter(tmp / "closed cache")
                 cached_closed = plant_others_bytecode(closed_cache_site, marks / "cached", 0o755)
-                cases += [("a link in site-packages to another user's file in their home", linked, None, linked_site,
-                           theirs.parent, marks / "linked"),
-                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through,
-                           through.parent, None),
+                cases += [("a link in site-packages to another user's file in their home", linked, None, theirs.parent,
+                           marks / "linked"),
+                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through.parent, None),
                           ("another user's bytecode in a __pycache__ that any user may write", open_cache, None,
-                           open_cache_site, cached_open.parent, marks / "cached open"),
-                          ("another user's bytecode in a __pycache__ of root's", closed_cache, None, closed_cache_site,
-                           cached_closed, marks / "cached")]
-            for case, python, path, entry, named, mark in cases:
+                           cached_open.parent, marks / "cached open"),
+                          ("another user's bytecode in a __pycache__ of root's", closed_cache, None, cached_closed,
+                           marks / "cached")]
+            shown = fork_server._env_check().shown
+            for case, python, path, named, mark in cases:
                 env = {"PYTHONDONTWRITEBYTECODE": "1", **({"PYTHONPATH": str(path)} if path else {})}
                 if mark is not None:
                     subprocess.run([python, "-c", "import pandas"], env=env, check=True)
@@ -514,67 +534,56 @@ class ForeignModulesTest(unittest.TestCase):
                     mark.unlink()
                 for namespace, prefix in NAMESPACES.items():
                     with self.subTest(case, namespace=namespace):
-                        if entry is None:
+                        if named is None:
                             fork_server.ForkServer(str(python), env, prefix=prefix).close()
                             continue
                         with self.assertRaises(fork_server.ForeignModules) as refused:
                             fork_server.ForkServer(str(python), env, prefix=prefix).close()
                         self.assertFalse(mark is not None and mark.exists(), "the planted module ran in the server")
                         (refusal,) = refused.exception.foreign
-                        self.assertTrue(refusal.startswith(f"{entry}: "), refusal)
-                        self.assertIn(str(named), refusal.partition(": ")[2])
+                        self.assertIn(f"{shown(str(named))} ", refusal)
 
     def test_the_folders_of_a_module_path_and_what_they_hold(self):
-        source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
+        # PYTHONPATH's entries, judged against a check that has walked the interpreter's folder.
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
-            lib = tmp / "prefix" / "lib"
-            anyones, public = tmp / "anyones", tmp / "public"
-            for folder in ("clean/__pycache__", "open cache/__pycache__", "links", "to the checkout", "to etc",
-                           "dangling"):
-                (lib / folder).mkdir(parents=True)
-            for folder in (tmp / "empty", tmp / "full", anyones, public):
-                folder.mkdir()
-            for file in (lib / "clean" / "mod.py", lib / "clean" / "__pycache__" / "mod.pyc",
-                         lib / "open cache" / "mod.py", lib / "open cache" / "__pycache__" / "mod.pyc",
-                         tmp / "full" / "mod.py"):
+            prefix, anyones, public, mine = tmp / "prefix", tmp / "anyones", tmp / "public", tmp / "mine"
+            for folder in (prefix / "lib", tmp / "empty", tmp / "full", anyones, public, mine):
+                folder.mkdir(parents=True)
+            for file in (prefix / "lib" / "mod.py", tmp / "full" / "mod.py", tmp / "lumq.zip", tmp / "sticky file"):
                 file.touch()
-            for folder, mode in ((lib / "open cache" / "__pycache__", 0o777), (anyones, 0o777), (public, 0o1777)):
-                folder.chmod(mode)
-            links = {
-                # As Debian's 3.11 finds its sitecustomize.py in /etc: a file of root's.
-                lib / "links" / "sitecustomize.py": pathlib.Path("/etc/passwd"),
-                lib / "links" / "mod.py": lib / "clean" / "mod.py",
-                lib / "links" / "again": pathlib.Path("."),
-                lib / "to the checkout" / "lumq.py": source / "tests" / "package" / "runner.py",
-                lib / "to etc" / "etc": pathlib.Path("/etc"),
-                lib / "dangling" / "lumq.py": anyones / "lumq.py",
-            }
-            for link, target in links.items():
-                link.symlink_to(target)
-            # Each entry of the module path, and what its fault names (None: it passes).
+            for path, mode in ((anyones, 0o777), (public, 0o1777), (tmp / "sticky file", 0o1666)):
+                path.chmod(mode)
+            (mine / "lib").symlink_to(prefix / "lib")
+            (anyones / "lib").symlink_to(prefix / "lib")
+            check = fork_server._env_check().Check()
+            check.walk(str(prefix.resolve()))
+            # Each entry, and what its refusal names (None: it passes).
             entries = {
-                lib / "clean": None,
-                lib / "open cache": lib / "open cache" / "__pycache__",
-                lib / "links": None,
-                lib / "to the checkout": lib / "to the checkout" / "lumq.py",
-                lib / "to etc": lib / "to etc" / "etc",
-                lib / "dangling": anyones,
+                prefix / "lib": None,
+                mine / "lib": None,
+                anyones / "lib": anyones,
                 # Outside the interpreter's folders: one that holds nothing, one that holds a module.
                 tmp / "empty": None,
                 tmp / "full": tmp / "full",
-                # Missing, in a folder of one's own and in folders that any user may write, below a
-                # sticky one as /tmp is.
+                # Missing: in a folder of one's own (TMPDIR's own folder, below /tmp or not), in one
+                # that any user may write, and below a sticky one, as /tmp is, which lets any user
+                # make the level.
                 tmp / "missing": None,
                 anyones / "missing": anyones,
                 public / "missing" / "below": public,
+                # A file, which an importer may read, and one that any user may write, sticky or not.
+                tmp / "lumq.zip" / "sub": tmp / "lumq.zip",
+                tmp / "sticky file" / "sub": tmp / "sticky file",
             }
-            refusals = fork_server.foreign_folders(list(map(str, entries)), [str(tmp / "prefix")], str(source))
+            refusals = fork_server.foreign_folders(check, list(map(str, entries)))
             found = dict(refusal.split(": ", 1) for refusal in refusals)
             self.assertEqual(sorted(found), sorted(str(entry) for entry, named in entries.items() if named))
+            shown = fork_server._env_check().shown
             for entry, named in entries.items():
                 if named:
-                    self.assertIn(str(named), found[str(entry)])
+                    self.assertTrue(found[str(entry)].startswith(f"{shown(str(named))} "), found[str(entry)])
+            self.assertIn("can be written by any user (mode 1666)", found[str(tmp / "sticky file" / "sub")])
 
     def test_an_environment_that_sets_what_a_server_would_not_honour_is_refused(self):
         with self.assertRaisesRegex(ValueError, r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]"):

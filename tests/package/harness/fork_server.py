@@ -3,8 +3,7 @@ libraries imported already, instead of starting an interpreter for each: importi
 pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 
 The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
-harness or a package under test: its caller checks that every folder it may import from, and every
-module it then holds, is the interpreter's) and forks only while it runs no thread but its own.
+harness or a package under test) and forks only while it runs no thread but its own.
 Each forked run gets what `python SCRIPT` started afresh would have: its own environment, working
 directory (the run's own "/tmp", where the runner starts its runs, so that a library writing into
 it, as XGBoost writes its external-memory pages, writes into the run and not into the machine's
@@ -26,19 +25,18 @@ the interpreter reads itself, the server honours PYTHONPATH and PYTHONDONTWRITEB
 (_HONOURED), and refuses an environment that sets another.
 
 `ForkServer` starts a server, returns once the server is ready and its modules are found the
-interpreter's, and runs scripts on it, from any thread. Between the two a socket of packets. The
-server starts isolated (`python -I`: neither PYTHONPATH, nor its script's folder, nor the user's
-site folder is on its module path, so what it imports to start comes from the interpreter's own
-folders) and its first packet reports the module path that its libraries will be imported from
-(PYTHONPATH's entries, then the interpreter's) before it imports any: the caller judges every
-folder of it (foreign_folders) and answers "go", or closes the socket. So no module that another
-user could have put or changed on that path runs in the server. Its second packet says that it is
-ready, its libraries imported (it reads no file of its own after that, so that a caller may bind a
-folder over the server's script or interpreter then, as the Spark host binds a run's "/tmp"), and
-reports the files of the modules it holds, their cached bytecode with them, which the caller
-judges in turn (foreign_modules): a module found some other way than on that path. The server may
-run in a user namespace, where every file of an owner outside the namespace's map shows the same
-overflow uid, root's and another user's alike, so whose a file is can be told only outside it.
+interpreter's, and runs scripts on it, from any thread. Before it starts anything of the
+interpreter, its caller judges it (`judge`; foreign_in, as this process sees the files): the
+interpreter by scripts/env_check.py, everything that it runs as it starts and imports from its own
+module path, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`:
+neither PYTHONPATH, nor its script's folder, nor the user's site folder is on its module path),
+puts PYTHONPATH's entries before the interpreter's own, imports its libraries and reports the files
+of the modules it then holds, their cached bytecode with them, which the caller judges in turn
+(foreign_modules): a module found some other way than on that path. It reads no file of its own
+after that, so that a caller may bind a folder over the server's script or interpreter then, as the
+Spark host binds a run's "/tmp". Between the two a socket of packets. The server may run in a user
+namespace, where every file of an owner outside the namespace's map shows the same overflow uid,
+root's and another user's alike, so whose a file is can be told only outside it.
 Each request is a JSON object {"script", "binds", "outer"} with the descriptors [reply socket,
 stdin, stdout, stderr] of the run; the server answers on the reply socket with {"returncode": N}
 (negative: the signal that ended the run) when the run ends, and kills the run when the reply
@@ -73,14 +71,8 @@ _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
 # interpreter's but _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
-# The caller's answer to a server's first report that lets it import.
-_GO = b"go"
-# The entries of a module path (their trees) that passed foreign_folders's walk in this process, by
-# the interpreter's folders and the checkout they were judged against, their path and identity:
-# what passed stays so against every other user, who can neither change nor replace anything in it,
-# so the next server of this process does not walk it again. (What this user or root changes in it
-# later, this process does not see.)
-_PASSED = set()
+# One report judged at a time: a check keeps the level it looks at, for its message.
+_JUDGING = threading.Lock()
 # The working directory of every run.
 WORKING_DIRECTORY = "/tmp"
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
@@ -96,8 +88,8 @@ class ForeignModules(RuntimeError):
 
     def __init__(self, foreign, report):
         self.foreign = foreign
-        what = ("folders of its module path that are not the interpreter's alone" if "path" in report
-                else "modules from outside the environment loaded")
+        what = ("modules from outside the environment loaded" if "files" in report
+                else "its interpreter, or folders of its module path, not the interpreter's alone")
         super().__init__(f"fork server: {what}: {foreign}")
 
 
@@ -113,6 +105,8 @@ class ForkServer:
         if ignored:
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
+        judge = judge or foreign_in
+        self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
@@ -121,21 +115,18 @@ class ForkServer:
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
-        judge = judge or foreign_in
-        self._judged(judge)  # its module path, before it imports
-        ours.send(_GO)
-        self._judged(judge)  # the modules it holds
-
-    def _judged(self, judge):
-        """Judges the server's next report; closes and refuses the server for what is foreign in it."""
-        packet = self._control.recv(_MESSAGE)
+        packet = ours.recv(_MESSAGE)
         if not packet:
-            self._control.close()
+            ours.close()
             raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
-        report = json.loads(zlib.decompress(packet))
+        self._judged(judge, dict(json.loads(zlib.decompress(packet)), python=python))  # the modules it holds
+
+    def _judged(self, judge, report):
+        """Refuses the server, closed where it runs, for what `judge` finds foreign in `report`."""
         foreign = judge(report)
         if foreign:
-            self.close()
+            if hasattr(self, "_control"):
+                self.close()
             raise ForeignModules(foreign, report)
 
     def close(self):
@@ -277,162 +268,102 @@ def loaded_files(modules):
 
 
 def foreign_in(report):
-    """What is foreign in a server's report, as this process sees the files: of its module path,
-    before it imports (foreign_folders), or of the modules it holds, after (foreign_modules)."""
-    if "path" in report:
-        return foreign_folders(report["path"], report["prefixes"], CHECKOUT)
-    return foreign_modules(report["files"], report["prefixes"], CHECKOUT)
+    """What is foreign in a server's report, as this process sees the files, each judged against the
+    check of the report's interpreter (interpreter_check): its module path, before the server starts
+    (foreign_folders), or the modules it holds, after (foreign_modules)."""
+    with _JUDGING:
+        check, refused = interpreter_check(report["python"])
+        if refused:
+            return [refused]
+        if "path" in report:
+            return foreign_folders(check, report["path"])
+        return foreign_modules(check, report["files"], CHECKOUT)
 
 
-def foreign_folders(path, prefixes, checkout):
-    """The entries of the module path `path` (each absolute) that could hand a server a module that
-    is not the interpreter's, whose folders are `prefixes`, each as "ENTRY: WHY", as this process
-    sees the files. An entry passes where no one but this user and root could have changed what it
-    leads to (env_check's reach_path: each level from the root down, and what each link on the way
-    names, checked as it is opened), and it leads into one of those folders, as named or resolved
-    (_own), and everything below it passes the walk of scripts/env_check.py, strictly, the cached bytecode in
-    "__pycache__" too, which the loader reads in place of the source, and what each link leads to,
-    which must lie in those folders too, or be a file that only root can change outside the checkout
-    `checkout` (Debian's 3.11 finds its sitecustomize.py through a link to /etc). An entry outside
-    those folders passes only where it holds nothing (PYTHONPATH's "/harness", the runs' mount
-    point, is empty where the server runs); a missing one where no one else could make it. An entry
-    that passed is not walked again in this process (_PASSED)."""
+@functools.cache
+def interpreter_check(python):
+    """The check of the interpreter `python` by scripts/env_check.py, done once in this process (what
+    passed stays so against every other user), and its refusal or None: an environment's program
+    (a pyvenv.cfg beside it or above) as "ready" checks its environment, another program with its
+    own folders (env_check's `bare`). It walks everything that the interpreter runs as it starts and
+    imports from its own module path, without running it."""
     env_check = _env_check()
-    own = _own(prefixes)
-    checkout = os.path.realpath(checkout) + os.sep
+    check = env_check.Check()
+    program = os.path.abspath(python)
+    env = os.path.dirname(os.path.dirname(program))
+    if any(os.path.lexists(os.path.join(folder, "pyvenv.cfg")) for folder in (env, os.path.dirname(program))):
+        return check, env_check.verdict(check, "ready", env)
+    return check, env_check.verdict(check, "bare", program)
 
-    def led_out(check):
-        for link, target, status in check.followed:
-            if (target + os.sep).startswith(own):
-                continue
-            if stat.S_ISREG(status.st_mode) and not target.startswith(checkout) and _root_only(target):
-                continue
-            return f"{link} leads to {target}, outside the interpreter's folders"
-        return None
+
+def foreign_folders(check, path):
+    """The entries of the module path `path` (PYTHONPATH's, each absolute) that could hand a server a
+    module that is not the interpreter's, each as "ENTRY: WHY", against the interpreter's `check`. An
+    entry passes where no one but this user and root could have changed what it leads to (env_check's
+    reach_path, sealed: a missing level lies in a folder that no one else may write), and it lies in
+    a tree that the check walked, or is a folder that holds nothing (PYTHONPATH's "/harness", the
+    runs' mount point, is empty where the server runs). A level that is a file (a zip archive) is
+    no folder of modules that the check could judge."""
+    env_check = _env_check()
 
     def fault(entry):
-        check = env_check.Check()
-        check.bounds = own
         try:
-            found, status, real = check.reach_path(entry)
-        except env_check.Missing as missing:
-            return _makeable(missing.args[0], check)
+            found, status, real = check.reach_path(entry, sealed=True)
+        except env_check.NotFolder as file:
+            return f"{env_check.shown(file.args[0])} is a file, which an importer may read, not a folder"
+        except env_check.Missing:
+            return None
         except env_check.Refused as refused:
             return refused.args[1]
         except OSError as error:
-            return f"{check.at}: {error.strerror}"
+            return f"{env_check.shown(check.at)}: {error.strerror}"
         try:
-            if (real + os.sep).startswith(own):
-                key = (own, checkout, real, status.st_dev, status.st_ino)
-                if not stat.S_ISDIR(status.st_mode) or key in _PASSED:
-                    return None
-                check.walk(real)
-                why = led_out(check)
-                if why is None:
-                    _PASSED.add(key)
-                return why
-            if stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{found}"):
+            if check.walked(real) or stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{found}"):
                 return None
-            return f"{real} lies outside the interpreter's folders"
-        except env_check.Refused as refused:
-            return refused.args[1]
-        except OSError as error:
-            return f"{check.at}: {error.strerror}"
+            return f"{env_check.shown(real)} lies outside the interpreter's folders"
         finally:
             os.close(found)
 
     return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
 
 
-def _makeable(missing, check):
-    """Why another user could make the missing level `missing` (a real path), or None: where no one
-    else may write to the folder that would hold it (strictly, so a sticky one does not pass)."""
-    env_check = _env_check()
-    try:
-        found, _, _ = check.reach_path(os.path.dirname(missing))
-    except env_check.Refused as refused:
-        return f"{missing} is missing, and {refused.args[1]}"
-    except (env_check.Missing, OSError):
-        return f"{missing} is missing, and so is the folder that would hold it"
-    os.close(found)
-    return None
-
-
-def foreign_modules(files, prefixes, checkout):
+def foreign_modules(check, files, checkout):
     """The names of the modules of `files` (a name: [path, ...] mapping, each path absolute, as the
     module was found: its file and the bytecode its loader read, loaded_files) that are not the
-    interpreter's, whose folders are `prefixes`, as this process sees the files. A file is the
-    interpreter's where no one but this user and root could have changed what its path leads to
-    (_safe_real_path), and its real path (its links resolved) lies in one of those folders, as named
-    or resolved; or its path as found does and it is reached through a link to a file that only
-    root can change: the file and every folder above it are root's and writable by no one else, and
-    it lies outside the checkout `checkout` (Debian's 3.11 finds its sitecustomize.py through a link
-    to /etc). So a link in a prefix to the checkout, or to a folder that another user may write,
-    makes its module foreign, and so does a module found in a folder that others may write, or
-    through another user's link, its real path in a prefix or not; and so does a module whose
-    bytecode is such a file, its source the interpreter's or not."""
-    own = _own(prefixes)
-    checkout = os.path.realpath(checkout) + os.sep
+    interpreter's, against its `check`: a file is the interpreter's where no one but this user and
+    root could have changed what its path leads to (env_check's reach_path), and its path as found
+    or its real path lies in a tree that the check walked, but not in the checkout `checkout`, none
+    of whose modules is the interpreter's. So is a module all of whose files are."""
+    env_check = _env_check()
+    checkout = os.path.realpath(checkout)
 
     def interpreters(file):
-        real = _safe_real_path(file)
-        if real is None:
+        try:
+            found, _, real = check.reach_path(file)
+        except (env_check.Refused, env_check.Missing, OSError):
             return False
-        if real.startswith(own):
-            return True
-        return file.startswith(own) and not real.startswith(checkout) and _root_only(real)
+        os.close(found)
+        return (check.walked(file) or check.walked(real)) and not env_check.within(real, checkout)
 
     return sorted(name for name, paths in files.items() if not all(map(interpreters, paths)))
 
 
-def _own(prefixes):
-    """The interpreter's folders `prefixes`, as named and resolved, each ending in a separator."""
-    return tuple(sorted({folder + os.sep for prefix in prefixes
-                         for folder in (os.path.abspath(prefix), os.path.realpath(prefix))}))
-
-
-def _safe_real_path(path):
-    """The real path of `path` (absolute), its links resolved, where no user but this one and root
-    could have changed what it leads to (env_check's reach_path), else None. A level that is missing or cannot be
-    read counts as changed."""
-    env_check = _env_check()
-    try:
-        found, _, real = env_check.Check().reach_path(path)
-    except (env_check.Refused, env_check.Missing, OSError):
-        return None
-    os.close(found)
-    return real
-
-
 @functools.cache
 def _env_check():
-    """The checkout's scripts/env_check.py, loaded by the process that judges a server's modules (never
-    by a server: it is none of the interpreter's)."""
+    """The checkout's scripts/env_check.py, loaded by the process that judges a server (never by a
+    server: it is none of the interpreter's)."""
     spec = importlib.util.spec_from_file_location("env_check", os.path.join(CHECKOUT, "scripts", "env_check.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
 
 
-def _root_only(path):
-    """Whether `path` (a real path) and every folder above it are root's and writable by no one else."""
-    while True:
-        status = os.stat(path)
-        if status.st_uid != 0 or status.st_mode & 0o022:
-            return False
-        if path == os.path.dirname(path):
-            return True
-        path = os.path.dirname(path)
-
-
-def _module_path(environment):
-    """The module path that `python SCRIPT` started afresh with `environment` has but for its first
-    entry, the script's folder: PYTHONPATH's entries, each absolute (as a run's working directory
-    resolves it), then the interpreter's own, each once."""
+def _pythonpath(environment):
+    """PYTHONPATH's entries in `environment`, each absolute, as a run's working directory resolves them:
+    what `python SCRIPT` started afresh has on its module path after the script's folder, before the
+    interpreter's own."""
     given = environment.get("PYTHONPATH")
-    entries = given.split(os.pathsep) if given else []
-    absolute = [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in entries]
-    return list(dict.fromkeys(absolute + sys.path))
+    return [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in given.split(os.pathsep)] if given else []
 
 
 def _unisolated():
@@ -454,11 +385,7 @@ def _preload():
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
     # its exit above all, would otherwise walk it all and write to every page of it (copied then).
     gc.freeze()
-    return {"files": loaded_files(sys.modules), "prefixes": _prefixes()}
-
-
-def _prefixes():
-    return [sys.prefix, sys.base_prefix, sys.exec_prefix]
+    return {"files": loaded_files(sys.modules)}
 
 
 def _private_namespace(outer, binds):
@@ -549,12 +476,9 @@ if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
     _control = socket.socket(fileno=int(sys.argv[1]))
-    _path = _module_path(_ENVIRONMENT)
-    _control.send(_packet({"path": _path, "prefixes": _prefixes()}))
-    if _control.recv(len(_GO)) == _GO:  # else its caller refused it, and closed the socket
-        sys.path[:] = _path
-        _unisolated()
-        _control.send(_packet(_preload()))
-        _forked = _serve(_control)
-        if _forked is not None:
-            _run(*_become(*_forked))
+    sys.path[:] = dict.fromkeys(_pythonpath(_ENVIRONMENT) + sys.path)
+    _unisolated()
+    _control.send(_packet(_preload()))
+    _forked = _serve(_control)
+    if _forked is not None:
+        _run(*_become(*_forked))

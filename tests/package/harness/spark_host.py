@@ -11,10 +11,10 @@ Requests are JSON lines on stdin, one per run: {"binds": [[SOURCE, TARGET], ...]
 absolute path, which a TARGET bound before it must not hide: the run's "/tmp" comes last) and
 taken off in the reverse order when the run ends. Each answer is one JSON line on stdout:
 {"returncode": N, "stdout": TEXT, "stderr": TEXT}. Before it, for a run that needs a fork server
-not started yet, the host asks the caller to judge each of that server's two reports, of its module
-path before it imports and of its modules after (whose a file is shows only outside the host's user
-namespace): {"report": REPORT} on stdout (fork_server.foreign_in), answered by {"foreign": [...]}
-on stdin; with anything foreign, the host ends.
+not started yet, the host asks the caller to judge each of that server's two reports, of its
+interpreter and module path before it starts and of its modules after (whose a file is shows only
+outside the host's user namespace): {"report": REPORT} on stdout (fork_server.foreign_in), answered
+by {"foreign": [...]} on stdin; with anything foreign, the host ends.
 The JVM starts with the folder TMP bound over "/tmp" (taken off again once it runs), so that what
 it makes there as it starts (spark-submit's own "spark-<uuid>" folder) lies in the caller's folder
 TMP, whatever ends the JVM; after its start it works in each run's "/tmp". BINDS (JSON, as a
