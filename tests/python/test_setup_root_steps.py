@@ -16,6 +16,7 @@ import pathlib
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -198,7 +199,8 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             base = folder / "bin" / "python3.12"  # as setup finds it
             environment = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
             (environment / "bin").mkdir(parents=True)
-            (environment / "bin" / "python").symlink_to(base)
+            # An interpreter that the check can judge (an ELF program), not the stand-in's script.
+            (environment / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
             requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
             (environment / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
             result = self.setup(env, "--environments")
