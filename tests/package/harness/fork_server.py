@@ -64,7 +64,7 @@ import zlib
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 # The interpreter's own variables whose effect the runs get: the server starts isolated from them
-# all, and gives its runs what these ask for (_module_path; -B, as the interpreter takes
+# all, and gives its runs what these ask for (_pythonpath; -B, as the interpreter takes
 # PYTHONDONTWRITEBYTECODE). Any other would be ignored, unlike in a fresh start.
 _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
 # The flags that the server's isolated start sets and a start without -I, with no variable of the
@@ -82,9 +82,9 @@ _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
 class ForeignModules(RuntimeError):
-    """A fork server refused for what it could import from outside the environment, named in
-    `foreign`: the folders of its module path, each with why, that its first report names
-    (foreign_folders), or the modules that it holds, by its second (foreign_modules)."""
+    """A fork server refused for what it could run from outside the environment, named in `foreign`:
+    its interpreter's refusal or the folders of PYTHONPATH, each with why, before it starts
+    (foreign_folders), or the modules that it holds (foreign_modules)."""
 
     def __init__(self, foreign, report):
         self.foreign = foreign
@@ -96,9 +96,9 @@ class ForeignModules(RuntimeError):
 class ForkServer:
     """A server on the interpreter `python`, for runs whose environment is `env`, started under the
     command `prefix` (for example one that gives it a user namespace of its own). `judge` finds what
-    is foreign in each of the server's two reports (foreign_in: as this process sees the files; the
-    Spark host, in a namespace of its own, asks the test process); with anything, the server is
-    closed and refused."""
+    is foreign in each report, before the server starts and once it is ready (foreign_in: as this
+    process sees the files; the Spark host, in a namespace of its own, asks the test process); with
+    anything, the server is closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
         ignored = sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED)
