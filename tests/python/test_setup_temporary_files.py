@@ -1,12 +1,13 @@
 """What scripts/setup starts keeps its temporary files in a folder of setup's own, made in the
 TMPDIR that setup is given and removed when it ends, whether it succeeds, fails or is stopped by a
 ^C or a SIGTERM (one ^C while pip built the package environment left 35 entries in /tmp, a partial
-download of 39.7 MB among them), and a stopped setup ends by that signal. Its JVMs write no
-performance data file (/tmp/hsperfdata_USER, which a JVM makes whatever TMPDIR says). Setup runs
-on a machine of stand-ins: a CPython 3.12 whose venv makes environments of stand-ins, whose pip
-leaves files in its TMPDIR as pip does and succeeds, fails or waits, and whose Java logs its
-options; and once with the package environment's own Java, in a mount namespace with a /tmp of its
-own, to see what it leaves there."""
+download of 39.7 MB among them), and a stopped setup ends by that signal, with no line of bash's
+for the command that the signal ended. Its JVMs write no performance data file
+(/tmp/hsperfdata_USER, which a JVM makes whatever TMPDIR says). Setup runs on a machine of
+stand-ins: a CPython 3.12 whose venv makes environments of stand-ins, whose pip leaves files in its
+TMPDIR as pip does and succeeds, fails or waits, and whose Java logs its options; and once with the
+package environment's own Java, in a mount namespace with a /tmp of its own, to see what it leaves
+there."""
 
 import os
 import pathlib
@@ -118,6 +119,7 @@ class SetupTemporaryFolderTest(unittest.TestCase):
                 env["STANDIN_PIP"] = pip
                 returncode, output = self.run_setup(folder, env, signum)
                 self.assertEqual(returncode, status, output)
+                self.assertNotIn("Terminated", output)
                 runs = [line.split("\t", 2) for line in (folder / "python.log").read_text().splitlines()]
                 # Every interpreter of the environments ran with the one temporary folder, setup's
                 # own, made in the TMPDIR it was given for its user alone; gone now, with what pip
