@@ -1,12 +1,13 @@
 """Summarises one ctest run from its JUnit file: scripts/ctest_summary.py JUNIT_XML PHASE
 
-Prints one line of counts for the phase, the tests that failed and, grouped by reason, the tests
-that were skipped, then a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A
-CTest test is a GoogleTest case, a Python test class or a package test file. One whose tests all
-skip, or whose class skipped in setUpClass, counts as skipped, not passed; the single tests and
-subtests skipped inside a test that ran are listed with their reasons too. A test whose program is
-missing (a test binary that the build did not make, which CTest reports as not run) fails, with
-CTest's words for it."""
+Prints one line of counts for the phase, the tests that failed and, grouped by reason, the single
+tests and subtests that were skipped, then a last line "counts: PASSED FAILED SKIPPED" for
+scripts/test to add up. A CTest test is a GoogleTest case, a Python test class or a package test
+file. One whose tests all skip, or whose class skipped in setUpClass, counts as skipped, not passed;
+the single tests and subtests skipped inside a test that ran are counted and listed with their
+reasons too, from the test's whole output (scripts/test has CTest keep all of it in the JUnit file,
+not the first 1,024 bytes of a test that passed). A test whose program is missing (a test binary
+that the build did not make, which CTest reports as not run) fails, with CTest's words for it."""
 
 import ast
 import collections
@@ -15,11 +16,11 @@ import sys
 import xml.etree.ElementTree as ElementTree
 
 # unittest -v begins a line with each test it runs, "test_name (module.Class.test_name)", each
-# subtest, "  test_name (module.Class.test_name) [message] (key=value)", and a class whose
+# subtest, indented, "  test_name (module.Class.test_name) [message] (key=value)", and a class whose
 # setUpClass skipped, "setUpClass (module.Class)"; a test's docstring follows on a line of its own.
 # A skip ends its line (or the output that the test printed): "... skipped 'reason'", the reason as
 # repr() writes it (in double quotes where it holds an apostrophe).
-PYTHON_TEST = re.compile(r"^ *\w+ \(([\w.]+)\)")
+PYTHON_TEST = re.compile(r"^( *)\w+ \(([\w.]+)\)")
 PYTHON_SKIP = re.compile(r"""(?:^| \.\.\. )skipped ('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")$""")
 # unittest's closing lines: "Ran N tests" and "OK (skipped=N)" ("NO TESTS RAN (skipped=N)" on 3.12.1,
 # where none ran)
@@ -32,17 +33,27 @@ MISSING_PROGRAM = "Unable to find executable"
 
 
 def skip_reasons(output):
-    """The (test, reason) pairs of the single tests, subtests and classes a run's output reports
-    as skipped; the test is the unittest name of the last one that began before, if any."""
-    found, test = [], ""
+    """The (test, subtest, reason) triples of the single tests, subtests and classes a run's output
+    reports as skipped; the test is the unittest name of the last one that began before, if any,
+    and subtest whether that one was a subtest."""
+    found, test, subtest = [], "", False
     for line in output.splitlines():
         began = PYTHON_TEST.match(line)
-        test = began.group(1) if began else test
+        if began:
+            test, subtest = began.group(2), began.group(1) != ""
         skipped = PYTHON_SKIP.search(line)
         if skipped:
-            found.append((test, ast.literal_eval(skipped.group(1)) or "(no reason given)"))
-    found += [("", message.strip() or "(no reason given)") for message in GTEST_SKIP.findall(output)]
+            found.append((test, subtest, ast.literal_eval(skipped.group(1)) or "(no reason given)"))
+    found += [("", False, message.strip() or "(no reason given)") for message in GTEST_SKIP.findall(output)]
     return found
+
+
+def amount(tests, subtests):
+    """"N single tests and N subtests", a count of 1 in the singular and one of 0 left out (both
+    0: "0 single tests")."""
+    words = [f"{count} {noun}{'s' * (count != 1)}" for count, noun in ((tests, "single test"), (subtests, "subtest"))
+             if count]
+    return " and ".join(words) or "0 single tests"
 
 
 def all_skipped(output):
@@ -55,6 +66,7 @@ def all_skipped(output):
 def main(path, phase):
     cases = ElementTree.parse(path).getroot().iter("testcase")
     counts = collections.Counter()
+    # reason -> [(test, whether it is a subtest)]
     failed, reasons = [], collections.defaultdict(list)
     for case in cases:
         name, status = case.get("name"), case.get("status")
@@ -67,21 +79,24 @@ def main(path, phase):
             failed.append(f"{name} ({output.strip()})" if missing else name)
         elif status in ("notrun", "disabled") or skipped is not None or all_skipped(output):
             counts["skipped"] += 1
-            for where, reason in skips or [("", "(no reason given)")]:
-                reasons[reason].append(name)
+            for where, subtest, reason in skips or [("", False, "(no reason given)")]:
+                reasons[reason].append((name, subtest))
             continue
         else:
             counts["passed"] += 1
-        for where, reason in skips:
-            reasons[reason].append(where or name)
-    single = sum(len(tests) for tests in reasons.values())
+        for where, subtest, reason in skips:
+            reasons[reason].append((where or name, subtest))
+    single = sum(not subtest for tests in reasons.values() for _, subtest in tests)
+    subtests = sum(subtest for tests in reasons.values() for _, subtest in tests)
     print(f"{phase}: {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped "
-          f"(CTest tests; {single} single tests skipped in all)")
+          f"(CTest tests; {amount(single, subtests)} skipped in all)")
     for name in failed:
         print(f"  FAILED {name}")
     for reason, tests in sorted(reasons.items(), key=lambda item: (-len(item[1]), item[0])):
-        shown = ", ".join(sorted(set(tests))[:3]) + (", ..." if len(set(tests)) > 3 else "")
-        print(f"  skipped {len(tests)}x: {reason}  [{shown}]")
+        names = sorted({name for name, _ in tests})
+        shown = ", ".join(names[:3]) + (", ..." if len(names) > 3 else "")
+        subtests = sum(subtest for _, subtest in tests)
+        print(f"  skipped {amount(len(tests) - subtests, subtests)}: {reason}  [{shown}]")
     print(f"counts: {counts['passed']} {counts['failed']} {counts['skipped']}")
 
 

@@ -1,15 +1,19 @@
 """scripts/ctest_summary.py over a JUnit file as CTest writes it: a test binary that the build did not
 make fails, named with CTest's words for it, while the tests that skip themselves stay skipped with
-their reasons. Every Python test, subtest and class that skipped counts once, whatever quotes unittest
-wrote its reason in, and a class that skipped in setUpClass is a skipped CTest test, not a passed
-one."""
+their reasons. Every Python test, subtest and class that skipped counts once, as a single test or a
+subtest, whatever quotes unittest wrote its reason in, and a class that skipped in setUpClass is a
+skipped CTest test, not a passed one. And over the JUnit file of a real ctest that scripts/test runs
+in a checkout of stand-in phases: the skips past the first 1,024 bytes of a passed test's output,
+which CTest keeps alone by default, count too."""
 
+import os
+import pathlib
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from project_scripts import SCRIPTS
+from project_scripts import SCRIPTS, scripts_checkout
 
 # Nothing of our native code runs here: the sanitizer tree leaves the file out.
 SANITIZER_TREE = False
@@ -99,6 +103,25 @@ no second clock
 """
 
 
+# A Python test class whose output (4 kB) runs past 1,024 bytes before its last skip: 40 subtests
+# skip, then a single test.
+LONG_OUTPUT = """import unittest
+
+
+class MountTest(unittest.TestCase):
+    def test_each_mount_point(self):
+        for point in range(40):
+            with self.subTest(point=point):
+                self.skipTest("isn't root")
+
+    def test_needs_root(self):
+        self.skipTest("isn't root")
+
+
+unittest.main(verbosity=2)
+"""
+
+
 class CtestSummaryTest(unittest.TestCase):
     def test_a_missing_binary_fails_and_the_tests_that_skip_stay_skipped(self):
         with tempfile.NamedTemporaryFile("w", suffix=".xml") as junit:
@@ -108,19 +131,40 @@ class CtestSummaryTest(unittest.TestCase):
                                     capture_output=True, text=True, timeout=60)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(result.stdout.splitlines(), [
-            "ctest in build/: 2 passed, 2 failed, 5 skipped (CTest tests; 9 single tests skipped in all)",
+            "ctest in build/: 2 passed, 2 failed, 5 skipped "
+            "(CTest tests; 6 single tests and 3 subtests skipped in all)",
             "  FAILED util.Hash.Wrong",
             "  FAILED test_media_NOT_BUILT (Unable to find executable: test_media_NOT_BUILT)",
-            "  skipped 2x: isn't root  [test_roots.MountTest.test_each_mount_point]",
-            "  skipped 1x: (no reason given)  [util.Clock.DISABLED_Slow]",
-            "  skipped 1x: /input is missing: scripts/setup makes it  [python.test_roots.MountPointsTest]",
-            "  skipped 1x: can't make a user namespace  [python.test_roots.NamespaceTest]",
-            "  skipped 1x: can't mount /input as uid 1000  [test_roots.MountTest.test_needs_root]",
-            '  skipped 1x: no "unshare --user" here  [test_roots.MountTest.test_private_namespace]',
-            "  skipped 1x: no protoc  [python.test_wire.WireTest]",
-            "  skipped 1x: no second clock  [util.Clock.Drift]",
+            "  skipped 2 subtests: isn't root  [test_roots.MountTest.test_each_mount_point]",
+            "  skipped 1 single test: (no reason given)  [util.Clock.DISABLED_Slow]",
+            "  skipped 1 single test: /input is missing: scripts/setup makes it  [python.test_roots.MountPointsTest]",
+            "  skipped 1 single test: can't make a user namespace  [python.test_roots.NamespaceTest]",
+            "  skipped 1 single test: can't mount /input as uid 1000  [test_roots.MountTest.test_needs_root]",
+            '  skipped 1 subtest: no "unshare --user" here  [test_roots.MountTest.test_private_namespace]',
+            "  skipped 1 single test: no protoc  [python.test_wire.WireTest]",
+            "  skipped 1 single test: no second clock  [util.Clock.Drift]",
             "counts: 2 2 5",
         ])
+
+    def test_the_skips_past_the_first_kilobyte_of_a_passed_tests_output_count(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            root = scripts_checkout(folder / "tessel")
+            for script in ("setup", "build", "wheel", "fuzz"):
+                (root / "scripts" / script).write_text("#!/bin/bash\n")
+            (folder / "long_output.py").write_text(LONG_OUTPUT)
+            (root / "build").mkdir()
+            (root / "build" / "CTestTestfile.cmake").write_text(
+                f"add_test(python.long_output.MountTest [=[{sys.executable}]=] -I [=[{folder / 'long_output.py'}]=])\n")
+            (folder / "tmp").mkdir()
+            env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
+            env.update(TMPDIR=str(folder / "tmp"))
+            result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), "normal-tests"], env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("ctest in build/: 1 passed, 0 failed, 0 skipped (CTest tests; 1 single test and 40 subtests "
+                      "skipped in all)\n  skipped 1 single test and 40 subtests: isn't root  "
+                      "[__main__.MountTest.test_each_mount_point, __main__.MountTest.test_needs_root]\n", result.stdout)
 
 
 if __name__ == "__main__":

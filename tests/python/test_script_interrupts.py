@@ -1,14 +1,17 @@
-"""One SIGINT or SIGTERM stops scripts/test: the phases that run end with all they started, each is
-reported "interrupted", the later ones "not run", the table and the total follow (with the counts
-of the tests that ctest's log shows ended), the tests' temporary directory is gone and the status is
-128 + the signal's number. A phase that had ended before, in the foreground or beside others, keeps
-its outcome. A ^C at a terminal, which reaches the phase that holds the terminal, stops it as well,
+"""One SIGINT or SIGTERM stops scripts/test: the phases that run end with all they started (a build's
+or the tests' progress watcher too, which leaves no pause of its own behind), each is reported
+"interrupted", the later ones "not run", the table and the total follow (with the counts of the
+tests that ctest's log shows ended), the tests' temporary directory is gone and the status is 128 +
+the signal's number. A phase that had ended before, in the foreground or beside others, keeps its
+outcome. A ^C at a terminal, which reaches the phase that holds the terminal, stops it as well,
 though the tests' runner goes on after one (as ctest does), and so does a ^C while the script waits
 for a phase beside the others, once the phase before has handed the terminal back. A phase's CPU
 seconds include those of its processes that the interruption ended, and those of a phase beside
 others are its own, not the phase's that runs meanwhile. The phases run stand-ins in a checkout of
 the scripts: a stand-in sleeps or fails where the case names it, by an argv[0] in the case's folder
-that shows what is left. As on a minimal system, there is no ps (procps)."""
+that shows what is left, and every process that the run starts holds the case's folder in its
+environment, which finds what is left of the rest. As on a minimal system, there is no ps
+(procps)."""
 
 import collections
 import fcntl
@@ -166,12 +169,14 @@ def has_ended_child(pid):
 
 
 def end_left_running(marker):
-    """The command lines of the processes whose command line names `marker`, which it ends."""
+    """The command lines of the processes whose command line names `marker`, or whose environment
+    holds STANDIN_DIR=`marker` (all that a case's run started), which it ends."""
     found = []
     for entry in pathlib.Path("/proc").iterdir():
         try:
             line = (entry / "cmdline").read_bytes() if entry.name.isdigit() else b""
-            if marker.encode() in line:
+            environment = (entry / "environ").read_bytes().split(b"\0") if line else []
+            if marker.encode() in line or f"STANDIN_DIR={marker}".encode() in environment:
                 os.kill(int(entry.name), signal.SIGKILL)
                 found.append(line.replace(b"\0", b" ").decode().strip())
         except OSError:

@@ -1,14 +1,17 @@
 """scripts/test's phases by name: a name that is no phase is refused before anything runs, naming
 the phases (exit 2); --help and -h print the usage, each phase and the page with the details, and
 run nothing (exit 0). The phases named run after setup and the environments, and each of their
-scripts takes the interpreter that scripts/test probed as it was handed on, unprobed, and a
-temporary folder (TMPDIR) in the run's own folder, which goes with what they leave there when the
-run ends. The phases run stand-ins in a checkout of the scripts, which log each run, whether it was
-so handed on and its TMPDIR, and leave a file there."""
+scripts takes the interpreter that scripts/test probed, once in the run, as it was handed on,
+unprobed, and a temporary folder (TMPDIR) in the run's own folder, which goes with what they leave
+there when the run ends. The phases run stand-ins in a checkout of the scripts, which log each run,
+whether it was so handed on and its TMPDIR, and leave a file there; the interpreter named logs each
+probe of it."""
 
 import os
 import pathlib
+import shlex
 import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -24,6 +27,11 @@ tessel_python_handed_on && handed="handed on" || handed="probed"
 echo "${0##*/}${1:+ $1}: $handed" >>"$STANDIN_DIR/ran"
 echo "$TMPDIR" >>"$STANDIN_DIR/tmpdirs"
 touch "$TMPDIR/left by ${0##*/}${1:+ $1}"
+"""
+# The interpreter that the run is given (TESSEL_PYTHON): this test's, which logs each probe.
+PYTHON = f"""#!/bin/bash
+[[ $* == *tessel-python-probe* ]] && echo probed >>"$STANDIN_DIR/probes"
+exec {shlex.quote(sys.executable)} "$@"
 """
 KEYS = ("setup", "environments", "normal-build", "normal-tests", "wheel", "sanitizer-build", "sanitizer-tests",
         "fuzz")
@@ -42,13 +50,15 @@ HELP = [["--help"], ["-h"], ["fuzz", "--help"], ["no-such-phase", "-h"]]
 class PhaseNamesTest(unittest.TestCase):
     def run_test(self, folder, *arguments):
         """scripts/test run with `arguments` in a checkout of stand-ins in `folder`, given the
-        TMPDIR `folder`/tmp; its result and the stand-ins' runs."""
+        TMPDIR `folder`/tmp and the interpreter `folder`/python; its result and the stand-ins' runs."""
         root = scripts_checkout(folder / "tessel")
         for name in ("setup", "build", "wheel", "fuzz"):
             (root / "scripts" / name).write_text(STANDIN)
         (folder / "tmp").mkdir()
-        env = {k: v for k, v in os.environ.items() if k != "TESSEL_TEST_REAPER"}
-        env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"))
+        (folder / "python").write_text(PYTHON)
+        (folder / "python").chmod(0o755)
+        env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
+        env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"), TESSEL_PYTHON=str(folder / "python"))
         result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), *arguments], env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
         ran = folder / "ran"
@@ -75,9 +85,11 @@ class PhaseNamesTest(unittest.TestCase):
     def test_the_phases_named_run_with_the_interpreter_handed_on(self):
         with tempfile.TemporaryDirectory() as name:
             result, ran = self.run_test(pathlib.Path(name), "normal-build")
+            probes = (pathlib.Path(name) / "probes").read_text().splitlines()
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(sorted(ran), ["build normal: handed on", "setup --environments: handed on",
                                        "setup --system: handed on"])
+        self.assertEqual(probes, ["probed"])
         table = result.stdout[result.stdout.index("== outcome\n"):].splitlines()[1:]
         self.assertEqual([line.split()[:2] for line in table[:3]],
                          [["setup:", "ok"], ["normal", "build:"], ["environments:", "ok"]], result.stdout)

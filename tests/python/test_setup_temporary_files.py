@@ -1,12 +1,14 @@
 """What scripts/setup starts keeps its temporary files in a folder of setup's own, made in the
 TMPDIR that setup is given and removed when it ends, whether it succeeds, fails or is stopped by a
 ^C or a SIGTERM (one ^C while pip built the package environment left 35 entries in /tmp, a partial
-download of 39.7 MB among them), and a stopped setup ends by that signal. Its JVMs write no
-performance data file (/tmp/hsperfdata_USER, which a JVM makes whatever TMPDIR says). Setup runs
-on a machine of stand-ins: a CPython 3.12 whose venv makes environments of stand-ins, whose pip
-leaves files in its TMPDIR as pip does and succeeds, fails or waits, and whose Java logs its
-options; and once with the package environment's own Java, in a mount namespace with a /tmp of its
-own, to see what it leaves there."""
+download of 39.7 MB among them), and a stopped setup ends by that signal, with no line of bash's
+for the command that the signal ended. Its JVMs write no performance data file
+(/tmp/hsperfdata_USER, which a JVM makes whatever TMPDIR says), and the Java version that it
+records is the one that Java says, whatever the working folder holds (a .hotspotrc makes Java warn
+first). Setup runs on a machine of stand-ins: a CPython 3.12 whose venv makes environments of
+stand-ins, whose pip leaves files in its TMPDIR as pip does and succeeds, fails or waits, and whose
+Java logs its options; and once with the package environment's own Java, in a mount namespace with
+a /tmp of its own, to see what it leaves there."""
 
 import os
 import pathlib
@@ -64,6 +66,7 @@ esac
 exit 0
 """
 JAVA = """echo "$*" >>"$STANDIN_DIR/java.log"
+[[ ! -e .hotspotrc ]] || echo "OpenJDK 64-Bit Server VM warning: .hotspotrc file is present but has been ignored."
 [[ " $* " != *" -version "* ]] || echo 'openjdk version "17.0.0" 2021-09-14' >&2
 """
 # (the case, what pip does, the signal sent to setup's process group once pip waits, setup's status:
@@ -91,9 +94,9 @@ class SetupTemporaryFolderTest(unittest.TestCase):
                    TMPDIR=str(folder / "tmp"))
         return env
 
-    def run_setup(self, folder, env, signum):
+    def run_setup(self, folder, env, signum, cwd=None):
         """Setup's status and output, sent `signum` (if any) to its process group once pip waits."""
-        with subprocess.Popen([str(SOURCE / "scripts" / "setup"), "--environments"], env=env,
+        with subprocess.Popen([str(SOURCE / "scripts" / "setup"), "--environments"], env=env, cwd=cwd,
                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                               start_new_session=True) as process:
             try:
@@ -118,6 +121,7 @@ class SetupTemporaryFolderTest(unittest.TestCase):
                 env["STANDIN_PIP"] = pip
                 returncode, output = self.run_setup(folder, env, signum)
                 self.assertEqual(returncode, status, output)
+                self.assertNotIn("Terminated", output)
                 runs = [line.split("\t", 2) for line in (folder / "python.log").read_text().splitlines()]
                 # Every interpreter of the environments ran with the one temporary folder, setup's
                 # own, made in the TMPDIR it was given for its user alone; gone now, with what pip
@@ -137,6 +141,19 @@ class SetupTemporaryFolderTest(unittest.TestCase):
             self.assertEqual(returncode, 0, output)
             runs = (folder / "java.log").read_text().splitlines()
         self.assertEqual(runs, ["-XX:-UsePerfData -Xshare:dump", "-XX:-UsePerfData -version", "launcher: -XX:-UsePerfData"])
+
+    def test_the_java_version_recorded_is_javas_whatever_the_working_folder_holds(self):
+        # A version recorded otherwise would differ from Java's at every run, which would archive
+        # Spark's classes anew each time.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = dict(self.stand_ins(folder), STANDIN_PIP="succeeds")
+            (folder / "work").mkdir()
+            (folder / "work" / ".hotspotrc").touch()
+            returncode, output = self.run_setup(folder, env, None, cwd=folder / "work")
+            self.assertEqual(returncode, 0, output)
+            records = [path.read_text() for path in (folder / "cache").glob("package-env-*/spark-classes.java")]
+        self.assertEqual(records, ['openjdk version "17.0.0" 2021-09-14\n'])
 
 
 # Run in a mount namespace with a /tmp of its own, where it makes the package and tools environments
