@@ -126,7 +126,7 @@ def within(path, top):
 
 
 def names(path):
-    """The names that the walk takes from PATH, an absolute path."""
+    """The names that the walk takes from PATH (absolute, or a link's relative target)."""
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
 
 
@@ -323,15 +323,15 @@ class Check:
         self.check("/", st, False)
         return fd, st, "/"
 
-    def reach(self, names, start, make=False, env=False, sealed=False):
-        """What the path of `names` leads to from the folder START (its descriptor, which stays the
-        caller's, status and path), each level on the way checked, the last one and the folder that
+    def reach(self, levels, start, make=False, env=False, sealed=False):
+        """What the path of the names LEVELS leads to from the folder START (its descriptor, which stays
+        the caller's, status and path), each level on the way checked, the last one and the folder that
         holds it strictly: its descriptor (O_PATH), status and path, links resolved. A missing level
         is made where `make` is true, but for the last one; `env`: the last one is ENV; `sealed`:
         where a level is missing, the folder that lacks it must pass strictly, so that no one else
         could make it."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
-        todo = [(name, i == len(names) - 1) for i, name in reversed(list(enumerate(names)))]
+        todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
         hops = 0
         try:
             while todo:
@@ -369,7 +369,7 @@ class Check:
                         if hops > HOPS:
                             raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
                         target = os.readlink("", dir_fd=level)
-                        parts = [part for part in target.split("/") if part not in ("", ".")] or ["."]
+                        parts = names(target)
                         todo += [(part, last and i == len(parts) - 1) for i, part in reversed(list(enumerate(parts)))]
                         if target.startswith("/"):
                             os.close(fd)
