@@ -50,7 +50,8 @@ ends its walk at a missing level, "ready" requires every level to exist, and "ma
 
 Nothing is checked where whose a file is cannot be told: in a user namespace that maps no uid (or
 gid) to yours, every file shows as the overflow uid that you are shown as; without /proc, the map
-(/proc/self/uid_map) cannot be read.
+(/proc/self/uid_map) cannot be read. In a user namespace, root is the uid that it maps to root outside
+it, where it maps one: its uid 0 may be another user's.
 
 Where a level fails, it names it and why, on one line (a name as the shell reads it back), and what
 to do: an environment at fault is to be removed (scripts/setup builds it anew), since its mode alone
@@ -225,10 +226,13 @@ class Check:
         # The level looked at, for an error's message.
         self.at = "/"
         self.namespace_checked = False
+        # Root's uid as this user namespace shows it (`visible`), None where it shows none.
+        self.root_uid = 0
 
     def visible(self):
         """Raises Blind where whose a file is cannot be told: where this user namespace maps no uid (or
-        gid) to yours, every file shows as the overflow uid that you are shown as."""
+        gid) to yours, every file shows as the overflow uid that you are shown as. Root is the uid that
+        it maps to root outside it, where it maps one: its uid 0 may be another user's."""
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
             name = f"/proc/self/{kind}_map"
@@ -241,6 +245,8 @@ class Check:
                                 f"namespace maps your {kind}, without which whose a file is cannot be told; mount it "
                                 "(mount -t proc proc /proc)") from None
                 continue  # a kernel without user namespaces, in which every uid is mapped
+            if kind == "uid":
+                self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Blind(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                             "whose it is cannot be told; run it outside the namespace, or in one that maps your "
@@ -275,7 +281,7 @@ class Check:
                 return "any user"
             if not perms & mask & WRITE:
                 continue
-            if tag == USER and who not in (self.me, 0):
+            if tag == USER and who not in (self.me, self.root_uid):
                 return f"uid {who}"
             if tag == GROUP and not self.alone(who):
                 return f"group {who}"
@@ -286,7 +292,7 @@ class Check:
     def fault(self, where, st, strict):
         """Why another user could change the level `where` (its status `st`), or None; a sticky folder
         passes unless `strict`."""
-        if st.st_uid not in (0, self.me):
+        if st.st_uid not in (self.root_uid, self.me):
             return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
         mode = stat.S_IMODE(st.st_mode)
         if stat.S_ISLNK(st.st_mode) or (not strict and mode & stat.S_ISVTX):

@@ -769,10 +769,29 @@ class CheckPartsTest(unittest.TestCase):
                 self.assertEqual(set(found), set(mapped.split()))
 
 
+# Runs the command of its arguments in a user namespace whose uid 0 is another user's (NOBODY) and
+# whose uid 1 is the caller, root outside it, as root alone may map them.
+MAPPED = """import os, sys
+ready, go = os.pipe(), os.pipe()
+pid = os.fork()
+if pid == 0:
+    os.unshare(os.CLONE_NEWUSER)
+    os.write(ready[1], b".")
+    os.read(go[0], 1)
+    os.execv(sys.argv[1], sys.argv[1:])
+os.read(ready[0], 1)
+for name, table in (("uid_map", "0 65534 1\\n1 0 1\\n"), ("gid_map", "0 0 1\\n")):
+    with open(f"/proc/{pid}/{name}", "w") as written:
+        written.write(table)
+os.write(go[1], b".")
+sys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))
+"""
+
+
 class UserNamespaceTest(unittest.TestCase):
     """In a user namespace that maps no uid to yours, every file shows as yours: nothing is taken
     there, nor without /proc, where the map cannot be read; a namespace that maps root to root is
-    the machine's."""
+    the machine's, and in one whose uid 0 is another user's, root is the uid that maps to root."""
 
     def test_a_namespace_that_maps_no_uid_is_refused(self):
         overflow = pathlib.Path("/proc/sys/kernel/overflowuid").read_text().strip()
@@ -805,6 +824,19 @@ class UserNamespaceTest(unittest.TestCase):
                     self.assertEqual(result.returncode, status, result.stderr)
                     self.assertTrue(result.stderr.startswith(message.format(env=shell(env))), result.stderr)
                     self.assertEqual(result.stderr.count("\n"), status)
+
+    @unittest.skipUnless(os.geteuid() == 0, "maps another user's uid: needs root")
+    def test_another_users_files_are_not_roots_where_their_uid_shows_as_0(self):
+        # Their link in the environment shows as uid 0 there, which maps to them, not to root.
+        with tempfile.TemporaryDirectory() as name:
+            env = pathlib.Path(name) / "cache" / "env"
+            own_environment(env)
+            (env / "link").symlink_to("bin")
+            os.chown(env / "link", NOBODY, NOBODY, follow_symlinks=False)
+            result = run_check("ready", str(env), before=[sys.executable, "-I", "-c", MAPPED], text=True)
+        self.assertEqual((result.returncode, result.stderr.partition(", so another user")[0]),
+                         (1, f"scripts/python: refusing {shell(env)}: {shell(env / 'link')} belongs to uid 0, not to "
+                             "you (uid 1) or root"))
 
 
 class EnvironmentCheckTest(unittest.TestCase):
