@@ -9,25 +9,33 @@ O_PATH | O_NOFOLLOW) and checked as opened (fstat), so that what is checked is w
 from. A link's own owner is checked, then its target walked the same way (a relative one from the
 folder the link is in), at most 40 links in all. Then what ENV's bin/python runs is walked, and
 everything that ENV holds:
-- bin/python, to the program it leads to, which must be a file that runs for "ready";
-- the libpython that the program loads, where its ELF header has it load one (a static interpreter,
-  as Debian's, has none), read without running it: the first of the folders of its RUNPATH (else
-  RPATH; $ORIGIN is the program's folder) that holds it, else each of the loader's standard folders
-  that does (Debian's ld.so.conf: /usr/local/lib, /lib and /usr/lib, each with its multiarch
-  folder);
-- the standard library of the base it is made from, PREFIX/lib/python3.X: PREFIX is the folder
-  above pyvenv.cfg's home (without one, above the program's own folder), 3.X pyvenv.cfg's version
-  (else the program's name, else its libpython's; where none tells it, there is none to walk). Its
-  site-packages and dist-packages are left out, unless pyvenv.cfg includes the system's site
-  packages: then they are walked too, and so are PREFIX/lib/python3/dist-packages and
+- bin/python, to the program it leads to, which must be a file that runs for "ready", and an ELF
+  file (what a #! script runs cannot be told);
+- what the loader loads for it, as the program runs with the caller's environment: the loader, its
+  PT_INTERP (a static program has none), checked as a library is; each folder that the loader looks
+  in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of the program and of each library), which
+  must be an absolute path with no token but $ORIGIN (the folder of its file; the program's, for
+  LD_LIBRARY_PATH); and each library, where the loader itself finds it (its --list, which runs none
+  of them, given the caller's LD_LIBRARY_PATH and LD_PRELOAD alone): through those folders, its cache
+  or its own;
+- the standard library of the program's own version (the Py_Version that it, else the first library
+  listed, defines), PREFIX/lib/python3.X, as CPython's start-up finds it: PREFIX is the first folder
+  from pyvenv.cfg's home (else from the program's folder) up, "/" left out, that holds its os.py (or
+  os.pyc). pyvenv.cfg is the first of ENV's and ENV/bin's that exists, its home the first, its lines
+  split at "\n" alone, nothing read past a NUL; a relative home, no version or no PREFIX is refused.
+  Its site-packages and dist-packages are left out where CPython's site module leaves out the
+  system's site packages, by the last include-system-site-packages of the first of ENV/bin's and
+  ENV's pyvenv.cfg that is a file (its lines a text file's; "true" where it has none, or there is
+  none); else they are walked too, and so are PREFIX/lib/python3/dist-packages and
   PREFIX/local/lib/python3.X/dist-packages (Debian's);
 - everything ENV holds, its links too: what a link leads to is walked as the path of a link on the
   way is, and where that is a folder outside the trees walked, its tree is walked as well.
 The folders of those trees are opened one at a time, by path (their levels above can be changed by
 no one else), so that a tree however deep takes one descriptor; the extended attributes of a level
-are read by its path too, which needs no /proc. A library, a standard library folder or a link's
-target that is missing passes, and so does a link that goes round a loop, but the folder that lacks
-what is missing must pass strictly: no one else may put it there.
+are read by its path too, which needs no /proc. A library, a folder that the loader looks in, a
+standard library's folder or os.py or a link's target that is missing passes, and so does a link
+that goes round a loop, but the folder that lacks what is missing must pass strictly: no one else
+may put it there.
 
 A level passes where it belongs to you or root and no one else may write to it: not any user, not a
 group that holds anyone but you (a group holds the accounts that the group database lists as its
@@ -50,7 +58,8 @@ ends its walk at a missing level, "ready" requires every level to exist, and "ma
 
 Nothing is checked where whose a file is cannot be told: in a user namespace that maps no uid (or
 gid) to yours, every file shows as the overflow uid that you are shown as; without /proc, the map
-(/proc/self/uid_map) cannot be read.
+(/proc/self/uid_map) cannot be read. In a user namespace, root is the uid that it maps to root outside
+it, where it maps one: its uid 0 may be another user's.
 
 Where a level fails, it names it and why, on one line (a name as the shell reads it back), and what
 to do: an environment at fault is to be removed (scripts/setup builds it anew), since its mode alone
@@ -59,6 +68,7 @@ it is made from is to be made yours, or another interpreter used. The exit statu
 ENV passes."""
 
 import errno
+import functools
 import grp
 import os
 import pwd
@@ -81,14 +91,19 @@ READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # No data at all: an ACL of a form not known here.
 UNREADABLE = "whomever an ACL of a form not known here names"
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
-PT_LOAD, PT_DYNAMIC = 1, 2
-DT_NULL, DT_NEEDED, DT_STRTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH = 0, 1, 5, 10, 15, 29
-# The folders in which the loader finds a library that no RUNPATH folder holds, through its cache:
-# Debian's ld.so.conf and the defaults. Which of them its cache takes first depends on that file, so
-# each one that holds the library is checked.
-TRIPLE = f"{os.uname().machine}-linux-gnu"
-LIBRARY_FOLDERS = [f"/usr/local/lib/{TRIPLE}", "/usr/local/lib", f"/lib/{TRIPLE}", f"/usr/lib/{TRIPLE}", "/lib",
-                   "/usr/lib"]
+PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
+DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
+# The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it:
+# $ORIGIN (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for
+# LD_LIBRARY_PATH).
+ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
+# A line of the loader's --list: "NAME => PATH (0xADDRESS)", or "PATH (0xADDRESS)" for what it is given by
+# path (itself, a preloaded library) or the kernel's vDSO (a name without a folder).
+LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
+# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash
+# table.
+PY_VERSION = b"Py_Version"
+PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
 
 
 class Refused(Exception):
@@ -131,7 +146,7 @@ def within(path, top):
 
 
 def names(path):
-    """The names that the walk takes from PATH, an absolute path."""
+    """The names that the walk takes from PATH (absolute, or a link's relative target)."""
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
 
 
@@ -146,12 +161,12 @@ def attribute(path, name):
         raise
 
 
-def linked(program):
-    """The libpython libraries that the file PROGRAM (a real path) has the loader load, by name, and
-    the folders in which its RUNPATH, else its RPATH, has it look first ($ORIGIN: PROGRAM's folder);
-    none for a file that is no ELF file or loads none. Read from its program headers and dynamic
-    section, as the loader reads them."""
-    fd = os.open(program, READ)
+def linked(path, origin):
+    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its
+    RUNPATH, else its RPATH, as written but for $ORIGIN (ORIGIN), and the version of Python that it
+    defines (Py_Version, found through its GNU hash table: "3.12"), or None; None for a file that is no
+    ELF file. Read from its program headers and dynamic section, as the loader reads them."""
+    fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
 
@@ -161,10 +176,10 @@ def linked(program):
             return os.pread(fd, length, offset)
 
         if size < 4 or read(0, 4) != b"\x7fELF":
-            return [], []
+            return None
         try:
-            return dynamic(read, os.path.dirname(program))
-        except (ValueError, KeyError, struct.error):
+            return dynamic(read, origin)
+        except (ValueError, KeyError, ZeroDivisionError, struct.error):
             raise OSError(errno.ENOEXEC, "an ELF file whose dynamic section cannot be read") from None
     finally:
         os.close(fd)
@@ -175,15 +190,28 @@ def dynamic(read, origin):
     ident = read(0, 16)
     order = {1: "<", 2: ">"}[ident[5]]
     # For a 64-bit file, or a 32-bit one: where its header keeps the offset of its program headers
-    # (and its form), and their size and count; the form of a program header and the fields of it
-    # taken (type, offset in the file, address, size in the file); the form of a dynamic entry.
-    table_at, table_form, count_at, header, fields, entry = {
-        2: (32, "Q", 54, "IIQQQQ", (0, 2, 3, 5), "qQ"), 1: (28, "I", 42, "IIIII", (0, 1, 2, 4), "iI")}[ident[4]]
-    (table,) = struct.unpack(order + table_form, read(table_at, struct.calcsize(table_form)))
+    # (an address's form), and their size and count; the form of a program header and the fields of
+    # it taken (type, offset in the file, address, size in the file); the form of a dynamic entry; the
+    # form of a symbol, its size and the fields of it taken (name, section, value).
+    table_at, word, count_at, header, fields, entry, symbol, symbol_size, symbol_fields = {
+        2: (32, "Q", 54, "IIQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
+        1: (28, "I", 42, "IIIII", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
+    (table,) = struct.unpack(order + word, read(table_at, struct.calcsize(word)))
     step, count = struct.unpack(order + "HH", read(count_at, 4))
     headers = read(table, step * count)
     segments = [[values[field] for field in fields]
                 for values in (struct.unpack_from(order + header, headers, i * step) for i in range(count))]
+
+    def at(address, form):
+        """The values of the struct FORM at the address ADDRESS."""
+        offset = next((offset + address - start for kind, offset, start, size in segments
+                       if kind == PT_LOAD and start <= address < start + size), None)
+        if offset is None:
+            raise ValueError("an address in no segment")
+        return struct.unpack(order + form, read(offset, struct.calcsize(order + form)))
+
+    interp = next((os.fsdecode(read(offset, size).partition(b"\0")[0])
+                   for kind, offset, _, size in segments if kind == PT_INTERP), None)
     tags = []
     for kind, offset, _, length in segments:
         if kind == PT_DYNAMIC:
@@ -193,21 +221,30 @@ def dynamic(read, origin):
                     break
                 tags.append((tag, value))
     if not tags:
-        return [], []
-    address, length = dict(tags)[DT_STRTAB], dict(tags)[DT_STRSZ]
-    offset = next((offset + address - start for kind, offset, start, size in segments
-                   if kind == PT_LOAD and start <= address < start + size), None)
-    if offset is None:
-        raise ValueError("a string table in no segment")
-    strings = read(offset, length)
-    texts = {tag: [] for tag in (DT_NEEDED, DT_RUNPATH, DT_RPATH)}
-    for tag, value in tags:
-        if tag in texts:
-            texts[tag].append(os.fsdecode(strings[value:strings.index(b"\0", value)]))
-    folders = [folder.replace("${ORIGIN}", origin).replace("$ORIGIN", origin)
-               for path in texts[DT_RUNPATH] or texts[DT_RPATH] for folder in path.split(":")]
-    needed = [name for name in texts[DT_NEEDED] if name.startswith("libpython")]
-    return needed, [folder for folder in folders if folder.startswith("/")]
+        return interp, [], None
+    tagged = dict(tags)
+    (strings,) = at(tagged[DT_STRTAB], f"{tagged[DT_STRSZ]}s")
+    texts = {tag: [os.fsdecode(strings[value:strings.index(b"\0", value)]) for key, value in tags if key == tag]
+             for tag in (DT_RUNPATH, DT_RPATH)}
+    folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
+               for folder in path.split(":")]
+    if DT_GNU_HASH in tagged:
+        # The GNU hash table: the count of its buckets, the first symbol hashed, its Bloom filter, the
+        # buckets (each the first symbol of its chain), then the chains: each symbol's hash, the lowest
+        # bit set on the last one of a chain.
+        buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
+        bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
+        (index,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
+        while index:
+            (hashed,) = at(bucket + (buckets + index - hashed_from) * 4, "I")
+            if hashed | 1 == PY_VERSION_HASH | 1:
+                values = at(tagged[DT_SYMTAB] + index * symbol_size, symbol)
+                name, section, value = (values[field] for field in symbol_fields)
+                if section and strings[name:name + len(PY_VERSION) + 1] == PY_VERSION + b"\0":
+                    (hexversion,) = at(value, word)
+                    return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}"
+            index = 0 if hashed & 1 else index + 1
+    return interp, folders, None
 
 
 class Check:
@@ -224,10 +261,13 @@ class Check:
         # The level looked at, for an error's message.
         self.at = "/"
         self.namespace_checked = False
+        # Root's uid as this user namespace shows it (`visible`), None where it shows none.
+        self.root_uid = 0
 
     def visible(self):
         """Raises Blind where whose a file is cannot be told: where this user namespace maps no uid (or
-        gid) to yours, every file shows as the overflow uid that you are shown as."""
+        gid) to yours, every file shows as the overflow uid that you are shown as. Root is the uid that
+        it maps to root outside it, where it maps one: its uid 0 may be another user's."""
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
             name = f"/proc/self/{kind}_map"
@@ -240,6 +280,8 @@ class Check:
                                 f"namespace maps your {kind}, without which whose a file is cannot be told; mount it "
                                 "(mount -t proc proc /proc)") from None
                 continue  # a kernel without user namespaces, in which every uid is mapped
+            if kind == "uid":
+                self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Blind(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                             "whose it is cannot be told; run it outside the namespace, or in one that maps your "
@@ -274,7 +316,7 @@ class Check:
                 return "any user"
             if not perms & mask & WRITE:
                 continue
-            if tag == USER and who not in (self.me, 0):
+            if tag == USER and who not in (self.me, self.root_uid):
                 return f"uid {who}"
             if tag == GROUP and not self.alone(who):
                 return f"group {who}"
@@ -285,7 +327,7 @@ class Check:
     def fault(self, where, st, strict):
         """Why another user could change the level `where` (its status `st`), or None; a sticky folder
         passes unless `strict`."""
-        if st.st_uid not in (0, self.me):
+        if st.st_uid not in (self.root_uid, self.me):
             return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
         mode = stat.S_IMODE(st.st_mode)
         if stat.S_ISLNK(st.st_mode) or (not strict and stat.S_ISDIR(st.st_mode) and mode & stat.S_ISVTX):
@@ -322,15 +364,15 @@ class Check:
         self.check("/", st, False)
         return fd, st, "/"
 
-    def reach(self, names, start, make=False, env=False, sealed=False):
-        """What the path of `names` leads to from the folder START (its descriptor, which stays the
-        caller's, status and path), each level on the way checked, the last one and the folder that
+    def reach(self, levels, start, make=False, env=False, sealed=False):
+        """What the path of the names LEVELS leads to from the folder START (its descriptor, which stays
+        the caller's, status and path), each level on the way checked, the last one and the folder that
         holds it strictly: its descriptor (O_PATH), status and path, links resolved. A missing level
         is made where `make` is true, but for the last one; `env`: the last one is ENV; `sealed`:
         where a level is missing, the folder that lacks it must pass strictly, so that no one else
         could make it."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
-        todo = [(name, i == len(names) - 1) for i, name in reversed(list(enumerate(names)))]
+        todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
         hops = 0
         try:
             while todo:
@@ -368,7 +410,7 @@ class Check:
                         if hops > HOPS:
                             raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
                         target = os.readlink("", dir_fd=level)
-                        parts = [part for part in target.split("/") if part not in ("", ".")] or ["."]
+                        parts = names(target)
                         todo += [(part, last and i == len(parts) - 1) for i, part in reversed(list(enumerate(parts)))]
                         if target.startswith("/"):
                             os.close(fd)
@@ -471,39 +513,91 @@ class Check:
             todo.append(at)
 
     def settings(self, env):
-        """The settings of the environment's pyvenv.cfg (ENV: its descriptor, status and path), as the
-        interpreter reads them: KEY = VALUE lines, the keys in lowercase; none where it has none."""
-        try:
-            fd, st, at = self.reach(["pyvenv.cfg"], env)
-        except Missing:
-            return {}
-        os.close(fd)
-        if not stat.S_ISREG(st.st_mode):
-            return {}
-        fd = os.open(at, READ)
-        try:
-            text = os.fsdecode(os.read(fd, 1 << 16))
-        finally:
+        """What CPython takes from the environment's pyvenv.cfg (ENV: its descriptor, status and path),
+        read as it reads it: the file that its start-up reads and the home there, or None, and whether
+        its site module includes the system's site packages."""
+        texts = {}
+        for levels in (["pyvenv.cfg"], ["bin", "pyvenv.cfg"]):
+            try:
+                fd, st, at = self.reach(levels, env)
+            except Missing:
+                continue
             os.close(fd)
-        settings = {}
-        for line in text.splitlines():
-            key, equals, value = line.partition("=")
-            if equals:
-                settings[key.strip().lower()] = value.strip()
-        return settings
+            texts[at] = None
+            if stat.S_ISREG(st.st_mode):
+                fd = os.open(at, READ)
+                try:
+                    texts[at] = os.fsdecode(os.read(fd, 1 << 16))
+                finally:
+                    os.close(fd)
 
-    def libpython(self, needed, first):
-        """Checks the libraries NEEDED (their names) where the loader finds them: in the first of the
-        folders FIRST that holds each, else in each of LIBRARY_FOLDERS that does; a folder looked in
-        that lacks one must pass strictly, so that no one else could put one there. Their real paths."""
-        found = []
-        for name in needed:
-            first_found = next((seen[1] for folder in first if (seen := self.look(os.path.join(folder, name)))), None)
-            if first_found:
-                found.append(first_found)
-            else:
-                found += [seen[1] for folder in LIBRARY_FOLDERS if (seen := self.look(os.path.join(folder, name)))]
-        return found
+        def values(key, lines):
+            return [value.strip() for name, equals, value in (line.partition("=") for line in lines)
+                    if equals and name.strip().lower() == key]
+        config = next(iter(texts), None)
+        home = next(iter(values("home", (texts.get(config) or "").partition("\0")[0].split("\n"))), None)
+        site = next((text for text in reversed(texts.values()) if text is not None), "")
+        included = (values("include-system-site-packages", re.split("\r\n?|\n", site)) or ["true"])[-1]
+        return config, home, included.lower() == "true"
+
+    def taken(self, source, path):
+        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, which must be
+        an absolute path without a "$" (a token of the loader's: $LIB, $PLATFORM): its status and real
+        path, or None where it is missing (`look`)."""
+        if path.startswith("/") and "$" not in path:
+            return self.look(path)
+        why = ("holds a token that the check does not expand" if "$" in path
+               else "is relative: the working folder decides")
+        raise Refused(path, f"{source} {shown(path)}, which {why}")
+
+    def listed(self, loader, program):
+        """The paths of what the loader LOADER lists that it loads for PROGRAM (the kernel's vDSO, no
+        file, left out), run with the caller's LD_LIBRARY_PATH and LD_PRELOAD and nothing else."""
+        environment = {name: os.environ[name] for name in ("LD_LIBRARY_PATH", "LD_PRELOAD") if name in os.environ}
+        output, write = os.pipe()
+        with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
+            try:
+                pid = os.posix_spawn(loader, [loader, "--list", program], environment, file_actions=[
+                    (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0), (os.POSIX_SPAWN_DUP2, write, 1),
+                    (os.POSIX_SPAWN_DUP2, errors.fileno(), 2)])
+            finally:
+                os.close(write)
+            listing = os.fsdecode(reader.read())
+            found = [LISTED.fullmatch(line) for line in listing.split("\n") if line]
+            if os.waitpid(pid, 0)[1]:
+                listing = os.fsdecode(os.pread(errors.fileno(), 1 << 12, 0))
+            elif all(found):
+                return [path for name, path in (match.groups() for match in found) if name or "/" in path]
+        raise OSError(errno.ENOEXEC, f"its loader cannot list what it loads: {shown(listing.strip())}")
+
+    def libraries(self, program):
+        """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says: its
+        loader, the folders it looks in and the libraries it lists. The version of Python that PROGRAM
+        runs."""
+        self.at = program
+        elf = linked(program, os.path.dirname(program))
+        if elf is None:
+            raise Refused(program, f"{shown(program)} is no ELF file (a #! script, say): what it runs cannot be told")
+        interp, folders, version = elf
+        loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
+        if loader:
+            paths = os.environ.get("LD_LIBRARY_PATH")
+            for folder in re.split("[:;]", paths) if paths else []:
+                folder = ORIGIN.sub(lambda _: os.path.dirname(program), folder)
+                self.taken("LD_LIBRARY_PATH has the loader look in", folder)
+            for folder in folders:
+                self.taken(f"{shown(program)} has the loader look in", folder)
+            self.at = program
+            for path in self.listed(loader[1], program):
+                seen = self.taken(f"{shown(program)} has the loader load", path)
+                _, its_folders, defined = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None)
+                for folder in its_folders:
+                    self.taken(f"{shown(path)} has the loader look in", folder)
+                version = version or defined
+        if version is None:
+            raise Refused(program, f"{shown(program)} defines no version of Python (Py_Version), nor does a library "
+                                   "that it loads, so which standard library it takes cannot be told")
+        return version
 
     def library(self, path, leave=()):
         """Walks the standard library's folder PATH, but its entries named in LEAVE, where it exists."""
@@ -513,30 +607,31 @@ class Check:
 
     def interpreter(self, env):
         """Checks what the environment's bin/python runs (ENV: the environment's descriptor, status and
-        path): the program it leads to, the libpython that the program loads and the standard library
-        of the base it is made from. Raises Missing where bin/python is missing or no program."""
+        path): the program it leads to, what the loader loads for it and the standard library that
+        CPython's start-up finds for it, as the module's docstring says. Raises Missing where
+        bin/python is missing or no program."""
         fd, st, program = self.reach(["bin", "python"], env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
             raise Missing(program)
-        settings = self.settings(env)
-        self.at = program
-        needed, first = linked(program)
-        self.libpython(needed, first)
-        home = settings.get("home", "").rstrip("/")
-        prefix = os.path.dirname(home if home.startswith("/") else os.path.dirname(program))
-        versions = (re.search(r"(\d+)\.(\d+)", text) for text in
-                    (settings.get("version_info", ""), settings.get("version", ""), os.path.basename(program), *needed))
-        version = next(filter(None, versions), None)
-        if version is None:
+        version = self.libraries(program)
+        config, home, included = self.settings(env)
+        if home is not None and not home.startswith("/"):
+            raise Refused(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides")
+        stdlib = f"lib/python{version}"
+        start = prefix = os.path.dirname(program) if home is None else home
+        while prefix and not any((seen := self.look(f"{prefix}/{stdlib}/{name}")) and stat.S_ISREG(seen[0].st_mode)
+                                 for name in ("os.py", "os.pyc")):
+            prefix = prefix.rpartition("/")[0]
+        if not prefix:
+            raise Refused(start, f"neither {shown(start)} nor a folder above it holds the standard library of Python "
+                                 f"{version}, so the interpreter takes the one it was built for, which the check "
+                                 "cannot tell")
+        if not included:
+            self.library(f"{prefix}/{stdlib}", ("site-packages", "dist-packages"))
             return
-        major, minor = version.groups()
-        if settings.get("include-system-site-packages", "true").lower() != "true":
-            self.library(f"{prefix}/lib/python{major}.{minor}", ("site-packages", "dist-packages"))
-            return
-        for folder in (f"{prefix}/lib/python{major}.{minor}", f"{prefix}/lib/python{major}/dist-packages",
-                       f"{prefix}/local/lib/python{major}.{minor}/dist-packages"):
-            self.library(folder)
+        for folder in (stdlib, f"lib/python{version.partition('.')[0]}/dist-packages", f"local/{stdlib}/dist-packages"):
+            self.library(f"{prefix}/{folder}")
 
     def environment(self, env, mode):
         """Checks the environment's folder ENV (an absolute path) for `mode`; raises Missing where
