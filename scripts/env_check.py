@@ -1,53 +1,41 @@
 """Whether another user could have put anything in an environment's folder, or could change it, so
 that the scripts may run it as their own: env_check.py safe|ready|made ENV (scripts/python's
-tessel_env_safe, tessel_env_ready and tessel_cache_folder_made).
+tessel_env_safe, tessel_env_ready and tessel_cache_folder_made). The tests' fork servers ask it too
+(`verdict`), of an environment or of an interpreter that no environment holds ("bare").
 
-The walk goes from / down the path of ENV as written ("." and empty names dropped, a ".." a level of
-its own, reached through the level before it, as the shell reaches it) and through every link on the
-way: each level is opened by name from the folder above it without following a link (openat with
-O_PATH | O_NOFOLLOW) and checked as opened (fstat), so that what is checked is what the walk goes on
-from. A link's own owner is checked, then its target walked the same way (a relative one from the
-folder the link is in), at most 40 links in all. Then what ENV's bin/python runs is walked, and
-everything that ENV holds:
-- bin/python, to the program it leads to, which must be a file that runs for "ready", and an ELF
-  file (what a #! script runs cannot be told);
-- what the loader loads for it, as the program runs with the caller's environment: the loader, its
-  PT_INTERP (a static program has none), checked as a library is; each folder that the loader looks
-  in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of the program and of each library), which
-  must be an absolute path with no token but $ORIGIN (the folder of its file; the program's, for
-  LD_LIBRARY_PATH); and each library, where the loader itself finds it (its --list, which runs none
-  of them, given the caller's LD_LIBRARY_PATH and LD_PRELOAD alone): through those folders, its cache
-  or its own;
-- the standard library of the program's own version (the Py_Version that it, else the first library
-  listed, defines), PREFIX/lib/python3.X, as CPython's start-up finds it: PREFIX is the first folder
-  from pyvenv.cfg's home (else from the program's folder) up, "/" left out, that holds its os.py (or
-  os.pyc). pyvenv.cfg is the first of ENV's and ENV/bin's that exists, its home the first, its lines
-  split at "\n" alone, nothing read past a NUL; a relative home, no version or no PREFIX is refused.
-  Its site-packages and dist-packages are left out where CPython's site module leaves out the
-  system's site packages, by the last include-system-site-packages of the first of ENV/bin's and
-  ENV's pyvenv.cfg that is a file (its lines a text file's; "true" where it has none, or there is
-  none); else they are walked too, and so are PREFIX/lib/python3/dist-packages and
-  PREFIX/local/lib/python3.X/dist-packages (Debian's);
-- everything ENV holds, its links too: what a link leads to is walked as the path of a link on the
-  way is, and where that is a folder outside the trees walked, its tree is walked as well.
-The folders of those trees are opened one at a time, by path (their levels above can be changed by
-no one else), so that a tree however deep takes one descriptor; the extended attributes of a level
-are read by its path too, which needs no /proc. A library, a folder that the loader looks in, a
-standard library's folder or os.py or a link's target that is missing passes, and so does a link
-that goes round a loop, but the folder that lacks what is missing must pass strictly: no one else
-may put it there.
+A level passes where it belongs to you or root (in a user namespace, the uid that it maps to root
+outside, where it maps one) and no one else may write to it: not any user, not a group that holds
+anyone but you (the accounts that the group database lists as its members and those whose primary
+group it is), not anyone that its ACL names (capped by its mask), nor, for a folder, anyone that its
+default ACL would give the entries made in it. A link's mode means nothing. A folder on the way may
+be writable by others where its sticky bit keeps them from the entries they do not own, as /tmp's
+does; the folder that holds what the walk leads to, that level itself and everything in the trees
+walked have no such excuse. What is missing passes where the folder that lacks it passes strictly,
+so that no one else could make it; a link that goes round a loop leads to nothing to load. What the
+check cannot judge it refuses: whose a file is, in a user namespace that maps no uid (or gid) to
+yours or without /proc (its uid_map); a program that is no ELF file (a #! script); a folder that the
+loader looks in that is relative or holds a token but $ORIGIN; a relative home; no version.
 
-A level passes where it belongs to you or root and no one else may write to it: not any user, not a
-group that holds anyone but you (a group holds the accounts that the group database lists as its
-members and those whose primary group it is; one that holds you and no one else is yours), not anyone
-that its ACL names (a named user or group, or its group, capped by the ACL's mask), and, for a
-folder, not anyone that its default ACL would give the entries made in it. A link's mode means
-nothing. A folder further up may be writable by others where its sticky bit keeps them from the
-entries they do not own, as /tmp's does; the folder that holds what the walk leads to (ENV's cache
-folder, the interpreter's folder, a library's), that level itself and everything in the trees walked
-have no such excuse. What passes stays so: no other user can rename, remove or change it. What is
-missing of ENV's path may still be made by anyone who may write to the sticky folder above it: "safe"
-ends its walk at a missing level, "ready" requires every level to exist, and "made" makes them.
+The walk goes from / down the path of ENV as written (a ".." reached through the level before it, as
+the shell reaches it), each level opened from the folder above without following a link (O_PATH |
+O_NOFOLLOW) and checked as opened, so that what is checked is what the walk goes on from; a link's
+target is walked the same way, 40 links at most. Then what bin/python runs, as the loader and
+CPython start it with the caller's environment:
+- the program it leads to, and what the loader loads for it: the loader (PT_INTERP), checked as a
+  library is; each folder that it looks in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of
+  the program and of each library); each library where the loader itself finds it (its --list, given
+  the caller's LD_LIBRARY_PATH and LD_PRELOAD alone, which runs none of them);
+- pyvenv.cfg as CPython reads it: ENV's, else ENV/bin's, its first home, its lines split at "\n"
+  alone, nothing read past a NUL; and, as the site module reads it, the last
+  include-system-site-packages of ENV/bin's, else ENV's ("true" where none says otherwise);
+- the standard library of the program's own version (the Py_Version that it, else a library it
+  loads, defines), PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's
+  folder) up that holds its os.py, with its site-packages and dist-packages (and Debian's
+  PREFIX/lib/python3/dist-packages and PREFIX/local/lib/python3.X/dist-packages) only where the
+  system's site packages are included;
+- and everything ENV holds: a link in it is walked as a link on the way is, a folder that it leads
+  to outside the trees walked as a tree of its own.
+A tree's folders are opened one at a time, by path (no one else can change the levels above).
 
   safe   what exists must pass; a missing level ends the walk (scripts/build, which runs nothing of
          ENV, checks it while scripts/setup may still be making it)
@@ -55,17 +43,11 @@ ends its walk at a missing level, "ready" requires every level to exist, and "ma
   made   each missing level above ENV is made (mode 0700) and must then pass as your own, strictly;
          a level that exists already passes as any level does; ENV itself may be missing (scripts/
          setup makes it) and must pass where it exists
+  bare   (`verdict` alone) what the program ENV runs, as above, its own site-packages with it
 
-Nothing is checked where whose a file is cannot be told: in a user namespace that maps no uid (or
-gid) to yours, every file shows as the overflow uid that you are shown as; without /proc, the map
-(/proc/self/uid_map) cannot be read. In a user namespace, root is the uid that it maps to root outside
-it, where it maps one: its uid 0 may be another user's.
-
-Where a level fails, it names it and why, on one line (a name as the shell reads it back), and what
-to do: an environment at fault is to be removed (scripts/setup builds it anew), since its mode alone
-says nothing of what another user could have put in it while they could; a folder of the interpreter
-it is made from is to be made yours, or another interpreter used. The exit status is 1 then, 0 where
-ENV passes."""
+A refusal names the level and why, on one line (names as the shell reads them back), and what to
+do: remove an environment at fault (its mode says nothing of what another user put in it while they
+could), make a part of the interpreter yours or use another. Its exit status is 1, else 0."""
 
 import errno
 import functools
@@ -251,18 +233,14 @@ class Check:
     def __init__(self):
         self.me = os.geteuid()
         self.groups = {}
-        # The levels that are ENV itself, as the walk reaches them (a link, then its target).
-        self.env_levels = []
-        # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python
-        # runs ("interpreter"), or what ENV holds ("environment").
+        self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
+        # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python runs
+        # ("interpreter"; "bare": a program that no environment holds), or what ENV holds ("environment").
         self.part = "cache"
-        # The trees walked, or to be walked: (the folder, the folders left out of its tree).
-        self.trees = []
-        # The level looked at, for an error's message.
-        self.at = "/"
+        self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
+        self.at = "/"  # the level looked at, for an error's message
         self.namespace_checked = False
-        # Root's uid as this user namespace shows it (`visible`), None where it shows none.
-        self.root_uid = 0
+        self.root_uid = 0  # root's uid as this user namespace shows it (`visible`), None where it shows none
 
     def visible(self):
         """Raises Blind where whose a file is cannot be told: where this user namespace maps no uid (or
@@ -456,10 +434,8 @@ class Check:
 
     def walk(self, root, leave=()):
         """Checks everything below the folder ROOT (a real path, checked) strictly, but its entries
-        named in LEAVE, and what each link in it leads to (`follow`), the trees of folders that links
-        lead to outside the trees walked too. Its folders are opened by path, one at a time. What is
-        gone since it was listed was removed by you or root: no one else may write to the folder that
-        held it."""
+        named in LEAVE, and what each link in it leads to (`follow`). What is gone since it was listed
+        was removed by you or root: no one else may write to the folder that held it."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo = [root]
@@ -605,12 +581,12 @@ class Check:
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave)
 
-    def interpreter(self, env):
+    def interpreter(self, env, levels=("bin", "python")):
         """Checks what the environment's bin/python runs (ENV: the environment's descriptor, status and
         path): the program it leads to, what the loader loads for it and the standard library that
         CPython's start-up finds for it, as the module's docstring says. Raises Missing where
         bin/python is missing or no program."""
-        fd, st, program = self.reach(["bin", "python"], env)
+        fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
             raise Missing(program)
@@ -632,6 +608,17 @@ class Check:
             return
         for folder in (stdlib, f"lib/python{version.partition('.')[0]}/dist-packages", f"local/{stdlib}/dist-packages"):
             self.library(f"{prefix}/{folder}")
+
+    def bare(self, program):
+        """Checks what the interpreter PROGRAM (an absolute path) runs where no environment holds it, as
+        `interpreter` checks an environment's bin/python from the folder above the program's."""
+        self.part = "bare"
+        folder, name = os.path.split(program)
+        fd, st, where = self.reach_path(os.path.dirname(folder))
+        try:
+            self.interpreter((fd, st, where), (os.path.basename(folder), name))
+        finally:
+            os.close(fd)
 
     def environment(self, env, mode):
         """Checks the environment's folder ENV (an absolute path) for `mode`; raises Missing where
@@ -668,6 +655,8 @@ class Check:
             advice = ("it is part of the interpreter that the environment is made from: make that folder yours and "
                       "writable by you alone, or install an interpreter of your own (pyenv install 3.12) or name one "
                       f"with TESSEL_PYTHON, and remove the environment ({remove}) for scripts/setup to build it anew")
+        elif self.part == "bare":
+            risk, advice = "changed what the interpreter runs as you", "make it yours, or use another interpreter"
         else:
             advice = ("name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours and writable "
                       "by you alone")
@@ -676,11 +665,17 @@ class Check:
 
 def verdict(check, mode, env):
     """Why the `check` of `mode` refuses ENV, on one line, or None where ENV passes."""
+    path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
     try:
-        check.environment(env if env.startswith("/") else os.path.join(os.getcwd(), env), mode)
+        if mode == "bare":
+            check.bare(path)
+        else:
+            check.environment(path, mode)
     except Missing:
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
+        if mode == "bare":
+            return f"scripts/python: there is no interpreter {shown(env)}"
     except Blind as blind:
         return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
     except Refused as refused:

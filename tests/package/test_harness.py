@@ -508,7 +508,8 @@ class ForeignModulesTest(unittest.TestCase):
                       marks / "pandas"),
                      ("a dependency of pandas on PYTHONPATH, in a folder of one's own", depending, own, own,
                       marks / "dateutil"),
-                     ("a .pth file in a site-packages that any user may write", opened, None, opened_site, marks / "pth"),
+                     ("a .pth file in a site-packages that any user may write",
+                      opened, None, opened_site, marks / "pth"),
                      ("a zip archive on PYTHONPATH", clean, archive / "sub", archive, marks / "zipped")]
             if os.geteuid() == 0:
                 linked, linked_site = stub_interpreter(tmp / "linked")
@@ -520,7 +521,8 @@ class ForeignModulesTest(unittest.TestCase):
                 cached_closed = plant_others_bytecode(closed_cache_site, marks / "cached", 0o755)
                 cases += [("a link in site-packages to another user's file in their home", linked, None, theirs.parent,
                            marks / "linked"),
-                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through.parent, None),
+                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through.parent,
+                           None),
                           ("another user's bytecode in a __pycache__ that any user may write", open_cache, None,
                            cached_open.parent, marks / "cached open"),
                           ("another user's bytecode in a __pycache__ of root's", closed_cache, None, cached_closed,
@@ -584,6 +586,26 @@ class ForeignModulesTest(unittest.TestCase):
                 if named:
                     self.assertTrue(found[str(entry)].startswith(f"{shown(str(named))} "), found[str(entry)])
             self.assertIn("can be written by any user (mode 1666)", found[str(tmp / "sticky file" / "sub")])
+
+    def test_a_bare_interpreter_is_checked_with_its_own_folders(self):
+        # The package environment's base, which no environment holds: its standard library and its
+        # site-packages are its own, and walked; one in a folder that any user may write is refused
+        # before it starts.
+        base = os.path.realpath(PYTHON)
+        check, refused = fork_server.interpreter_check(base)
+        self.assertIsNone(refused)
+        standard_library = os.path.dirname(os.__file__)
+        self.assertTrue(check.walked(standard_library))
+        self.assertTrue(check.walked(os.path.join(standard_library, "site-packages")))
+        with tempfile.TemporaryDirectory() as tmp:
+            anyones = pathlib.Path(tmp) / "anyones"
+            (anyones / "bin").mkdir(parents=True)
+            anyones.chmod(0o777)
+            (anyones / "bin" / "python").symlink_to(base)
+            with self.assertRaises(fork_server.ForeignModules) as refused:
+                fork_server.ForkServer(str(anyones / "bin" / "python"), {})
+            (refusal,) = refused.exception.foreign
+            self.assertIn(f"{fork_server._env_check().shown(str(anyones))} can be written by any user", refusal)
 
     def test_an_environment_that_sets_what_a_server_would_not_honour_is_refused(self):
         with self.assertRaisesRegex(ValueError, r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]"):

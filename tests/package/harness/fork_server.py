@@ -3,44 +3,37 @@ libraries imported already, instead of starting an interpreter for each: importi
 pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 
 The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
-harness or a package under test) and forks only while it runs no thread but its own.
-Each forked run gets what `python SCRIPT` started afresh would have: its own environment, working
-directory (the run's own "/tmp", where the runner starts its runs, so that a library writing into
-it, as XGBoost writes its external-memory pages, writes into the run and not into the machine's
-root folder), standard streams, `sys.argv`, module path (the script's folder first, then
-PYTHONPATH's, then the interpreter's own) and `sys.flags` (the server starts isolated, and shows
-its runs the flags of a start that is not), a fresh `__main__`, an uncaught exception printed as
-the interpreter prints it and exit status 1, `sys.exit`'s status, the interpreter's own shutdown
-(threads joined, exit handlers run, streams flushed), and the generators of `random` and of numpy
-seeded anew. What it does not have afresh: the string hash seed, which every run of one server
-shares, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With
-`binds`, the run first enters a mount namespace of its own (private propagation) and binds each
-SOURCE over its TARGET, with the mounts below SOURCE; without, it runs in the server's.
+harness or a package under test) and forks only while it runs no thread but its own. Each forked
+run gets what `python SCRIPT` started afresh would have: its own environment, working directory
+(the run's own "/tmp", so that a library writing into it, as XGBoost writes its external-memory
+pages, writes into the run), standard streams, `sys.argv`, module path (the script's folder, then
+PYTHONPATH's, then the interpreter's own) and `sys.flags` (those of a start that is not isolated),
+a fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
+`sys.exit`'s status, the interpreter's own shutdown, and the generators of `random` and of numpy
+seeded anew. Not afresh: the string hash seed, which every run of one server shares, and the exit
+by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With `binds`, the run first enters
+a mount namespace of its own (private propagation) and binds each SOURCE over its TARGET, with the
+mounts below SOURCE.
 
-The server's environment is the runs' own: a library reads some of it when it is imported (the
-thread limits of the numeric libraries), so a server serves the runs of one environment. Only
-pyarrow's allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF): the runs'
-environment does not show it, their allocator purges without that thread. Of the variables that
-the interpreter reads itself, the server honours PYTHONPATH and PYTHONDONTWRITEBYTECODE alone
-(_HONOURED), and refuses an environment that sets another.
+The server's environment is the runs' own (a library reads some of it when it is imported, the
+numeric libraries' thread limits), so a server serves the runs of one environment; only pyarrow's
+allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF). Of the interpreter's
+own variables, the server honours PYTHONPATH and PYTHONDONTWRITEBYTECODE alone (_HONOURED), and
+refuses an environment that sets another.
 
-`ForkServer` starts a server, returns once the server is ready and its modules are found the
-interpreter's, and runs scripts on it, from any thread. Before it starts anything of the
-interpreter, its caller judges it (`judge`; foreign_in, as this process sees the files): the
-interpreter by scripts/env_check.py, everything that it runs as it starts and imports from its own
-module path, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`:
-neither PYTHONPATH, nor its script's folder, nor the user's site folder is on its module path),
+`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of the
+interpreter runs, its caller judges it (`judge`; foreign_in, as this process sees the files): the
+interpreter with scripts/env_check.py, all that it runs as it starts and imports from its own
+module path, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`),
 puts PYTHONPATH's entries before the interpreter's own, imports its libraries and reports the files
-of the modules it then holds, their cached bytecode with them, which the caller judges in turn
-(foreign_modules): a module found some other way than on that path. It reads no file of its own
-after that, so that a caller may bind a folder over the server's script or interpreter then, as the
-Spark host binds a run's "/tmp". Between the two a socket of packets. The server may run in a user
-namespace, where every file of an owner outside the namespace's map shows the same overflow uid,
-root's and another user's alike, so whose a file is can be told only outside it.
-Each request is a JSON object {"script", "binds", "outer"} with the descriptors [reply socket,
-stdin, stdout, stderr] of the run; the server answers on the reply socket with {"returncode": N}
-(negative: the signal that ended the run) when the run ends, and kills the run when the reply
-socket is closed first.
+of the modules that it then holds, their cached bytecode with them, which the caller judges in turn
+(foreign_modules). It reads no file of its own after that, so that a caller may bind a folder over
+its script or interpreter then, as the Spark host binds a run's "/tmp". The server may run in a user
+namespace, where every owner outside the namespace's map shows as the same overflow uid, so whose a
+file is can be told only outside it. Between the two a socket of packets: each request a JSON
+object {"script", "binds", "outer"} with the descriptors [reply socket, stdin, stdout, stderr] of
+the run, answered on the reply socket with {"returncode": N} (negative: the signal that ended the
+run) when the run ends; the run is killed when the reply socket is closed first.
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import ctypes
@@ -282,11 +275,9 @@ def foreign_in(report):
 
 @functools.cache
 def interpreter_check(python):
-    """The check of the interpreter `python` by scripts/env_check.py, done once in this process (what
-    passed stays so against every other user), and its refusal or None: an environment's program
-    (a pyvenv.cfg beside it or above) as "ready" checks its environment, another program with its
-    own folders (env_check's `bare`). It walks everything that the interpreter runs as it starts and
-    imports from its own module path, without running it."""
+    """The check of the interpreter `python` by scripts/env_check.py, once in this process (what passed
+    stays so against every other user), and its refusal or None: "ready" of its environment where a
+    pyvenv.cfg lies beside it or above, else "bare"."""
     env_check = _env_check()
     check = env_check.Check()
     program = os.path.abspath(python)
@@ -297,13 +288,11 @@ def interpreter_check(python):
 
 
 def foreign_folders(check, path):
-    """The entries of the module path `path` (PYTHONPATH's, each absolute) that could hand a server a
-    module that is not the interpreter's, each as "ENTRY: WHY", against the interpreter's `check`. An
-    entry passes where no one but this user and root could have changed what it leads to (env_check's
-    reach_path, sealed: a missing level lies in a folder that no one else may write), and it lies in
-    a tree that the check walked, or is a folder that holds nothing (PYTHONPATH's "/harness", the
-    runs' mount point, is empty where the server runs). A level that is a file (a zip archive) is
-    no folder of modules that the check could judge."""
+    """The entries of PYTHONPATH `path` (each absolute) that could hand a server a module that is not
+    the interpreter's, each as "ENTRY: WHY", against the interpreter's `check`: an entry passes where
+    env_check's rules pass its path (sealed: a missing level is one that no one else could make) and
+    it lies in a tree that the check walked, or is a folder that holds nothing (PYTHONPATH's "/harness",
+    the runs' mount point, where the server runs). A zip archive on the way is not judged, but refused."""
     env_check = _env_check()
 
     def fault(entry):
@@ -328,12 +317,9 @@ def foreign_folders(check, path):
 
 
 def foreign_modules(check, files, checkout):
-    """The names of the modules of `files` (a name: [path, ...] mapping, each path absolute, as the
-    module was found: its file and the bytecode its loader read, loaded_files) that are not the
-    interpreter's, against its `check`: a file is the interpreter's where no one but this user and
-    root could have changed what its path leads to (env_check's reach_path), and its path as found
-    or its real path lies in a tree that the check walked, but not in the checkout `checkout`, none
-    of whose modules is the interpreter's. So is a module all of whose files are."""
+    """The names of the modules of `files` (loaded_files) that are not the interpreter's, against its
+    `check`: each file of one must pass env_check's rules by its path, and its path as found or its
+    real path lie in a tree that the check walked, outside the checkout `checkout`."""
     env_check = _env_check()
     checkout = os.path.realpath(checkout)
 
@@ -363,7 +349,8 @@ def _pythonpath(environment):
     what `python SCRIPT` started afresh has on its module path after the script's folder, before the
     interpreter's own."""
     given = environment.get("PYTHONPATH")
-    return [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in given.split(os.pathsep)] if given else []
+    entries = given.split(os.pathsep) if given else []
+    return [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in entries]
 
 
 def _unisolated():
