@@ -359,14 +359,12 @@ class ForkServerTest(unittest.TestCase):
 
 
 class ForeignModulesTest(unittest.TestCase):
-    """The checks that a fork server imports from the interpreter's own folders alone and then holds
-    the interpreter's own modules alone, on layouts of files: a module is the interpreter's where no
-    one but the user and root could have changed what its path leads to (nor its bytecode's), and its
-    real path lies in one of the interpreter's folders (as named or resolved), or its path as found
-    does and it is reached through a link to a file that only root can change, outside the checkout;
-    a folder of the module path is, where the same holds for everything below it. Whose a file is,
-    the server's caller judges, outside the user namespace that the server may run in, and a server
-    refused for its module path has imported nothing."""
+    """The checks that a fork server runs nothing that another user could have put or changed: before
+    it starts, its interpreter (scripts/env_check.py's check of its environment, or of its own folders)
+    and PYTHONPATH's entries, which must pass env_check's rules and lie in what that check walked or
+    hold nothing; once it is ready, the modules it holds, each of whose files must pass those rules and
+    lie in what the check walked, outside the checkout. Whose a file is, the server's caller judges,
+    outside the user namespace that the server may run in."""
 
     def test_the_interpreters_modules_and_the_others(self):
         source = pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve()
