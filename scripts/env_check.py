@@ -517,9 +517,8 @@ class Check:
         return config, home, included.lower() == "true"
 
     def taken(self, source, path):
-        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, which must be
-        an absolute path without a "$" (a token of the loader's: $LIB, $PLATFORM): its status and real
-        path, or None where it is missing (`look`)."""
+        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, an absolute
+        path without a "$" (a token of the loader's): its status and real path, or None (`look`)."""
         if path.startswith("/") and "$" not in path:
             return self.look(path)
         why = ("holds a token that the check does not expand" if "$" in path
@@ -620,9 +619,10 @@ class Check:
         finally:
             os.close(fd)
 
-    def environment(self, env, mode):
-        """Checks the environment's folder ENV (an absolute path) for `mode`; raises Missing where
-        it, or a level of its path, is missing (or, for "ready", its bin/python)."""
+    def environment(self, env, mode, levels=("bin", "python")):
+        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS
+        below it; raises Missing where it, or a level of its path, is missing (or, for "ready", its
+        program)."""
         fd, st, where = self.reach_path(env, make=mode == "made", env=True)
         try:
             if not stat.S_ISDIR(st.st_mode):
@@ -633,7 +633,7 @@ class Check:
             # in ENV leads to it too; a missing bin/python ends the check once ENV's tree has passed.
             self.part = "interpreter"
             try:
-                self.interpreter((fd, st, where))
+                self.interpreter((fd, st, where), levels)
                 missing = None
             except Missing as error:
                 missing = error
@@ -663,14 +663,14 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
 
-def verdict(check, mode, env):
+def verdict(check, mode, env, levels=("bin", "python")):
     """Why the `check` of `mode` refuses ENV, on one line, or None where ENV passes."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
     try:
         if mode == "bare":
             check.bare(path)
         else:
-            check.environment(path, mode)
+            check.environment(path, mode, levels)
     except Missing:
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"

@@ -585,7 +585,7 @@ class ForeignModulesTest(unittest.TestCase):
                     self.assertTrue(found[str(entry)].startswith(f"{shown(str(named))} "), found[str(entry)])
             self.assertIn("can be written by any user (mode 1666)", found[str(tmp / "sticky file" / "sub")])
 
-    def test_a_bare_interpreter_is_checked_with_its_own_folders(self):
+    def test_an_interpreter_is_checked_as_named_and_a_bare_one_with_its_own_folders(self):
         # The package environment's base, which no environment holds: its standard library and its
         # site-packages are its own, and walked; one in a folder that any user may write is refused
         # before it starts.
@@ -604,6 +604,12 @@ class ForeignModulesTest(unittest.TestCase):
                 fork_server.ForkServer(str(anyones / "bin" / "python"), {})
             (refusal,) = refused.exception.foreign
             self.assertIn(f"{fork_server._env_check().shown(str(anyones))} can be written by any user", refusal)
+            # Of an environment, the program named is the one checked, not its bin/python alone.
+            python, _ = stub_interpreter(pathlib.Path(tmp) / "scripted")
+            (python.parent / "lumq").write_text("#!/bin/sh\n")
+            (python.parent / "lumq").chmod(0o755)
+            self.assertIsNone(fork_server.interpreter_check(str(python))[1])
+            self.assertIn("is no ELF file", fork_server.interpreter_check(str(python.parent / "lumq"))[1])
 
     def test_an_environment_that_sets_what_a_server_would_not_honour_is_refused(self):
         with self.assertRaisesRegex(ValueError, r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]"):

@@ -261,9 +261,8 @@ def loaded_files(modules):
 
 
 def foreign_in(report):
-    """What is foreign in a server's report, as this process sees the files, each judged against the
-    check of the report's interpreter (interpreter_check): its module path, before the server starts
-    (foreign_folders), or the modules it holds, after (foreign_modules)."""
+    """What is foreign in a server's report, as this process sees the files, against the check of its
+    interpreter: PYTHONPATH before it starts (foreign_folders), or the modules it holds after."""
     with _JUDGING:
         check, refused = interpreter_check(report["python"])
         if refused:
@@ -276,14 +275,14 @@ def foreign_in(report):
 @functools.cache
 def interpreter_check(python):
     """The check of the interpreter `python` by scripts/env_check.py, once in this process (what passed
-    stays so against every other user), and its refusal or None: "ready" of its environment where a
-    pyvenv.cfg lies beside it or above, else "bare"."""
+    stays so against every other user), and its refusal or None: "ready" of its environment, the
+    program as named, where a pyvenv.cfg lies beside it or above, else "bare"."""
     env_check = _env_check()
     check = env_check.Check()
     program = os.path.abspath(python)
-    env = os.path.dirname(os.path.dirname(program))
+    env, name = os.path.dirname(os.path.dirname(program)), os.path.basename(program)
     if any(os.path.lexists(os.path.join(folder, "pyvenv.cfg")) for folder in (env, os.path.dirname(program))):
-        return check, env_check.verdict(check, "ready", env)
+        return check, env_check.verdict(check, "ready", env, (os.path.basename(os.path.dirname(program)), name))
     return check, env_check.verdict(check, "bare", program)
 
 
