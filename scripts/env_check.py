@@ -64,6 +64,7 @@ import sys
 # little-endian: a version (2), then for each entry its tag (u16), permissions (u16) and id (u32).
 USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x02, 0x04, 0x08, 0x10, 0x20
 WRITE = 0o2
+ENV_PROGRAM = ("bin", "python")  # an environment's program, below its folder
 # As many links as the kernel follows in one path.
 HOPS = 40
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
@@ -580,11 +581,11 @@ class Check:
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave)
 
-    def interpreter(self, env, levels=("bin", "python")):
-        """Checks what the environment's bin/python runs (ENV: the environment's descriptor, status and
-        path): the program it leads to, what the loader loads for it and the standard library that
-        CPython's start-up finds for it, as the module's docstring says. Raises Missing where
-        bin/python is missing or no program."""
+    def interpreter(self, env, levels):
+        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path),
+        runs: the program it leads to, what the loader loads for it and the standard library that
+        CPython's start-up finds for it, as the module's docstring says. Raises Missing where the
+        program is missing or no program."""
         fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
@@ -619,7 +620,7 @@ class Check:
         finally:
             os.close(fd)
 
-    def environment(self, env, mode, levels=("bin", "python")):
+    def environment(self, env, mode, levels=ENV_PROGRAM):
         """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS
         below it; raises Missing where it, or a level of its path, is missing (or, for "ready", its
         program)."""
@@ -663,7 +664,7 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
 
-def verdict(check, mode, env, levels=("bin", "python")):
+def verdict(check, mode, env, levels=ENV_PROGRAM):
     """Why the `check` of `mode` refuses ENV, on one line, or None where ENV passes."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
     try:
