@@ -31,6 +31,18 @@ def project_modules():
     return r"^(" + "|".join(sorted(map(re.escape, names))) + r")(\.|$)"
 
 
+# A plain ctest runs with the user's LD_LIBRARY_PATH: what the tests start gets it without an empty or
+# relative entry, which would have the loader look in the working folder, as what the scripts start
+# does (scripts/python).
+entries = re.split("[:;]", os.environ.get("LD_LIBRARY_PATH", ""))
+kept = [entry for entry in entries if entry.startswith(("/", "$"))]
+if os.environ.get("LD_LIBRARY_PATH") and kept != entries:
+    print(f"run_unittest.py: the tests get LD_LIBRARY_PATH without {', '.join(map(repr, set(entries) - set(kept)))}, "
+          "which would have the loader look in the working folder", file=sys.stderr)
+    os.environ["LD_LIBRARY_PATH"] = ":".join(kept)
+    if not kept:
+        del os.environ["LD_LIBRARY_PATH"]
+
 # Set before the tests' modules are loaded, so that a filter of their own goes before these.
 warnings.simplefilter("default")
 warnings.filterwarnings("error", module=project_modules())

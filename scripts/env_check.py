@@ -14,20 +14,22 @@ walked have no such excuse. What is missing passes where the folder that lacks i
 so that no one else could make it; a link that goes round a loop leads to nothing to load. What the
 check cannot judge it refuses: whose a file is, in a user namespace that maps no uid (or gid) to
 yours or without /proc (its uid_map); a program that is no ELF file (a #! script); a folder that the
-loader looks in that is relative or holds a token but $ORIGIN; a relative home; no version.
+loader looks in that is relative or holds a token but $ORIGIN; a relative home. What it cannot read
+it cannot tell: a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT).
 
 The walk goes from / down the path of ENV as written (a ".." reached through the level before it, as
 the shell reaches it), each level opened from the folder above without following a link (O_PATH |
 O_NOFOLLOW) and checked as opened, so that what is checked is what the walk goes on from; a link's
-target is walked the same way, 40 links at most. Then what bin/python runs, as the loader and
-CPython start it with the caller's environment:
+target is walked the same way, 40 links at most. Then what the program (ENV/bin/python) runs, as
+the loader and CPython start it with the loader's variables of the environment given (the caller's):
 - the program it leads to, and what the loader loads for it: the loader (PT_INTERP), checked as a
   library is; each folder that it looks in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of
-  the program and of each library); each library where the loader itself finds it (its --list, given
-  the caller's LD_LIBRARY_PATH and LD_PRELOAD alone, which runs none of them);
-- pyvenv.cfg as CPython reads it: ENV's, else ENV/bin's, its first home, its lines split at "\n"
-  alone, nothing read past a NUL; and, as the site module reads it, the last
-  include-system-site-packages of ENV/bin's, else ENV's ("true" where none says otherwise);
+  the program and of each library); LD_PRELOAD's libraries; each library where the loader itself
+  finds it (its --list, given LD_LIBRARY_PATH and LD_PRELOAD alone, which runs none of them);
+- pyvenv.cfg as CPython reads it: the one above the program's folder as named, else the one in it,
+  its first home, its lines split at "\n" alone, nothing read past a NUL; and, as the site module
+  reads it, the last include-system-site-packages of the one in it, else above ("true" where none
+  says otherwise);
 - the standard library of the program's own version (the Py_Version that it, else a library it
   loads, defines), PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's
   folder) up that holds its os.py, with its site-packages and dist-packages (and Debian's
@@ -43,11 +45,14 @@ A tree's folders are opened one at a time, by path (no one else can change the l
   made   each missing level above ENV is made (mode 0700) and must then pass as your own, strictly;
          a level that exists already passes as any level does; ENV itself may be missing (scripts/
          setup makes it) and must pass where it exists
-  bare   (`verdict` alone) what the program ENV runs, as above, its own site-packages with it
+  base   what the program ENV runs, as above, as an environment made from it would run it (setup)
+  bare   (`verdict` alone) the same, its own site-packages with it; program: ready where a pyvenv.cfg
+         lies where CPython looks for one (`located`), else bare
 
-A refusal names the level and why, on one line (names as the shell reads them back), and what to
-do: remove an environment at fault (its mode says nothing of what another user put in it while they
-could), make a part of the interpreter yours or use another. Its exit status is 1, else 0."""
+A refusal names the level and why, on one line (names as the shell reads them back), and what
+changes it: remove an environment at fault (its mode says nothing of what another user put in it
+while they could), make a part of the interpreter yours or take another (ANOTHER), drop an entry of
+a loader's variable. Its exit status is 1, else 0."""
 
 import errno
 import functools
@@ -76,6 +81,13 @@ UNREADABLE = "whomever an ACL of a form not known here names"
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
+# The audit libraries that the loader runs for the program, under --list too.
+AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}
+# The tags whose values are addresses of the tables that the loader reads (PLTGOT, HASH, STRTAB, RELA,
+# INIT, FINI, REL, JMPREL, INIT_ARRAY, FINI_ARRAY, GNU_HASH, VERSYM, VERDEF, VERNEED).
+TABLES = {3, 4, 5, 7, 12, 13, 17, 23, 25, 26, DT_GNU_HASH, 0x6ffffff0, 0x6ffffffc, 0x6ffffffe}
+# The loader's variables that the check takes from the environment that it is given.
+LOADER_VARIABLES = ("LD_LIBRARY_PATH", "LD_PRELOAD")
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it:
 # $ORIGIN (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for
 # LD_LIBRARY_PATH).
@@ -87,6 +99,12 @@ LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
 # table.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
+# What changes the interpreter that an environment is made from, by the family of its folder's name
+# (scripts/python's tessel_env_folder, FAMILY-env-HASH): setup takes the package environment's base
+# from several, passing over one that the check refuses; the tools environment is the module's.
+ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
+                      "for scripts/setup to build it anew from the first interpreter that passes",
+           "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
 
 
 class Refused(Exception):
@@ -95,6 +113,10 @@ class Refused(Exception):
 
 class Blind(Refused):
     """Whose a file is cannot be told here: Blind(WHY)."""
+
+
+class Untold(Exception):
+    """What the interpreter runs cannot be told from what the check can read: Untold(WHY)."""
 
 
 class Missing(Exception):
@@ -146,9 +168,10 @@ def attribute(path, name):
 
 def linked(path, origin):
     """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its
-    RUNPATH, else its RPATH, as written but for $ORIGIN (ORIGIN), and the version of Python that it
-    defines (Py_Version, found through its GNU hash table: "3.12"), or None; None for a file that is no
-    ELF file. Read from its program headers and dynamic section, as the loader reads them."""
+    RUNPATH, else its RPATH, as written but for $ORIGIN (ORIGIN), the version of Python that it
+    defines (Py_Version, found through its GNU hash table: "3.12"), or None, and the audit libraries
+    that it names (AUDITS: tag, name); None for a file that is no ELF file. Read from its program
+    headers and dynamic section, as the loader reads them, each table within its own counts."""
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
@@ -163,7 +186,7 @@ def linked(path, origin):
         try:
             return dynamic(read, origin)
         except (ValueError, KeyError, ZeroDivisionError, struct.error):
-            raise OSError(errno.ENOEXEC, "an ELF file whose dynamic section cannot be read") from None
+            raise Untold(f"{shown(path)} is an ELF file whose dynamic section the check cannot read") from None
     finally:
         os.close(fd)
 
@@ -185,13 +208,16 @@ def dynamic(read, origin):
     segments = [[values[field] for field in fields]
                 for values in (struct.unpack_from(order + header, headers, i * step) for i in range(count))]
 
+    def place(address):
+        """The offset in the file of the address ADDRESS, and the bytes of its segment from there."""
+        for kind, offset, start, size in segments:
+            if kind == PT_LOAD and start <= address < start + size:
+                return offset + address - start, start + size - address
+        raise ValueError("an address in no segment")
+
     def at(address, form):
         """The values of the struct FORM at the address ADDRESS."""
-        offset = next((offset + address - start for kind, offset, start, size in segments
-                       if kind == PT_LOAD and start <= address < start + size), None)
-        if offset is None:
-            raise ValueError("an address in no segment")
-        return struct.unpack(order + form, read(offset, struct.calcsize(order + form)))
+        return struct.unpack(order + form, read(place(address)[0], struct.calcsize(order + form)))
 
     interp = next((os.fsdecode(read(offset, size).partition(b"\0")[0])
                    for kind, offset, _, size in segments if kind == PT_INTERP), None)
@@ -204,39 +230,52 @@ def dynamic(read, origin):
                     break
                 tags.append((tag, value))
     if not tags:
-        return interp, [], None
+        return interp, [], None, []
     tagged = dict(tags)
     (strings,) = at(tagged[DT_STRTAB], f"{tagged[DT_STRSZ]}s")
     texts = {tag: [os.fsdecode(strings[value:strings.index(b"\0", value)]) for key, value in tags if key == tag]
-             for tag in (DT_RUNPATH, DT_RPATH)}
+             for tag in (DT_RUNPATH, DT_RPATH, *AUDITS)}
+    audits = [(AUDITS[tag], name) for tag in AUDITS for name in texts[tag]]
     folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
                for folder in path.split(":")]
     if DT_GNU_HASH in tagged:
         # The GNU hash table: the count of its buckets, the first symbol hashed, its Bloom filter, the
         # buckets (each the first symbol of its chain), then the chains: each symbol's hash, the lowest
-        # bit set on the last one of a chain.
+        # bit set on the last one of a chain. A chain ends within the symbol table, which ends where the
+        # next table that the dynamic section names begins (the string table, as linkers lay them
+        # out), else with its segment: it is read at once, within both.
         buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
         bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
-        (index,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
-        while index:
-            (hashed,) = at(bucket + (buckets + index - hashed_from) * 4, "I")
+        (first,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
+        symbols = tagged[DT_SYMTAB]
+        end = min((value for tag, value in tags if tag in TABLES and value > symbols),
+                  default=symbols + place(symbols)[1])
+        offset, left = place(bucket + (buckets + first - hashed_from) * 4) if first else (0, 0)
+        chain = read(offset, 4 * min((end - symbols) // symbol_size - first, left // 4))
+        for index, (hashed,) in enumerate(struct.iter_unpack(order + "I", chain), first):
             if hashed | 1 == PY_VERSION_HASH | 1:
-                values = at(tagged[DT_SYMTAB] + index * symbol_size, symbol)
+                values = at(symbols + index * symbol_size, symbol)
                 name, section, value = (values[field] for field in symbol_fields)
                 if section and strings[name:name + len(PY_VERSION) + 1] == PY_VERSION + b"\0":
                     (hexversion,) = at(value, word)
-                    return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}"
-            index = 0 if hashed & 1 else index + 1
-    return interp, folders, None
+                    return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}", audits
+            if hashed & 1:
+                break
+    return interp, folders, None, audits
 
 
 class Check:
-    def __init__(self):
+    """A check whose interpreters run with the loader's variables of ENVIRON (LOADER_VARIABLES), by default
+    the caller's own."""
+
+    def __init__(self, environ=os.environ):
         self.me = os.geteuid()
         self.groups = {}
+        self.loader = {name: environ[name] for name in LOADER_VARIABLES if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
         # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python runs
-        # ("interpreter"; "bare": a program that no environment holds), or what ENV holds ("environment").
+        # ("interpreter"; "bare": a program that no environment holds), what ENV holds ("environment"),
+        # or an entry of a loader's variable (variable, entry).
         self.part = "cache"
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
         self.at = "/"  # the level looked at, for an error's message
@@ -489,14 +528,14 @@ class Check:
             self.trees.append((at, set()))
             todo.append(at)
 
-    def settings(self, env):
-        """What CPython takes from the environment's pyvenv.cfg (ENV: its descriptor, status and path),
-        read as it reads it: the file that its start-up reads and the home there, or None, and whether
-        its site module includes the system's site packages."""
+    def settings(self, env, levels):
+        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status
+        and path; `located`), read as it reads it: the file that its start-up reads and the home there,
+        or None, and whether its site module includes the system's site packages."""
         texts = {}
-        for levels in (["pyvenv.cfg"], ["bin", "pyvenv.cfg"]):
+        for config in configs(levels):
             try:
-                fd, st, at = self.reach(levels, env)
+                fd, st, at = self.reach(config, env)
             except Missing:
                 continue
             os.close(fd)
@@ -527,13 +566,12 @@ class Check:
         raise Refused(path, f"{source} {shown(path)}, which {why}")
 
     def listed(self, loader, program):
-        """The paths of what the loader LOADER lists that it loads for PROGRAM (the kernel's vDSO, no
-        file, left out), run with the caller's LD_LIBRARY_PATH and LD_PRELOAD and nothing else."""
-        environment = {name: os.environ[name] for name in ("LD_LIBRARY_PATH", "LD_PRELOAD") if name in os.environ}
+        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for
+        PROGRAM (the kernel's vDSO, no file, left out), run with the loader's variables alone."""
         output, write = os.pipe()
         with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
             try:
-                pid = os.posix_spawn(loader, [loader, "--list", program], environment, file_actions=[
+                pid = os.posix_spawn(loader, [loader, "--list", program], self.loader, file_actions=[
                     (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0), (os.POSIX_SPAWN_DUP2, write, 1),
                     (os.POSIX_SPAWN_DUP2, errors.fileno(), 2)])
             finally:
@@ -543,36 +581,45 @@ class Check:
             if os.waitpid(pid, 0)[1]:
                 listing = os.fsdecode(os.pread(errors.fileno(), 1 << 12, 0))
             elif all(found):
-                return [path for name, path in (match.groups() for match in found) if name or "/" in path]
-        raise OSError(errno.ENOEXEC, f"its loader cannot list what it loads: {shown(listing.strip())}")
+                return [(name, path) for name, path in (match.groups() for match in found) if name or "/" in path]
+        raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program):
         """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says: its
-        loader, the folders it looks in and the libraries it lists. The version of Python that PROGRAM
-        runs."""
+        loader, the folders it looks in and the libraries it lists, each of a loader's variable as
+        that variable's (`part`). The version of Python that PROGRAM runs."""
         self.at = program
         elf = linked(program, os.path.dirname(program))
         if elf is None:
-            raise Refused(program, f"{shown(program)} is no ELF file (a #! script, say): what it runs cannot be told")
-        interp, folders, version = elf
+            raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told")
+        interp, folders, version, audits = elf
+        if audits:
+            raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
+                         f"({audits[0][0]}), which the check would have to run to judge")
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
+        part, preloads = self.part, re.split("[: ]", self.loader.get("LD_PRELOAD", ""))
         if loader:
-            paths = os.environ.get("LD_LIBRARY_PATH")
+            paths = self.loader.get("LD_LIBRARY_PATH")
             for folder in re.split("[:;]", paths) if paths else []:
-                folder = ORIGIN.sub(lambda _: os.path.dirname(program), folder)
-                self.taken("LD_LIBRARY_PATH has the loader look in", folder)
+                self.part = "LD_LIBRARY_PATH", folder
+                self.taken("LD_LIBRARY_PATH has the loader look in", ORIGIN.sub(lambda _: os.path.dirname(program),
+                                                                                    folder))
+            self.part = part
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder)
             self.at = program
-            for path in self.listed(loader[1], program):
+            for name, path in self.listed(loader[1], program):
+                self.part = next((("LD_PRELOAD", entry) for entry in (name, path) if entry in preloads), part)
                 seen = self.taken(f"{shown(program)} has the loader load", path)
-                _, its_folders, defined = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None)
+                _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
                 for folder in its_folders:
                     self.taken(f"{shown(path)} has the loader look in", folder)
                 version = version or defined
+            self.part = part
         if version is None:
-            raise Refused(program, f"{shown(program)} defines no version of Python (Py_Version), nor does a library "
-                                   "that it loads, so which standard library it takes cannot be told")
+            raise Untold(f"the check finds no version of Python (Py_Version, through a GNU hash table) that "
+                         f"{shown(program)} defines, nor a library that it loads, so it cannot tell which standard "
+                         "library it takes")
         return version
 
     def library(self, path, leave=()):
@@ -581,17 +628,17 @@ class Check:
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave)
 
-    def interpreter(self, env, levels):
+    def interpreter(self, env, levels, site=True):
         """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path),
         runs: the program it leads to, what the loader loads for it and the standard library that
-        CPython's start-up finds for it, as the module's docstring says. Raises Missing where the
-        program is missing or no program."""
+        CPython's start-up finds for it, as the module's docstring says, its site-packages where
+        `site`. Raises Missing where the program is missing or no program."""
         fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
             raise Missing(program)
         version = self.libraries(program)
-        config, home, included = self.settings(env)
+        config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
             raise Refused(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides")
         stdlib = f"lib/python{version}"
@@ -600,34 +647,25 @@ class Check:
                                  for name in ("os.py", "os.pyc")):
             prefix = prefix.rpartition("/")[0]
         if not prefix:
-            raise Refused(start, f"neither {shown(start)} nor a folder above it holds the standard library of Python "
-                                 f"{version}, so the interpreter takes the one it was built for, which the check "
-                                 "cannot tell")
-        if not included:
+            raise Untold(f"neither {shown(start)} nor a folder above it holds the standard library of Python "
+                         f"{version}, so the interpreter takes the one it was built for, which the check cannot tell")
+        if not (included and site):
             self.library(f"{prefix}/{stdlib}", ("site-packages", "dist-packages"))
             return
         for folder in (stdlib, f"lib/python{version.partition('.')[0]}/dist-packages", f"local/{stdlib}/dist-packages"):
             self.library(f"{prefix}/{folder}")
 
-    def bare(self, program):
-        """Checks what the interpreter PROGRAM (an absolute path) runs where no environment holds it, as
-        `interpreter` checks an environment's bin/python from the folder above the program's."""
-        self.part = "bare"
-        folder, name = os.path.split(program)
-        fd, st, where = self.reach_path(os.path.dirname(folder))
-        try:
-            self.interpreter((fd, st, where), (os.path.basename(folder), name))
-        finally:
-            os.close(fd)
-
     def environment(self, env, mode, levels=ENV_PROGRAM):
         """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS
         below it; raises Missing where it, or a level of its path, is missing (or, for "ready", its
-        program)."""
-        fd, st, where = self.reach_path(env, make=mode == "made", env=True)
+        program). Of "bare" and "base", only what the program runs, its site-packages for "bare"."""
+        fd, st, where = self.reach_path(env, make=mode == "made", env=mode not in ("bare", "base"))
         try:
             if not stat.S_ISDIR(st.st_mode):
                 raise Missing(where)
+            if mode in ("bare", "base"):
+                self.part = "bare"
+                return self.interpreter((fd, st, where), levels, site=mode == "bare")
             # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
             self.trees.append((where, set()))
             # What bin/python runs first, so that a refusal there gives its own advice where a link
@@ -649,13 +687,14 @@ class Check:
         """The refusal of ENV for the level `where`."""
         remove = f"rm -rf -- {shown(env)}"
         risk = "put an environment there that would run as you"
-        if any(within(where, level) for level in self.env_levels) or self.part == "environment":
+        if isinstance(self.part, tuple):
+            risk, advice = "changed what the interpreter runs as you", f"drop {shown(self.part[1])} from {self.part[0]}"
+        elif any(within(where, level) for level in self.env_levels) or self.part == "environment":
             advice = f"remove the environment ({remove}), which scripts/setup builds anew"
         elif self.part == "interpreter":
             risk = "changed what the environment's interpreter runs as you"
-            advice = ("it is part of the interpreter that the environment is made from: make that folder yours and "
-                      "writable by you alone, or install an interpreter of your own (pyenv install 3.12) or name one "
-                      f"with TESSEL_PYTHON, and remove the environment ({remove}) for scripts/setup to build it anew")
+            advice = f"it is part of the interpreter that the environment is made from: make that folder yours and " \
+                     f"writable by you alone, or {another(env)}"
         elif self.part == "bare":
             risk, advice = "changed what the interpreter runs as you", "make it yours, or use another interpreter"
         else:
@@ -664,25 +703,51 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
 
-def verdict(check, mode, env, levels=ENV_PROGRAM):
-    """Why the `check` of `mode` refuses ENV, on one line, or None where ENV passes."""
+def another(env):
+    """What makes the environment ENV's interpreter another (ANOTHER, by the family of its name)."""
+    family = os.path.basename(env).partition("-env-")[0]
+    return ANOTHER.get(family, "use another interpreter").format(remove=f"rm -rf -- {shown(env)}")
+
+
+def located(program):
+    """The environment of the program PROGRAM (an absolute path, as named) and the program's levels
+    below it: the folder above the program's, and the program's folder and name."""
+    folder, name = os.path.split(program)
+    return os.path.dirname(folder), (os.path.basename(folder), name)
+
+
+def configs(levels):
+    """The levels below an environment at which CPython looks for the pyvenv.cfg of its program
+    LEVELS below it (`located`), in the order in which its start-up looks: above the program's
+    folder, then in it (its site module looks the other way round)."""
+    return [[*levels[:-2], "pyvenv.cfg"], [*levels[:-1], "pyvenv.cfg"]]
+
+
+def verdict(check, mode, env):
+    """Why the `check` of `mode` refuses ENV (the program, for "program", "bare" and "base"), on one
+    line, or None where it passes."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
+    folder, levels = located(path) if mode in ("program", "bare", "base") else (path, ENV_PROGRAM)
+    if mode == "program":
+        mode = "ready" if any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)) else "bare"
+        env = folder if mode == "ready" else env
     try:
-        if mode == "bare":
-            check.bare(path)
-        else:
-            check.environment(path, mode, levels)
+        check.environment(folder, mode, levels)
     except Missing:
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
-        if mode == "bare":
+        if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}"
     except Blind as blind:
         return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
     except Refused as refused:
         return check.refusal(env, *refused.args)
+    except Untold as untold:
+        advice = another(env) if check.part == "interpreter" else "use another interpreter"
+        return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {advice}"
     except Unmade as unmade:
-        return f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}"
+        return (f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}; "
+                "name a cache folder of your own with TESSEL_CACHE_DIR")
     except OSError as error:
         return f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}"
     return None
@@ -692,13 +757,13 @@ def main(mode, env):
     """The check of `mode` for ENV: its exit status."""
     # What the walk makes is for you alone, whatever the umask.
     os.umask(0o077)
-    why = verdict(Check(), mode, env)
+    why = verdict(Check(os.environ), mode, env)
     if why:
         print(why, file=sys.stderr)
     return 1 if why else 0
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("safe", "ready", "made"):
-        sys.exit("usage: env_check.py safe|ready|made ENV")
+    if len(sys.argv) != 3 or sys.argv[1] not in ("safe", "ready", "made", "base"):
+        sys.exit("usage: env_check.py safe|ready|made|base ENV")
     sys.exit(main(*sys.argv[1:]))

@@ -98,6 +98,10 @@ class ForkServer:
         if ignored:
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
+        loader = sorted(name for name in env if name.startswith("LD_"))
+        if loader:
+            raise ValueError(f"fork server: {loader} would change what its interpreter loads, which is judged as "
+                             "the server starts it: without a loader's variable")
         judge = judge or foreign_in
         self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
@@ -274,16 +278,11 @@ def foreign_in(report):
 
 @functools.cache
 def interpreter_check(python):
-    """The check of the interpreter `python` by scripts/env_check.py, once in this process (what passed
-    stays so against every other user), and its refusal or None: "ready" of its environment, the
-    program as named, where a pyvenv.cfg lies beside it or above, else "bare"."""
-    env_check = _env_check()
-    check = env_check.Check()
-    program = os.path.abspath(python)
-    env, name = os.path.dirname(os.path.dirname(program)), os.path.basename(program)
-    if any(os.path.lexists(os.path.join(folder, "pyvenv.cfg")) for folder in (env, os.path.dirname(program))):
-        return check, env_check.verdict(check, "ready", env, (os.path.basename(os.path.dirname(program)), name))
-    return check, env_check.verdict(check, "bare", program)
+    """The check of the interpreter `python` by scripts/env_check.py ("program": of its environment,
+    else of itself), once in this process (what passed stays so against every other user), as the
+    server starts it, with no loader's variable; and its refusal or None."""
+    check = _env_check().Check({})
+    return check, _env_check().verdict(check, "program", os.path.abspath(python))
 
 
 def foreign_folders(check, path):
