@@ -28,6 +28,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 from unittest import mock
 
@@ -541,7 +542,8 @@ class CheckRulesTest(unittest.TestCase):
             (folder / "above").write_text("")
             result = self.check("made", folder / "above" / "cache" / "env")
         self.assertEqual((result.returncode, result.stderr),
-                         (1, f"scripts/python: cannot make the cache folder's level {shell(folder / 'above')}: Not a directory\n"))
+                         (1, f"scripts/python: cannot make the cache folder's level {shell(folder / 'above')}: Not a directory; "
+                             "name a cache folder of your own with TESSEL_CACHE_DIR\n"))
 
     def test_a_refusal_is_one_line_that_names_the_folder_as_the_shell_reads_it_back(self):
         # The names of the environment's folder, which any user may write.
@@ -631,6 +633,11 @@ RUNPATH, INTERP = "$ORIGIN/" + "r" * 80, "/" + "i" * 250
 STDLIB, LIBPYTHON, PROGRAM = "base/lib/python3.12", f"base/libs/{LIBRARY_NAME}", "base/bin/python3.12"
 ANY, RELATIVE = "can be written by any user", "which is relative: the working folder decides"
 TOKEN, LD_PATH = "which holds a token that the check does not expand", "LD_LIBRARY_PATH"
+# The level named of what the check cannot tell, whose reason names the program ({program}), and the
+# text of what cannot be told for want of a version.
+UNTOLD = None
+NO_VERSION = ("the check finds no version of Python (Py_Version, through a GNU hash table) that {program} defines, "
+              "nor a library that it loads, so it cannot tell which standard library it takes")
 BASES = [
     ("a base of one's own", None, None, None),
     ("a standard library that any user may write", "stdlib open", STDLIB, f"{ANY} (mode 777)"),
@@ -657,16 +664,22 @@ BASES = [
     ("an LD_LIBRARY_PATH with an empty folder, which is the working folder", "ld path empty", LD_PATH,
      f"has the loader look in '', {RELATIVE}"),
     ("an LD_LIBRARY_PATH folder that any user may write", "ld path open", "open", f"{ANY} (mode 777)"),
+    ("an LD_PRELOAD library in a folder that any user may write", "preload open", "open", f"{ANY} (mode 777)"),
     ("a libpython that the loader's cache finds in a folder that any user may write", "cache", "cached",
      f"{ANY} (mode 777)"),
     ("a program whose PT_INTERP is a loader in a folder that any user may write", "interp", "loader",
      f"{ANY} (mode 777)"),
-    ("a program that is a #! script", "script", PROGRAM,
-     "is no ELF file (a #! script, say): what it runs cannot be told"),
-    ("a program that defines no version of Python, nor loads a library that does", "no version", PROGRAM,
-     "defines no version of Python (Py_Version), nor does a library that it loads"),
-    ("a program whose ELF header cannot be read", "truncated", None,
-     "an ELF file whose dynamic section cannot be read"),
+    ("a program that is a #! script", "script", UNTOLD, "{program} is no ELF file (a #! script, say), so what it "
+     "runs cannot be told"),
+    ("a program that defines no version of Python, nor loads a library that does", "no version", UNTOLD, NO_VERSION),
+    ("a program and a libpython with the older hash table alone, through which the check finds no version", "sysv",
+     UNTOLD, NO_VERSION),
+    ("a program whose ELF header cannot be read", "truncated", UNTOLD,
+     "{program} is an ELF file whose dynamic section the check cannot read"),
+    ("a program that has the loader run an audit library", "audit", UNTOLD, "{program} has the loader run the audit "
+     "library libaudit.so (DT_AUDIT), which the check would have to run to judge"),
+    ("a program whose libraries have the loader run an audit library", "depaudit", UNTOLD, "{program} has the loader "
+     "run the audit library libaudit.so (DT_DEPAUDIT), which the check would have to run to judge"),
     ("a site-packages that any user may write, the system's site packages left out", "site open", None, None),
     ("a site-packages that any user may write, the system's site packages included", "site included",
      f"{STDLIB}/site-packages", f"{ANY} (mode 777)"),
@@ -695,6 +708,7 @@ BASES = [
 # builds, the bytes of /bin/true, or those of a #! script.
 PROGRAMS = {"rpath": ("rpath", "$ORIGIN/../libs"), "static": ("static", None), "interp": ("interp", None),
             "cache": ("cache", None), "no version": ("true", None), "script": ("script", None),
+            "sysv": ("sysv", "$ORIGIN/../libs"), "audit": ("audit", None), "depaudit": ("depaudit", None),
             "runpath sticky": ("runpath", "$ORIGIN/../shared/lib:$ORIGIN/../libs"),
             "runpath relative": ("runpath", "lib"), "runpath empty": ("runpath", "$ORIGIN/../libs:"),
             "runpath lib": ("runpath", "$ORIGIN/../libs:/usr/$LIB"),
@@ -708,8 +722,8 @@ MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version"
          "site open": (f"{STDLIB}/site-packages", 0o777), "site included": (f"{STDLIB}/site-packages", 0o777),
          "site unsaid": (f"{STDLIB}/site-packages", 0o777), "libs sticky": ("base/libs", 0o1777),
          "runpath sticky": ("base/shared", 0o1777), "runpath other": ("base/open", 0o777),
-         "ld path open": ("open", 0o777), "cache": ("cached", 0o777), "interp": ("loader", 0o777),
-         "stdlib link": ("etc", 0o777)}
+         "ld path open": ("open", 0o777), "preload open": ("open", 0o777), "cache": ("cached", 0o777), "interp": ("loader", 0o777),
+         "stdlib link": ("etc", 0o777), "env open": ("cache/env/bin", 0o777), "cache open": ("cache", 0o777)}
 OTHERS = {"stdlib other": STDLIB, "pycache other": f"{STDLIB}/__pycache__", "libpython other": LIBPYTHON,
           "home link": "theirs"}
 # The cases that root alone can play: another user's files, a mount namespace.
@@ -717,6 +731,7 @@ ROOT_BASES = {*OTHERS, "cache"}
 
 
 class BaseInterpreterTest(unittest.TestCase):
+    maxDiff = None
     """What an environment's interpreter loads is checked as the environment is: what the loader loads
     for the program that its bin/python leads to, found where the loader finds it, and the standard
     library of the base it is made from, found as CPython finds it, in every mode that walks the
@@ -731,6 +746,11 @@ class BaseInterpreterTest(unittest.TestCase):
             "runpath": compiled(MAIN, f"-Wl,--enable-new-dtags,-rpath,{RUNPATH}", library=library),
             "rpath": compiled(MAIN, f"-Wl,--disable-new-dtags,-rpath,{RUNPATH}", library=library),
             "interp": compiled(MAIN, f"-Wl,--dynamic-linker,{INTERP}", library=library),
+            "sysv library": compiled(RUNTIME, "-shared", "-fPIC", f"-Wl,-soname,{LIBRARY_NAME}", "-Wl,--hash-style=sysv"),
+            "preloaded": compiled("int preloaded;\n", "-shared", "-fPIC"),
+            "audit": compiled(MAIN, "-Wl,--audit=libaudit.so", library=library),
+            "sysv": compiled(MAIN, "-Wl,--hash-style=sysv", f"-Wl,--enable-new-dtags,-rpath,{RUNPATH}", library=library),
+            "depaudit": compiled(MAIN, "-Wl,--depaudit=libaudit.so", library=library),
             "true": pathlib.Path(shutil.which("true")).resolve().read_bytes(), "script": b"#!/bin/sh\n"}
 
     def base(self, folder, change):
@@ -743,7 +763,7 @@ class BaseInterpreterTest(unittest.TestCase):
         for file in (f"{STDLIB}/os.py", f"{STDLIB}/lib-dynload/_json.so", f"{STDLIB}/__pycache__/os.cpython-312.pyc",
                      f"{STDLIB}/site-packages/planted.py", "etc/sitecustomize.py", "loader/ld.so"):
             (folder / file).write_text("")
-        (folder / LIBPYTHON).write_bytes(self.programs["library"])
+        (folder / LIBPYTHON).write_bytes(self.programs["sysv library" if change == "sysv" else "library"])
         built, runpath = PROGRAMS.get(change, ("runpath", "$ORIGIN/../libs"))
         program = self.programs[built].replace(RUNPATH.encode(), (runpath or "").encode().ljust(len(RUNPATH), b"\0"))
         program = program.replace(INTERP.encode(), str(folder / "loader" / "ld.so").encode().ljust(len(INTERP), b"\0"))
@@ -771,6 +791,9 @@ class BaseInterpreterTest(unittest.TestCase):
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
         paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open")}
         environment = dict(os.environ, LD_LIBRARY_PATH=paths.get(change, ""))
+        if change == "preload open":
+            (folder / "open" / "preloaded.so").write_bytes(self.programs["preloaded"])
+            environment["LD_PRELOAD"] = str(folder / "open" / "preloaded.so")
         before = []
         if change == "cache":
             # The loader's cache of a folder that ld.so.conf names, made and taken in a mount namespace
@@ -793,20 +816,93 @@ class BaseInterpreterTest(unittest.TestCase):
                     result = run_check(mode, str(env), text=True, **options)
                     if reason is None:
                         self.assertEqual((result.returncode, result.stderr), (0, ""))
-                    elif named is None:
+                    elif named is UNTOLD:
+                        # What the check cannot tell is no other user's doing: another interpreter changes it.
                         self.assertEqual((result.returncode, result.stderr), (
-                            1, f"scripts/python: cannot check {shell(env)}: {shell(folder / PROGRAM)}: {reason}\n"))
+                            1, f"scripts/python: cannot check {shell(env)}: "
+                               f"{reason.format(program=shell(folder / PROGRAM))}; use another interpreter\n"))
                     else:
-                        # A refusal for what the environment holds advises its removal.
+                        # A refusal for what the environment holds advises its removal, one for an entry of
+                        # a loader's variable that entry's dropping.
                         ours = named.startswith("cache/env/")
+                        variable = {"ld path empty": LD_PATH, "ld path open": LD_PATH, "preload open": "LD_PRELOAD"}
                         level = named if named == LD_PATH else shell(folder / named)
-                        risk = "put an environment there" if ours else "changed what the environment's interpreter"
+                        risk = ("put an environment there" if ours else "changed what the interpreter runs"
+                                if change in variable else "changed what the environment's interpreter")
                         self.assertEqual(result.returncode, 1)
                         self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(shell(env))}: "
                                                         f"{re.escape(level)} {re.escape(reason)}[^\n]*, so another "
                                                         f"user could have {re.escape(risk)}")
-                        self.assertIn(ADVICE["remove"].format(env=shell(env)) if ours else ADVICE["interpreter"],
-                                      result.stderr)
+                        if change in variable:
+                            given = options["environment"]
+                            entry = {"preload open": given.get("LD_PRELOAD"), "ld path empty": ""}.get(
+                                change, given["LD_LIBRARY_PATH"])
+                            self.assertTrue(result.stderr.endswith(
+                                f"; drop {shell(entry)} from {variable[change]}\n"), result.stderr)
+                        else:
+                            self.assertIn(ADVICE["remove"].format(env=shell(env)) if ours else ADVICE["interpreter"],
+                                          result.stderr)
+
+
+def relinked(folder, env, options):
+    """Another interpreter for the environment: its bin/python leads to a program that passes (base/bin/other)."""
+    (env / "bin" / "python").unlink()
+    (env / "bin" / "python").symlink_to(folder / "base" / "bin" / "other")
+
+
+def rebuilt(folder, env, options):
+    """The environment removed, and built anew as scripts/setup would: its folder, pyvenv.cfg and bin/python."""
+    config = (env / "pyvenv.cfg").read_text()
+    shutil.rmtree(env)
+    (env / "bin").mkdir(parents=True)
+    (env / "pyvenv.cfg").write_text(config)
+    (env / "bin" / "python").symlink_to(folder / PROGRAM)
+
+
+def dropped(variable):
+    """The entry of the loader's VARIABLE that the advice names, dropped from what the check runs with."""
+    def drop(folder, env, options):
+        options["environment"].pop(variable)
+    return drop
+
+
+# (the kind of refusal, the change of BaseInterpreterTest.base that brings it about, what its advice says,
+# and what following it does to the test's folder, the environment and what the check runs with).
+ADVISED = [
+    ("a level of the interpreter's", "stdlib open", "make that folder yours and writable by you alone",
+     lambda folder, env, options: (folder / STDLIB).chmod(0o755)),
+    ("a level of what the environment holds", "env open", "remove the environment (rm -rf -- {env})", rebuilt),
+    ("a level of the cache folder", "cache open", "make that folder yours and writable by you alone",
+     lambda folder, env, options: (folder / "cache").chmod(0o755)),
+    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {folder}/open from LD_LIBRARY_PATH", dropped(LD_PATH)),
+    ("an entry of LD_PRELOAD", "preload open", "drop {folder}/open/preloaded.so from LD_PRELOAD",
+     dropped("LD_PRELOAD")),
+    ("what the check cannot tell of the program", "no version", "use another interpreter", relinked),
+]
+
+
+class AdviceTest(unittest.TestCase):
+    """Each kind of refusal says what changes it: its advice followed, the next check passes."""
+
+    @classmethod
+    def setUpClass(cls):
+        BaseInterpreterTest.setUpClass()
+        cls.programs = BaseInterpreterTest.programs
+
+    def test_the_advice_of_each_kind_of_refusal_when_followed_makes_the_check_pass(self):
+        for label, change, advice, follow in ADVISED:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env, options = BaseInterpreterTest.base(self, folder, change)
+                if change == "no version":
+                    (folder / "base" / "bin" / "other").write_bytes(self.programs["runpath"].replace(
+                        RUNPATH.encode(), b"$ORIGIN/../libs".ljust(len(RUNPATH), b"\0")))
+                    (folder / "base" / "bin" / "other").chmod(0o755)
+                refused = run_check("ready", str(env), text=True, **options)
+                self.assertEqual(refused.returncode, 1)
+                self.assertIn(advice.format(env=shell(env), folder=folder), refused.stderr)
+                follow(folder, env, options)
+                self.assertEqual(run_check("ready", str(env), text=True, **options).stderr, "")
 
 
 class CheckPartsTest(unittest.TestCase):
@@ -848,6 +944,34 @@ class CheckPartsTest(unittest.TestCase):
             self.assertEqual(module.Check().fault("/somewhere", status, True), "/somewhere can be written by whomever "
                                                                                "an ACL of a form not known here names through its ACL")
 
+    def test_a_hash_chain_that_never_ends_is_read_within_the_symbol_table(self):
+        # A program whose GNU hash table is moved to the end of its first segment, which is made to
+        # span a sparse file of 8 GiB: one bucket, whose chain of zeros (no end bit) runs to the end.
+        program = bytearray(compiled(MAIN))
+        (header,), (count,) = struct.unpack_from("<Q", program, 0x20), struct.unpack_from("<H", program, 0x38)
+        size, table = 8 << 30, len(program) + 8 - len(program) % 8
+        headers = [header + i * 56 for i in range(count)]
+        first = next(at for at in headers if struct.unpack_from("<I", program, at)[0] == 1)
+        offset, address = struct.unpack_from("<QQ", program, first + 8)
+        struct.pack_into("<QQ", program, first + 32, size - offset, size - offset)
+        dynamic = next(struct.unpack_from("<Q", program, at + 8)[0] for at in headers
+                       if struct.unpack_from("<I", program, at)[0] == 2)
+        at = dynamic
+        while struct.unpack_from("<q", program, at)[0] != 0x6ffffef5:
+            at += 16
+        struct.pack_into("<Q", program, at + 8, address + table - offset)
+        program += bytes(table - len(program)) + struct.pack("<4IQI", 1, 1, 1, 6, ~0 & (1 << 64) - 1, 1)
+        with tempfile.TemporaryDirectory() as name:
+            path = pathlib.Path(name) / "python3.12"
+            path.write_bytes(program)
+            os.truncate(path, size)
+            started = time.monotonic()
+            result = subprocess.run([sys.executable, "-I", "-S", "-c", "import sys; sys.path[:0] = [sys.argv[1]]\n"
+                                     "import env_check; print(env_check.linked(sys.argv[2], '/')[2])",
+                                     str(SCRIPTS), str(path)], capture_output=True, text=True, timeout=120)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "None\n", ""))
+            self.assertLess(time.monotonic() - started, 5)
+
     def test_the_libraries_found_are_those_each_interpreter_loads_and_its_version_its_own(self):
         # The module's interpreter, the package environment's (each with its libpython) and Debian's
         # (which links it in), as each of them has the loader map its libraries, and its version.
@@ -863,7 +987,7 @@ class CheckPartsTest(unittest.TestCase):
                 check = module.Check()
                 real = os.path.realpath(program)
                 loader = os.path.realpath(module.linked(real, os.path.dirname(real))[0])
-                self.assertEqual({os.path.realpath(path) for path in check.listed(loader, real)}, set(said[1:]))
+                self.assertEqual({os.path.realpath(path) for _, path in check.listed(loader, real)}, set(said[1:]))
                 self.assertEqual(check.libraries(real), said[0])
 
 
