@@ -45,13 +45,12 @@ A tree's folders are opened one at a time, by path (no one else can change the l
   made   each missing level above ENV is made (mode 0700) and must then pass as your own, strictly;
          a level that exists already passes as any level does; ENV itself may be missing (scripts/
          setup makes it) and must pass where it exists
-  base   what the program ENV runs, as above, as an environment made from it would run it (setup)
-  bare   (`verdict` alone) the same, its own site-packages with it; program: ready where a pyvenv.cfg
-         lies where CPython looks for one (`located`), else bare
+  base   what the program ENV runs, as an environment made from it would run it (setup); bare: with its
+         site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the level and why, on one line (names as the shell reads them back), and what
 changes it: remove an environment at fault (its mode says nothing of what another user put in it
-while they could), make a part of the interpreter yours or take another (ANOTHER), drop an entry of
+while they could), make a part of the interpreter yours, take another (ANOTHER) or drop an entry of
 a loader's variable. Its exit status is 1, else 0."""
 
 import errno
@@ -83,11 +82,7 @@ PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 # The audit libraries that the loader runs for the program, under --list too.
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}
-# The tags whose values are addresses of the tables that the loader reads (PLTGOT, HASH, STRTAB, RELA,
-# INIT, FINI, REL, JMPREL, INIT_ARRAY, FINI_ARRAY, GNU_HASH, VERSYM, VERDEF, VERNEED).
-TABLES = {3, 4, 5, 7, 12, 13, 17, 23, 25, 26, DT_GNU_HASH, 0x6ffffff0, 0x6ffffffc, 0x6ffffffe}
-# The loader's variables that the check takes from the environment that it is given.
-LOADER_VARIABLES = ("LD_LIBRARY_PATH", "LD_PRELOAD")
+TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it:
 # $ORIGIN (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for
 # LD_LIBRARY_PATH).
@@ -99,9 +94,8 @@ LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
 # table.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
-# What changes the interpreter that an environment is made from, by the family of its folder's name
-# (scripts/python's tessel_env_folder, FAMILY-env-HASH): setup takes the package environment's base
-# from several, passing over one that the check refuses; the tools environment is the module's.
+# What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH): setup takes
+# the package environment's from several, passing over one that the check refuses.
 ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
                       "for scripts/setup to build it anew from the first interpreter that passes",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
@@ -241,9 +235,8 @@ def dynamic(read, origin):
     if DT_GNU_HASH in tagged:
         # The GNU hash table: the count of its buckets, the first symbol hashed, its Bloom filter, the
         # buckets (each the first symbol of its chain), then the chains: each symbol's hash, the lowest
-        # bit set on the last one of a chain. A chain ends within the symbol table, which ends where the
-        # next table that the dynamic section names begins (the string table, as linkers lay them
-        # out), else with its segment: it is read at once, within both.
+        # bit set on the last one of a chain, which is read at once, within the symbol table (it ends
+        # where a table of TABLES begins, else with its segment) and its own segment.
         buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
         bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
         (first,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
@@ -265,13 +258,12 @@ def dynamic(read, origin):
 
 
 class Check:
-    """A check whose interpreters run with the loader's variables of ENVIRON (LOADER_VARIABLES), by default
-    the caller's own."""
+    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's."""
 
     def __init__(self, environ=os.environ):
         self.me = os.geteuid()
         self.groups = {}
-        self.loader = {name: environ[name] for name in LOADER_VARIABLES if name in environ}
+        self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", "LD_PRELOAD") if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
         # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python runs
         # ("interpreter"; "bare": a program that no environment holds), what ENV holds ("environment"),
@@ -710,16 +702,14 @@ def another(env):
 
 
 def located(program):
-    """The environment of the program PROGRAM (an absolute path, as named) and the program's levels
-    below it: the folder above the program's, and the program's folder and name."""
+    """The environment of the program PROGRAM (absolute, as named), the folder above its own, and its levels there."""
     folder, name = os.path.split(program)
     return os.path.dirname(folder), (os.path.basename(folder), name)
 
 
 def configs(levels):
-    """The levels below an environment at which CPython looks for the pyvenv.cfg of its program
-    LEVELS below it (`located`), in the order in which its start-up looks: above the program's
-    folder, then in it (its site module looks the other way round)."""
+    """Where CPython's start-up looks for the pyvenv.cfg of the program LEVELS below an environment, in
+    its order: above the program's folder, then in it (its site module looks the other way round)."""
     return [[*levels[:-2], "pyvenv.cfg"], [*levels[:-1], "pyvenv.cfg"]]
 
 

@@ -1,39 +1,30 @@
 """Starts room scripts by forking them from one interpreter that has the package environment's
-libraries imported already, instead of starting an interpreter for each: importing pandas,
-pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
+libraries imported already (PRELOAD, third-party alone), instead of starting an interpreter for each:
+importing pandas, pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
 
-The server imports the third-party libraries of PRELOAD alone (nothing of the checkout, the
-harness or a package under test) and forks only while it runs no thread but its own. Each forked
-run gets what `python SCRIPT` started afresh would have: its own environment, working directory
-(the run's own "/tmp", so that a library writing into it, as XGBoost writes its external-memory
-pages, writes into the run), standard streams, `sys.argv`, module path (the script's folder, then
-PYTHONPATH's, then the interpreter's own) and `sys.flags` (those of a start that is not isolated),
-a fresh `__main__`, an uncaught exception printed as the interpreter prints it and exit status 1,
-`sys.exit`'s status, the interpreter's own shutdown, and the generators of `random` and of numpy
-seeded anew. Not afresh: the string hash seed, which every run of one server shares, and the exit
-by SIGINT after an uncaught KeyboardInterrupt (status 1 instead). With `binds`, the run first enters
-a mount namespace of its own (private propagation) and binds each SOURCE over its TARGET, with the
-mounts below SOURCE.
+The server forks only while it runs no thread but its own. Each forked run gets what `python SCRIPT`
+started afresh would have: its own environment, working directory (the run's own "/tmp", into which
+a library such as XGBoost writes its pages), standard streams, `sys.argv`, module path (the script's
+folder, PYTHONPATH's, the interpreter's own), `sys.flags` of a start that is not isolated, a fresh
+`__main__`, an uncaught exception printed as the interpreter prints it and exit status 1, `sys.exit`'s
+status, the interpreter's shutdown, and the generators of `random` and numpy seeded anew. Not afresh:
+the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With
+`binds`, the run first enters a mount namespace of its own (private) and binds each SOURCE over its
+TARGET, with the mounts below SOURCE. The server's environment is its runs' (a library reads some of
+it when imported), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF);
+of the interpreter's own variables it honours _HONOURED alone, and it takes no loader's variable.
 
-The server's environment is the runs' own (a library reads some of it when it is imported, the
-numeric libraries' thread limits), so a server serves the runs of one environment; only pyarrow's
-allocator is told not to start its background thread (JE_ARROW_MALLOC_CONF). Of the interpreter's
-own variables, the server honours PYTHONPATH and PYTHONDONTWRITEBYTECODE alone (_HONOURED), and
-refuses an environment that sets another.
-
-`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of the
-interpreter runs, its caller judges it (`judge`; foreign_in, as this process sees the files): the
-interpreter with scripts/env_check.py, all that it runs as it starts and imports from its own
-module path, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`),
-puts PYTHONPATH's entries before the interpreter's own, imports its libraries and reports the files
-of the modules that it then holds, their cached bytecode with them, which the caller judges in turn
-(foreign_modules). It reads no file of its own after that, so that a caller may bind a folder over
-its script or interpreter then, as the Spark host binds a run's "/tmp". The server may run in a user
-namespace, where every owner outside the namespace's map shows as the same overflow uid, so whose a
-file is can be told only outside it. Between the two a socket of packets: each request a JSON
-object {"script", "binds", "outer"} with the descriptors [reply socket, stdin, stdout, stderr] of
-the run, answered on the reply socket with {"returncode": N} (negative: the signal that ended the
-run) when the run ends; the run is killed when the reply socket is closed first.
+`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its
+caller judges it (`judge`; foreign_in, as this process sees the files): the interpreter with
+scripts/env_check.py, as the server starts it, and PYTHONPATH's entries (foreign_folders). The server
+starts isolated (`python -I`), puts PYTHONPATH's entries first, imports its libraries and reports
+the files of the modules it then holds, with their cached bytecode, which the caller judges in turn
+(foreign_modules); it reads no file of its own after that, so that a caller may bind a folder over
+its script or interpreter then. In a user namespace every owner outside its map shows as one
+overflow uid, so whose a file is can be told only outside it. Between the two, a socket of packets:
+each request a JSON object {"script", "binds", "outer"} with the descriptors [reply socket, stdin,
+stdout, stderr] of the run, answered on the reply socket with {"returncode": N} (negative: the signal
+that ended it) when the run ends; the run is killed when the reply socket is closed first.
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import ctypes
