@@ -1,57 +1,47 @@
-"""Whether another user could have put anything in an environment's folder, or could change it, so
-that the scripts may run it as their own: env_check.py safe|ready|made ENV (scripts/python's
-tessel_env_safe, tessel_env_ready and tessel_cache_folder_made). The tests' fork servers ask it too
-(`verdict`), of an environment or of an interpreter that no environment holds ("bare").
+"""Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
+their own: env_check.py safe|ready|made ENV (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
+scripts/python); the tests' fork servers ask too (`verdict`), of an environment or of an interpreter in none ("bare").
 
-A level passes where it belongs to you or root (in a user namespace, the uid that it maps to root
-outside, where it maps one) and no one else may write to it: not any user, not a group that holds
-anyone but you (the accounts that the group database lists as its members and those whose primary
-group it is), not anyone that its ACL names (capped by its mask), nor, for a folder, anyone that its
-default ACL would give the entries made in it. A link's mode means nothing. A folder on the way may
-be writable by others where its sticky bit keeps them from the entries they do not own, as /tmp's
-does; the folder that holds what the walk leads to, that level itself and everything in the trees
-walked have no such excuse. What is missing passes where the folder that lacks it passes strictly,
-so that no one else could make it; a link that goes round a loop leads to nothing to load. What the
-check cannot judge it refuses: whose a file is, in a user namespace that maps no uid (or gid) to
-yours or without /proc (its uid_map); a program that is no ELF file (a #! script); a folder that the
-loader looks in that is relative or holds a token but $ORIGIN; a relative home. What it cannot read
-it cannot tell: a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT).
+A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
+else may write to it: not any user, nor a group that holds anyone but you (its members in the group database and those
+whose primary group it is), nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL
+gives the entries made in it. A link's mode means nothing. A folder on the way may be writable by others where its
+sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk leads to, that level or
+anything in the trees walked. What is missing passes where the folder lacking it passes strictly (no one else could
+make it); a link round a loop leads to nothing to load. It refuses what it cannot judge: whose a file is, in a user
+namespace that maps no uid (or gid) to yours or without /proc (its uid_map); a program that is no ELF file
+(a #! script); a loader's folder that is relative or holds a token but $ORIGIN; a relative home. What it cannot read it
+cannot tell: a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT).
 
-The walk goes from / down the path of ENV as written (a ".." reached through the level before it, as
-the shell reaches it), each level opened from the folder above without following a link (O_PATH |
-O_NOFOLLOW) and checked as opened, so that what is checked is what the walk goes on from; a link's
-target is walked the same way, 40 links at most. Then what the program (ENV/bin/python) runs, as
-the loader and CPython start it with the loader's variables of the environment given (the caller's):
-- the program it leads to, and what the loader loads for it: the loader (PT_INTERP), checked as a
-  library is; each folder that it looks in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of
-  the program and of each library); LD_PRELOAD's libraries; each library where the loader itself
-  finds it (its --list, given LD_LIBRARY_PATH and LD_PRELOAD alone, which runs none of them);
-- pyvenv.cfg as CPython reads it: the one above the program's folder as named, else the one in it,
-  its first home, its lines split at "\n" alone, nothing read past a NUL; and, as the site module
-  reads it, the last include-system-site-packages of the one in it, else above ("true" where none
-  says otherwise);
-- the standard library of the program's own version (the Py_Version that it, else a library it
-  loads, defines), PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's
-  folder) up that holds its os.py, with its site-packages and dist-packages (and Debian's
-  PREFIX/lib/python3/dist-packages and PREFIX/local/lib/python3.X/dist-packages) only where the
-  system's site packages are included;
-- and everything ENV holds: a link in it is walked as a link on the way is, a folder that it leads
-  to outside the trees walked as a tree of its own.
-A tree's folders are opened one at a time, by path (no one else can change the levels above).
+The walk goes from / down ENV's path as written (".." through the level before it, as the shell goes), each level
+opened from the one above without following a link (O_PATH | O_NOFOLLOW) and checked as opened, so that what is
+checked is what the walk goes on from; a link's target is walked alike, 40 links at most. Then what the program,
+ENV/bin/python, runs as the loader and CPython start it, with the given environment's loader variables (the caller's):
+- the program it leads to and what the loader loads for it: the loader (PT_INTERP), checked as a library is; each
+  folder it looks in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of the program and each library);
+  LD_PRELOAD's libraries; each library where the loader finds it (its --list, given LD_LIBRARY_PATH and LD_PRELOAD
+  alone, which runs none of them);
+- pyvenv.cfg as CPython reads it: the one above the program's folder as named, else the one in it, its first home, its
+  lines split at "\n" alone, nothing read past a NUL; as the site module reads it, the last
+  include-system-site-packages of the one in it, else above ("true" where none says otherwise);
+- the standard library of the program's version (the Py_Version it, else a library it loads, defines),
+  PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up holding its os.py; its
+  site-packages and dist-packages (and Debian's PREFIX/lib/python3/dist-packages,
+  PREFIX/local/lib/python3.X/dist-packages) only where the system's site packages are included;
+- and everything ENV holds: a link in it walked as one on the way is, a folder it leads to outside the trees walked as
+  a tree of its own; a tree's folders opened one at a time, by path (no one else can change the levels above).
 
-  safe   what exists must pass; a missing level ends the walk (scripts/build, which runs nothing of
-         ENV, checks it while scripts/setup may still be making it)
+  safe   what exists must pass; a missing level ends the walk (scripts/build, which runs nothing of ENV, checks it
+         while scripts/setup may still be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
-  made   each missing level above ENV is made (mode 0700) and must then pass as your own, strictly;
-         a level that exists already passes as any level does; ENV itself may be missing (scripts/
-         setup makes it) and must pass where it exists
-  base   what the program ENV runs, as an environment made from it would run it (setup); bare: with its
-         site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
+  made   each missing level above ENV is made (mode 0700) and must then pass as yours, strictly; one that exists
+         passes as any level does; ENV itself may be missing (scripts/setup makes it) and must pass where it exists
+  base   what the program ENV runs, as an environment made from it would run it (setup); bare: with its site-packages;
+         program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
-A refusal names the level and why, on one line (names as the shell reads them back), and what
-changes it: remove an environment at fault (its mode says nothing of what another user put in it
-while they could), make a part of the interpreter yours, take another (ANOTHER) or drop an entry of
-a loader's variable. Its exit status is 1, else 0."""
+A refusal names the level and why, on one line (names as the shell reads them back), and what changes it: remove an
+environment at fault (its mode says nothing of what another user put in it while they could), make a part of the
+interpreter yours, take another (ANOTHER) or drop an entry of a loader's variable. Its exit status is 1, else 0."""
 
 import errno
 import functools
@@ -69,29 +59,24 @@ import sys
 USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x02, 0x04, 0x08, 0x10, 0x20
 WRITE = 0o2
 ENV_PROGRAM = ("bin", "python")  # an environment's program, below its folder
-# As many links as the kernel follows in one path.
-HOPS = 40
+HOPS = 40  # as many links as the kernel follows in one path
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
-# No data at all: an ACL of a form not known here.
-UNREADABLE = "whomever an ACL of a form not known here names"
+UNREADABLE = "whomever an ACL of a form not known here names"  # no data at all: an ACL of a form not known here
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
-# The audit libraries that the loader runs for the program, under --list too.
-AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}
+AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
-# The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it:
-# $ORIGIN (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for
-# LD_LIBRARY_PATH).
+# The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it: $ORIGIN
+# (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for LD_LIBRARY_PATH).
 ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
 # A line of the loader's --list: "NAME => PATH (0xADDRESS)", or "PATH (0xADDRESS)" for what it is given by
 # path (itself, a preloaded library) or the kernel's vDSO (a name without a folder).
 LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
-# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash
-# table.
+# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash table.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
 # What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH): setup takes
@@ -118,8 +103,7 @@ class Missing(Exception):
 
 
 class NotFolder(Missing):
-    """The level WHERE is a file where the walk needs a folder: missing to a walk, but a file that an
-    importer may read (a zip archive)."""
+    """The level WHERE is a file where the walk needs a folder: missing to it, but an importer may read it (a zip)."""
 
 
 class Unmade(Exception):
@@ -161,11 +145,10 @@ def attribute(path, name):
 
 
 def linked(path, origin):
-    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its
-    RUNPATH, else its RPATH, as written but for $ORIGIN (ORIGIN), the version of Python that it
-    defines (Py_Version, found through its GNU hash table: "3.12"), or None, and the audit libraries
-    that it names (AUDITS: tag, name); None for a file that is no ELF file. Read from its program
-    headers and dynamic section, as the loader reads them, each table within its own counts."""
+    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its RUNPATH, else
+    its RPATH, as written but for $ORIGIN (ORIGIN), the version of Python it defines (Py_Version, found through its
+    GNU hash table: "3.12") or None, and the audit libraries it names (AUDITS: tag, name); None for no ELF file.
+    Read from its program headers and dynamic section, as the loader reads them, each table within its counts."""
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
@@ -189,10 +172,9 @@ def dynamic(read, origin):
     """What `linked` returns, from the ELF file that `read(offset, length)` reads."""
     ident = read(0, 16)
     order = {1: "<", 2: ">"}[ident[5]]
-    # For a 64-bit file, or a 32-bit one: where its header keeps the offset of its program headers
-    # (an address's form), and their size and count; the form of a program header and the fields of
-    # it taken (type, offset in the file, address, size in the file); the form of a dynamic entry; the
-    # form of a symbol, its size and the fields of it taken (name, section, value).
+    # For a 64-bit file, or a 32-bit one: where its header keeps its program headers' offset (an address's form),
+    # their size and count; a program header's form and fields taken (type, offset in the file, address, size in the
+    # file); a dynamic entry's form; a symbol's form, size and fields taken (name, section, value).
     table_at, word, count_at, header, fields, entry, symbol, symbol_size, symbol_fields = {
         2: (32, "Q", 54, "IIQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
         1: (28, "I", 42, "IIIII", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
@@ -233,10 +215,9 @@ def dynamic(read, origin):
     folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
                for folder in path.split(":")]
     if DT_GNU_HASH in tagged:
-        # The GNU hash table: the count of its buckets, the first symbol hashed, its Bloom filter, the
-        # buckets (each the first symbol of its chain), then the chains: each symbol's hash, the lowest
-        # bit set on the last one of a chain, which is read at once, within the symbol table (it ends
-        # where a table of TABLES begins, else with its segment) and its own segment.
+        # The GNU hash table: its bucket count, the first symbol hashed, its Bloom filter, the buckets (each the first
+        # symbol of its chain), then the chains: each symbol's hash, the lowest bit set on a chain's last, read at once
+        # within the symbol table (ending where a table of TABLES begins, or with its segment) and its own segment.
         buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
         bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
         (first,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
@@ -265,9 +246,8 @@ class Check:
         self.groups = {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", "LD_PRELOAD") if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
-        # What the walk checks, for a refusal's advice: ENV's path ("cache"), what its bin/python runs
-        # ("interpreter"; "bare": a program that no environment holds), what ENV holds ("environment"),
-        # or an entry of a loader's variable (variable, entry).
+        # For a refusal's advice, what the walk checks: "cache" (ENV's path), "interpreter" (what bin/python runs;
+        # "bare": a program in no environment), "environment" (what ENV holds), a loader variable's (variable, entry).
         self.part = "cache"
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
         self.at = "/"  # the level looked at, for an error's message
@@ -275,9 +255,8 @@ class Check:
         self.root_uid = 0  # root's uid as this user namespace shows it (`visible`), None where it shows none
 
     def visible(self):
-        """Raises Blind where whose a file is cannot be told: where this user namespace maps no uid (or
-        gid) to yours, every file shows as the overflow uid that you are shown as. Root is the uid that
-        it maps to root outside it, where it maps one: its uid 0 may be another user's."""
+        """Raises Blind where this user namespace maps no uid (or gid) to yours, so that every file shows as the
+        overflow uid, as you do. Root is the uid it maps to root outside, if any (its uid 0 may be another's)."""
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
             name = f"/proc/self/{kind}_map"
@@ -335,8 +314,7 @@ class Check:
         return None
 
     def fault(self, where, st, strict):
-        """Why another user could change the level `where` (its status `st`), or None; a sticky folder
-        passes unless `strict`."""
+        """Why another user could change `where` (status `st`), or None; a sticky folder passes unless `strict`."""
         if st.st_uid not in (self.root_uid, self.me):
             return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
         mode = stat.S_IMODE(st.st_mode)
@@ -375,12 +353,10 @@ class Check:
         return fd, st, "/"
 
     def reach(self, levels, start, make=False, env=False, sealed=False):
-        """What the path of the names LEVELS leads to from the folder START (its descriptor, which stays
-        the caller's, status and path), each level on the way checked, the last one and the folder that
-        holds it strictly: its descriptor (O_PATH), status and path, links resolved. A missing level
-        is made where `make` is true, but for the last one; `env`: the last one is ENV; `sealed`:
-        where a level is missing, the folder that lacks it must pass strictly, so that no one else
-        could make it."""
+        """What the names LEVELS lead to from the folder START (its descriptor, which stays the caller's, status and
+        path), each level checked, the last one and the folder holding it strictly: its descriptor (O_PATH), status
+        and path, links resolved. `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: the
+        folder lacking a missing level must pass strictly (no one else could make it)."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
         todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
         hops = 0
@@ -450,8 +426,7 @@ class Check:
             os.close(root[0])
 
     def look(self, path):
-        """The status and real path of what the absolute path PATH leads to, walked as `reach` walks a
-        sealed path; None where a level of it is missing."""
+        """The status and real path that the absolute PATH leads to, walked sealed; None where a level is missing."""
         try:
             fd, st, at = self.reach_path(path, sealed=True)
         except Missing:
@@ -465,9 +440,9 @@ class Check:
                    for top, left_out in self.trees)
 
     def walk(self, root, leave=()):
-        """Checks everything below the folder ROOT (a real path, checked) strictly, but its entries
-        named in LEAVE, and what each link in it leads to (`follow`). What is gone since it was listed
-        was removed by you or root: no one else may write to the folder that held it."""
+        """Checks everything below the folder ROOT (a real path, checked) strictly but its entries named in LEAVE, and
+        what its links lead to (`follow`). What is gone since listed was removed by you or root (no one else may write
+        to its folder)."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo = [root]
@@ -504,9 +479,9 @@ class Check:
                 os.close(fd)
 
     def follow(self, name, folder, todo):
-        """Checks the link NAME in FOLDER (its descriptor, status and path) and walks what it leads to,
-        sealed; where that is a folder outside the trees walked, it goes on TODO, a tree of its own. A
-        link that leads nowhere, or round a loop, leads to nothing that a program could load."""
+        """Checks the link NAME in FOLDER (its descriptor, status and path) and walks what it leads to, sealed; a
+        folder outside the trees walked goes on TODO, a tree of its own. A link that leads nowhere, or round a loop,
+        leads to nothing a program could load."""
         try:
             fd, st, at = self.reach([name], folder, sealed=True)
         except Missing:
@@ -521,9 +496,9 @@ class Check:
             todo.append(at)
 
     def settings(self, env, levels):
-        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status
-        and path; `located`), read as it reads it: the file that its start-up reads and the home there,
-        or None, and whether its site module includes the system's site packages."""
+        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path;
+        `located`), read as it reads it: the file its start-up reads and the home there, or None, and whether its site
+        module includes the system's site packages."""
         texts = {}
         for config in configs(levels):
             try:
@@ -549,8 +524,8 @@ class Check:
         return config, home, included.lower() == "true"
 
     def taken(self, source, path):
-        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, an absolute
-        path without a "$" (a token of the loader's): its status and real path, or None (`look`)."""
+        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, an absolute path without a
+        "$" (a loader's token): its status and real path, or None (`look`)."""
         if path.startswith("/") and "$" not in path:
             return self.look(path)
         why = ("holds a token that the check does not expand" if "$" in path
@@ -558,8 +533,8 @@ class Check:
         raise Refused(path, f"{source} {shown(path)}, which {why}")
 
     def listed(self, loader, program):
-        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for
-        PROGRAM (the kernel's vDSO, no file, left out), run with the loader's variables alone."""
+        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but
+        the kernel's vDSO, no file), run with the loader's variables alone."""
         output, write = os.pipe()
         with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
             try:
@@ -577,11 +552,10 @@ class Check:
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program):
-        """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says: its
-        loader, the folders it looks in and the libraries it lists, each of a loader's variable as
-        that variable's (`part`). The version of Python that PROGRAM runs."""
+        """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says, each of a loader's
+        variable as that variable's (`part`); returns the version of Python PROGRAM runs."""
         self.at = program
-        elf = linked(program, os.path.dirname(program))
+        elf = linked(program, origin := os.path.dirname(program))
         if elf is None:
             raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told")
         interp, folders, version, audits = elf
@@ -594,8 +568,7 @@ class Check:
             paths = self.loader.get("LD_LIBRARY_PATH")
             for folder in re.split("[:;]", paths) if paths else []:
                 self.part = "LD_LIBRARY_PATH", folder
-                self.taken("LD_LIBRARY_PATH has the loader look in", ORIGIN.sub(lambda _: os.path.dirname(program),
-                                                                                    folder))
+                self.taken("LD_LIBRARY_PATH has the loader look in", ORIGIN.sub(lambda _: origin, folder))
             self.part = part
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder)
@@ -621,10 +594,9 @@ class Check:
             self.walk(seen[1], leave)
 
     def interpreter(self, env, levels, site=True):
-        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path),
-        runs: the program it leads to, what the loader loads for it and the standard library that
-        CPython's start-up finds for it, as the module's docstring says, its site-packages where
-        `site`. Raises Missing where the program is missing or no program."""
+        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path), runs, as the
+        module's docstring says: the program it leads to, what the loader loads for it, the standard library CPython
+        finds for it, its site-packages where `site`. Raises Missing for a missing program, or no program."""
         fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
@@ -648,9 +620,9 @@ class Check:
             self.library(f"{prefix}/{folder}")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
-        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS
-        below it; raises Missing where it, or a level of its path, is missing (or, for "ready", its
-        program). Of "bare" and "base", only what the program runs, its site-packages for "bare"."""
+        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it; raises
+        Missing where it, or a level of its path, is missing (or, for "ready", its program). Of "bare" and "base",
+        only what the program runs, its site-packages for "bare"."""
         fd, st, where = self.reach_path(env, make=mode == "made", env=mode not in ("bare", "base"))
         try:
             if not stat.S_ISDIR(st.st_mode):
@@ -714,8 +686,7 @@ def configs(levels):
 
 
 def verdict(check, mode, env):
-    """Why the `check` of `mode` refuses ENV (the program, for "program", "bare" and "base"), on one
-    line, or None where it passes."""
+    """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line, or None."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
     folder, levels = located(path) if mode in ("program", "bare", "base") else (path, ENV_PROGRAM)
     if mode == "program":
@@ -745,8 +716,7 @@ def verdict(check, mode, env):
 
 def main(mode, env):
     """The check of `mode` for ENV: its exit status."""
-    # What the walk makes is for you alone, whatever the umask.
-    os.umask(0o077)
+    os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
     why = verdict(Check(os.environ), mode, env)
     if why:
         print(why, file=sys.stderr)

@@ -1,30 +1,25 @@
-"""Starts room scripts by forking them from one interpreter that has the package environment's
-libraries imported already (PRELOAD, third-party alone), instead of starting an interpreter for each:
-importing pandas, pyarrow and pyspark takes most of a second, and a room runs dozens of scripts.
+"""Runs room scripts forked from one interpreter that imported the package environment's libraries (PRELOAD, third-party
+alone), not one for each: importing pandas, pyarrow and pyspark takes most of a second; a room runs dozens of scripts.
 
-The server forks only while it runs no thread but its own. Each forked run gets what `python SCRIPT`
-started afresh would have: its own environment, working directory (the run's own "/tmp", into which
-a library such as XGBoost writes its pages), standard streams, `sys.argv`, module path (the script's
-folder, PYTHONPATH's, the interpreter's own), `sys.flags` of a start that is not isolated, a fresh
-`__main__`, an uncaught exception printed as the interpreter prints it and exit status 1, `sys.exit`'s
-status, the interpreter's shutdown, and the generators of `random` and numpy seeded anew. Not afresh:
-the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With
-`binds`, the run first enters a mount namespace of its own (private) and binds each SOURCE over its
-TARGET, with the mounts below SOURCE. The server's environment is its runs' (a library reads some of
-it when imported), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF);
-of the interpreter's own variables it honours _HONOURED alone, and it takes no loader's variable.
+The server forks only while it runs no thread but its own. Each forked run gets what `python SCRIPT` started afresh
+would have: its own environment, working directory (the run's own "/tmp", where a library like XGBoost writes its
+pages), standard streams, `sys.argv`, module path (the script's folder, PYTHONPATH's, the interpreter's own),
+`sys.flags` of a start not isolated, a fresh `__main__`, an uncaught exception printed as the interpreter does, with
+exit status 1, `sys.exit`'s status, the interpreter's shutdown, and the generators of `random` and numpy seeded anew.
+Not afresh: the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`,
+the run first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET. The
+server's environment is its runs' (libraries read it on import), but that pyarrow's allocator starts no background
+thread (JE_ARROW_MALLOC_CONF); of the interpreter's variables it honours _HONOURED alone, and no loader's variable.
 
-`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its
-caller judges it (`judge`; foreign_in, as this process sees the files): the interpreter with
-scripts/env_check.py, as the server starts it, and PYTHONPATH's entries (foreign_folders). The server
-starts isolated (`python -I`), puts PYTHONPATH's entries first, imports its libraries and reports
-the files of the modules it then holds, with their cached bytecode, which the caller judges in turn
-(foreign_modules); it reads no file of its own after that, so that a caller may bind a folder over
-its script or interpreter then. In a user namespace every owner outside its map shows as one
-overflow uid, so whose a file is can be told only outside it. Between the two, a socket of packets:
-each request a JSON object {"script", "binds", "outer"} with the descriptors [reply socket, stdin,
-stdout, stderr] of the run, answered on the reply socket with {"returncode": N} (negative: the signal
-that ended it) when the run ends; the run is killed when the reply socket is closed first.
+`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
+(`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
+it, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`), puts PYTHONPATH's entries
+first, imports its libraries and reports the files of the modules it then holds, with their cached bytecode, which the
+caller judges in turn (foreign_modules); it reads no file of its own after that, so a caller may then bind a folder
+over its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a
+file is can be told only outside it. Between the two, a socket of packets: each request a JSON object
+{"script", "binds", "outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with
+{"returncode": N} (negative: the ending signal) when the run ends; the run is killed if the reply socket closes first.
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import ctypes
@@ -47,18 +42,14 @@ import zlib
 
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
 _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
-# The interpreter's own variables whose effect the runs get: the server starts isolated from them
-# all, and gives its runs what these ask for (_pythonpath; -B, as the interpreter takes
-# PYTHONDONTWRITEBYTECODE). Any other would be ignored, unlike in a fresh start.
+# The interpreter's own variables whose effect the runs get: the server starts isolated from them all and gives its
+# runs what these ask for (_pythonpath; -B for PYTHONDONTWRITEBYTECODE); any other would be ignored, unlike afresh.
 _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
-# The flags that the server's isolated start sets and a start without -I, with no variable of the
-# interpreter's but _HONOURED, does not.
+# The flags the server's isolated start sets and a start without -I, with only the variables of _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
-# One report judged at a time: a check keeps the level it looks at, for its message.
-_JUDGING = threading.Lock()
-# The working directory of every run.
-WORKING_DIRECTORY = "/tmp"
+_JUDGING = threading.Lock()  # one report judged at a time: a check keeps the level it looks at, for its message
+WORKING_DIRECTORY = "/tmp"  # of every run
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__)))))
 _CLONE_NEWNS = 0x00020000
@@ -66,9 +57,8 @@ _MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
 
 
 class ForeignModules(RuntimeError):
-    """A fork server refused for what it could run from outside the environment, named in `foreign`:
-    its interpreter's refusal or the folders of PYTHONPATH, each with why, before it starts
-    (foreign_folders), or the modules that it holds (foreign_modules)."""
+    """A fork server refused for what outside the environment it could run, in `foreign`: its interpreter's refusal or
+    PYTHONPATH's folders with why, before it starts (foreign_folders), or the modules it holds (foreign_modules)."""
 
     def __init__(self, foreign, report):
         self.foreign = foreign
@@ -78,11 +68,10 @@ class ForeignModules(RuntimeError):
 
 
 class ForkServer:
-    """A server on the interpreter `python`, for runs whose environment is `env`, started under the
-    command `prefix` (for example one that gives it a user namespace of its own). `judge` finds what
-    is foreign in each report, before the server starts and once it is ready (foreign_in: as this
-    process sees the files; the Spark host, in a namespace of its own, asks the test process); with
-    anything, the server is closed and refused."""
+    """A server on the interpreter `python`, for runs whose environment is `env`, started under the command `prefix`
+    (say, one that gives it a user namespace of its own). `judge` finds what is foreign in each report, before the
+    server starts and once it is ready (foreign_in: as this process sees the files; the Spark host, in a namespace of
+    its own, asks the test process); with anything, the server is closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
         ignored = sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED)
@@ -122,9 +111,9 @@ class ForkServer:
         self._process.wait(timeout=60)
 
     def run(self, script, binds=None, outer=None, timeout=None):
-        """Runs the script file `script` (a path as the run sees it) with this server's
-        environment, its standard input this process's; returns (returncode, stdout, stderr) as
-        text. Raises subprocess.TimeoutExpired, the run killed, after `timeout` seconds."""
+        """Runs the script file `script` (a path as the run sees it) with this server's environment, its standard
+        input this process's; returns (returncode, stdout, stderr) as text. Raises subprocess.TimeoutExpired, the run
+        killed, after `timeout` seconds."""
         deadline = None if timeout is None else time.monotonic() + timeout
         reply, reply_there = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
         out, out_there = os.pipe()
@@ -241,10 +230,9 @@ def _fork():
 
 
 def loaded_files(modules):
-    """The files of `modules` (a name: module mapping) that their loaders read, by name, each by its
-    absolute path as the module was found: its file and, where it exists, its cached bytecode, which
-    the loader reads in place of the source where it is current: what a server reports of the
-    modules it holds (foreign_in)."""
+    """The files of `modules` (a name: module mapping) that their loaders read, by name, each by its absolute path as
+    the module was found: its file and, where it exists, its cached bytecode, which the loader reads in place of a
+    current source: what a server reports of the modules it holds (foreign_in)."""
     files = {}
     for name, module in modules.items():
         file = getattr(module, "__file__", None)
@@ -334,9 +322,8 @@ def _env_check():
 
 
 def _pythonpath(environment):
-    """PYTHONPATH's entries in `environment`, each absolute, as a run's working directory resolves them:
-    what `python SCRIPT` started afresh has on its module path after the script's folder, before the
-    interpreter's own."""
+    """PYTHONPATH's entries in `environment`, each absolute, as a run's working directory resolves them: what a fresh
+    `python SCRIPT` has on its module path after the script's folder, before the interpreter's own."""
     given = environment.get("PYTHONPATH")
     entries = given.split(os.pathsep) if given else []
     return [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in entries]
@@ -355,13 +342,15 @@ def _unisolated():
 
 
 def _preload():
-    """Imports the libraries of PRELOAD; returns the report of the modules held then (foreign_in)."""
+    """Imports the libraries of PRELOAD; returns the report of the modules held then (foreign_in) as one packet:
+    compressed, the report of several hundred modules fits one packet, whose size the socket's buffer bounds, many
+    times over."""
     for name in PRELOAD:
         importlib.import_module(name)
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
     # its exit above all, would otherwise walk it all and write to every page of it (copied then).
     gc.freeze()
-    return {"files": loaded_files(sys.modules)}
+    return zlib.compress(json.dumps({"files": loaded_files(sys.modules)}).encode())
 
 
 def _private_namespace(outer, binds):
@@ -387,6 +376,7 @@ def _become(request, fds):
     fresh `__main__` module to run it in."""
     import builtins
     import importlib.machinery
+    import traceback
     import types
 
     for stream, fd in zip((0, 1, 2), fds[1:]):
@@ -398,7 +388,9 @@ def _become(request, fds):
             _private_namespace(request["outer"], request["binds"])
         os.chdir(WORKING_DIRECTORY)
     except BaseException:
-        os._exit(_report_setup_failure())
+        traceback.print_exc()
+        sys.stderr.flush()
+        os._exit(1)
     os.environ.clear()
     os.environ.update(_ENVIRONMENT)
     path = request["script"]
@@ -419,14 +411,6 @@ def _become(request, fds):
     return path, main
 
 
-def _report_setup_failure():
-    import traceback
-
-    traceback.print_exc()
-    sys.stderr.flush()
-    return 1
-
-
 def _run(path, main):
     try:
         with open(path, "rb") as source:
@@ -442,19 +426,13 @@ def _run(path, main):
         raise SystemExit(1) from None
 
 
-def _packet(report):
-    """A report as one packet: compressed, the report of several hundred modules fits one packet,
-    whose size the socket's buffer bounds, many times over."""
-    return zlib.compress(json.dumps(report).encode())
-
-
 if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
     _control = socket.socket(fileno=int(sys.argv[1]))
     sys.path[:] = dict.fromkeys(_pythonpath(_ENVIRONMENT) + sys.path)
     _unisolated()
-    _control.send(_packet(_preload()))
+    _control.send(_preload())
     _forked = _serve(_control)
     if _forked is not None:
         _run(*_become(*_forked))
