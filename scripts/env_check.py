@@ -9,9 +9,9 @@ gives the entries made in it. A link's mode means nothing. A folder on the way m
 sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk leads to, that level or
 anything in the trees walked. What is missing passes where the folder lacking it passes strictly (no one else could
 make it); a link round a loop leads to nothing to load. It refuses what it cannot judge: whose a file is, in a user
-namespace that maps no uid (or gid) to yours or without /proc (its uid_map); a program that is no ELF file
-(a #! script); a loader's folder that is relative or holds a token but $ORIGIN; a relative home. What it cannot read it
-cannot tell: a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT).
+namespace that maps no uid (or gid) to yours or without /proc (its uid_map); a loader's folder that is relative or
+holds a token but $ORIGIN; a relative home. What it cannot read it cannot tell: a program that is no ELF file (a #!
+script), a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT) that the loader would run.
 
 The walk goes from / down ENV's path as written (".." through the level before it, as the shell goes), each level
 opened from the one above without following a link (O_PATH | O_NOFOLLOW) and checked as opened, so that what is
