@@ -194,6 +194,15 @@ def marking(mark):
     return f"open({str(mark)!r}, 'w').close()\n"
 
 
+def marking_library(path, mark, *options):
+    """A shared library made by cc at `path`, with `options`, whose constructor leaves the file `mark`
+    when the loader loads it."""
+    source = ("#include <fcntl.h>\n#include <unistd.h>\n__attribute__((constructor)) static void mark(void) "
+              f"{{ close(open({json.dumps(str(mark))}, O_CREAT | O_WRONLY, 0600)); }}\n")
+    subprocess.run(["cc", "-shared", "-fPIC", "-o", str(path), "-x", "c", "-", *options], input=source, text=True,
+                   check=True, timeout=120)
+
+
 def others_link_in_a_sticky_folder(folder, target):
     """Another user's link to `target` in a folder of `folder`'s that any user may write, sticky as /tmp is."""
     public = folder / "public"
@@ -586,6 +595,12 @@ class ForeignModulesTest(unittest.TestCase):
             self.assertIn("can be written by any user (mode 1666)", found[str(tmp / "sticky file" / "sub")])
 
     def test_an_interpreter_is_checked_as_named_and_a_bare_one_with_its_own_folders(self):
+        # A server's interpreter is judged as it starts, without the test process's loader variables:
+        # an empty entry of its LD_LIBRARY_PATH (the working folder) refuses no server.
+        fork_server.interpreter_check.cache_clear()
+        self.addCleanup(fork_server.interpreter_check.cache_clear)
+        with mock.patch.dict(os.environ, {"LD_LIBRARY_PATH": ":/usr/lib"}):
+            fork_server.ForkServer(PYTHON, {"PYTHONDONTWRITEBYTECODE": "1"}).close()
         # The package environment's base, which no environment holds: its standard library and its
         # site-packages are its own, and walked; one in a folder that any user may write is refused
         # before it starts.
@@ -610,10 +625,53 @@ class ForeignModulesTest(unittest.TestCase):
             (python.parent / "lumq").chmod(0o755)
             self.assertIsNone(fork_server.interpreter_check(str(python))[1])
             self.assertIn("is no ELF file", fork_server.interpreter_check(str(python.parent / "lumq"))[1])
+            # With no pyvenv.cfg above the program's folder, CPython reads the one beside the program and
+            # takes its home's standard library: here the one of the interpreter in the folder that any
+            # user may write, which is walked.
+            (anyones / "lib").mkdir()
+            (anyones / "lib" / os.path.basename(standard_library)).symlink_to(standard_library)
+            beside = pathlib.Path(tmp) / "beside" / "x" / "python"
+            beside.parent.mkdir(parents=True)
+            beside.symlink_to(base)
+            (beside.parent / "pyvenv.cfg").write_text(f"home = {anyones / 'bin'}\n")
+            taken = subprocess.run([beside, "-I", "-c", "import sys; print(sys.base_prefix)"], capture_output=True,
+                                   text=True, check=True)
+            self.assertEqual(taken.stdout, f"{anyones}\n")
+            self.assertIn(f"{fork_server._env_check().shown(str(anyones))} can be written by any user",
+                          str(fork_server.interpreter_check(str(beside))[1]))
 
-    def test_an_environment_that_sets_what_a_server_would_not_honour_is_refused(self):
-        with self.assertRaisesRegex(ValueError, r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]"):
-            fork_server.ForkServer(PYTHON, {"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"})
+    def test_an_environment_that_sets_what_a_server_would_not_honour_or_a_loaders_variable_is_refused(self):
+        # Refused before anything of the interpreter runs: a library that a loader's variable has the
+        # loader load leaves a mark, as it does where the interpreter starts with that variable.
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            anyones = tmp / "anyones"
+            anyones.mkdir()
+            marking_library(anyones / "libmark.so", tmp / "preloaded")
+            anyones.chmod(0o777)
+            # (the environment, the variables that its refusal names, the mark of the library loaded)
+            cases = [({"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"},
+                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None),
+                     ({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded")]
+            if os.geteuid() == 0:
+                # Another user's libm.so.6, which the interpreter's libpython loads, handing each symbol
+                # on to the system's (a filter).
+                libm = next(word for word in pathlib.Path("/proc/self/maps").read_text().split()
+                            if word.endswith("/libm.so.6"))
+                theirs = tmp / "theirs"
+                theirs.mkdir()
+                marking_library(theirs / "libm.so.6", tmp / "loaded", "-Wl,-soname,libm.so.6", f"-Wl,--filter={libm}")
+                give_away(theirs)
+                cases.append(({"LD_LIBRARY_PATH": str(theirs)}, r"\['LD_LIBRARY_PATH'\]", tmp / "loaded"))
+            for env, named, mark in cases:
+                with self.subTest(env=env):
+                    if mark is not None:
+                        subprocess.run([PYTHON, "-I", "-c", ""], env=env, capture_output=True, check=True)
+                        self.assertTrue(mark.exists(), "the library did not run where the interpreter started")
+                        mark.unlink()
+                    with self.assertRaisesRegex(ValueError, named):
+                        fork_server.ForkServer(PYTHON, env).close()
+                    self.assertFalse(mark is not None and mark.exists(), "the library ran in the server")
 
     def test_the_checkout_is_the_harness_files(self):
         self.assertEqual(pathlib.Path(fork_server.CHECKOUT), pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())

@@ -1,6 +1,7 @@
 """What the tests of the checkout's scripts share: the functions of scripts/python run in a shell,
 a checkout that holds the scripts alone, and stand-in interpreters of other versions or with a
-start-up of their own, which the scripts' isolated interpreters (-I) run as well."""
+start-up of their own, which the scripts' isolated interpreters (-I) run as well: this test's
+interpreter in an environment of its own, which scripts/env_check.py judges as it judges any."""
 
 import os
 import pathlib
@@ -26,11 +27,12 @@ def scripts_checkout(root):
     return root
 
 
-def machine(folder, scripts, links):
+def machine(folder, scripts, links, python=None):
     """The environment of a machine whose PATH (`folder`/bin) holds the programs `scripts` ({name:
     the bash text it runs}) and `links` ({name: the program it leads to}) and the machine's tools
-    but no Python, pip or sudo, and whose home and cache folder are the test's (`folder`/home,
-    `folder`/cache)."""
+    but no Python, pip or sudo, then, where `python` is given (names and a start-up), the bin/ of
+    python_environment's environment of those, `folder`/python, and whose home and cache folder
+    are the test's (`folder`/home, `folder`/cache)."""
     bin_dir = folder / "bin"
     bin_dir.mkdir()
     for name, body in scripts.items():
@@ -43,19 +45,21 @@ def machine(folder, scripts, links):
             if not (tool.name.startswith(("python", "pydoc", "pip", "sudo")) or (bin_dir / tool.name).exists()
                     or (bin_dir / tool.name).is_symlink()):
                 (bin_dir / tool.name).symlink_to(tool)
+    path = [bin_dir, *([python_environment(folder / "python", *python)] if python else [])]
     (folder / "home").mkdir()
-    return {"PATH": str(bin_dir), "HOME": str(folder / "home"), "TESSEL_CACHE_DIR": str(folder / "cache")}
+    return {"PATH": os.pathsep.join(map(str, path)), "HOME": str(folder / "home"),
+            "TESSEL_CACHE_DIR": str(folder / "cache")}
 
 
-def python_starting(program, start_up):
-    """A program at `program` (a path): this test's interpreter, started in an environment of its
-    own (a pyvenv.cfg beside a link to it) whose site-packages runs `start_up` at the interpreter's
-    start whatever its options say, isolated (-I) too: a .pth file of the environment's imports it
-    under a name that no interpreter's own module has (a sitecustomize would not do: Debian's
-    interpreters have one in their standard library, which comes first). The environment's folder
-    is `program` with ".env" added."""
-    program = pathlib.Path(program)
-    env = program.with_name(program.name + ".env")
+def python_environment(env, names, start_up):
+    """An environment at `env` (a path) of this test's interpreter, whose programs bin/NAME, one for
+    each of `names`, are links to it: an ELF program, run by a name that finds the environment's
+    pyvenv.cfg (CPython looks above the folder of the name it is run by, then in it). Its
+    site-packages runs `start_up` at the interpreter's start whatever its options say, isolated (-I)
+    too: a .pth file of the environment's imports it under a name that no interpreter's own module
+    has (a sitecustomize would not do: Debian's interpreters have one in their standard library,
+    which comes first). The environment's bin/."""
+    env = pathlib.Path(env)
     executable = pathlib.Path(os.path.realpath(sys.executable))
     site = env / sys.platlibdir / f"python{sys.version_info.major}.{sys.version_info.minor}" / "site-packages"
     site.mkdir(parents=True)
@@ -63,21 +67,42 @@ def python_starting(program, start_up):
     (site / "tessel_stand_in_start.pth").write_text("import tessel_stand_in_start\n")
     (env / "pyvenv.cfg").write_text(f"home = {executable.parent}\ninclude-system-site-packages = false\n")
     (env / "bin").mkdir()
-    (env / "bin" / program.name).symlink_to(executable)
-    program.write_text(f'#!/bin/sh\nexec {shlex.quote(str(env / "bin" / program.name))} "$@"\n')
+    for name in names:
+        (env / "bin" / name).symlink_to(executable)
+    return env / "bin"
+
+
+def python_starting(program, start_up):
+    """A program at `program` (a path) that runs python_environment's interpreter of `start_up`, in
+    the environment `program` with ".env" added: a #! script, so that a link to it of any name, in
+    any folder, still starts the interpreter in that environment."""
+    program = pathlib.Path(program)
+    bin_dir = python_environment(program.with_name(program.name + ".env"), [program.name], start_up)
+    program.write_text(f'#!/bin/sh\nexec {shlex.quote(str(bin_dir / program.name))} "$@"\n')
     program.chmod(0o755)
     return str(program)
 
 
-def python_saying(folder, version):
-    """A program `folder`/pythonX.Y: this test's interpreter started so that it says it is CPython
-    `version` ("3.11.9": sys.version and sys.version_info, which the scripts' probes and CMake read),
-    which a machine need not have (python_starting). Its paths (sysconfig's: its headers, its
-    library) stay the interpreter's own."""
+def saying(version):
+    """A start-up by which this test's interpreter says it is CPython `version` ("3.11.9": sys.version
+    and sys.version_info, which the scripts' probes and CMake read), which a machine need not have.
+    Its paths (sysconfig's: its headers, its library) stay the interpreter's own."""
     major, minor, micro = map(int, version.split("."))
-    return python_starting(
-        folder / f"python{major}.{minor}",
-        "import collections, sys, sysconfig\n"
-        "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
-        f"({major}, {minor}, {micro}, 'final', 0)\n"
-        f"sys.version = '{version}' + sys.version[sys.version.index(' '):]\n")
+    return ("import collections, sys, sysconfig\n"
+            "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
+            f"({major}, {minor}, {micro}, 'final', 0)\n"
+            f"sys.version = '{version}' + sys.version[sys.version.index(' '):]\n")
+
+
+def python_saying(folder, version):
+    """A program `folder`/pythonX.Y (python_starting's) that says it is CPython `version` (`saying`)."""
+    major, minor, _ = version.split(".")
+    return python_starting(folder / f"python{major}.{minor}", saying(version))
+
+
+def venv_running(body):
+    """A start-up by which the interpreter, run with "-m venv", runs the bash text `body` in its
+    place, given the interpreter's arguments (the environment's folder last)."""
+    return ("import os, sys\n"
+            "if ' -m venv ' in ' %s ' % ' '.join(sys.orig_argv[1:]):\n"
+            f"    os.execv('/bin/bash', ['bash', '-c', {body!r}, *sys.orig_argv])\n")

@@ -7,7 +7,8 @@ one line and fails. It never waits for a password where no one can type one (in 
 terminal), and never tells root to run as root what just failed.
 Then setup whole on a machine that has no interpreter for the package environment (Debian 13 with
 its own python3, a 3.13, alone): it says so first, and how to get one, and stops at the environments
-saying it again; and an environment whose stamp matches but that lacks its Java is built anew."""
+saying it again; an environment whose stamp matches but that lacks its Java is built anew; and an
+interpreter that scripts/env_check.py refuses is passed over for the next, saying why, unrun."""
 
 import contextlib
 import hashlib
@@ -20,7 +21,8 @@ import sys
 import tempfile
 import unittest
 
-from project_scripts import machine, python_functions, python_saying
+from project_scripts import machine, python_functions, saying, venv_running
+from test_cache_ownership import TRIPWIRE, compiled
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -167,6 +169,10 @@ RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  
            "apt-get": "echo \"apt-get $*: not to be run\" >&2\nexit 1\n"}
 
 
+# A CPython 3.12 whose venv fails, so that setup stops before it installs anything.
+VENV_FAILS = (("python3.12",), saying("3.12.9") + venv_running('echo "venv: refused" >&2\nexit 1\n'))
+
+
 class SetupWithoutPackageInterpreterTest(unittest.TestCase):
     def setup(self, env, *arguments):
         return subprocess.run([str(SOURCE / "scripts" / "setup"), *arguments], env=env, stdin=subprocess.DEVNULL,
@@ -175,8 +181,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
     def test_no_interpreter_for_the_package_environment_is_named_first_and_again_where_it_stops(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            python = python_saying(folder, "3.13.1")
-            env = machine(folder, RELEASE, {"python3.13": python, "python3": python})
+            env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
             for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
                 with self.subTest(arguments=arguments):
                     result = self.setup(env, *arguments)
@@ -186,32 +191,57 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                     self.assertEqual(lines.count(NO_BASE), 2 if arguments == () else 1)
                     self.assertNotIn("not to be run", result.stderr)
 
-    def test_an_environment_that_lacks_its_java_is_built_anew(self):
-        # From a 3.12 whose venv here fails, so that nothing is installed.
-        with tempfile.TemporaryDirectory() as name:
-            folder = pathlib.Path(name)
-            (folder / "saying").mkdir()
-            base = folder / "python3.12"
-            base.write_text(f'#!/bin/sh\ncase " $* " in *" -m venv "*) echo "venv: refused" >&2; exit 1;; esac\n'
-                            f'exec {shlex.quote(python_saying(folder / "saying", "3.12.9"))} "$@"\n')
-            base.chmod(0o755)
-            env = machine(folder, RELEASE, {"python3.12": str(base)})
-            base = folder / "bin" / "python3.12"  # as setup finds it
-            environment = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
-            (environment / "bin").mkdir(parents=True)
-            # An interpreter that the check can judge (an ELF program), not the stand-in's script.
-            (environment / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
-            requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
-            (environment / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
-            result = self.setup(env, "--environments")
+    def build_from_failing_venv(self, folder, env):
+        """Setup's package environment step on the machine `env` (VENV_FAILS on its PATH): its output
+        once it has failed there, as it must, having named that 3.12 its base."""
+        base = folder / "python" / "bin" / "python3.12"  # as setup finds it
+        environment = python_functions("tessel_package_env", env=env).stdout.strip()
+        result = self.setup(env, "--environments")
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn(f"setup: {environment} has no bin/java, though its stamp says that it is complete: "
-                      "building it anew\n", result.stdout)
         self.assertIn(f"setup: building the package environment in {environment} (from {base};", result.stdout)
         self.assertTrue(result.stderr.endswith(
             f"setup: {base} could not make the package environment in {environment} (python -m venv); name another "
             "CPython 3.11 or 3.12 (pyenv install 3.12, or TESSEL_PYTHON), and run scripts/setup again\n"),
             result.stderr)
+        return result
+
+    def test_an_environment_that_lacks_its_java_is_built_anew(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, RELEASE, {}, python=VENV_FAILS)
+            environment = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
+            (environment / "bin").mkdir(parents=True)
+            # An interpreter that the check can judge (an ELF program).
+            (environment / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
+            requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
+            (environment / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
+            result = self.build_from_failing_venv(folder, env)
+        self.assertIn(f"setup: {environment} has no bin/java, though its stamp says that it is complete: "
+                      "building it anew\n", result.stdout)
+
+    def test_a_base_that_the_check_refuses_is_passed_over_unrun(self):
+        # Pyenv's 3.11, the first that setup would take, has a standard library that any user may
+        # write: setup says so once and takes the 3.12 after it, never having run it.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, RELEASE, {}, python=VENV_FAILS)
+            prefix = folder / "home" / ".pyenv" / "versions" / "3.11.9"
+            first, mark = prefix / "bin" / "python3.11", folder / "first ran"
+            (prefix / "bin").mkdir(parents=True)
+            first.write_bytes(compiled(TRIPWIRE, "-rdynamic"))
+            first.with_name("python3.11.sh").write_text(f"#!/bin/sh\ntouch {shlex.quote(str(mark))}\n")
+            for program in (first, first.with_name("python3.11.sh")):
+                program.chmod(0o755)
+            (prefix / "lib" / "python3.11" / "json").mkdir(parents=True)
+            (prefix / "lib" / "python3.11" / "os.py").write_text("")
+            (prefix / "lib" / "python3.11" / "json").chmod(0o777)
+            result = self.build_from_failing_venv(folder, env)
+            self.assertFalse(mark.exists(), result.stdout + result.stderr)
+        passed_over = [line for line in result.stderr.splitlines() if line.startswith("setup: passing over ")]
+        self.assertEqual(len(passed_over), 1, result.stderr)
+        self.assertTrue(passed_over[0].startswith(
+            f"setup: passing over {first} for the package environment: refusing {first}: "
+            f"{prefix}/lib/python3.11/json can be written by any user (mode 777), "), passed_over)
 
 
 if __name__ == "__main__":
