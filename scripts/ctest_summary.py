@@ -1,13 +1,14 @@
 """Summarises one ctest run from its JUnit file: scripts/ctest_summary.py JUNIT_XML PHASE
 
-Prints one line of counts for the phase, the tests that failed and, grouped by reason, the single
-tests and subtests that were skipped, then a last line "counts: PASSED FAILED SKIPPED" for
-scripts/test to add up. A CTest test is a GoogleTest case, a Python test class or a package test
-file. One whose tests all skip, or whose class skipped in setUpClass, counts as skipped, not passed;
-the single tests and subtests skipped inside a test that ran are counted and listed with their
-reasons too, from the test's whole output (scripts/test has CTest keep all of it in the JUnit file,
-not the first 1,024 bytes of a test that passed). A test whose program is missing (a test binary
-that the build did not make, which CTest reports as not run) fails, with CTest's words for it."""
+Prints one line of counts for the phase, the tests that failed (a timed-out one too), the first ten
+with the last 40 lines of their output, and, grouped by reason, the single tests and subtests that
+were skipped, then a last line "counts: PASSED FAILED SKIPPED" for scripts/test to add up. A CTest
+test is a GoogleTest case, a Python test class or a package test file. One whose tests all skip, or
+whose class skipped in setUpClass, counts as skipped, not passed; the single tests and subtests
+skipped inside a test that ran are counted and listed with their reasons too, from the test's whole
+output (scripts/test has CTest keep all of it in the JUnit file, not the first 1,024 bytes of a test
+that passed). A test whose program is missing (a test binary that the build did not make, which
+CTest reports as not run) fails, with CTest's words for it."""
 
 import ast
 import collections
@@ -30,6 +31,9 @@ PYTHON_SKIPPED = re.compile(r"^(?:OK|NO TESTS RAN) \(skipped=(\d+)\)$", re.M)
 GTEST_SKIP = re.compile(r"Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
 # CTest's message for a test whose command it cannot find: "Unable to find executable: PATH" is its output.
 MISSING_PROGRAM = "Unable to find executable"
+# How much of the failed tests' output is shown (the whole of it stays in the ctest log and the JUnit
+# file): the last lines of the first tests, each line cut at a length.
+SHOWN_TESTS, SHOWN_LINES, SHOWN_CHARACTERS = 10, 40, 500
 
 
 def skip_reasons(output):
@@ -46,6 +50,15 @@ def skip_reasons(output):
             found.append((test, subtest, ast.literal_eval(skipped.group(1)) or "(no reason given)"))
     found += [("", False, message.strip() or "(no reason given)") for message in GTEST_SKIP.findall(output)]
     return found
+
+
+def output_end(output):
+    """The last SHOWN_LINES lines of a failed test's output, indented, after a line that says how
+    many there are where there are more."""
+    lines = output.splitlines()
+    shown = [f"    {line[:SHOWN_CHARACTERS]}{' [...]' * (len(line) > SHOWN_CHARACTERS)}"
+             for line in lines[-SHOWN_LINES:]]
+    return ([f"    (the last {SHOWN_LINES} of its {len(lines)} lines)"] if len(lines) > SHOWN_LINES else []) + shown
 
 
 def amount(tests, subtests):
@@ -66,7 +79,7 @@ def all_skipped(output):
 def main(path, phase):
     cases = ElementTree.parse(path).getroot().iter("testcase")
     counts = collections.Counter()
-    # reason -> [(test, whether it is a subtest)]
+    # failed: [(test, its output to show)]; reasons: reason -> [(test, whether it is a subtest)]
     failed, reasons = [], collections.defaultdict(list)
     for case in cases:
         name, status = case.get("name"), case.get("status")
@@ -76,7 +89,7 @@ def main(path, phase):
         missing = skipped is not None and skipped.get("message") == MISSING_PROGRAM
         if status == "fail" or missing:
             counts["failed"] += 1
-            failed.append(f"{name} ({output.strip()})" if missing else name)
+            failed.append((f"{name} ({output.strip()})", "") if missing else (name, output.rstrip()))
         elif status in ("notrun", "disabled") or skipped is not None or all_skipped(output):
             counts["skipped"] += 1
             for where, subtest, reason in skips or [("", False, "(no reason given)")]:
@@ -90,8 +103,14 @@ def main(path, phase):
     subtests = sum(subtest for tests in reasons.values() for _, subtest in tests)
     print(f"{phase}: {counts['passed']} passed, {counts['failed']} failed, {counts['skipped']} skipped "
           f"(CTest tests; {amount(single, subtests)} skipped in all)")
-    for name in failed:
+    with_output = 0
+    for name, output in failed:
         print(f"  FAILED {name}")
+        if output and with_output < SHOWN_TESTS:
+            print(*output_end(output), sep="\n")
+        with_output += bool(output)
+    if with_output > SHOWN_TESTS:
+        print(f"  (the output of the first {SHOWN_TESTS} failed tests alone: the ctest log holds all)")
     for reason, tests in sorted(reasons.items(), key=lambda item: (-len(item[1]), item[0])):
         names = sorted({name for name, _ in tests})
         shown = ", ".join(names[:3]) + (", ..." if len(names) > 3 else "")

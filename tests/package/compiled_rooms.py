@@ -55,7 +55,7 @@ def compile_room(entry, document):
     """The compute nodes of the room that the module's `entry` (a compile function taking the
     serialized document) compiles from `document`."""
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join([str(BUILD / "python"), str(SOURCE / "examples")]))
-    result = subprocess.run([PACK_PYTHON, "-c", _READ_BACK, entry, json.dumps(document)], capture_output=True,
+    result = subprocess.run([PACK_PYTHON, "-P", "-c", _READ_BACK, entry, json.dumps(document)], capture_output=True,
                             text=True, env=environment, check=True)
     return [Node(n["id"], n["shape"], n["dependencies"], n["command"], [tuple(m) for m in n["mounts"]],
                  base64.b64decode(n["file"]) if n["file"] is not None else None)

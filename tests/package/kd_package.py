@@ -39,4 +39,4 @@ def import_edition(name):
 def run_in_edition(name, code):
     """Standard output of `code` run by this interpreter with the edition imported as `lumq`."""
     program = f"import sys\nsys.path[:0] = {module_path(name)!r}\nimport {PACKAGE} as lumq\n{code}"
-    return subprocess.run([sys.executable, "-c", program], check=True, capture_output=True, text=True).stdout
+    return subprocess.run([sys.executable, "-P", "-c", program], check=True, capture_output=True, text=True).stdout

@@ -82,7 +82,7 @@ class ApiPackageImportTest(unittest.TestCase):
         api_folder = f"tessel-{EDITION.name}-"
         path = [p for p in kd_package.module_path("data_lab_v13") if not os.path.basename(p).startswith(api_folder)]
         self.assertEqual(len(path), len(kd_package.module_path("data_lab_v13")) - 1)
-        run = subprocess.run([sys.executable, "-c", f"import sys\nsys.path[:0] = {path!r}\n" + program],
+        run = subprocess.run([sys.executable, "-P", "-c", f"import sys\nsys.path[:0] = {path!r}\n" + program],
                              capture_output=True, text=True)
         self.assertIn("No module named 'lumq_media_dcr_api'", run.stderr)
 

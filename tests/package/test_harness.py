@@ -335,7 +335,7 @@ class ForkServerTest(unittest.TestCase):
                 "    subprocess.run(['mount', '--rbind', source, target], check=True)\n"
                 "os.chdir('/tmp')\n"
                 "os.execv(sys.argv[2], sys.argv[2:])")
-        result = subprocess.run(runner.private_mounts([PYTHON, "-c", bind, json.dumps(binds), PYTHON, runner.SCRIPT]),
+        result = subprocess.run(runner.private_mounts([PYTHON, "-I", "-c", bind, json.dumps(binds), PYTHON, runner.SCRIPT]),
                                 capture_output=True, text=True, env=runner.fixed_environment(), cwd="/")
         return result.returncode, result.stdout, result.stderr
 
@@ -538,7 +538,7 @@ class ForeignModulesTest(unittest.TestCase):
             for case, python, path, named, mark in cases:
                 env = {"PYTHONDONTWRITEBYTECODE": "1", **({"PYTHONPATH": str(path)} if path else {})}
                 if mark is not None:
-                    subprocess.run([python, "-c", "import pandas"], env=env, check=True)
+                    subprocess.run([python, "-P", "-c", "import pandas"], env=env, check=True)
                     self.assertTrue(mark.exists(), f"{case}: the planted module did not run where imported")
                     mark.unlink()
                 for namespace, prefix in NAMESPACES.items():
@@ -756,7 +756,7 @@ class DirectPathTest(unittest.TestCase):
 
     def test_debian_python_offers_the_package_libraries(self):
         libraries = ["pandas", "numpy", "sklearn", "xgboost", "tabulate", "psutil"]
-        result = subprocess.run([PYTHON, "-c", "import " + ", ".join(libraries)], capture_output=True, text=True)
+        result = subprocess.run([PYTHON, "-I", "-c", "import " + ", ".join(libraries)], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
 
 

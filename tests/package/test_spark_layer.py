@@ -163,7 +163,7 @@ class PackageEnvironmentTest(unittest.TestCase):
             "print(len(t.react(frame[['x']].head(3), context_features=['x'], action_features=['y'])['action']))\n"
             "t.delete()\n"
             "print(pyspark.__version__, pydantic.VERSION, xgboost.__version__, sklearn.__version__)\n")
-        command = [PACKAGE_PYTHON, "-c", program]
+        command = [PACKAGE_PYTHON, "-I", "-c", program]
         no_network = ["unshare", *AS_ROOT, "--net"]
         if subprocess.run([*no_network, "true"], capture_output=True).returncode == 0:
             command = [*no_network, *command]

@@ -63,7 +63,7 @@ class Runtime(PackageTestCase):
         """)
         environment = dict(os.environ, PYTHONPATH=os.pathsep.join([str(HARNESS), str(package_folder())]))
         environment.pop("LUMQ_ENABLE_DEBUG_MODE", None)
-        run = subprocess.run([sys.executable, "-c", script, str(self.tmp / "lm_dcr_config.json")], env=environment,
+        run = subprocess.run([sys.executable, "-P", "-c", script, str(self.tmp / "lm_dcr_config.json")], env=environment,
                              capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(json.loads(run.stdout), [[logging.DEBUG, "true"], [logging.DEBUG, "false"], True])

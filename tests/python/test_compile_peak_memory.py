@@ -110,7 +110,7 @@ def run_child(script, *rooms):
     """The numbers that `script` prints for `rooms`, each a family and a count."""
     here = os.path.dirname(os.path.abspath(__file__))
     env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ["PYTHONPATH"]]))
-    run = subprocess.run([sys.executable, "-c", script, *map(str, rooms)], cwd=here, env=env, capture_output=True,
+    run = subprocess.run([sys.executable, "-P", "-c", script, *map(str, rooms)], cwd=here, env=env, capture_output=True,
                          text=True, timeout=60)
     if run.returncode != 0:
         raise AssertionError(run.stderr)

@@ -2,9 +2,11 @@
 make fails, named with CTest's words for it, while the tests that skip themselves stay skipped with
 their reasons. Every Python test, subtest and class that skipped counts once, as a single test or a
 subtest, whatever quotes unittest wrote its reason in, and a class that skipped in setUpClass is a
-skipped CTest test, not a passed one. And over the JUnit file of a real ctest that scripts/test runs
-in a checkout of stand-in phases: the skips past the first 1,024 bytes of a passed test's output,
-which CTest keeps alone by default, count too."""
+skipped CTest test, not a passed one. A failed test's output is shown by its last lines, for the
+first ten failed tests, each line cut at 500 characters. And over the JUnit file of a real ctest
+that scripts/test runs in a checkout of stand-in phases: the skips past the first 1,024 bytes of a
+passed test's output, which CTest keeps alone by default, count too, and the run's own output ends
+each failed test's output (a timed-out one's too), not a passed one's."""
 
 import os
 import pathlib
@@ -120,20 +122,61 @@ class MountTest(unittest.TestCase):
 
 unittest.main(verbosity=2)
 """
+# A Python test class that prints 60 lines, then fails with a traceback.
+FAILING_OUTPUT = """import unittest
+
+
+class ParseTest(unittest.TestCase):
+    def test_parse(self):
+        for line in range(1, 61):
+            print(f"parsed line {line}")
+        self.assertEqual("read", "written")
+
+
+unittest.main(verbosity=2)
+"""
+
+
+def junit(cases):
+    """A JUnit file's text as CTest writes it, of the failed tests `cases` ({name: output})."""
+    return ("<testsuite>" + "".join(f'<testcase name="{name}" status="fail"><failure message=""/>'
+                                    f"<system-out>{output}</system-out></testcase>" for name, output in cases.items())
+            + "</testsuite>")
+
+
+def summary(text):
+    """scripts/ctest_summary.py's result over the JUnit file `text`."""
+    with tempfile.NamedTemporaryFile("w", suffix=".xml") as junit:
+        junit.write(text)
+        junit.flush()
+        return subprocess.run([sys.executable, str(SCRIPTS / "ctest_summary.py"), junit.name, "ctest in build/"],
+                              capture_output=True, text=True, timeout=60)
+
+
+def run_tests(folder, tests):
+    """scripts/test normal-tests run in a checkout of stand-in phases in `folder`, whose tree build/
+    holds the CTest tests `tests` (a CTestTestfile.cmake's text)."""
+    root = scripts_checkout(folder / "tessel")
+    for script in ("setup", "build", "wheel", "fuzz"):
+        (root / "scripts" / script).write_text("#!/bin/bash\n")
+    (root / "build").mkdir()
+    (root / "build" / "CTestTestfile.cmake").write_text(tests)
+    (folder / "tmp").mkdir()
+    env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
+    env.update(TMPDIR=str(folder / "tmp"))
+    return subprocess.run(["bash", "--", str(root / "scripts" / "test"), "normal-tests"], env=env,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
 
 
 class CtestSummaryTest(unittest.TestCase):
     def test_a_missing_binary_fails_and_the_tests_that_skip_stay_skipped(self):
-        with tempfile.NamedTemporaryFile("w", suffix=".xml") as junit:
-            junit.write(JUNIT)
-            junit.flush()
-            result = subprocess.run([sys.executable, str(SCRIPTS / "ctest_summary.py"), junit.name, "ctest in build/"],
-                                    capture_output=True, text=True, timeout=60)
+        result = summary(JUNIT)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(result.stdout.splitlines(), [
             "ctest in build/: 2 passed, 2 failed, 5 skipped "
             "(CTest tests; 6 single tests and 3 subtests skipped in all)",
             "  FAILED util.Hash.Wrong",
+            "    [  FAILED  ] Hash.Wrong",
             "  FAILED test_media_NOT_BUILT (Unable to find executable: test_media_NOT_BUILT)",
             "  skipped 2 subtests: isn't root  [test_roots.MountTest.test_each_mount_point]",
             "  skipped 1 single test: (no reason given)  [util.Clock.DISABLED_Slow]",
@@ -146,25 +189,53 @@ class CtestSummaryTest(unittest.TestCase):
             "counts: 2 2 5",
         ])
 
+    def test_the_output_of_the_first_failed_tests_is_shown_by_its_last_lines(self):
+        cases = {f"util.Case.T{i}": f"T{i} began\nT{i} ended\n" for i in range(1, 13)}
+        cases["util.Case.T1"] = f"T1 began\n{'x' * 600}\nT1 ended\n"
+        result = summary(junit(cases))
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.stdout.splitlines(), [
+            "ctest in build/: 0 passed, 12 failed, 0 skipped (CTest tests; 0 single tests skipped in all)",
+            "  FAILED util.Case.T1", "    T1 began", f"    {'x' * 500} [...]", "    T1 ended",
+            *(line for i in range(2, 11) for line in (f"  FAILED util.Case.T{i}", f"    T{i} began", f"    T{i} ended")),
+            "  FAILED util.Case.T11", "  FAILED util.Case.T12",
+            "  (the output of the first 10 failed tests alone: the ctest log holds all)",
+            "counts: 0 12 0"])
+
     def test_the_skips_past_the_first_kilobyte_of_a_passed_tests_output_count(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            root = scripts_checkout(folder / "tessel")
-            for script in ("setup", "build", "wheel", "fuzz"):
-                (root / "scripts" / script).write_text("#!/bin/bash\n")
             (folder / "long_output.py").write_text(LONG_OUTPUT)
-            (root / "build").mkdir()
-            (root / "build" / "CTestTestfile.cmake").write_text(
-                f"add_test(python.long_output.MountTest [=[{sys.executable}]=] -I [=[{folder / 'long_output.py'}]=])\n")
-            (folder / "tmp").mkdir()
-            env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
-            env.update(TMPDIR=str(folder / "tmp"))
-            result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), "normal-tests"], env=env,
-                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+            result = run_tests(folder, f"add_test(python.long_output.MountTest [=[{sys.executable}]=] -I "
+                                       f"[=[{folder / 'long_output.py'}]=])\n")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertIn("ctest in build/: 1 passed, 0 failed, 0 skipped (CTest tests; 1 single test and 40 subtests "
                       "skipped in all)\n  skipped 1 single test and 40 subtests: isn't root  "
                       "[__main__.MountTest.test_each_mount_point, __main__.MountTest.test_needs_root]\n", result.stdout)
+
+    def test_the_run_shows_the_end_of_each_failed_tests_output_alone(self):
+        python = f"[=[{sys.executable}]=] -I -u"
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            (folder / "failing.py").write_text(FAILING_OUTPUT)
+            result = run_tests(folder, f"add_test(python.failing.ParseTest {python} [=[{folder / 'failing.py'}]=])\n"
+                                       f"add_test(python.passing {python} -c [=[print('a passed test says so')]=])\n"
+                                       f"add_test(python.waiting {python} -c [=[print('waits for a lock')\n"
+                                       "import time\ntime.sleep(60)]=])\n"
+                                       "set_tests_properties(python.waiting PROPERTIES TIMEOUT 2)\n")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertNotIn("a passed test says so", result.stdout)
+        lines = result.stdout.splitlines()
+        # The failed test's lines below its name: a line that counts them, then its last 40 lines,
+        # which end with its traceback and unittest's verdict, not its first lines.
+        failed = lines.index("  FAILED python.failing.ParseTest")
+        shown = lines[failed + 1:failed + 42]
+        self.assertRegex(shown[0], r"^    \(the last 40 of its \d+ lines\)$")
+        self.assertIn("    Traceback (most recent call last):", shown)
+        self.assertIn("    AssertionError: 'read' != 'written'", shown)
+        self.assertEqual(shown[-1], "    FAILED (failures=1)")
+        self.assertNotIn("    parsed line 1", lines)
+        self.assertEqual(lines[lines.index("  FAILED python.waiting") + 1], "    waits for a lock", result.stdout)
 
 
 if __name__ == "__main__":

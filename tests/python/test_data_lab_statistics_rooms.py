@@ -51,7 +51,7 @@ def write_tables(sandbox, tables):
         os.makedirs(os.path.dirname(target))
     program = ("import sys\nsys.path.insert(0, sys.argv[1])\nfrom data_lab_statistics_cases import write_table\n"
                f"for path, name in {targets!r}.items():\n    write_table(path, name)\n")
-    subprocess.run([PYTHON, "-c", program, os.path.abspath(PACKAGE_TESTS)], check=True)
+    subprocess.run([PYTHON, "-P", "-c", program, os.path.abspath(PACKAGE_TESTS)], check=True)
 
 
 # The scripts of the platform's own nodes: dataset validation, its check, environment creation.

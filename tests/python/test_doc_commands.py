@@ -52,7 +52,7 @@ class DocCommandsTest(unittest.TestCase):
         (decode,) = [line for line in lines if line.startswith("protoc ") and "data_room.DataRoom" in line]
         home = self.enterContext(tempfile.TemporaryDirectory())
         environment = dict(os.environ, HOME=home)
-        result = subprocess.run([sys.executable, "-X", "dev", "-W", "error", "-c", session], cwd=SOURCE,
+        result = subprocess.run([sys.executable, "-P", "-X", "dev", "-W", "error", "-c", session], cwd=SOURCE,
                                 env=environment, capture_output=True, text=True)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(os.listdir(home), ["room.bin"])

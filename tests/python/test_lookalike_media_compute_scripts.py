@@ -40,7 +40,7 @@ class ComputeScripts(unittest.TestCase):
         paths = [V1 / f"{name}_script.py" for name in PACKAGE_SCRIPTS] + [V3 / f"{n}_script.py" for n in INSIGHTS]
         paths += [VIEW_FOLDER / f"{name}_script.py" for name in VIEWS]
         code = "import sys\nfor p in sys.argv[1:]: compile(open(p).read(), p, 'exec')"
-        result = subprocess.run([PACKAGE_PYTHON, "-c", code, *map(str, paths)], capture_output=True, text=True)
+        result = subprocess.run([PACKAGE_PYTHON, "-I", "-c", code, *map(str, paths)], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(len(paths), 20)
 

@@ -95,7 +95,7 @@ def seeded_noisy_counts(counts, noise):
     """`counts` as the script makes them noisy with the test's seed: plus the difference of
     two geometric draws with p = 1 - exp(-epsilon / sensitivity), rounded to a multiple of
     "round", halves to even (Python's round)."""
-    draws = subprocess.run([PANDAS_PYTHON, "-c", (
+    draws = subprocess.run([PANDAS_PYTHON, "-I", "-c", (
         "import numpy as np\n"
         f"rng = np.random.default_rng({NOISE_SEED})\n"
         f"p = 1 - np.exp(-{noise['epsilon']} / {noise['sensitivity']})\n"

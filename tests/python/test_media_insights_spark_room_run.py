@@ -74,7 +74,7 @@ else:
 
 
 def parquet_tool(*arguments):
-    result = subprocess.run([PACKAGE_PYTHON, "-c", PARQUET_TOOL, *arguments], capture_output=True, text=True,
+    result = subprocess.run([PACKAGE_PYTHON, "-I", "-c", PARQUET_TOOL, *arguments], capture_output=True, text=True,
                             check=True)
     return result.stdout
 

@@ -89,7 +89,7 @@ class MemoryLimitsTest(unittest.TestCase):
         # large call freed is given back, not kept for the small one to reuse.
         env = dict(os.environ, PYTHONPATH=os.pathsep.join([here, os.environ["PYTHONPATH"]]),
                    GLIBC_TUNABLES="glibc.malloc.mmap_threshold=131072")
-        run = subprocess.run([sys.executable, "-c", CHILD], cwd=here, capture_output=True, text=True, timeout=60,
+        run = subprocess.run([sys.executable, "-P", "-c", CHILD], cwd=here, capture_output=True, text=True, timeout=60,
                              env=env)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual(run.stdout.splitlines(), [

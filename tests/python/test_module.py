@@ -39,7 +39,7 @@ class ImportTest(unittest.TestCase):
                 "for name in m.__all__[:4]:\n"
                 "    cls = getattr(m, name)\n"
                 "    print(cls.__module__, cls.__name__, cls.__qualname__, repr(cls))\n")
-        result = subprocess.run([sys.executable, "-W", "error", "-c", code], capture_output=True, text=True,
+        result = subprocess.run([sys.executable, "-P", "-W", "error", "-c", code], capture_output=True, text=True,
                                 env=dict(os.environ, PYTHONWARNINGS="error"))
         self.assertEqual(result.stderr, "")
         self.assertEqual(result.stdout.splitlines(), [f"builtins {name} {name} <class '{name}'>" for name in CLASSES])

@@ -184,7 +184,7 @@ class TesselPythonTest(unittest.TestCase):
                         path.write_text(f"#!/bin/sh\ntouch '{folder}/ran'\n")
                         path.chmod(0o755)
                 env["TESSEL_PYTHON"] = f"{folder}/python\n"
-                result = python_functions('python=$(tessel_python) && "$python" -c "print(42)"', env=env)
+                result = python_functions('python=$(tessel_python) && "$python" -I -c "print(42)"', env=env)
                 self.assertFalse((folder / "ran").exists(), "a file other than the one checked ran")
                 if plain == "python":
                     self.assertEqual((result.returncode, result.stdout), (0, "42\n"))

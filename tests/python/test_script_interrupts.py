@@ -45,7 +45,7 @@ key="${0##*/}${1:+ $1}"
 [[ ",$STANDIN_FAIL," == *",$key,"* ]] && exit 1
 [[ ",$STANDIN_SLEEP," == *",$key,"* ]] || exit 0
 [[ -t 0 ]] && read -r _
-[[ ",$STANDIN_BUSY," =~ ,"$key"=(before|after), ]] && "$STANDIN_PYTHON" -c "$STANDIN_SPIN" "$STANDIN_DIR/sleep" \
+[[ ",$STANDIN_BUSY," =~ ,"$key"=(before|after), ]] && "$STANDIN_PYTHON" -I -c "$STANDIN_SPIN" "$STANDIN_DIR/sleep" \
   "${BASH_REMATCH[1]}"
 touch "$STANDIN_DIR/started $key"
 exec -a "$STANDIN_DIR/sleep" sleep 600

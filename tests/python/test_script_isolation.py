@@ -9,7 +9,9 @@ scripts/python, scripts/test (its usage, a name that is no phase, and a run at a
 checkout of stand-in phases), scripts/setup building the package environment until pip, given no
 index, stops, and scripts/stubtest over the built module; scripts/wheel, scripts/example and
 scripts/fuzz in a checkout that holds the scripts with a stand-in project, where the wheel stops at
-pip's build and the example and the fuzz targets build with CMake's probes of the interpreter."""
+pip's build and the example and the fuzz targets build with CMake's probes of the interpreter. A
+test file run alone from there, as a file, is checked too: the interpreters that its helpers start,
+the module's and the package environment's, run isolated as the scripts' do."""
 
 import fcntl
 import os
@@ -209,6 +211,20 @@ class WorkingFolderTest(unittest.TestCase):
                 self.assert_none_ran(result)
                 self.assertEqual(result.returncode, status, result.stdout + result.stderr)
                 self.assertIn(last, result.stdout + result.stderr)
+
+    def test_the_interpreters_that_a_test_file_starts(self):
+        # A test file run alone, as a file, from the shared folder: its own folder comes first on
+        # its path, and the interpreter that its helper starts (the module's, with the module on
+        # PYTHONPATH; the package environment's, with nothing handed on) imports the module and the
+        # pinned libraries from its own path, not from the working folder.
+        for python, test, name in (
+                (sys.executable, "python/test_module.py", "ImportTest.test_import_raises_no_warning"),
+                (os.environ["TESSEL_PACKAGE_PYTHON"], "package/test_harness.py",
+                 "DirectPathTest.test_debian_python_offers_the_package_libraries")):
+            with self.subTest(test):
+                result = self.run_here([python, str(SOURCE / "tests" / test), name], environment())
+                self.assert_none_ran(result)
+                self.assertEqual(result.returncode, 0, result.stderr)
 
 
 if __name__ == "__main__":

@@ -3,9 +3,12 @@ the phases (exit 2); --help and -h print the usage, each phase and the page with
 run nothing (exit 0). The phases named run after setup and the environments, and each of their
 scripts takes the interpreter that scripts/test probed, once in the run, as it was handed on,
 unprobed, and a temporary folder (TMPDIR) in the run's own folder, which goes with what they leave
-there when the run ends. The phases run stand-ins in a checkout of the scripts, which log each run,
-whether it was so handed on and its TMPDIR, and leave a file there; the interpreter named logs each
-probe of it."""
+there when the run ends. A tests phase on a tree built for another interpreter than the run's (a
+link beside it to the same file is the same one; one in another folder, as a virtual environment's,
+is not) runs no test and fails, saying so and naming the build phase to add. The phases run
+stand-ins in a checkout of the scripts, which log each run, whether it was so handed on and its
+TMPDIR, and leave a file there; the interpreter named logs each probe of it; a tree's test logs its
+run too."""
 
 import os
 import pathlib
@@ -45,15 +48,33 @@ REFUSED = [
     ([""], ""),
 ]
 HELP = [["--help"], ["-h"], ["fuzz", "--help"], ["no-such-phase", "-h"]]
+# A tests phase on a tree configured for an interpreter (a path in the case's folder, whose python is
+# the run's; python3 is a link to it beside it, venv/bin/python one in another folder, other/python
+# another file): (the phase, its tree, the interpreter, the phase that builds the tree, whether its
+# tests run).
+TREES = [
+    ("normal-tests", "build", "python", "normal-build", True),
+    ("normal-tests", "build", "python3", "normal-build", True),
+    ("normal-tests", "build", "venv/bin/python", "normal-build", False),
+    ("normal-tests", "build", "other/python", "normal-build", False),
+    ("sanitizer-tests", "build-asan", "other/python", "sanitizer-build", False),
+]
 
 
 class PhaseNamesTest(unittest.TestCase):
-    def run_test(self, folder, *arguments):
+    def run_test(self, folder, *arguments, trees=None):
         """scripts/test run with `arguments` in a checkout of stand-ins in `folder`, given the
-        TMPDIR `folder`/tmp and the interpreter `folder`/python; its result and the stand-ins' runs."""
+        TMPDIR `folder`/tmp and the interpreter `folder`/python, whose build trees `trees` ({tree:
+        the interpreter it was configured for}) each hold a test that logs its run; its result and
+        the stand-ins' and the tests' runs."""
         root = scripts_checkout(folder / "tessel")
         for name in ("setup", "build", "wheel", "fuzz"):
             (root / "scripts" / name).write_text(STANDIN)
+        for tree, python in (trees or {}).items():
+            (root / tree).mkdir()
+            (root / tree / "CMakeCache.txt").write_text(f"Python3_EXECUTABLE:UNINITIALIZED={python}\n")
+            (root / tree / "CTestTestfile.cmake").write_text(
+                f'add_test(logs /bin/sh -c [=[echo "ctest {tree}" >>"$STANDIN_DIR/ran"]=])\n')
         (folder / "tmp").mkdir()
         (folder / "python").write_text(PYTHON)
         (folder / "python").chmod(0o755)
@@ -81,6 +102,22 @@ class PhaseNamesTest(unittest.TestCase):
                 self.assertEqual(lines[0], "usage: scripts/test [PHASE...]")
                 self.assertEqual([line.split()[0] for line in lines if line.startswith("  ")], list(KEYS))
                 self.assertIn("docs/building-and-testing.md", result.stdout)
+
+    def test_a_tests_phase_runs_nothing_on_a_tree_built_for_another_interpreter(self):
+        for phase, tree, python, build, runs in TREES:
+            with self.subTest(tree=tree, python=python), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                (folder / "python3").symlink_to("python")
+                (folder / "venv" / "bin").mkdir(parents=True)
+                (folder / "venv" / "bin" / "python").symlink_to(folder / "python")
+                (folder / "other").mkdir()
+                (folder / "other" / "python").write_text(PYTHON)
+                (folder / "other" / "python").chmod(0o755)
+                result, ran = self.run_test(folder, phase, trees={tree: folder / python})
+                refusal = (f"{tree}/ was built for {folder / python}, not for this run's interpreter "
+                           f"{folder / 'python'}: its tests did not run; add {build} to build it for this one")
+                self.assertEqual((result.returncode, f"ctest {tree}" in ran, refusal in result.stdout.splitlines()),
+                                 (0, True, False) if runs else (1, False, True), result.stdout)
 
     def test_the_phases_named_run_with_the_interpreter_handed_on(self):
         with tempfile.TemporaryDirectory() as name:

@@ -146,7 +146,7 @@ print(json.dumps({
 def debian_protobuf_missing():
     if not os.path.exists(DEBIAN_PYTHON):
         return "Debian's Python is missing"
-    result = subprocess.run([DEBIAN_PYTHON, "-c", "import google.protobuf"], capture_output=True)
+    result = subprocess.run([DEBIAN_PYTHON, "-I", "-c", "import google.protobuf"], capture_output=True)
     return "Debian's python3-protobuf is missing" if result.returncode else None
 
 
@@ -209,7 +209,7 @@ class SnowflakeImportTest(unittest.TestCase):
         return [call[1] for call in self.calls() if call[0] == "execute"]
 
     def read_types(self):
-        result = subprocess.run([DEBIAN_PYTHON, "-c", READ_TYPES, str(SCRIPTS_DIR), str(self.output / "types")],
+        result = subprocess.run([DEBIAN_PYTHON, "-P", "-c", READ_TYPES, str(SCRIPTS_DIR), str(self.output / "types")],
                                 capture_output=True, text=True, timeout=60,
                                 env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -230,7 +230,7 @@ class SnowflakeImportTest(unittest.TestCase):
     def test_static_checks(self):
         for name in ("snowflake_import.py", "compute_sql_pb2.py"):
             check_python_source(self, (SCRIPTS_DIR / name).read_text(), name)
-        result = subprocess.run([DEBIAN_PYTHON, "-m", "pyflakes", str(SCRIPTS_DIR)], capture_output=True, text=True)
+        result = subprocess.run([DEBIAN_PYTHON, "-I", "-m", "pyflakes", str(SCRIPTS_DIR)], capture_output=True, text=True)
         self.assertEqual(result.stdout + result.stderr, "")
 
     def test_import_concatenates_the_stage_and_writes_the_schema(self):
@@ -367,7 +367,7 @@ class ComputeSqlModuleTest(unittest.TestCase):
             descriptor_set = os.path.join(tmp, "compute_sql.pb")
             subprocess.run(["protoc", "-I", str(SOURCE_DIR / "proto"), f"--descriptor_set_out={descriptor_set}",
                             "compute_sql.proto"], check=True)
-            result = subprocess.run([DEBIAN_PYTHON, "-c", COMPARE_SCHEMA, str(SCRIPTS_DIR), descriptor_set],
+            result = subprocess.run([DEBIAN_PYTHON, "-P", "-c", COMPARE_SCHEMA, str(SCRIPTS_DIR), descriptor_set],
                                     capture_output=True, text=True, timeout=60,
                                     env=dict(os.environ, PYTHONDONTWRITEBYTECODE="1"))
         self.assertEqual(result.returncode, 0, result.stderr)

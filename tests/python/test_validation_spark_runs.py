@@ -76,7 +76,7 @@ def parquet_rows(path):
     program = ("import sys, pyarrow.parquet as pq\nt = pq.read_table(sys.argv[1])\n"
                "rows = sorted((tuple(r.values()) for r in t.to_pylist()), key=repr)\n"
                "print(repr(([(f.name, str(f.type)) for f in t.schema], rows)))")
-    result = subprocess.run([PYTHON, "-c", program, str(path)], check=True, capture_output=True, text=True)
+    result = subprocess.run([PYTHON, "-I", "-c", program, str(path)], check=True, capture_output=True, text=True)
     return result.stdout
 
 

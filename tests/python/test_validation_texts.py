@@ -38,7 +38,7 @@ class StaticChecksTest(unittest.TestCase):
     def test_no_unused_or_undefined_names(self):
         # Also covers the Spark and pyarrow branches, which cannot run here.
         paths = [str(resource_path(name)) for name in sorted(set(RUN_SCRIPTS.values())) + [CHECK_SCRIPT]]
-        result = subprocess.run(["/usr/bin/python3", "-m", "pyflakes", *paths], capture_output=True, text=True)
+        result = subprocess.run(["/usr/bin/python3", "-I", "-m", "pyflakes", *paths], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_embedded_shell_texts_pass_bash(self):

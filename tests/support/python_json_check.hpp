@@ -24,7 +24,7 @@ inline std::string run_python_on_lines(const std::string& script, const std::vec
     std::ofstream corpus(dir / "corpus.jsonl", std::ios::binary);
     for (const std::string& line : lines) corpus << line << '\n';
   }
-  const std::string command = "python3 " + test::shell_quoted((dir / "check.py").string()) + " " +
+  const std::string command = "python3 -I " + test::shell_quoted((dir / "check.py").string()) + " " +
                               test::shell_quoted((dir / "corpus.jsonl").string()) + " 2>&1";
   std::string output;
   FILE* pipe = ::popen(command.c_str(), "r");
