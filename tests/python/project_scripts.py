@@ -9,6 +9,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 SCRIPTS = SOURCE / "scripts"
@@ -106,3 +107,35 @@ def venv_running(body):
     return ("import os, sys\n"
             "if ' -m venv ' in ' %s ' % ' '.join(sys.orig_argv[1:]):\n"
             f"    os.execv('/bin/bash', ['bash', '-c', {body!r}, *sys.orig_argv])\n")
+
+
+# A program that tells CPython 3.11's version and runs the script beside it, bin/python.sh, in its
+# place: the interpreter that another user would plant.
+TRIPWIRE = """#include <string.h>
+#include <unistd.h>
+const unsigned long Py_Version = 0x030b00f0;
+int main(int argc, char **argv) {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 4);
+    if (argc < 1 || length < 0) return 1;
+    strcpy(path + length, ".sh");
+    argv[0] = path;
+    return execv(path, argv);
+}
+"""
+# The name of the stand-in libpython that `compiled` links with.
+LIBRARY_NAME = "libpython3.12.so.1.0"
+
+
+def compiled(source, *options, library=None):
+    """The bytes of what cc makes of the C SOURCE with OPTIONS, linked with LIBRARY (the bytes of a
+    libpython named LIBRARY_NAME) where given."""
+    with tempfile.TemporaryDirectory() as name:
+        folder = pathlib.Path(name)
+        (folder / "source.c").write_text(source)
+        if library:
+            (folder / LIBRARY_NAME).write_bytes(library)
+            options += ("-Wl,--no-as-needed", "-L", name, f"-l:{LIBRARY_NAME}")
+        subprocess.run(["cc", "-o", str(folder / "made"), str(folder / "source.c"), *options], check=True,
+                       capture_output=True, timeout=120)
+        return (folder / "made").read_bytes()

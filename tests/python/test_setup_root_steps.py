@@ -21,8 +21,7 @@ import sys
 import tempfile
 import unittest
 
-from project_scripts import machine, python_functions, saying, venv_running
-from test_cache_ownership import TRIPWIRE, compiled
+from project_scripts import TRIPWIRE, compiled, machine, python_functions, saying, venv_running
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
