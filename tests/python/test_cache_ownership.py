@@ -32,7 +32,7 @@ import time
 import unittest
 from unittest import mock
 
-from project_scripts import LIBRARY_NAME, SCRIPTS, TRIPWIRE, compiled, python_functions, scripts_checkout
+from project_scripts import LIBRARY_NAME, SCRIPTS, SOURCE, TRIPWIRE, compiled, python_functions, scripts_checkout
 
 
 # These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
@@ -830,7 +830,7 @@ def rebuilt(folder, env, options):
     (env / "bin" / "python").symlink_to(folder / PROGRAM)
 
 
-def dropped(variable):
+def without(variable):
     """The entry of the loader's VARIABLE that the advice names, dropped from what the check runs with."""
     def drop(folder, env, options):
         options["environment"].pop(variable)
@@ -845,9 +845,9 @@ ADVISED = [
     ("a level of what the environment holds", "env open", "remove the environment (rm -rf -- {env})", rebuilt),
     ("a level of the cache folder", "cache open", "make that folder yours and writable by you alone",
      lambda folder, env, options: (folder / "cache").chmod(0o755)),
-    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {folder}/open from LD_LIBRARY_PATH", dropped(LD_PATH)),
+    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {folder}/open from LD_LIBRARY_PATH", without(LD_PATH)),
     ("an entry of LD_PRELOAD", "preload open", "drop {folder}/open/preloaded.so from LD_PRELOAD",
-     dropped("LD_PRELOAD")),
+     without("LD_PRELOAD")),
     ("what the check cannot tell of the program", "no version", "use another interpreter", relinked),
 ]
 
@@ -1030,6 +1030,45 @@ class UserNamespaceTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stderr.partition(", so another user")[0]),
                          (1, f"scripts/python: refusing {shell(env)}: {shell(env / 'link')} belongs to uid 0, not to "
                              "you (uid 1) or root"))
+
+
+# (LD_LIBRARY_PATH as a user's profile leaves it, what the scripts and the tests start get, the entries
+# dropped as the line that says so shows them, or None where none is).
+LOADER_PATHS = [
+    ("/usr/local/cuda/lib64:", "/usr/local/cuda/lib64", "''"),
+    (":/usr/lib", "/usr/lib", "''"),
+    ("lib;/usr/lib:.", "/usr/lib", "lib, ."),
+    ("::", None, "'', '', ''"),
+    ("/usr/lib:$ORIGIN/../lib", "/usr/lib:$ORIGIN/../lib", None),
+]
+
+
+class LoaderPathTest(unittest.TestCase):
+    """An empty or relative entry of LD_LIBRARY_PATH, which would have the loader look in the working
+    folder, is dropped from what the scripts and a plain ctest's tests start, saying so once, and the
+    environments pass the check then."""
+
+    def test_the_scripts_drop_it_and_the_package_environment_passes(self):
+        for given, kept, dropped in LOADER_PATHS:
+            with self.subTest(given):
+                result = python_functions('tessel_env_ready "$(tessel_package_env)" && bash -c \'echo "${LD_LIBRARY_PATH-}"\'',
+                                          env=dict(os.environ, LD_LIBRARY_PATH=given))
+                said = ("" if dropped is None else f"scripts/python: what the scripts start gets LD_LIBRARY_PATH "
+                        f"without {dropped}, which would have the loader look in the working folder\n")
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{kept or ''}\n", said))
+
+    def test_the_tests_drop_it(self):
+        with tempfile.TemporaryDirectory() as name:
+            pathlib.Path(name, "test_loader_path.py").write_text(
+                "import os, unittest\nclass T(unittest.TestCase):\n    def test(self):\n"
+                "        print(repr(os.environ.get('LD_LIBRARY_PATH')))\n")
+            for given, kept, dropped in LOADER_PATHS:
+                with self.subTest(given):
+                    result = subprocess.run([sys.executable, "-I", str(SOURCE / "cmake" / "run_unittest.py"),
+                                             "test_loader_path"], cwd=name, capture_output=True, text=True, timeout=60,
+                                            env=dict(os.environ, LD_LIBRARY_PATH=given))
+                    self.assertEqual((result.returncode, result.stdout.splitlines()[0]), (0, repr(kept)))
+                    self.assertEqual("the tests get LD_LIBRARY_PATH without" in result.stderr, dropped is not None)
 
 
 class EnvironmentCheckTest(unittest.TestCase):
