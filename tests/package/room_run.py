@@ -1,7 +1,8 @@
 """Runs every node of a compiled room (compiled_rooms) as the enclave runs it, one at a time in the
 order of the room's dependencies: each script node in the room runner (runner.Sandbox), on one
 Spark JVM when a runner.SparkHost is given, its inputs laid out from the node's own mounts: leaves
-from the given contents, static nodes as their files, other nodes' outputs as folders.
+from the given contents, static nodes as their files, other nodes' outputs as folders. Each run is
+shown a container memory limit, as the enclave's containers have one.
 
 What the platform runs itself stands in here: a validation node's output is what the caller's
 `validated` writes for the leaf it validates (the validation program is the platform's), the
@@ -16,6 +17,10 @@ from runner import Sandbox
 # The platform's scripts: creating an environment and checking a validation are not run.
 PLATFORM_SCRIPTS = ("/env_creation.py", "/check_validation.py")
 VALIDATION_SCRIPT = "/run_validation.py"
+# The container memory limit each run is shown (Sandbox.limit_memory). The scripts size their Spark
+# sessions from it; without one, from the memory the machine has free at the moment, and on a
+# loaded machine with less than 1 GiB free they refuse to start.
+MEMORY_LIMIT = 4 * 1024 ** 3
 
 
 def script_of(node):
@@ -59,6 +64,7 @@ class Room:
 
     def run_script(self, node, out):
         with Sandbox() as sandbox:
+            sandbox.limit_memory(MEMORY_LIMIT)
             for path, source in node.mounts:
                 if self.by_id[source].is_static:
                     sandbox.add_input(path, self.by_id[source].file)
