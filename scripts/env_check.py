@@ -657,8 +657,8 @@ class Check:
             advice = f"remove the environment ({remove}), which scripts/setup builds anew"
         elif self.part == "interpreter":
             risk = "changed what the environment's interpreter runs as you"
-            advice = f"it is part of the interpreter that the environment is made from: make that folder yours and " \
-                     f"writable by you alone, or {another(env)}"
+            advice = ("it is part of the interpreter that the environment is made from: make that folder yours and "
+                      f"writable by you alone, or {another(env)}")
         elif self.part == "bare":
             risk, advice = "changed what the interpreter runs as you", "make it yours, or use another interpreter"
         else:
@@ -717,7 +717,7 @@ def verdict(check, mode, env):
 def main(mode, env):
     """The check of `mode` for ENV: its exit status."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    why = verdict(Check(os.environ), mode, env)
+    why = verdict(Check(), mode, env)
     if why:
         print(why, file=sys.stderr)
     return 1 if why else 0
