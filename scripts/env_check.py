@@ -569,6 +569,9 @@ class Check:
             for folder in re.split("[:;]", paths) if paths else []:
                 self.part = "LD_LIBRARY_PATH", folder
                 self.taken("LD_LIBRARY_PATH has the loader look in", ORIGIN.sub(lambda _: origin, folder))
+            for entry in (entry for entry in preloads if "/" in entry):  # a path, which the loader opens as given
+                self.part = "LD_PRELOAD", entry
+                self.taken("LD_PRELOAD has the loader load", entry)
             self.part = part
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder)

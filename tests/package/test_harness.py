@@ -7,6 +7,7 @@ import json
 import marshal
 import os
 import pathlib
+import re
 import struct
 import sys
 import tarfile
@@ -651,8 +652,10 @@ class ForeignModulesTest(unittest.TestCase):
             anyones.chmod(0o777)
             # (the environment, the variables that its refusal names, the mark of the library loaded)
             cases = [({"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"},
-                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None),
-                     ({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded")]
+                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None)]
+            # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
+            if not re.search("[ :]", str(anyones)):
+                cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded"))
             if os.geteuid() == 0:
                 # Another user's libm.so.6, which the interpreter's libpython loads, handing each symbol
                 # on to the system's (a filter).

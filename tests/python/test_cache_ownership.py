@@ -636,6 +636,8 @@ BASES = [
      f"has the loader look in '', {RELATIVE}"),
     ("an LD_LIBRARY_PATH folder that any user may write", "ld path open", "open", f"{ANY} (mode 777)"),
     ("an LD_PRELOAD library in a folder that any user may write", "preload open", "open", f"{ANY} (mode 777)"),
+    ("an LD_PRELOAD library named by a relative path", "preload relative", "LD_PRELOAD",
+     f"has the loader load open/preloaded.so, {RELATIVE}"),
     ("a libpython that the loader's cache finds in a folder that any user may write", "cache", "cached",
      f"{ANY} (mode 777)"),
     ("a program whose PT_INTERP is a loader in a folder that any user may write", "interp", "loader",
@@ -762,9 +764,12 @@ class BaseInterpreterTest(unittest.TestCase):
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
         paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open")}
         environment = dict(os.environ, LD_LIBRARY_PATH=paths.get(change, ""))
-        if change == "preload open":
+        if change in ("preload open", "preload relative"):
+            if change == "preload open" and re.search("[ :]", str(folder)):
+                self.skipTest("the loader splits LD_PRELOAD at a blank or a colon, which the test's folder holds")
             (folder / "open" / "preloaded.so").write_bytes(self.programs["preloaded"])
-            environment["LD_PRELOAD"] = str(folder / "open" / "preloaded.so")
+            environment["LD_PRELOAD"] = "open/preloaded.so" if change == "preload relative" else str(
+                folder / "open" / "preloaded.so")
         before = []
         if change == "cache":
             # The loader's cache of a folder that ld.so.conf names, made and taken in a mount namespace
@@ -774,7 +779,8 @@ class BaseInterpreterTest(unittest.TestCase):
             before = ["unshare", "--mount", "sh", "-c", "mount -t tmpfs none /var/cache/ldconfig && "
                       'ldconfig -X -C "$0/ld.so.cache" -f "$0/ld.so.conf" && mount --bind "$0/ld.so.cache" '
                       '/etc/ld.so.cache && exec "$@"', str(folder)]
-        return env, {"before": before, "environment": environment}
+        # A relative LD_PRELOAD names the library in the working folder, of the check too.
+        return env, {"before": before, "environment": environment, **({"cwd": folder} if change == "preload relative" else {})}
 
     def test_what_the_interpreter_loads_is_checked_as_the_environment_is(self):
         for label, change, named, reason in BASES:
@@ -796,8 +802,9 @@ class BaseInterpreterTest(unittest.TestCase):
                         # A refusal for what the environment holds advises its removal, one for an entry of
                         # a loader's variable that entry's dropping.
                         ours = named.startswith("cache/env/")
-                        variable = {"ld path empty": LD_PATH, "ld path open": LD_PATH, "preload open": "LD_PRELOAD"}
-                        level = named if named == LD_PATH else shell(folder / named)
+                        variable = {"ld path empty": LD_PATH, "ld path open": LD_PATH, "preload open": "LD_PRELOAD",
+                                    "preload relative": "LD_PRELOAD"}
+                        level = named if named in (LD_PATH, "LD_PRELOAD") else shell(folder / named)
                         risk = ("put an environment there" if ours else "changed what the interpreter runs"
                                 if change in variable else "changed what the environment's interpreter")
                         self.assertEqual(result.returncode, 1)
@@ -806,8 +813,8 @@ class BaseInterpreterTest(unittest.TestCase):
                                                         f"user could have {re.escape(risk)}")
                         if change in variable:
                             given = options["environment"]
-                            entry = {"preload open": given.get("LD_PRELOAD"), "ld path empty": ""}.get(
-                                change, given["LD_LIBRARY_PATH"])
+                            entry = {"preload open": given.get("LD_PRELOAD"), "preload relative": given.get("LD_PRELOAD"),
+                                     "ld path empty": ""}.get(change, given["LD_LIBRARY_PATH"])
                             self.assertTrue(result.stderr.endswith(
                                 f"; drop {shell(entry)} from {variable[change]}\n"), result.stderr)
                         else:
@@ -845,9 +852,8 @@ ADVISED = [
     ("a level of what the environment holds", "env open", "remove the environment (rm -rf -- {env})", rebuilt),
     ("a level of the cache folder", "cache open", "make that folder yours and writable by you alone",
      lambda folder, env, options: (folder / "cache").chmod(0o755)),
-    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {folder}/open from LD_LIBRARY_PATH", without(LD_PATH)),
-    ("an entry of LD_PRELOAD", "preload open", "drop {folder}/open/preloaded.so from LD_PRELOAD",
-     without("LD_PRELOAD")),
+    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
+    ("an entry of LD_PRELOAD", "preload relative", "drop open/preloaded.so from LD_PRELOAD", without("LD_PRELOAD")),
     ("what the check cannot tell of the program", "no version", "use another interpreter", relinked),
 ]
 
@@ -871,7 +877,7 @@ class AdviceTest(unittest.TestCase):
                     (folder / "base" / "bin" / "other").chmod(0o755)
                 refused = run_check("ready", str(env), text=True, **options)
                 self.assertEqual(refused.returncode, 1)
-                self.assertIn(advice.format(env=shell(env), folder=folder), refused.stderr)
+                self.assertIn(advice.format(env=shell(env), open=shell(folder / "open")), refused.stderr)
                 follow(folder, env, options)
                 self.assertEqual(run_check("ready", str(env), text=True, **options).stderr, "")
 

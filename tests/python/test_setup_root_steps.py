@@ -239,8 +239,8 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
         passed_over = [line for line in result.stderr.splitlines() if line.startswith("setup: passing over ")]
         self.assertEqual(len(passed_over), 1, result.stderr)
         self.assertTrue(passed_over[0].startswith(
-            f"setup: passing over {first} for the package environment: refusing {first}: "
-            f"{prefix}/lib/python3.11/json can be written by any user (mode 777), "), passed_over)
+            f"setup: passing over {first} for the package environment: refusing {shlex.quote(str(first))}: "
+            f"{shlex.quote(f'{prefix}/lib/python3.11/json')} can be written by any user (mode 777), "), passed_over)
 
 
 if __name__ == "__main__":
