@@ -69,7 +69,12 @@ UNREADABLE = "whomever an ACL of a form not known here names"  # no data at all:
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
+# The loader's variables that name libraries for it to load, and what splits their entries.
+LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
+# How many entries of a table the reader takes at most (no CPython defines 2^14 symbols), and how many bytes it reads
+# at once: what any file costs it, whatever its tables' extents say.
+ENTRIES, BLOCK = 1 << 16, 1 << 12
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it: $ORIGIN
 # (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for LD_LIBRARY_PATH).
 ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
@@ -169,20 +174,30 @@ def linked(path, origin):
 
 
 def dynamic(read, origin):
-    """What `linked` returns, from the ELF file that `read(offset, length)` reads."""
+    """What `linked` returns, from the ELF file that `read(offset, length)` reads: each table read a block at a time,
+    within its extent and ENTRIES, so that no file takes the reader long or much memory."""
     ident = read(0, 16)
     order = {1: "<", 2: ">"}[ident[5]]
+
+    def each(form, offset, size):
+        """The structs FORM in the SIZE bytes from the offset OFFSET, ENTRIES at most, read a block at a time."""
+        one = struct.calcsize(order + form)
+        end, block = offset + min(size // one, ENTRIES) * one, BLOCK // one * one
+        for start in range(offset, end, block):
+            yield from struct.iter_unpack(order + form, read(start, min(block, end - start)))
+
     # For a 64-bit file, or a 32-bit one: where its header keeps its program headers' offset (an address's form),
-    # their size and count; a program header's form and fields taken (type, offset in the file, address, size in the
-    # file); a dynamic entry's form; a symbol's form, size and fields taken (name, section, value).
+    # their size and count; a program header's form (of the one size the loader takes) and fields taken (type, offset
+    # in the file, address, size in the file); a dynamic entry's form; a symbol's form, size and fields taken (name,
+    # section, value).
     table_at, word, count_at, header, fields, entry, symbol, symbol_size, symbol_fields = {
-        2: (32, "Q", 54, "IIQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
-        1: (28, "I", 42, "IIIII", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
+        2: (32, "Q", 54, "IIQQQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
+        1: (28, "I", 42, "8I", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
     (table,) = struct.unpack(order + word, read(table_at, struct.calcsize(word)))
     step, count = struct.unpack(order + "HH", read(count_at, 4))
-    headers = read(table, step * count)
-    segments = [[values[field] for field in fields]
-                for values in (struct.unpack_from(order + header, headers, i * step) for i in range(count))]
+    if step != struct.calcsize(order + header):
+        raise ValueError("program headers of a size that the loader does not take")
+    segments = [[values[field] for field in fields] for values in each(header, table, step * count)]
 
     def place(address):
         """The offset in the file of the address ADDRESS, and the bytes of its segment from there."""
@@ -195,29 +210,38 @@ def dynamic(read, origin):
         """The values of the struct FORM at the address ADDRESS."""
         return struct.unpack(order + form, read(place(address)[0], struct.calcsize(order + form)))
 
-    interp = next((os.fsdecode(read(offset, size).partition(b"\0")[0])
+    interp = next((os.fsdecode(read(offset, min(size, BLOCK)).partition(b"\0")[0])
                    for kind, offset, _, size in segments if kind == PT_INTERP), None)
     tags = []
     for kind, offset, _, length in segments:
         if kind == PT_DYNAMIC:
-            size = struct.calcsize(order + entry)
-            for tag, value in struct.iter_unpack(order + entry, read(offset, length - length % size)):
+            for tag, value in each(entry, offset, length):
                 if tag == DT_NULL:
                     break
                 tags.append((tag, value))
+            else:
+                raise ValueError("a dynamic section that does not end within its count")
     if not tags:
         return interp, [], None, []
     tagged = dict(tags)
-    (strings,) = at(tagged[DT_STRTAB], f"{tagged[DT_STRSZ]}s")
-    texts = {tag: [os.fsdecode(strings[value:strings.index(b"\0", value)]) for key, value in tags if key == tag]
-             for tag in (DT_RUNPATH, DT_RPATH, *AUDITS)}
+
+    def text(value):
+        """The string at VALUE in the string table, up to its NUL."""
+        found = bytearray()
+        for (byte,) in each("c", place(tagged[DT_STRTAB])[0] + value, tagged[DT_STRSZ] - value):
+            if byte == b"\0":
+                return os.fsdecode(bytes(found))
+            found += byte
+        raise ValueError("a string that does not end within its table")
+
+    texts = {tag: [text(value) for key, value in tags if key == tag] for tag in (DT_RUNPATH, DT_RPATH, *AUDITS)}
     audits = [(AUDITS[tag], name) for tag in AUDITS for name in texts[tag]]
     folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
                for folder in path.split(":")]
     if DT_GNU_HASH in tagged:
         # The GNU hash table: its bucket count, the first symbol hashed, its Bloom filter, the buckets (each the first
-        # symbol of its chain), then the chains: each symbol's hash, the lowest bit set on a chain's last, read at once
-        # within the symbol table (ending where a table of TABLES begins, or with its segment) and its own segment.
+        # symbol of its chain), then the chains: each symbol's hash, the lowest bit set on a chain's last, read within
+        # the symbol table (ending where a table of TABLES begins, or with its segment) and its own segment.
         buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
         bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
         (first,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
@@ -225,12 +249,12 @@ def dynamic(read, origin):
         end = min((value for tag, value in tags if tag in TABLES and value > symbols),
                   default=symbols + place(symbols)[1])
         offset, left = place(bucket + (buckets + first - hashed_from) * 4) if first else (0, 0)
-        chain = read(offset, 4 * min((end - symbols) // symbol_size - first, left // 4))
-        for index, (hashed,) in enumerate(struct.iter_unpack(order + "I", chain), first):
+        chain = each("I", offset, 4 * min((end - symbols) // symbol_size - first, left // 4))
+        for index, (hashed,) in enumerate(chain, first):
             if hashed | 1 == PY_VERSION_HASH | 1:
                 values = at(symbols + index * symbol_size, symbol)
                 name, section, value = (values[field] for field in symbol_fields)
-                if section and strings[name:name + len(PY_VERSION) + 1] == PY_VERSION + b"\0":
+                if section and text(name) == PY_VERSION.decode():
                     (hexversion,) = at(value, word)
                     return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}", audits
             if hashed & 1:
@@ -244,7 +268,7 @@ class Check:
     def __init__(self, environ=os.environ):
         self.me = os.geteuid()
         self.groups = {}
-        self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", "LD_PRELOAD") if name in environ}
+        self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
         # For a refusal's advice, what the walk checks: "cache" (ENV's path), "interpreter" (what bin/python runs;
         # "bare": a program in no environment), "environment" (what ENV holds), a loader variable's (variable, entry).
@@ -534,11 +558,15 @@ class Check:
 
     def listed(self, loader, program):
         """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but
-        the kernel's vDSO, no file), run with the loader's variables alone."""
+        the kernel's vDSO, no file), run with the loader's variables alone: LD_AUDIT's libraries preloaded, which
+        the loader finds as it finds them and, unlike them, runs nothing of under --list."""
+        given = {name: value for name, value in self.loader.items() if name != "LD_AUDIT"}
+        if "LD_AUDIT" in self.loader:
+            given["LD_PRELOAD"] = f"{given.get('LD_PRELOAD', '')}:{self.loader['LD_AUDIT']}"
         output, write = os.pipe()
         with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
             try:
-                pid = os.posix_spawn(loader, [loader, "--list", program], self.loader, file_actions=[
+                pid = os.posix_spawn(loader, [loader, "--list", program], given, file_actions=[
                     (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0), (os.POSIX_SPAWN_DUP2, write, 1),
                     (os.POSIX_SPAWN_DUP2, errors.fileno(), 2)])
             finally:
@@ -563,21 +591,25 @@ class Check:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
-        part, preloads = self.part, re.split("[: ]", self.loader.get("LD_PRELOAD", ""))
+        part, searched = self.part, {}
+        loads = [(variable, entry) for variable, split in LOADS.items()
+                 for entry in re.split(split, self.loader.get(variable, "")) if entry]
         if loader:
             paths = self.loader.get("LD_LIBRARY_PATH")
             for folder in re.split("[:;]", paths) if paths else []:
                 self.part = "LD_LIBRARY_PATH", folder
-                self.taken("LD_LIBRARY_PATH has the loader look in", ORIGIN.sub(lambda _: origin, folder))
-            for entry in (entry for entry in preloads if "/" in entry):  # a path, which the loader opens as given
-                self.part = "LD_PRELOAD", entry
-                self.taken("LD_PRELOAD has the loader load", entry)
+                searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, folder)), self.part)
+                self.taken("LD_LIBRARY_PATH has the loader look in", expanded)
+            for self.part in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
+                self.taken(f"{self.part[0]} has the loader load", self.part[1])
             self.part = part
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder)
             self.at = program
             for name, path in self.listed(loader[1], program):
-                self.part = next((("LD_PRELOAD", entry) for entry in (name, path) if entry in preloads), part)
+                # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
+                self.part = next((load for load in loads if load[1] in (name, path)),
+                                 searched.get(os.path.dirname(os.path.normpath(path)), part))
                 seen = self.taken(f"{shown(program)} has the loader load", path)
                 _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
                 for folder in its_folders:
@@ -626,12 +658,12 @@ class Check:
         """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it; raises
         Missing where it, or a level of its path, is missing (or, for "ready", its program). Of "bare" and "base",
         only what the program runs, its site-packages for "bare"."""
+        self.part = "bare" if mode in ("bare", "base") else "cache"  # a level on the way to a program is its own
         fd, st, where = self.reach_path(env, make=mode == "made", env=mode not in ("bare", "base"))
         try:
             if not stat.S_ISDIR(st.st_mode):
                 raise Missing(where)
             if mode in ("bare", "base"):
-                self.part = "bare"
                 return self.interpreter((fd, st, where), levels, site=mode == "bare")
             # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
             self.trees.append((where, set()))
@@ -651,23 +683,56 @@ class Check:
             raise missing
 
     def refusal(self, env, where, why):
-        """The refusal of ENV for the level `where`."""
-        remove = f"rm -rf -- {shown(env)}"
+        """The refusal of ENV for the level `where`, and what changes it."""
         risk = "put an environment there that would run as you"
         if isinstance(self.part, tuple):
             risk, advice = "changed what the interpreter runs as you", f"drop {shown(self.part[1])} from {self.part[0]}"
+            if where.startswith("/") and "$" not in where:  # a level that the loader opens, not the entry itself
+                why, mend = self.mend(where, why)
+                advice += f", or {mend}" if mend else ""
         elif any(within(where, level) for level in self.env_levels) or self.part == "environment":
-            advice = f"remove the environment ({remove}), which scripts/setup builds anew"
-        elif self.part == "interpreter":
-            risk = "changed what the environment's interpreter runs as you"
-            advice = ("it is part of the interpreter that the environment is made from: make that folder yours and "
-                      f"writable by you alone, or {another(env)}")
-        elif self.part == "bare":
-            risk, advice = "changed what the interpreter runs as you", "make it yours, or use another interpreter"
+            advice = f"remove the environment (rm -rf -- {shown(env)}), which scripts/setup builds anew"
+        elif self.part in ("interpreter", "bare"):
+            ours = self.part == "interpreter"
+            risk = "changed what the " + ("environment's " if ours else "") + "interpreter runs as you"
+            why, mend = self.mend(where, why)
+            advice = (f"{'it is part of the interpreter that the environment is made from: ' * ours}"
+                      f"{mend + ', or ' if mend else ''}{another(env)}")
         else:
             advice = ("name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours and writable "
                       "by you alone")
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
+
+    def mend(self, where, why):
+        """WHY the level WHERE is refused, and what makes it pass: where its mode lets others write, a chmod, of it
+        alone or, where more below the top of its tree are so, of them all in one; else making it yours. None for a
+        sticky folder, which others may write by design (/tmp): only what is put elsewhere passes."""
+        try:
+            st = os.lstat(where)
+        except OSError:
+            return why, "make it yours and writable by you alone"
+        if stat.S_ISDIR(st.st_mode) and st.st_mode & stat.S_ISVTX:
+            return why, None
+        kind = "folder" if stat.S_ISDIR(st.st_mode) else "link" if stat.S_ISLNK(st.st_mode) else "file"
+        if not why.startswith(f"{shown(where)} can be written by "):
+            return why, f"make that {kind} yours and writable by you alone"
+        top = next((top for top, _ in self.trees if within(where, top)), where)
+        more = sum(path != where for path in self.writable(top))
+        if not more:
+            return why, f"make that {kind} writable by you alone (chmod go-w -- {shown(where)})"
+        return (f"{why}, and so can {more} more below {'it' if top == where else shown(top)}",
+                f"make them writable by you alone (chmod -R go-w -- {shown(top)})")
+
+    def writable(self, top):
+        """The levels of the tree TOP (no link followed) that another user could write to, as chmod go-w mends."""
+        for folder, _, files in os.walk(top):
+            for path in (folder, *(os.path.join(folder, name) for name in files)):
+                try:
+                    st = os.lstat(path)
+                except OSError:
+                    continue
+                if st.st_mode & 0o022 and not stat.S_ISLNK(st.st_mode) and self.fault(path, st, True):
+                    yield path
 
 
 def another(env):

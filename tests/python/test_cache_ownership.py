@@ -431,7 +431,7 @@ RULES = [
 ]
 # What a refusal advises, by the level it names: the environment's, the interpreter's, the cache folder's.
 ADVICE = {"remove": "; remove the environment (rm -rf -- {env}), which scripts/setup builds anew\n",
-          "interpreter": "; it is part of the interpreter that the environment is made from: make that folder yours",
+          "interpreter": "; it is part of the interpreter that the environment is made from: ",
           "cache": "; name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours"}
 # What root alone can plant: what another user owns, or a group of others.
 ROOT_CHANGES = {"link", "acl its group"}
@@ -686,7 +686,8 @@ PROGRAMS = {"rpath": ("rpath", "$ORIGIN/../libs"), "static": ("static", None), "
             "runpath relative": ("runpath", "lib"), "runpath empty": ("runpath", "$ORIGIN/../libs:"),
             "runpath lib": ("runpath", "$ORIGIN/../libs:/usr/$LIB"),
             "runpath platform": ("runpath", "/usr/${PLATFORM}:$ORIGIN/../libs"),
-            "runpath other": ("runpath", "$ORIGIN/../libs:$ORIGIN/../open")}
+            "runpath other": ("runpath", "$ORIGIN/../libs:$ORIGIN/../open"),
+            "ld path file open": ("vendor", "$ORIGIN/../libs"), "ld path file other": ("vendor", "$ORIGIN/../libs")}
 # The level that a case gives a mode of its own, and the one it makes another user's.
 MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version": (STDLIB, 0o777),
          "lib-dynload open": (f"{STDLIB}/lib-dynload", 0o777),
@@ -713,6 +714,9 @@ class BaseInterpreterTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         library = compiled(RUNTIME, "-shared", "-fPIC", f"-Wl,-soname,{LIBRARY_NAME}")
+        vendor = compiled("int vendor;\n", "-shared", "-fPIC", "-Wl,-soname,libvendor.so")
+        libs = pathlib.Path(cls.enterClassContext(tempfile.TemporaryDirectory()))
+        (libs / "libvendor.so").write_bytes(vendor)
         cls.programs = {
             "library": library, "static": compiled(RUNTIME + MAIN, "-rdynamic"),
             "cache": compiled(MAIN, library=library),
@@ -721,6 +725,10 @@ class BaseInterpreterTest(unittest.TestCase):
             "interp": compiled(MAIN, f"-Wl,--dynamic-linker,{INTERP}", library=library),
             "sysv library": compiled(RUNTIME, "-shared", "-fPIC", f"-Wl,-soname,{LIBRARY_NAME}", "-Wl,--hash-style=sysv"),
             "preloaded": compiled("int preloaded;\n", "-shared", "-fPIC"),
+            "libvendor": vendor, "vendor": compiled(MAIN, f"-Wl,--enable-new-dtags,-rpath,{RUNPATH}",
+                                                    "-Wl,--no-as-needed", "-L", str(libs), "-l:libvendor.so",
+                                                    library=library),
+            "auditor": compiled("unsigned la_version(unsigned version) { return version; }\n", "-shared", "-fPIC"),
             "audit": compiled(MAIN, "-Wl,--audit=libaudit.so", library=library),
             "sysv": compiled(MAIN, "-Wl,--hash-style=sysv", f"-Wl,--enable-new-dtags,-rpath,{RUNPATH}", library=library),
             "depaudit": compiled(MAIN, "-Wl,--depaudit=libaudit.so", library=library),
@@ -731,7 +739,7 @@ class BaseInterpreterTest(unittest.TestCase):
         check runs with (a command before it, its environment)."""
         for level in (f"{STDLIB}/lib-dynload", f"{STDLIB}/__pycache__", f"{STDLIB}/site-packages", "base/bin",
                       "base/libs", "base/shared", "base/open", "shared", "open", "loader", "cached", "theirs", "etc",
-                      "cache/env/bin"):
+                      "vendor", "cache/env/bin"):
             (folder / level).mkdir(parents=True)
         for file in (f"{STDLIB}/os.py", f"{STDLIB}/lib-dynload/_json.so", f"{STDLIB}/__pycache__/os.cpython-312.pyc",
                      f"{STDLIB}/site-packages/planted.py", "etc/sitecustomize.py", "loader/ld.so"):
@@ -760,10 +768,22 @@ class BaseInterpreterTest(unittest.TestCase):
             (folder / STDLIB / "sitecustomize.py").symlink_to(folder / "etc" / "sitecustomize.py")
         if change in MODES:
             (folder / MODES[change][0]).chmod(MODES[change][1])
+        if change == "stdlib tree open":  # as an interpreter installed under umask 000 is
+            for path in (folder / STDLIB, *(folder / STDLIB).rglob("*")):
+                path.chmod(0o777 if path.is_dir() else 0o666)
+        # A library of the program "vendor" in the RUNPATH's folder, and a copy in one that LD_LIBRARY_PATH names,
+        # found there first.
+        for libs in ("base/libs", "vendor"):
+            (folder / libs / "libvendor.so").write_bytes(self.programs["libvendor"])
         if change in OTHERS:
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
         paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open")}
+        paths.update(dict.fromkeys(("ld path file open", "ld path file other", "audit named"), str(folder / "vendor")))
         environment = dict(os.environ, LD_LIBRARY_PATH=paths.get(change, ""))
+        if change in ("audit open", "audit named"):
+            (folder / "vendor" / "auditor.so").write_bytes(self.programs["auditor"])
+            (folder / "vendor" / "auditor.so").chmod(0o666)
+            environment["LD_AUDIT"] = "auditor.so" if change == "audit named" else str(folder / "vendor" / "auditor.so")
         if change in ("preload open", "preload relative"):
             if change == "preload open" and re.search("[ :]", str(folder)):
                 self.skipTest("the loader splits LD_PRELOAD at a blank or a colon, which the test's folder holds")
@@ -815,20 +835,19 @@ class BaseInterpreterTest(unittest.TestCase):
                             given = options["environment"]
                             entry = {"preload open": given.get("LD_PRELOAD"), "preload relative": given.get("LD_PRELOAD"),
                                      "ld path empty": ""}.get(change, given["LD_LIBRARY_PATH"])
-                            self.assertTrue(result.stderr.endswith(
-                                f"; drop {shell(entry)} from {variable[change]}\n"), result.stderr)
+                            self.assertIn(f"; drop {shell(entry)} from {variable[change]}", result.stderr)
                         else:
                             self.assertIn(ADVICE["remove"].format(env=shell(env)) if ours else ADVICE["interpreter"],
                                           result.stderr)
 
 
-def relinked(folder, env, options):
+def relinked(folder, env, options, said):
     """Another interpreter for the environment: its bin/python leads to a program that passes (base/bin/other)."""
     (env / "bin" / "python").unlink()
     (env / "bin" / "python").symlink_to(folder / "base" / "bin" / "other")
 
 
-def rebuilt(folder, env, options):
+def rebuilt(folder, env, options, said):
     """The environment removed, and built anew as scripts/setup would: its folder, pyvenv.cfg and bin/python."""
     config = (env / "pyvenv.cfg").read_text()
     shutil.rmtree(env)
@@ -839,27 +858,52 @@ def rebuilt(folder, env, options):
 
 def without(variable):
     """The entry of the loader's VARIABLE that the advice names, dropped from what the check runs with."""
-    def drop(folder, env, options):
+    def drop(folder, env, options, said):
         options["environment"].pop(variable)
     return drop
 
 
-# (the kind of refusal, the change of BaseInterpreterTest.base that brings it about, what its advice says,
-# and what following it does to the test's folder, the environment and what the check runs with).
+def obeyed(folder, env, options, said):
+    """The command that the advice gives in parentheses, run as the user would run it."""
+    subprocess.run(["sh", "-c", re.search(r"\((chmod [^)]*)\)", said)[1]], check=True, timeout=60)
+
+
+# (the kind of refusal, the change of BaseInterpreterTest.base that brings it about, the check's mode (for "bare"
+# and "base", of the base's program), what its advice says, and what following it does to the test's folder, the
+# environment and what the check runs with).
 ADVISED = [
-    ("a level of the interpreter's", "stdlib open", "make that folder yours and writable by you alone",
-     lambda folder, env, options: (folder / STDLIB).chmod(0o755)),
-    ("a level of what the environment holds", "env open", "remove the environment (rm -rf -- {env})", rebuilt),
-    ("a level of the cache folder", "cache open", "make that folder yours and writable by you alone",
-     lambda folder, env, options: (folder / "cache").chmod(0o755)),
-    ("an entry of LD_LIBRARY_PATH", "ld path open", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
-    ("an entry of LD_PRELOAD", "preload relative", "drop open/preloaded.so from LD_PRELOAD", without("LD_PRELOAD")),
-    ("what the check cannot tell of the program", "no version", "use another interpreter", relinked),
+    ("a level of the interpreter's", "stdlib open", "ready",
+     "make that folder writable by you alone (chmod go-w -- {stdlib})", obeyed),
+    ("every level of the interpreter's standard library", "stdlib tree open", "ready",
+     "{stdlib} can be written by any user (mode 777), and so can 7 more below it, so another user could have changed "
+     "what the environment's interpreter runs as you; it is part of the interpreter that the environment is made "
+     "from: make them writable by you alone (chmod -R go-w -- {stdlib}), or use another interpreter", obeyed),
+    ("a level on the way to a base", "base open", "base",
+     "; make that folder writable by you alone (chmod go-w -- {base}), or use another interpreter", obeyed),
+    ("a level of what the environment holds", "env open", "ready", "remove the environment (rm -rf -- {env})", rebuilt),
+    ("a level of the cache folder", "cache open", "ready", "make that folder yours and writable by you alone",
+     lambda folder, env, options, said: (folder / "cache").chmod(0o755)),
+    ("an entry of LD_LIBRARY_PATH", "ld path open", "ready", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
+    ("a library found through an entry of LD_LIBRARY_PATH, which any user may write", "ld path file open", "ready",
+     "; drop {vendor} from LD_LIBRARY_PATH, or make that file writable by you alone (chmod go-w -- {library})",
+     obeyed),
+    ("a library of another user's found through an entry of LD_LIBRARY_PATH", "ld path file other", "ready",
+     "; drop {vendor} from LD_LIBRARY_PATH, or make that file yours and writable by you alone\n", without(LD_PATH)),
+    ("an entry of LD_PRELOAD", "preload relative", "ready", "; drop open/preloaded.so from LD_PRELOAD\n",
+     without("LD_PRELOAD")),
+    ("a library that an entry of LD_AUDIT names, which any user may write", "audit open", "ready",
+     "{auditor} can be written by any user (mode 666), so another user could have changed what the interpreter runs "
+     "as you; drop {auditor} from LD_AUDIT, or make that file writable by you alone (chmod go-w -- {auditor})\n",
+     without("LD_AUDIT")),
+    ("a library that LD_AUDIT names and the loader finds, which any user may write", "audit named", "ready",
+     "; drop auditor.so from LD_AUDIT, or make that file writable by you alone (chmod go-w -- {auditor})\n",
+     without("LD_AUDIT")),
+    ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
 ]
 
 
 class AdviceTest(unittest.TestCase):
-    """Each kind of refusal says what changes it: its advice followed, the next check passes."""
+    """Each kind of refusal says what changes it: its advice followed once, the next check passes."""
 
     @classmethod
     def setUpClass(cls):
@@ -867,19 +911,33 @@ class AdviceTest(unittest.TestCase):
         cls.programs = BaseInterpreterTest.programs
 
     def test_the_advice_of_each_kind_of_refusal_when_followed_makes_the_check_pass(self):
-        for label, change, advice, follow in ADVISED:
+        for label, change, mode, advice, follow in ADVISED:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                if change == "ld path file other" and os.geteuid() != 0:
+                    self.skipTest("plays another user: needs root")
                 folder = pathlib.Path(name)
                 env, options = BaseInterpreterTest.base(self, folder, change)
                 if change == "no version":
                     (folder / "base" / "bin" / "other").write_bytes(self.programs["runpath"].replace(
                         RUNPATH.encode(), b"$ORIGIN/../libs".ljust(len(RUNPATH), b"\0")))
                     (folder / "base" / "bin" / "other").chmod(0o755)
-                refused = run_check("ready", str(env), text=True, **options)
+                library = folder / "vendor" / "libvendor.so"
+                if change == "ld path file open":
+                    library.chmod(0o666)
+                elif change == "ld path file other":
+                    os.chown(library, NOBODY, NOBODY)
+                elif change == "base open":
+                    (folder / "base").chmod(0o777)
+                checked = str(folder / PROGRAM if mode in ("bare", "base") else env)
+                refused = run_check(mode, checked, text=True, **options)
                 self.assertEqual(refused.returncode, 1)
-                self.assertIn(advice.format(env=shell(env), open=shell(folder / "open")), refused.stderr)
-                follow(folder, env, options)
-                self.assertEqual(run_check("ready", str(env), text=True, **options).stderr, "")
+                self.assertIn(advice.format(env=shell(env), open=shell(folder / "open"), stdlib=shell(folder / STDLIB),
+                                            base=shell(folder / "base"), vendor=shell(folder / "vendor"),
+                                            library=shell(library), auditor=shell(folder / "vendor" / "auditor.so")),
+                              refused.stderr)
+                self.assertEqual(refused.stderr.count("\n"), 1)
+                follow(folder, env, options, refused.stderr)
+                self.assertEqual(run_check(mode, checked, text=True, **options).stderr, "")
 
 
 class CheckPartsTest(unittest.TestCase):
@@ -921,33 +979,40 @@ class CheckPartsTest(unittest.TestCase):
             self.assertEqual(module.Check().fault("/somewhere", status, True), "/somewhere can be written by whomever "
                                                                                "an ACL of a form not known here names through its ACL")
 
-    def test_a_hash_chain_that_never_ends_is_read_within_the_symbol_table(self):
-        # A program whose GNU hash table is moved to the end of its first segment, which is made to
-        # span a sparse file of 8 GiB: one bucket, whose chain of zeros (no end bit) runs to the end.
-        program = bytearray(compiled(MAIN))
-        (header,), (count,) = struct.unpack_from("<Q", program, 0x20), struct.unpack_from("<H", program, 0x38)
-        size, table = 8 << 30, len(program) + 8 - len(program) % 8
-        headers = [header + i * 56 for i in range(count)]
-        first = next(at for at in headers if struct.unpack_from("<I", program, at)[0] == 1)
-        offset, address = struct.unpack_from("<QQ", program, first + 8)
-        struct.pack_into("<QQ", program, first + 32, size - offset, size - offset)
-        dynamic = next(struct.unpack_from("<Q", program, at + 8)[0] for at in headers
-                       if struct.unpack_from("<I", program, at)[0] == 2)
-        at = dynamic
-        while struct.unpack_from("<q", program, at)[0] != 0x6ffffef5:
-            at += 16
-        struct.pack_into("<Q", program, at + 8, address + table - offset)
-        program += bytes(table - len(program)) + struct.pack("<4IQI", 1, 1, 1, 6, ~0 & (1 << 64) - 1, 1)
-        with tempfile.TemporaryDirectory() as name:
-            path = pathlib.Path(name) / "python3.12"
-            path.write_bytes(program)
-            os.truncate(path, size)
-            started = time.monotonic()
-            result = subprocess.run([sys.executable, "-I", "-S", "-c", "import sys; sys.path[:0] = [sys.argv[1]]\n"
-                                     "import env_check; print(env_check.linked(sys.argv[2], '/')[2])",
-                                     str(SCRIPTS), str(path)], capture_output=True, text=True, timeout=120)
-            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "None\n", ""))
-            self.assertLess(time.monotonic() - started, 5)
+    def test_a_hash_chain_that_never_ends_is_read_within_a_count_and_little_memory(self):
+        # A program whose GNU hash table is moved to the end of its first segment, which is made to span a sparse
+        # file of 8 GiB: one bucket, whose chain of zeros (no end bit) runs on, within the symbol table where a
+        # table above it ends it, else to the segment's end, where the symbol table is moved after the hash table.
+        for label, symbols_last in (("the symbol table ended by a table above it", False),
+                                    ("the symbol table the highest table", True)):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                program = bytearray(compiled(MAIN))
+                (header,), (count,) = struct.unpack_from("<Q", program, 0x20), struct.unpack_from("<H", program, 0x38)
+                size, table = 8 << 30, len(program) + 8 - len(program) % 8
+                headers = [header + i * 56 for i in range(count)]
+                first = next(at for at in headers if struct.unpack_from("<I", program, at)[0] == 1)
+                offset, address = struct.unpack_from("<QQ", program, first + 8)
+                struct.pack_into("<QQ", program, first + 32, size - offset, size - offset)
+                dynamic = next(struct.unpack_from("<Q", program, at + 8)[0] for at in headers
+                               if struct.unpack_from("<I", program, at)[0] == 2)
+                moved = {0x6ffffef5: address + table - offset, **({6: address + table + 32 - offset} if symbols_last
+                                                                  else {})}
+                at = dynamic
+                while (tag := struct.unpack_from("<q", program, at)[0]) != 0:
+                    if tag in moved:
+                        struct.pack_into("<Q", program, at + 8, moved[tag])
+                    at += 16
+                program += bytes(table - len(program)) + struct.pack("<4IQI", 1, 1, 1, 6, ~0 & (1 << 64) - 1, 1)
+                path = pathlib.Path(name) / "python3.12"
+                path.write_bytes(program)
+                os.truncate(path, size)
+                started = time.monotonic()
+                result = subprocess.run([sys.executable, "-I", "-S", "-c", "import sys; sys.path[:0] = [sys.argv[1]]\n"
+                                         "import env_check; print(env_check.linked(sys.argv[2], '/')[2])",
+                                         str(SCRIPTS), str(path)], capture_output=True, text=True, timeout=120,
+                                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (256 << 20,) * 2))
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "None\n", ""))
+                self.assertLess(time.monotonic() - started, 5)
 
     def test_the_libraries_found_are_those_each_interpreter_loads_and_its_version_its_own(self):
         # The module's interpreter, the package environment's (each with its libpython) and Debian's
