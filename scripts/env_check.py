@@ -9,39 +9,35 @@ gives the entries made in it. A link's mode means nothing. A folder on the way m
 sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk leads to, that level or
 anything in the trees walked. What is missing passes where the folder lacking it passes strictly (no one else could
 make it); a link round a loop leads to nothing to load. It refuses what it cannot judge: whose a file is, in a user
-namespace that maps no uid (or gid) to yours or without /proc (its uid_map); a loader's folder that is relative or
-holds a token but $ORIGIN; a relative home. What it cannot read it cannot tell: a program that is no ELF file (a #!
-script), a version it cannot find, an ELF file it cannot parse, an audit library (DT_AUDIT) that the loader would run.
+namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that is relative or holds a token but
+$ORIGIN; a relative home. What it cannot read it cannot tell: a program that is no ELF file (a #! script), an ELF file
+it cannot parse (each table read within a count), a version it cannot find, an audit library (DT_AUDIT) it names.
 
 The walk goes from / down ENV's path as written (".." through the level before it, as the shell goes), each level
-opened from the one above without following a link (O_PATH | O_NOFOLLOW) and checked as opened, so that what is
-checked is what the walk goes on from; a link's target is walked alike, 40 links at most. Then what the program,
-ENV/bin/python, runs as the loader and CPython start it, with the given environment's loader variables (the caller's):
-- the program it leads to and what the loader loads for it: the loader (PT_INTERP), checked as a library is; each
-  folder it looks in (LD_LIBRARY_PATH's, and the RUNPATH's, else RPATH's, of the program and each library);
-  LD_PRELOAD's libraries; each library where the loader finds it (its --list, given LD_LIBRARY_PATH and LD_PRELOAD
-  alone, which runs none of them);
-- pyvenv.cfg as CPython reads it: the one above the program's folder as named, else the one in it, its first home, its
-  lines split at "\n" alone, nothing read past a NUL; as the site module reads it, the last
-  include-system-site-packages of the one in it, else above ("true" where none says otherwise);
-- the standard library of the program's version (the Py_Version it, else a library it loads, defines),
-  PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up holding its os.py; its
-  site-packages and dist-packages (and Debian's PREFIX/lib/python3/dist-packages,
-  PREFIX/local/lib/python3.X/dist-packages) only where the system's site packages are included;
-- and everything ENV holds: a link in it walked as one on the way is, a folder it leads to outside the trees walked as
-  a tree of its own; a tree's folders opened one at a time, by path (no one else can change the levels above).
+opened from the one above without following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target is
+walked alike, 40 links at most. Then what ENV/bin/python runs as the loader and CPython start it, with the given
+environment's loader variables (the caller's): the program it leads to, its loader (PT_INTERP), each folder the loader
+looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each library), LD_PRELOAD's and LD_AUDIT's
+libraries, and each library where the loader finds it (its --list, given LD_LIBRARY_PATH and those libraries preloaded,
+which runs none of them); pyvenv.cfg as CPython reads it (above the program's folder as named, else in it; its first
+home, lines split at "\n" alone, nothing past a NUL; the site module's last include-system-site-packages, of the one in
+it first, "true" where none says otherwise); the standard library of the program's version (the Py_Version it, else a
+library it loads, defines), PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up
+holding its os.py, with its site-packages and dist-packages (and Debian's PREFIX/lib/python3/dist-packages,
+PREFIX/local/lib/python3.X/dist-packages) only where the system's site packages are included; and everything ENV
+holds, a folder that a link leads to outside the trees walked a tree of its own.
 
-  safe   what exists must pass; a missing level ends the walk (scripts/build, which runs nothing of ENV, checks it
-         while scripts/setup may still be making it)
+  safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
-  made   each missing level above ENV is made (mode 0700) and must then pass as yours, strictly; one that exists
-         passes as any level does; ENV itself may be missing (scripts/setup makes it) and must pass where it exists
+  made   each missing level above ENV is made (mode 0700) and must then pass as yours, strictly; ENV itself may be
+         missing (scripts/setup makes it) and must pass where it exists
   base   what the program ENV runs, as an environment made from it would run it (setup); bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the level and why, on one line (names as the shell reads them back), and what changes it: remove an
-environment at fault (its mode says nothing of what another user put in it while they could), make a part of the
-interpreter yours, take another (ANOTHER) or drop an entry of a loader's variable. Its exit status is 1, else 0."""
+environment at fault (its mode says nothing of what another user put in it while they could), drop an entry of a
+loader's variable, or make the level yours, a chmod where its mode is at fault (of the whole tree where more below are),
+or take another interpreter (ANOTHER). Its exit status is 1, else 0."""
 
 import errno
 import functools
