@@ -145,6 +145,14 @@ def attribute(path, name):
         raise
 
 
+def status(path):
+    """The status of the level PATH itself (a link not followed), or None where it is gone."""
+    try:
+        return os.lstat(path)
+    except OSError:
+        return None
+
+
 def linked(path, origin):
     """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its RUNPATH, else
     its RPATH, as written but for $ORIGIN (ORIGIN), the version of Python it defines (Py_Version, found through its
@@ -305,11 +313,9 @@ class Check:
             except KeyError:
                 self.groups[gid] = False
             else:
-                try:
-                    name = pwd.getpwuid(self.me).pw_name
-                except KeyError:
-                    name = None
-                primary = {user.pw_uid for user in pwd.getpwall() if user.pw_gid == gid}
+                users = pwd.getpwall()
+                name = next((user.pw_name for user in users if user.pw_uid == self.me), None)
+                primary = {user.pw_uid for user in users if user.pw_gid == gid}
                 self.groups[gid] = (members <= {name} and primary <= {self.me}
                                     and (name in members or self.me in primary))
         return self.groups[gid]
@@ -528,11 +534,8 @@ class Check:
             os.close(fd)
             texts[at] = None
             if stat.S_ISREG(st.st_mode):
-                fd = os.open(at, READ)
-                try:
-                    texts[at] = os.fsdecode(os.read(fd, 1 << 16))
-                finally:
-                    os.close(fd)
+                with open(os.open(at, READ), "rb") as config_file:
+                    texts[at] = os.fsdecode(config_file.read(1 << 16))
 
         def values(key, lines):
             return [value.strip() for name, equals, value in (line.partition("=") for line in lines)
@@ -556,9 +559,8 @@ class Check:
         """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but
         the kernel's vDSO, no file), run with the loader's variables alone: LD_AUDIT's libraries preloaded, which
         the loader finds as it finds them and, unlike them, runs nothing of under --list."""
-        given = {name: value for name, value in self.loader.items() if name != "LD_AUDIT"}
-        if "LD_AUDIT" in self.loader:
-            given["LD_PRELOAD"] = f"{given.get('LD_PRELOAD', '')}:{self.loader['LD_AUDIT']}"
+        given = dict(self.loader, LD_PRELOAD=":".join(self.loader.get(name, "") for name in LOADS))
+        given.pop("LD_AUDIT", None)
         output, write = os.pipe()
         with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
             try:
@@ -700,35 +702,22 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
     def mend(self, where, why):
-        """WHY the level WHERE is refused, and what makes it pass: where its mode lets others write, a chmod, of it
-        alone or, where more below the top of its tree are so, of them all in one; else making it yours. None for a
-        sticky folder, which others may write by design (/tmp): only what is put elsewhere passes."""
-        try:
-            st = os.lstat(where)
-        except OSError:
-            return why, "make it yours and writable by you alone"
-        if stat.S_ISDIR(st.st_mode) and st.st_mode & stat.S_ISVTX:
-            return why, None
+        """WHY the level WHERE is refused and what makes it pass: a chmod where its mode lets others write (of the top of
+        its tree where more below are so), else making it yours; none for a sticky folder, shared by design (/tmp)."""
+        st = status(where) or os.stat_result((0,) * 10)
         kind = "folder" if stat.S_ISDIR(st.st_mode) else "link" if stat.S_ISLNK(st.st_mode) else "file"
+        if kind == "folder" and st.st_mode & stat.S_ISVTX:
+            return why, None
         if not why.startswith(f"{shown(where)} can be written by "):
             return why, f"make that {kind} yours and writable by you alone"
         top = next((top for top, _ in self.trees if within(where, top)), where)
-        more = sum(path != where for path in self.writable(top))
+        more = sum(path != where for folder, _, files in os.walk(top) for path in (folder, *(f"{folder}/{name}" for name in files))
+                   if (seen := status(path)) and seen.st_mode & 0o022 and not stat.S_ISLNK(seen.st_mode)
+                   and self.fault(path, seen, True))
         if not more:
             return why, f"make that {kind} writable by you alone (chmod go-w -- {shown(where)})"
         return (f"{why}, and so can {more} more below {'it' if top == where else shown(top)}",
                 f"make them writable by you alone (chmod -R go-w -- {shown(top)})")
-
-    def writable(self, top):
-        """The levels of the tree TOP (no link followed) that another user could write to, as chmod go-w mends."""
-        for folder, _, files in os.walk(top):
-            for path in (folder, *(os.path.join(folder, name) for name in files)):
-                try:
-                    st = os.lstat(path)
-                except OSError:
-                    continue
-                if st.st_mode & 0o022 and not stat.S_ISLNK(st.st_mode) and self.fault(path, st, True):
-                    yield path
 
 
 def another(env):
