@@ -3,10 +3,14 @@
 // Python writes back byte for byte.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +152,46 @@ std::vector<std::string> corpus() {
 
 TEST(JsonWriterAgainstPython, PythonReadsBackWhatWasWritten) {
   EXPECT_EQ(tessel::testing::run_python_on_lines(check_script, corpus()), "");
+}
+
+// Another user (nobody) holds the folder that the check once took in the temporary directory, named
+// by the process's id, with its two files links to a file of root's. The check runs in a folder of
+// its own, new and private, removed after, and writes nothing through the links.
+TEST(JsonWriterAgainstPython, TakesNoFolderOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "makes another user's folder: needs root";
+  namespace fs = std::filesystem;
+  const fs::path temp = fs::temp_directory_path();
+  const fs::path theirs = temp / ("tessel_json_" + std::to_string(::getpid()));
+  ASSERT_TRUE(fs::create_directory(theirs)) << theirs << " exists already";
+  std::string root_folder = (temp / "tessel-json-root-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root_folder.data()), nullptr);
+  const fs::path target = fs::path(root_folder) / "root's";
+  std::ofstream(target) << "root's own\n";
+  for (const char* file : {"check.py", "corpus.jsonl"}) {
+    fs::create_symlink(target, theirs / file);
+    ASSERT_EQ(::lchown((theirs / file).c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+
+  // The script prints its folder, that folder's mode and owner, and the corpus.
+  const std::string output = tessel::testing::run_python_on_lines(
+      "import os, sys\n"
+      "folder = os.path.dirname(sys.argv[0])\n"
+      "print(folder, oct(os.stat(folder).st_mode & 0o7777), os.stat(folder).st_uid, open(sys.argv[1]).read(),\n"
+      "      sep='\\n', end='')\n",
+      {"[1]"});
+  const fs::path folder = output.substr(0, output.find('\n'));
+  EXPECT_EQ(output, folder.string() + "\n0o700\n0\n[1]\n");
+  EXPECT_EQ(folder.parent_path(), theirs.parent_path());
+  EXPECT_NE(folder, theirs);
+  EXPECT_FALSE(fs::exists(folder));
+  std::ostringstream left;
+  left << std::ifstream(target).rdbuf();
+  EXPECT_EQ(left.str(), "root's own\n");
+  std::error_code missing;
+  for (const char* file : {"check.py", "corpus.jsonl"}) EXPECT_EQ(fs::read_symlink(theirs / file, missing), target);
+  fs::remove_all(theirs);
+  fs::remove_all(root_folder);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 // Checks texts our writer produced with Python's json module, an independent reader.
 
-#include <unistd.h>
+#include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,14 @@
 namespace tessel::testing {
 
 // Runs python3 with `script` on a file holding `lines`, one per line; returns what the
-// script printed, with its exit status appended when it failed.
+// script printed, with its exit status appended when it failed. The two files lie in a folder
+// made afresh for the run (mkdtemp: a new name in the temporary directory, TMPDIR's else /tmp,
+// mode 0700), so that no folder or link that another user put there receives them.
 inline std::string run_python_on_lines(const std::string& script, const std::vector<std::string>& lines) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tessel_json_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  std::string name = (std::filesystem::temp_directory_path() / "tessel-json-XXXXXX").string();
+  if (::mkdtemp(name.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+  const std::filesystem::path dir = name;
   {
     std::ofstream(dir / "check.py") << script;
     std::ofstream corpus(dir / "corpus.jsonl", std::ios::binary);
