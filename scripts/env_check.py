@@ -1,43 +1,38 @@
 """Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
-their own: env_check.py safe|ready|made ENV (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
-scripts/python); the tests' fork servers ask too (`verdict`), of an environment or of an interpreter in none ("bare").
+their own: env_check.py safe|ready|made|base ENV (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
+scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
-else may write to it: not any user, nor a group that holds anyone but you (its members in the group database and those
-whose primary group it is), nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL
-gives the entries made in it. A link's mode means nothing. A folder on the way may be writable by others where its
-sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk leads to, that level or
-anything in the trees walked. What is missing passes where the folder lacking it passes strictly (no one else could
-make it); a link round a loop leads to nothing to load. It refuses what it cannot judge: whose a file is, in a user
-namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that is relative or holds a token but
-$ORIGIN; a relative home. What it cannot read it cannot tell: a program that is no ELF file (a #! script), an ELF file
-it cannot parse (each table read within a count), a version it cannot find, an audit library (DT_AUDIT) it names.
+else may write to it: not any user, nor a group that holds anyone but you (its members and those whose primary group it
+is), nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL gives what is made in it.
+A link's mode means nothing. A folder on the way may be writable by others where its sticky bit keeps them from entries
+not theirs (/tmp); not the folder holding what the walk leads to, that level or anything in the trees walked. What is
+missing passes where the folder lacking it passes strictly; a link round a loop leads to nothing. Refused as not to be
+judged: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that
+is relative or holds a token but $ORIGIN; a relative home. Untold: a program that is no ELF file, an ELF file it cannot
+parse (each table read within a count), no version it can find, an audit library (DT_AUDIT) that the program names.
 
-The walk goes from / down ENV's path as written (".." through the level before it, as the shell goes), each level
-opened from the one above without following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target is
-walked alike, 40 links at most. Then what ENV/bin/python runs as the loader and CPython start it, with the given
-environment's loader variables (the caller's): the program it leads to, its loader (PT_INTERP), each folder the loader
-looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each library), LD_PRELOAD's and LD_AUDIT's
-libraries, and each library where the loader finds it (its --list, given LD_LIBRARY_PATH and those libraries preloaded,
-which runs none of them); pyvenv.cfg as CPython reads it (above the program's folder as named, else in it; its first
-home, lines split at "\n" alone, nothing past a NUL; the site module's last include-system-site-packages, of the one in
-it first, "true" where none says otherwise); the standard library of the program's version (the Py_Version it, else a
-library it loads, defines), PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up
-holding its os.py, with its site-packages and dist-packages (and Debian's PREFIX/lib/python3/dist-packages,
-PREFIX/local/lib/python3.X/dist-packages) only where the system's site packages are included; and everything ENV
-holds, a folder that a link leads to outside the trees walked a tree of its own.
+The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
+following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target walked alike, 40 links at most. Then what
+ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables: the program, its loader
+(PT_INTERP), each folder the loader looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each
+library), LD_PRELOAD's and LD_AUDIT's libraries, each library where the loader finds it (its --list, with those
+preloaded, which runs none of them); pyvenv.cfg as CPython reads it (above the program's folder, else in it; its first
+home, lines split at "\n" alone, nothing past a NUL; the site module's last include-system-site-packages, "true" where
+none says otherwise); the standard library of the version the program (else a library it loads) defines (Py_Version),
+PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up holding its os.py, with the
+site-packages and dist-packages (Debian's too) only where the system's site packages are included; and all ENV holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
-  made   each missing level above ENV is made (mode 0700) and must then pass as yours, strictly; ENV itself may be
-         missing (scripts/setup makes it) and must pass where it exists
-  base   what the program ENV runs, as an environment made from it would run it (setup); bare: with its site-packages;
+  made   each missing level above ENV is made (mode 0700) and must then pass as yours; ENV may be missing (setup)
+  base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the level and why, on one line (names as the shell reads them back), and what changes it: remove an
 environment at fault (its mode says nothing of what another user put in it while they could), drop an entry of a
-loader's variable, or make the level yours, a chmod where its mode is at fault (of the whole tree where more below are),
-or take another interpreter (ANOTHER). Its exit status is 1, else 0."""
+loader's variable, make the level yours (a chmod where its mode is at fault, of its tree where more below are so), or
+take another interpreter (ANOTHER). Its exit status is 1, else 0."""
 
 import errno
 import functools
@@ -702,8 +697,8 @@ class Check:
         return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
 
     def mend(self, where, why):
-        """WHY the level WHERE is refused and what makes it pass: a chmod where its mode lets others write (of the top of
-        its tree where more below are so), else making it yours; none for a sticky folder, shared by design (/tmp)."""
+        """WHY the level WHERE is refused and what makes it pass: a chmod where its mode lets others write (of the top
+        of its tree where more below are so), else making it yours; none for a sticky folder, shared by design."""
         st = status(where) or os.stat_result((0,) * 10)
         kind = "folder" if stat.S_ISDIR(st.st_mode) else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if kind == "folder" and st.st_mode & stat.S_ISVTX:
@@ -711,7 +706,8 @@ class Check:
         if not why.startswith(f"{shown(where)} can be written by "):
             return why, f"make that {kind} yours and writable by you alone"
         top = next((top for top, _ in self.trees if within(where, top)), where)
-        more = sum(path != where for folder, _, files in os.walk(top) for path in (folder, *(f"{folder}/{name}" for name in files))
+        more = sum(path != where for folder, _, files in os.walk(top)
+                   for path in (folder, *(f"{folder}/{name}" for name in files))
                    if (seen := status(path)) and seen.st_mode & 0o022 and not stat.S_ISLNK(seen.st_mode)
                    and self.fault(path, seen, True))
         if not more:
