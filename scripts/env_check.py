@@ -110,11 +110,8 @@ def shown(path):
     """PATH as a shell reads it back, on one line: shlex.quote's form, or bash's $'...' with its bytes
     where it holds a character that does not print (a newline, say) or a byte that is no UTF-8."""
     raw = os.fsencode(path)
-    try:
-        if raw.decode().isprintable():
-            return shlex.quote(path)
-    except UnicodeDecodeError:
-        pass
+    if raw.decode(errors="surrogateescape").isprintable():  # a byte that is no UTF-8 decodes to what does not print
+        return shlex.quote(path)
     return "$'" + "".join(chr(byte) if 0x20 <= byte < 0x7f and byte not in b"\\'" else f"\\x{byte:02x}"
                           for byte in raw) + "'"
 
@@ -149,10 +146,9 @@ def status(path):
 
 
 def linked(path, origin):
-    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, the folders of its RUNPATH, else
-    its RPATH, as written but for $ORIGIN (ORIGIN), the version of Python it defines (Py_Version, found through its
-    GNU hash table: "3.12") or None, and the audit libraries it names (AUDITS: tag, name); None for no ELF file.
-    Read from its program headers and dynamic section, as the loader reads them, each table within its counts."""
+    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, its RUNPATH's, else RPATH's, folders
+    as written but for $ORIGIN, the version of Python it defines (Py_Version, through its GNU hash table: "3.12") or
+    None, and the audit libraries it names (AUDITS: tag, name); None for no ELF file."""
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
@@ -374,10 +370,10 @@ class Check:
         return fd, st, "/"
 
     def reach(self, levels, start, make=False, env=False, sealed=False):
-        """What the names LEVELS lead to from the folder START (its descriptor, which stays the caller's, status and
-        path), each level checked, the last one and the folder holding it strictly: its descriptor (O_PATH), status
-        and path, links resolved. `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: the
-        folder lacking a missing level must pass strictly (no one else could make it)."""
+        """What the names LEVELS lead to from the folder START (its descriptor, the caller's, status and path), each
+        level checked, the last and the folder holding it strictly: its descriptor (O_PATH), status and real path.
+        `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must
+        pass strictly (no one else could make it)."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
         todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
         hops = 0
@@ -462,8 +458,7 @@ class Check:
 
     def walk(self, root, leave=()):
         """Checks everything below the folder ROOT (a real path, checked) strictly but its entries named in LEAVE, and
-        what its links lead to (`follow`). What is gone since listed was removed by you or root (no one else may write
-        to its folder)."""
+        what its links lead to (`follow`). What is gone since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo = [root]
@@ -500,9 +495,8 @@ class Check:
                 os.close(fd)
 
     def follow(self, name, folder, todo):
-        """Checks the link NAME in FOLDER (its descriptor, status and path) and walks what it leads to, sealed; a
-        folder outside the trees walked goes on TODO, a tree of its own. A link that leads nowhere, or round a loop,
-        leads to nothing a program could load."""
+        """Checks the link NAME in FOLDER (its descriptor, status and path) and what it leads to, sealed (a folder
+        outside the trees walked goes on TODO, a tree of its own); a link to nothing, or round a loop, leads nowhere."""
         try:
             fd, st, at = self.reach([name], folder, sealed=True)
         except Missing:
@@ -517,9 +511,9 @@ class Check:
             todo.append(at)
 
     def settings(self, env, levels):
-        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path;
-        `located`), read as it reads it: the file its start-up reads and the home there, or None, and whether its site
-        module includes the system's site packages."""
+        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path): the
+        file its start-up reads and the home there, or None, and whether its site module includes the system's site
+        packages."""
         texts = {}
         for config in configs(levels):
             try:
@@ -551,9 +545,8 @@ class Check:
         raise Refused(path, f"{source} {shown(path)}, which {why}")
 
     def listed(self, loader, program):
-        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but
-        the kernel's vDSO, no file), run with the loader's variables alone: LD_AUDIT's libraries preloaded, which
-        the loader finds as it finds them and, unlike them, runs nothing of under --list."""
+        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but the
+        vDSO), run with the loader's variables alone, LD_AUDIT's libraries preloaded: found alike, run not."""
         given = dict(self.loader, LD_PRELOAD=":".join(self.loader.get(name, "") for name in LOADS))
         given.pop("LD_AUDIT", None)
         output, write = os.pipe()
@@ -622,9 +615,8 @@ class Check:
             self.walk(seen[1], leave)
 
     def interpreter(self, env, levels, site=True):
-        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path), runs, as the
-        module's docstring says: the program it leads to, what the loader loads for it, the standard library CPython
-        finds for it, its site-packages where `site`. Raises Missing for a missing program, or no program."""
+        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path), runs, its
+        site-packages where `site`, as the module's docstring says. Raises Missing for a missing program, or none."""
         fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
@@ -648,9 +640,8 @@ class Check:
             self.library(f"{prefix}/{folder}")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
-        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it; raises
-        Missing where it, or a level of its path, is missing (or, for "ready", its program). Of "bare" and "base",
-        only what the program runs, its site-packages for "bare"."""
+        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it (alone for
+        "bare" and "base"); raises Missing where it, a level of its path or, for "ready", its program is missing."""
         self.part = "bare" if mode in ("bare", "base") else "cache"  # a level on the way to a program is its own
         fd, st, where = self.reach_path(env, make=mode == "made", env=mode not in ("bare", "base"))
         try:
@@ -660,8 +651,8 @@ class Check:
                 return self.interpreter((fd, st, where), levels, site=mode == "bare")
             # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
             self.trees.append((where, set()))
-            # What bin/python runs first, so that a refusal there gives its own advice where a link
-            # in ENV leads to it too; a missing bin/python ends the check once ENV's tree has passed.
+            # What bin/python runs first, for its own advice where a link in ENV leads there too; a missing
+            # bin/python ends the check once ENV's tree has passed.
             self.part = "interpreter"
             try:
                 self.interpreter((fd, st, where), levels)
