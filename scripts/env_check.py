@@ -60,12 +60,9 @@ UNREADABLE = "whomever an ACL of a form not known here names"  # no data at all:
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
-# The loader's variables that name libraries for it to load, and what splits their entries.
-LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}
+LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
-# How many entries of a table the reader takes at most (no CPython defines 2^14 symbols), and how many bytes it reads
-# at once: what any file costs it, whatever its tables' extents say.
-ENTRIES, BLOCK = 1 << 16, 1 << 12
+ENTRIES, BLOCK = 1 << 16, 1 << 12  # a table's entries taken at most (no CPython has 2^14 symbols), bytes read at once
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it: $ORIGIN
 # (not $ORIGINS) or ${ORIGIN}, the folder of the file whose folder it is (the program's, for LD_LIBRARY_PATH).
 ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
@@ -75,8 +72,7 @@ LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
 # CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash table.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
-# What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH): setup takes
-# the package environment's from several, passing over one that the check refuses.
+# What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH).
 ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
                       "for scripts/setup to build it anew from the first interpreter that passes",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
@@ -302,13 +298,12 @@ class Check:
             try:
                 members = set(grp.getgrgid(gid).gr_mem)
             except KeyError:
-                self.groups[gid] = False
-            else:
-                users = pwd.getpwall()
-                name = next((user.pw_name for user in users if user.pw_uid == self.me), None)
-                primary = {user.pw_uid for user in users if user.pw_gid == gid}
-                self.groups[gid] = (members <= {name} and primary <= {self.me}
-                                    and (name in members or self.me in primary))
+                members = None  # a group that the database does not know could be anyone's
+            users = pwd.getpwall()
+            name = next((user.pw_name for user in users if user.pw_uid == self.me), None)
+            primary = {user.pw_uid for user in users if user.pw_gid == gid}
+            self.groups[gid] = members is not None and members <= {name} and primary <= {self.me} and (
+                name in members or self.me in primary)
         return self.groups[gid]
 
     def writer(self, acl, gid):
@@ -344,19 +339,16 @@ class Check:
             acl = attribute(where, "system.posix_acl_access")
             if acl is None and not self.alone(st.st_gid):
                 return f"{shown(where)} can be written by its group (mode {mode:o})"
-            who = acl is not None and self.writer(acl, st.st_gid)
-            if who:
+            if who := acl is not None and self.writer(acl, st.st_gid):
                 return f"{shown(where)} can be written by {who} through its ACL"
         if stat.S_ISDIR(st.st_mode):
             acl = attribute(where, "system.posix_acl_default")
-            who = acl is not None and self.writer(acl, st.st_gid)
-            if who:
+            if who := acl is not None and self.writer(acl, st.st_gid):
                 return f"{shown(where)} has a default ACL that lets {who} write to what is made in it"
         return None
 
     def check(self, where, st, strict):
-        why = self.fault(where, st, strict)
-        if why:
+        if why := self.fault(where, st, strict):
             raise Refused(where, why)
 
     def root(self):
@@ -472,10 +464,8 @@ class Check:
             try:
                 st = os.fstat(fd)
                 self.check(where, st, True)
-                with os.scandir(fd) as listing:
-                    entries = list(listing)
                 above = where.rstrip("/") + "/"
-                for entry in entries:
+                for entry in list(os.scandir(fd)):  # listed whole, and so closed
                     at = above + entry.name
                     if at in left_out:
                         continue
@@ -757,8 +747,7 @@ def verdict(check, mode, env):
 def main(mode, env):
     """The check of `mode` for ENV: its exit status."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    why = verdict(Check(), mode, env)
-    if why:
+    if why := verdict(Check(), mode, env):
         print(why, file=sys.stderr)
     return 1 if why else 0
 
