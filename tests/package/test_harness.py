@@ -195,13 +195,22 @@ def marking(mark):
     return f"open({str(mark)!r}, 'w').close()\n"
 
 
-def marking_library(path, mark, *options):
+def marking_library(path, mark, *options, functions=""):
     """A shared library made by cc at `path`, with `options`, whose constructor leaves the file `mark`
-    when the loader loads it."""
+    when the loader loads it, and which defines the C `functions`."""
     source = ("#include <fcntl.h>\n#include <unistd.h>\n__attribute__((constructor)) static void mark(void) "
-              f"{{ close(open({json.dumps(str(mark))}, O_CREAT | O_WRONLY, 0600)); }}\n")
+              f"{{ close(open({json.dumps(str(mark))}, O_CREAT | O_WRONLY, 0600)); }}\n{functions}")
     subprocess.run(["cc", "-shared", "-fPIC", "-o", str(path), "-x", "c", "-", *options], input=source, text=True,
                    check=True, timeout=120)
+
+
+def running(pid):
+    """Whether the process `pid` runs: a zombie, which has ended and which its parent (for an orphan, an
+    init that may reap none) has yet to reap, does not."""
+    try:
+        return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
 
 
 def others_link_in_a_sticky_folder(folder, target):
@@ -354,16 +363,37 @@ class ForkServerTest(unittest.TestCase):
         self.assertEqual([s[:2] for s in seen], [["False", "80"]] * 2)
         self.assertNotEqual(seen[0][2:], seen[1][2:])
 
-    def test_a_timed_out_run_is_killed(self):
+    def test_a_run_leaves_no_process_and_one_past_its_time_is_killed(self):
+        # Each script prints the pid of a process of its run: its own, or its child's. A run past its
+        # time raises TimeoutExpired at its deadline, whatever it did with its output.
+        holding = ("import subprocess\nchild = subprocess.Popen(['sleep', '60'])\nprint(child.pid, flush=True)\n"
+                   "child.wait()\n")
+        leaving = ("import subprocess\nprint(subprocess.Popen(['sleep', '60'], stdout=subprocess.DEVNULL, "
+                   "stderr=subprocess.DEVNULL).pid)\n")
+        # (the case, the script, whether it outlives its time)
+        cases = [("sleeping", "import os, time\nprint(os.getpid(), flush=True)\ntime.sleep(60)\n", True),
+                 ("its output closed, sleeping",
+                  "import os, time\nprint(os.getpid(), flush=True)\nos.close(1)\nos.close(2)\ntime.sleep(60)\n", True),
+                 ("waiting for a child that holds its output", holding, True),
+                 ("ended, a child left in the background", leaving, False)]
         with Sandbox() as sandbox:
-            with self.assertRaises(subprocess.TimeoutExpired) as timed_out:
-                sandbox.run("import os, time\nprint(os.getpid(), flush=True)\ntime.sleep(60)\n", timeout=2)
-            process = pathlib.Path("/proc", timed_out.exception.output.decode().strip())
-            for _ in range(100):
-                if not process.exists():
-                    break
-                time.sleep(0.05)
-            self.assertFalse(process.exists(), "the run outlived its time")
+            for case, script, outlives in cases:
+                with self.subTest(case):
+                    started = time.monotonic()
+                    if outlives:
+                        with self.assertRaises(subprocess.TimeoutExpired) as timed_out:
+                            sandbox.run(script, timeout=2)
+                        self.assertLess(time.monotonic() - started, 30)
+                        printed = timed_out.exception.output.decode()
+                    else:
+                        run = sandbox.run(script)
+                        self.assertEqual((run.returncode, run.stderr), (0, ""))
+                        printed = run.stdout
+                    for _ in range(100):
+                        if not running(int(printed)):
+                            break
+                        time.sleep(0.05)
+                    self.assertFalse(running(int(printed)), "a process of the run outlived it")
             # The server goes on serving.
             self.assertEqual(sandbox.run("print('next')").stdout, "next\n")
 
@@ -642,17 +672,37 @@ class ForeignModulesTest(unittest.TestCase):
                           str(fork_server.interpreter_check(str(beside))[1]))
 
     def test_an_environment_that_sets_what_a_server_would_not_honour_or_a_loaders_variable_is_refused(self):
-        # Refused before anything of the interpreter runs: a library that a loader's variable has the
-        # loader load leaves a mark, as it does where the interpreter starts with that variable.
+        # Refused before anything of the interpreter runs: a library that a variable of glibc's (a
+        # loader's, or one that glibc drops for set-uid programs) has it load leaves a mark, as it does
+        # where the interpreter starts with that variable.
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             anyones = tmp / "anyones"
             anyones.mkdir()
             marking_library(anyones / "libmark.so", tmp / "preloaded")
+            marking_library(anyones / "libaudit.so", tmp / "audited")
+            # A converter that declines every conversion (gconv_init's __GCONV_NOCONV), which glibc loads to
+            # decode the interpreter's arguments in a locale of ISO-8859-1 (which localedef makes where Debian's
+            # locales are installed).
+            marking_library(anyones / "lumq.so", tmp / "converted",
+                            functions="int gconv(void) { return 1; }\nint gconv_init(void *step) { return 1; }\n")
+            (anyones / "gconv-modules").write_text("module ISO-8859-1// INTERNAL lumq 1\n"
+                                                   "module INTERNAL ISO-8859-1// lumq 1\n")
+            (tmp / "locales").mkdir()
+            localised = subprocess.run(["localedef", "-i", "C", "-f", "ISO-8859-1", tmp / "locales" / "lumq"],
+                                       capture_output=True).returncode == 0
             anyones.chmod(0o777)
+            # LD_AUDIT, GCONV_PATH and LOCPATH are lists split at a colon.
+            listed = ":" not in str(tmp)
             # (the environment, the variables that its refusal names, the mark of the library loaded)
             cases = [({"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"},
-                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None)]
+                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None),
+                     ({"LD_AUDIT": str(anyones / "libaudit.so")}, r"\['LD_AUDIT'\]",
+                      tmp / "audited" if listed else None),
+                     # The locale's own variable LC_ALL is not refused: without LOCPATH, locales are the system's.
+                     ({"GCONV_PATH": str(anyones), "LOCPATH": str(tmp / "locales"), "LC_ALL": "lumq"},
+                      r"\['GCONV_PATH', 'LOCPATH'\]", tmp / "converted" if listed and localised else None),
+                     ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, r"\['GLIBC_TUNABLES'\]", None)]
             # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
             if not re.search("[ :]", str(anyones)):
                 cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded"))

@@ -9,7 +9,7 @@ exit status 1, `sys.exit`'s status, the interpreter's shutdown, and the generato
 Not afresh: the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`,
 the run first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET. The
 server's environment is its runs' (libraries read it on import), but that pyarrow's allocator starts no background
-thread (JE_ARROW_MALLOC_CONF); of the interpreter's variables it honours _HONOURED alone, and no loader's variable.
+thread (JE_ARROW_MALLOC_CONF); of the interpreter's variables it honours _HONOURED alone, and it has no LD_*, _UNSECURE.
 
 `ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
 (`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
@@ -19,9 +19,11 @@ caller judges in turn (foreign_modules); it reads no file of its own after that,
 over its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a
 file is can be told only outside it. Between the two, a socket of packets: each request a JSON object
 {"script", "binds", "outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with
-{"returncode": N} (negative: the ending signal) when the run ends; the run is killed if the reply socket closes first.
+{"returncode": N} (negative: the ending signal) when the run ends. Each run is a process group of its own, killed whole
+as the run ends (what it left) and, before, once the client shuts down the reply socket (answered as the run ends).
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
+import contextlib
 import ctypes
 import functools
 import gc
@@ -45,6 +47,10 @@ _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 # The interpreter's own variables whose effect the runs get: the server starts isolated from them all and gives its
 # runs what these ask for (_pythonpath; -B for PYTHONDONTWRITEBYTECODE); any other would be ignored, unlike afresh.
 _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
+# What glibc drops for set-uid programs, with every LD_ (but TMPDIR, where files are made): each has it load code, or
+# read files, that it names (GCONV_PATH a converter, loaded to decode the arguments in a locale of LOCPATH's).
+_UNSECURE = ("GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH", "MALLOC_TRACE", "NIS_PATH",
+             "NLSPATH", "RESOLV_HOST_CONF", "RES_OPTIONS", "TZDIR", "GLIBC_TUNABLES")
 # The flags the server's isolated start sets and a start without -I, with only the variables of _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
@@ -78,10 +84,10 @@ class ForkServer:
         if ignored:
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
-        loader = sorted(name for name in env if name.startswith("LD_"))
+        loader = sorted(name for name in env if name.startswith("LD_") or name in _UNSECURE)
         if loader:
-            raise ValueError(f"fork server: {loader} would change what its interpreter loads, which is judged as "
-                             "the server starts it: without a loader's variable")
+            raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads, which is "
+                             "judged as the server starts it: without what glibc drops for set-uid programs")
         judge = judge or foreign_in
         self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
@@ -112,12 +118,11 @@ class ForkServer:
 
     def run(self, script, binds=None, outer=None, timeout=None):
         """Runs the script file `script` (a path as the run sees it) with this server's environment, its standard
-        input this process's; returns (returncode, stdout, stderr) as text. Raises subprocess.TimeoutExpired, the run
-        killed, after `timeout` seconds."""
+        input this process's; returns (returncode, stdout, stderr) as text, every process of the run killed. Raises
+        subprocess.TimeoutExpired after `timeout` seconds, once the server has killed them all."""
         deadline = None if timeout is None else time.monotonic() + timeout
         reply, reply_there = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
-        out, out_there = os.pipe()
-        err, err_there = os.pipe()
+        (out, out_there), (err, err_there) = os.pipe(), os.pipe()
         request = {"script": script, "binds": binds, "outer": outer}
         try:
             with self._lock:
@@ -129,40 +134,33 @@ class ForkServer:
             reply_there.close()
             os.close(out_there)
             os.close(err_there)
-        with reply:
+        with reply, os.fdopen(out, "rb", 0), os.fdopen(err, "rb", 0):
             try:
-                stdout, stderr = _read_to_end((out, err), deadline)
+                stdout, stderr, answer = _read_to_end((out, err, reply.fileno()), deadline)
             except subprocess.TimeoutExpired as expired:
-                reply.close()  # the server kills the run
+                reply.shutdown(socket.SHUT_WR)
+                reply.recv(1)  # the server kills the run's processes, then answers (or ends)
                 raise subprocess.TimeoutExpired([sys.executable, script], timeout, expired.output,
                                                 expired.stderr) from None
-            reply.settimeout(None if deadline is None else max(deadline - time.monotonic(), 0))
-            answer = b"".join(iter(lambda: reply.recv(4096), b""))
         if not answer:
             raise RuntimeError(f"the fork server ended (exit {self._process.poll()}) during a run")
         return json.loads(answer)["returncode"], _text(stdout), _text(stderr)
 
 
 def _read_to_end(fds, deadline):
-    """The bytes of each pipe in `fds` up to its end, each closed then."""
+    """The bytes of each descriptor of `fds` up to its end; at the deadline, TimeoutExpired with the first two's."""
     chunks = {fd: [] for fd in fds}
     with selectors.DefaultSelector() as selector:
         for fd in fds:
             selector.register(fd, selectors.EVENT_READ)
-        try:
-            while selector.get_map():
-                remaining = None if deadline is None else deadline - time.monotonic()
-                if remaining is not None and remaining <= 0:
-                    raise subprocess.TimeoutExpired(None, None, b"".join(chunks[fds[0]]), b"".join(chunks[fds[1]]))
-                for key, _ in selector.select(remaining):
-                    data = os.read(key.fd, 1 << 16)
-                    if data:
-                        chunks[key.fd].append(data)
-                    else:
-                        selector.unregister(key.fd)
-        finally:
-            for fd in fds:
-                os.close(fd)
+        while selector.get_map():
+            remaining = None if deadline is None else deadline - time.monotonic()
+            if remaining is not None and remaining <= 0:
+                raise subprocess.TimeoutExpired(None, None, b"".join(chunks[fds[0]]), b"".join(chunks[fds[1]]))
+            for key, _ in selector.select(remaining):
+                chunks[key.fd].append(os.read(key.fd, 1 << 16))
+                if not chunks[key.fd][-1]:
+                    selector.unregister(key.fd)
     return [b"".join(chunks[fd]) for fd in fds]
 
 
@@ -202,19 +200,20 @@ def _serve(control):
                 _, pid, reply = key.data
                 selector.unregister(key.fd)
                 os.close(key.fd)
+                with contextlib.suppress(ProcessLookupError):  # none is left of its group (_become's)
+                    os.killpg(pid, signal.SIGKILL)  # what the run left: the group's id is its own until it is reaped
                 status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
-                if reply.fileno() >= 0:
-                    selector.unregister(reply)
-                    try:
-                        reply.sendall(json.dumps({"returncode": status}).encode())
-                    except OSError:
-                        pass  # the client gave the run up as it ended
-                    reply.close()
-            else:
+                with contextlib.suppress(KeyError):
+                    selector.unregister(reply)  # unless the client has given the run up
+                with contextlib.suppress(OSError):  # the client ended as the run did
+                    reply.sendall(json.dumps({"returncode": status}).encode())
+                reply.close()
+            else:  # given up (the reply socket's end): killed, and answered as it ends
                 _, pid = key.data
                 selector.unregister(key.fileobj)
-                key.fileobj.close()
-                os.kill(pid, signal.SIGKILL)
+                os.kill(pid, signal.SIGKILL)  # unreaped: its own, whatever group it is in
+                with contextlib.suppress(ProcessLookupError):
+                    os.killpg(pid, signal.SIGKILL)
 
 
 def _fork():
@@ -379,6 +378,7 @@ def _become(request, fds):
     import traceback
     import types
 
+    os.setpgid(0, 0)  # a group of its own, which the server kills whole: before anything of the run can fork
     for stream, fd in zip((0, 1, 2), fds[1:]):
         os.dup2(fd, stream)
     # Nothing of the server's stays open: the other runs' sockets, the descriptors just moved.
