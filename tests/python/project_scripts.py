@@ -31,9 +31,9 @@ def scripts_checkout(root):
 def machine(folder, scripts, links, python=None):
     """The environment of a machine whose PATH (`folder`/bin) holds the programs `scripts` ({name:
     the bash text it runs}) and `links` ({name: the program it leads to}) and the machine's tools
-    but no Python, pip or sudo, then, where `python` is given (names and a start-up), the bin/ of
-    python_environment's environment of those, `folder`/python, and whose home and cache folder
-    are the test's (`folder`/home, `folder`/cache)."""
+    but no Python, pip or sudo, then, where `python` is given (names and a start-up), the relays of
+    python_environment's environment of those, `folder`/python (python_relays: setup runs them with
+    -S too), and whose home and cache folder are the test's (`folder`/home, `folder`/cache)."""
     bin_dir = folder / "bin"
     bin_dir.mkdir()
     for name, body in scripts.items():
@@ -46,7 +46,10 @@ def machine(folder, scripts, links, python=None):
             if not (tool.name.startswith(("python", "pydoc", "pip", "sudo")) or (bin_dir / tool.name).exists()
                     or (bin_dir / tool.name).is_symlink()):
                 (bin_dir / tool.name).symlink_to(tool)
-    path = [bin_dir, *([python_environment(folder / "python", *python)] if python else [])]
+    path = [bin_dir]
+    if python:
+        python_environment(folder / "python", *python)
+        path.append(python_relays(folder / "python", python[0]))
     (folder / "home").mkdir()
     return {"PATH": os.pathsep.join(map(str, path)), "HOME": str(folder / "home"),
             "TESSEL_CACHE_DIR": str(folder / "cache")}
@@ -71,6 +74,27 @@ def python_environment(env, names, start_up):
     for name in names:
         (env / "bin" / name).symlink_to(executable)
     return env / "bin"
+
+
+def python_relays(env, names):
+    """Programs `env`/relay/NAME, one for each of `names`, each of which runs python_environment's
+    `env`/bin/NAME with the options it is given but -S, so that the environment's start-up runs
+    under -S too: setup runs an interpreter that it makes an environment from with -I -S. Each is an
+    ELF program (TRIPWIRE, of this test's interpreter's version) below the environment, whose
+    pyvenv.cfg is above its folder, and scripts/env_check.py judges it as it judges the environment's
+    own programs. The folder `env`/relay."""
+    relay = pathlib.Path(env) / "relay"
+    relay.mkdir()
+    relaying = compiled(TRIPWIRE, "-rdynamic", f"-DPY_VERSION={sys.hexversion:#x}")
+    for name in names:
+        (relay / name).write_bytes(relaying)
+        (relay / f"{name}.sh").write_text(
+            "#!/bin/bash\noptions=()\n"
+            'while (($#)) && [[ $1 == -?* && $1 != -[cm] ]]; do [[ $1 == -S ]] || options+=("$1"); shift; done\n'
+            f'exec {shlex.quote(str(pathlib.Path(env) / "bin" / name))} "${{options[@]}}" "$@"\n')
+        for program in (relay / name, relay / f"{name}.sh"):
+            program.chmod(0o755)
+    return relay
 
 
 def python_starting(program, start_up):
@@ -109,11 +133,14 @@ def venv_running(body):
             f"    os.execv('/bin/bash', ['bash', '-c', {body!r}, *sys.orig_argv])\n")
 
 
-# A program that tells CPython 3.11's version and runs the script beside it, bin/python.sh, in its
-# place: the interpreter that another user would plant.
+# A program that tells CPython 3.11's version (another where compiled with -DPY_VERSION=HEX) and runs
+# the script beside it, bin/python.sh, in its place: the interpreter that another user would plant.
 TRIPWIRE = """#include <string.h>
 #include <unistd.h>
-const unsigned long Py_Version = 0x030b00f0;
+#ifndef PY_VERSION
+#define PY_VERSION 0x030b00f0
+#endif
+const unsigned long Py_Version = PY_VERSION;
 int main(int argc, char **argv) {
     char path[4096];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path - 4);

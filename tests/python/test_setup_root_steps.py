@@ -7,8 +7,11 @@ one line and fails. It never waits for a password where no one can type one (in 
 terminal), and never tells root to run as root what just failed.
 Then setup whole on a machine that has no interpreter for the package environment (Debian 13 with
 its own python3, a 3.13, alone): it says so first, and how to get one, and stops at the environments
-saying it again; an environment whose stamp matches but that lacks its Java is built anew; and an
-interpreter that scripts/env_check.py refuses is passed over for the next, saying why, unrun."""
+saying it again, or, where it passed over one that scripts/env_check.py refused, says to change what
+the check named instead; an environment whose stamp matches but that lacks its Java is built anew; an
+interpreter that the check refuses is passed over for the next, saying why, unrun; one that it takes
+runs without its site-packages, which the check does not judge; and a module's interpreter that the
+check refuses makes no tools environment."""
 
 import contextlib
 import hashlib
@@ -21,7 +24,8 @@ import sys
 import tempfile
 import unittest
 
-from project_scripts import TRIPWIRE, compiled, machine, python_functions, saying, venv_running
+from project_scripts import (TRIPWIRE, compiled, machine, python_environment, python_functions, python_relays, saying,
+                             venv_running)
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -162,6 +166,10 @@ class RootStepsTest(unittest.TestCase):
 NO_BASE = ("setup: no CPython 3.11 or 3.12 with venv and ensurepip found for the package environment (its "
            "pins install on those two): install one in ~/.pyenv/versions/ (pyenv install 3.12), or name a "
            "CPython 3.12 with TESSEL_PYTHON\n")
+# The note where every interpreter that could make the package environment was passed over.
+PASSED_OVER = ("setup: every interpreter found that could make the package environment (a CPython 3.11 or 3.12 "
+               "with venv and ensurepip) was passed over, for the reasons above: change what those lines name, as "
+               "they advise, and setup takes the first of them that is one\n")
 # The stand-ins of a release whose packages are all installed and that offers no python3.11 (Debian
 # 13), and an apt-get that must not run.
 RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  Candidate: (none)'\n",
@@ -172,28 +180,58 @@ RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  
 VENV_FAILS = (("python3.12",), saying("3.12.9") + venv_running('echo "venv: refused" >&2\nexit 1\n'))
 
 
+def open_pyenv_311(folder):
+    """Pyenv's 3.11 in the machine's home (`folder`/home), the first interpreter that setup would
+    take, whose standard library any user may write (a folder in it, mode 777): a TRIPWIRE, which
+    touches the file `folder`/"first ran" where it runs. Its program, and the path of that file."""
+    prefix = folder / "home" / ".pyenv" / "versions" / "3.11.9"
+    first, mark = prefix / "bin" / "python3.11", folder / "first ran"
+    (prefix / "bin").mkdir(parents=True)
+    first.write_bytes(compiled(TRIPWIRE, "-rdynamic"))
+    first.with_name("python3.11.sh").write_text(f"#!/bin/sh\ntouch {shlex.quote(str(mark))}\n")
+    for program in (first, first.with_name("python3.11.sh")):
+        program.chmod(0o755)
+    (prefix / "lib" / "python3.11" / "json").mkdir(parents=True)
+    (prefix / "lib" / "python3.11" / "os.py").write_text("")
+    (prefix / "lib" / "python3.11" / "json").chmod(0o777)
+    return first, mark
+
+
 class SetupWithoutPackageInterpreterTest(unittest.TestCase):
     def setup(self, env, *arguments):
         return subprocess.run([str(SOURCE / "scripts" / "setup"), *arguments], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=120)
 
     def test_no_interpreter_for_the_package_environment_is_named_first_and_again_where_it_stops(self):
-        with tempfile.TemporaryDirectory() as name:
-            folder = pathlib.Path(name)
-            env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
-            for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
-                with self.subTest(arguments=arguments):
-                    result = self.setup(env, *arguments)
-                    self.assertEqual(result.returncode, status, result.stdout + result.stderr)
-                    lines = result.stderr.splitlines(keepends=True)
-                    self.assertEqual(lines[-1] if arguments else lines[0], NO_BASE, result.stderr)
-                    self.assertEqual(lines.count(NO_BASE), 2 if arguments == () else 1)
-                    self.assertNotIn("not to be run", result.stderr)
+        # Where setup passed over pyenv's 3.11, which the check refused, it found one: it never says
+        # that it found none, nor to install one.
+        for passed_over, note in (False, NO_BASE), (True, PASSED_OVER):
+            with self.subTest(passed_over=passed_over), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
+                if passed_over:
+                    first, mark = open_pyenv_311(folder)
+                for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
+                    with self.subTest(arguments=arguments):
+                        result = self.setup(env, *arguments)
+                        self.assertEqual(result.returncode, status, result.stdout + result.stderr)
+                        lines = result.stderr.splitlines(keepends=True)
+                        # The line that passes over pyenv's 3.11 comes first, once.
+                        passing = [line for line in lines if line.startswith("setup: passing over ")]
+                        self.assertEqual(passing, lines[:1] if passed_over else [], result.stderr)
+                        if passed_over:
+                            self.assertTrue(lines[0].startswith(f"setup: passing over {first} "), lines[0])
+                        self.assertEqual(lines[-1] if arguments else lines[int(passed_over)], note, result.stderr)
+                        self.assertEqual(lines.count(note), 2 if arguments == () else 1)
+                        self.assertNotIn(NO_BASE if passed_over else PASSED_OVER, lines)
+                        self.assertNotIn("not to be run", result.stderr)
+                if passed_over:
+                    self.assertFalse(mark.exists())
 
     def build_from_failing_venv(self, folder, env):
         """Setup's package environment step on the machine `env` (VENV_FAILS on its PATH): its output
         once it has failed there, as it must, having named that 3.12 its base."""
-        base = folder / "python" / "bin" / "python3.12"  # as setup finds it
+        base = folder / "python" / "relay" / "python3.12"  # as setup finds it
         environment = python_functions("tessel_package_env", env=env).stdout.strip()
         result = self.setup(env, "--environments")
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
@@ -224,16 +262,8 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
             env = machine(folder, RELEASE, {}, python=VENV_FAILS)
-            prefix = folder / "home" / ".pyenv" / "versions" / "3.11.9"
-            first, mark = prefix / "bin" / "python3.11", folder / "first ran"
-            (prefix / "bin").mkdir(parents=True)
-            first.write_bytes(compiled(TRIPWIRE, "-rdynamic"))
-            first.with_name("python3.11.sh").write_text(f"#!/bin/sh\ntouch {shlex.quote(str(mark))}\n")
-            for program in (first, first.with_name("python3.11.sh")):
-                program.chmod(0o755)
-            (prefix / "lib" / "python3.11" / "json").mkdir(parents=True)
-            (prefix / "lib" / "python3.11" / "os.py").write_text("")
-            (prefix / "lib" / "python3.11" / "json").chmod(0o777)
+            first, mark = open_pyenv_311(folder)
+            prefix = first.parents[1]
             result = self.build_from_failing_venv(folder, env)
             self.assertFalse(mark.exists(), result.stdout + result.stderr)
         passed_over = [line for line in result.stderr.splitlines() if line.startswith("setup: passing over ")]
@@ -241,6 +271,63 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
         self.assertTrue(passed_over[0].startswith(
             f"setup: passing over {first} for the package environment: refusing {shlex.quote(str(first))}: "
             f"{shlex.quote(f'{prefix}/lib/python3.11/json')} can be written by any user (mode 777), "), passed_over)
+
+    def test_a_base_runs_without_its_site_packages(self):
+        # Pyenv's interpreter of this test's version, the first that setup would take, has a
+        # site-packages that any user may write, holding another user's .pth file, which the check
+        # does not judge of a base (an environment made from it has a site-packages of its own).
+        # Setup takes it, makes the environment with its venv for real and stops at pip, which is
+        # given no index: the .pth never runs.
+        major, minor = sys.version_info[:2]
+        if (major, minor) not in ((3, 11), (3, 12)):
+            self.skipTest(f"setup makes the package environment from a 3.11 or a 3.12 alone, not from {major}.{minor}")
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = dict(machine(folder, RELEASE, {}, python=VENV_FAILS), PIP_NO_INDEX="1", PIP_FIND_LINKS="")
+            mark = folder / "the .pth ran"
+            prefix = folder / "home" / ".pyenv" / "versions" / f"{major}.{minor}.9"
+            bin_dir = python_environment(prefix, [f"python{major}.{minor}"], f"open({str(mark)!r}, 'w').close()\n")
+            (prefix / sys.platlibdir / f"python{major}.{minor}" / "site-packages").chmod(0o777)
+            environment = python_functions("tessel_package_env", env=env).stdout.strip()
+            result = self.setup(env, "--environments")
+            self.assertFalse(mark.exists(), result.stdout + result.stderr)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        base = bin_dir / f"python{major}.{minor}"
+        self.assertIn(f"setup: building the package environment in {environment} (from {base};", result.stdout)
+        self.assertIn("setup: installing the package environment failed at: ", result.stderr)
+        self.assertNotIn("setup: passing over ", result.stderr)
+
+    def test_a_module_interpreter_that_the_check_refuses_makes_no_tools_environment(self):
+        # TESSEL_PYTHON names an interpreter in a folder that any user may write, whose venv would
+        # leave a mark. The package environment is there already: setup judges the interpreter
+        # before it makes the tools environment from it, and stops, in one line, having started
+        # neither its venv nor pip.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, RELEASE, {})
+            mark = folder / "venv ran"
+            python_environment(folder / "open", ["python3.12"], venv_running(f"touch {shlex.quote(str(mark))}\n"))
+            python = python_relays(folder / "open", ["python3.12"]) / "python3.12"
+            env["TESSEL_PYTHON"] = str(python)
+            (folder / "open").chmod(0o777)
+            package = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
+            (package / "bin").mkdir(parents=True)
+            (package / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
+            version = 'openjdk version "17.0.0" 2021-09-14'
+            (package / "bin" / "java").write_text(f"#!/bin/sh\necho '{version}' >&2\n")
+            (package / "bin" / "java").chmod(0o755)
+            (package / "spark-classes.java").write_text(version + "\n")
+            requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
+            (package / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
+            tools = pathlib.Path(python_functions("tessel_tools_env", env=env).stdout.strip())
+            result = self.setup(env, "--environments")
+            self.assertFalse(mark.exists(), result.stdout + result.stderr)
+            self.assertFalse(os.path.lexists(tools), result.stdout + result.stderr)
+        self.assertEqual((result.returncode, result.stdout), (1, ""), result.stderr)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        self.assertTrue(result.stderr.startswith(
+            f"setup: cannot build the tools environment in {tools} from {python}: refusing {shlex.quote(str(python))}: "
+            f"{shlex.quote(str(folder / 'open'))} can be written by any user (mode 777)"), result.stderr)
 
 
 if __name__ == "__main__":
