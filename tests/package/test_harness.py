@@ -682,15 +682,15 @@ class ForeignModulesTest(unittest.TestCase):
             marking_library(anyones / "libmark.so", tmp / "preloaded")
             marking_library(anyones / "libaudit.so", tmp / "audited")
             # A converter that declines every conversion (gconv_init's __GCONV_NOCONV), which glibc loads to
-            # decode the interpreter's arguments in a locale of ISO-8859-1 (which localedef makes where Debian's
-            # locales are installed).
+            # decode the interpreter's arguments in a locale of ISO-8859-1 (made by localedef from Debian's locales,
+            # which scripts/setup installs).
             marking_library(anyones / "lumq.so", tmp / "converted",
                             functions="int gconv(void) { return 1; }\nint gconv_init(void *step) { return 1; }\n")
             (anyones / "gconv-modules").write_text("module ISO-8859-1// INTERNAL lumq 1\n"
                                                    "module INTERNAL ISO-8859-1// lumq 1\n")
             (tmp / "locales").mkdir()
-            localised = subprocess.run(["localedef", "-i", "C", "-f", "ISO-8859-1", tmp / "locales" / "lumq"],
-                                       capture_output=True).returncode == 0
+            subprocess.run(["localedef", "-i", "C", "-f", "ISO-8859-1", tmp / "locales" / "lumq"], check=True,
+                           capture_output=True, timeout=60)
             anyones.chmod(0o777)
             # LD_AUDIT, GCONV_PATH and LOCPATH are lists split at a colon.
             listed = ":" not in str(tmp)
@@ -701,7 +701,7 @@ class ForeignModulesTest(unittest.TestCase):
                       tmp / "audited" if listed else None),
                      # The locale's own variable LC_ALL is not refused: without LOCPATH, locales are the system's.
                      ({"GCONV_PATH": str(anyones), "LOCPATH": str(tmp / "locales"), "LC_ALL": "lumq"},
-                      r"\['GCONV_PATH', 'LOCPATH'\]", tmp / "converted" if listed and localised else None),
+                      r"\['GCONV_PATH', 'LOCPATH'\]", tmp / "converted" if listed else None),
                      ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, r"\['GLIBC_TUNABLES'\]", None)]
             # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
             if not re.search("[ :]", str(anyones)):
