@@ -1,8 +1,11 @@
 """Runs one unittest target verbosely: run_unittest.py TARGET (a module, class or test name).
 
-Exits with 0 when it passed, with 5 (CTest's skip code here) when every test it ran was skipped,
-and with 1 otherwise. An error outside a test, in setUpClass or an import, is a failure: some
-Pythons exit with 5 for it, as if every test had been skipped.
+Exits with 1 when a test failed, or an error came outside a test (in setUpClass or an import:
+some Pythons exit with 5 for it, as if every test had been skipped); else with 0 when a test or a
+subtest passed (an expected failure too), and with 5 (CTest's skip code here) when none did, each
+skipped by its decorator or skipTest, by its class's decorator or by a skipTest in setUpClass. The
+runner counts the passes itself: the releases count skips differently in testsRun (3.12.1 counts
+no skipped test, 3.11 and 3.13 no test of a class that setUpClass skipped).
 
 Warnings show once per place, as unittest shows them, except that a warning raised by the
 project's own code (a module of the checkout: the tests and their helpers, the examples, the
@@ -31,17 +34,25 @@ def project_modules():
     return r"^(" + "|".join(sorted(map(re.escape, names))) + r")(\.|$)"
 
 
-# A plain ctest runs with the user's LD_LIBRARY_PATH: what the tests start gets it without an empty or
-# relative entry, which would have the loader look in the working folder, as what the scripts start
-# does (scripts/python).
-entries = re.split("[:;]", os.environ.get("LD_LIBRARY_PATH", ""))
-kept = [entry for entry in entries if entry.startswith(("/", "$"))]
-if os.environ.get("LD_LIBRARY_PATH") and kept != entries:
-    print(f"run_unittest.py: the tests get LD_LIBRARY_PATH without {', '.join(map(repr, set(entries) - set(kept)))}, "
-          "which would have the loader look in the working folder", file=sys.stderr)
-    os.environ["LD_LIBRARY_PATH"] = ":".join(kept)
-    if not kept:
-        del os.environ["LD_LIBRARY_PATH"]
+class PassCountingResult(unittest.TextTestResult):
+    """unittest's verbose result that also counts the tests and subtests that passed, an expected
+    failure among them."""
+
+    passes = 0
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.passes += 1
+
+    def addExpectedFailure(self, test, err):
+        super().addExpectedFailure(test, err)
+        self.passes += 1
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is None:
+            self.passes += 1
+
 
 # Set before the tests' modules are loaded, so that a filter of their own goes before these.
 warnings.simplefilter("default")
@@ -61,11 +72,11 @@ sys.unraisablehook = record_unraisable
 # As `python -m unittest` would: the tests import their neighbours from the working directory.
 sys.path[0] = os.getcwd()
 # warnings=None: the runner leaves the filters in place.
-runner = unittest.TextTestRunner(verbosity=2, warnings=None)
+runner = unittest.TextTestRunner(verbosity=2, warnings=None, resultclass=PassCountingResult)
 result = unittest.main(module=None, argv=[sys.argv[0], *sys.argv[1:]], testRunner=runner, exit=False).result
 if unraisable_warnings:
     print("FAILED: warnings of the project's code, raised where no test could fail on them: "
           + "; ".join(map(str, unraisable_warnings)))
 if not result.wasSuccessful() or unraisable_warnings:
     sys.exit(1)
-sys.exit(5 if result.testsRun == len(result.skipped) else 0)
+sys.exit(0 if result.passes else 5)

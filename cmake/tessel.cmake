@@ -144,7 +144,11 @@ function(tessel_unittest_classes prefix script python env)
   list(APPEND env "OMP_NUM_THREADS=1" "OPENBLAS_NUM_THREADS=1")
   foreach(target IN LISTS targets)
     set(name ${prefix}.${target})
-    add_test(NAME ${name} COMMAND ${python} ${PROJECT_SOURCE_DIR}/cmake/run_unittest.py ${target}
+    # Started through scripts/python, which drops the empty and relative entries of the user's
+    # LD_LIBRARY_PATH, saying so, as it does for what the scripts start.
+    add_test(NAME ${name}
+             COMMAND bash -c [[source "$1" && exec "${@:2}"]] bash ${PROJECT_SOURCE_DIR}/scripts/python
+                     ${python} ${PROJECT_SOURCE_DIR}/cmake/run_unittest.py ${target}
              WORKING_DIRECTORY ${folder})
     # The runner exits with 5 when every test of the class was skipped: CTest shows the class as
     # skipped, not failed; an error in its set-up fails it.

@@ -32,7 +32,7 @@ import time
 import unittest
 from unittest import mock
 
-from project_scripts import LIBRARY_NAME, SCRIPTS, SOURCE, TRIPWIRE, compiled, python_functions, scripts_checkout
+from project_scripts import LIBRARY_NAME, SCRIPTS, TRIPWIRE, compiled, python_functions, scripts_checkout
 
 
 # These tests spend their time in bash, none of it in our native code: the sanitizer tree leaves
@@ -1104,42 +1104,70 @@ class UserNamespaceTest(unittest.TestCase):
 
 
 # (LD_LIBRARY_PATH as a user's profile leaves it, what the scripts and the tests start get, the entries
-# dropped as the line that says so shows them, or None where none is).
+# dropped as the line that says so shows them, in the variable's order, or None where none is, and the
+# setting that the line gives to stop it at its source).
 LOADER_PATHS = [
-    ("/usr/local/cuda/lib64:", "/usr/local/cuda/lib64", "''"),
-    (":/usr/lib", "/usr/lib", "''"),
-    ("lib;/usr/lib:.", "/usr/lib", "lib, ."),
-    ("::", None, "'', '', ''"),
-    ("/usr/lib:$ORIGIN/../lib", "/usr/lib:$ORIGIN/../lib", None),
+    ("/usr/local/cuda/lib64:", "/usr/local/cuda/lib64", "''",
+     "export LD_LIBRARY_PATH=/usr/local/cuda/lib64${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"),
+    (":/usr/lib", "/usr/lib", "''", "export LD_LIBRARY_PATH=${LD_LIBRARY_PATH:+$LD_LIBRARY_PATH:}/usr/lib"),
+    ("$ORIGIN/../lib;", "$ORIGIN/../lib", "''",
+     r"export LD_LIBRARY_PATH=\$ORIGIN/../lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"),
+    ("/opt/my lib:/usr/lib:", "/opt/my lib:/usr/lib", "''", r"export LD_LIBRARY_PATH=/opt/my\ lib:/usr/lib"),
+    ("lib;/usr/lib:.", "/usr/lib", "lib, .", "export LD_LIBRARY_PATH=/usr/lib"),
+    ("/usr/lib:my lib", "/usr/lib", r"my\ lib", "export LD_LIBRARY_PATH=/usr/lib"),
+    ("::", None, "'', '', ''", "unset LD_LIBRARY_PATH"),
+    ("zz::aa", None, "zz, '', aa", "unset LD_LIBRARY_PATH"),
+    ("/opt/a:zz::aa:/opt/b:", "/opt/a:/opt/b", "zz, '', aa, ''", "export LD_LIBRARY_PATH=/opt/a:/opt/b"),
+    ("/usr/lib:$ORIGIN/../lib", "/usr/lib:$ORIGIN/../lib", None, None),
 ]
+
+
+def loader_path_line(dropped, setting):
+    """The line that says what the scripts dropped of LD_LIBRARY_PATH, or nothing where they dropped
+    nothing."""
+    return ("" if dropped is None else f"scripts/python: what the scripts start gets LD_LIBRARY_PATH without "
+            f"{dropped}, which would have the loader look in the working folder; to stop it at its source, "
+            f"{setting}\n")
 
 
 class LoaderPathTest(unittest.TestCase):
     """An empty or relative entry of LD_LIBRARY_PATH, which would have the loader look in the working
-    folder, is dropped from what the scripts and a plain ctest's tests start, saying so once, and the
-    environments pass the check then."""
+    folder, is dropped from what the scripts and a plain ctest's tests start, saying so once, with the
+    same line, and the environments pass the check then. The setting the line gives, run where the
+    variable is unset, leaves the entries that were kept."""
 
     def test_the_scripts_drop_it_and_the_package_environment_passes(self):
-        for given, kept, dropped in LOADER_PATHS:
+        for given, kept, dropped, setting in LOADER_PATHS:
             with self.subTest(given):
                 result = python_functions('tessel_env_ready "$(tessel_package_env)" && bash -c \'echo "${LD_LIBRARY_PATH-}"\'',
                                           env=dict(os.environ, LD_LIBRARY_PATH=given))
-                said = ("" if dropped is None else f"scripts/python: what the scripts start gets LD_LIBRARY_PATH "
-                        f"without {dropped}, which would have the loader look in the working folder\n")
-                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{kept or ''}\n", said))
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, f"{kept or ''}\n", loader_path_line(dropped, setting)))
+                if setting is not None:
+                    in_profile = 'unset LD_LIBRARY_PATH && eval "$1" && echo "${LD_LIBRARY_PATH-}"'
+                    applied = subprocess.run(["bash", "-c", in_profile, "bash", setting], capture_output=True,
+                                             text=True, timeout=60)
+                    self.assertEqual(applied.stdout, f"{kept or ''}\n")
 
-    def test_the_tests_drop_it(self):
+    def test_the_tests_drop_it_in_its_order_whatever_the_hash_seed(self):
+        # The command that ctest runs this class with, given a test file of its own.
+        listed = subprocess.run(["ctest", "--test-dir", os.environ["TESSEL_BUILD_DIR"], "--show-only=json-v1"],
+                                capture_output=True, text=True, timeout=60, check=True)
+        command = next(test["command"] for test in json.loads(listed.stdout)["tests"]
+                       if test["name"] == "python.test_cache_ownership.LoaderPathTest")
         with tempfile.TemporaryDirectory() as name:
             pathlib.Path(name, "test_loader_path.py").write_text(
                 "import os, unittest\nclass T(unittest.TestCase):\n    def test(self):\n"
                 "        print(repr(os.environ.get('LD_LIBRARY_PATH')))\n")
-            for given, kept, dropped in LOADER_PATHS:
-                with self.subTest(given):
-                    result = subprocess.run([sys.executable, "-I", str(SOURCE / "cmake" / "run_unittest.py"),
-                                             "test_loader_path"], cwd=name, capture_output=True, text=True, timeout=60,
-                                            env=dict(os.environ, LD_LIBRARY_PATH=given))
+            for (given, kept, dropped, setting), seed in itertools.product(LOADER_PATHS, ("0", "1", "2", "3")):
+                with self.subTest(given, PYTHONHASHSEED=seed):
+                    result = subprocess.run([*command[:-1], "test_loader_path"], cwd=name, capture_output=True,
+                                            text=True, timeout=60,
+                                            env=dict(os.environ, LD_LIBRARY_PATH=given, PYTHONHASHSEED=seed))
                     self.assertEqual((result.returncode, result.stdout.splitlines()[0]), (0, repr(kept)))
-                    self.assertEqual("the tests get LD_LIBRARY_PATH without" in result.stderr, dropped is not None)
+                    said = "".join(line for line in result.stderr.splitlines(keepends=True)
+                                   if "LD_LIBRARY_PATH" in line)
+                    self.assertEqual(said, loader_path_line(dropped, setting))
 
 
 class EnvironmentCheckTest(unittest.TestCase):
