@@ -23,10 +23,6 @@ import xml.etree.ElementTree as ElementTree
 # repr() writes it (in double quotes where it holds an apostrophe).
 PYTHON_TEST = re.compile(r"^( *)\w+ \(([\w.]+)\)")
 PYTHON_SKIP = re.compile(r"""(?:^| \.\.\. )skipped ('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")$""")
-# unittest's closing lines: "Ran N tests" and "OK (skipped=N)" ("NO TESTS RAN (skipped=N)" on 3.12.1,
-# where none ran)
-PYTHON_RAN = re.compile(r"^Ran (\d+) tests? in ", re.M)
-PYTHON_SKIPPED = re.compile(r"^(?:OK|NO TESTS RAN) \(skipped=(\d+)\)$", re.M)
 # GoogleTest: the message of GTEST_SKIP() precedes "[  SKIPPED ] Suite.Name"
 GTEST_SKIP = re.compile(r"Skipped\n(.*?)\n\[  SKIPPED \]", re.S)
 # CTest's message for a test whose command it cannot find: "Unable to find executable: PATH" is its output.
@@ -69,13 +65,6 @@ def amount(tests, subtests):
     return " and ".join(words) or "0 single tests"
 
 
-def all_skipped(output):
-    """Whether a Python run that passed skipped each of its tests (before 3.12 it exits with 0), or
-    its class, whose setUpClass skipped: no test ran then."""
-    ran, skipped = PYTHON_RAN.search(output), PYTHON_SKIPPED.search(output)
-    return bool(ran and skipped and ran.group(1) in ("0", skipped.group(1)))
-
-
 def main(path, phase):
     cases = ElementTree.parse(path).getroot().iter("testcase")
     counts = collections.Counter()
@@ -90,7 +79,7 @@ def main(path, phase):
         if status == "fail" or missing:
             counts["failed"] += 1
             failed.append((f"{name} ({output.strip()})", "") if missing else (name, output.rstrip()))
-        elif status in ("notrun", "disabled") or skipped is not None or all_skipped(output):
+        elif status in ("notrun", "disabled") or skipped is not None:
             counts["skipped"] += 1
             for where, subtest, reason in skips or [("", False, "(no reason given)")]:
                 reasons[reason].append((name, subtest))

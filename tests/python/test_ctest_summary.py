@@ -26,10 +26,12 @@ SANITIZER_TREE = False
 # The output of the Python classes of test_roots is cmake/run_unittest.py's, as Python 3.11, 3.12
 # and 3.13 print it (3.12.1 ends a class that skipped in setUpClass with "NO TESTS RAN"): a class
 # that passed, with skipped tests and subtests, one of them after its docstring, and reasons in
-# single and double quotes after what the tests printed, and two classes that skipped in setUpClass,
-# which run_unittest.py ends with 0. A line's trailing space is written \x20.
+# single and double quotes after what the tests printed, two classes that skipped in setUpClass, which
+# run_unittest.py ends with the SKIP_RETURN_CODE, and a class of one test that passed and one that
+# skipped, which 3.12.1 counts as "Ran 1 test" (a passed CTest test). A line's trailing space is
+# written \x20.
 JUNIT = """<?xml version="1.0" encoding="UTF-8"?>
-<testsuite name="build" tests="9" failures="1" disabled="1" skipped="3">
+<testsuite name="build" tests="10" failures="1" disabled="1" skipped="5">
   <testcase name="util.Hash.Stable" classname="util.Hash.Stable" time="0.01" status="run">
     <system-out>[  PASSED  ] 1 test.</system-out>
   </testcase>
@@ -71,7 +73,9 @@ Ran 5 tests in 0.001s
 OK (skipped=4)
 </system-out>
   </testcase>
-  <testcase name="python.test_roots.NamespaceTest" classname="python.test_roots.NamespaceTest" time="0.1" status="run">
+  <testcase name="python.test_roots.NamespaceTest" classname="python.test_roots.NamespaceTest" time="0.1"
+            status="notrun">
+    <skipped message="SKIP_RETURN_CODE=5"/>
     <system-out>setUpClass (test_roots.NamespaceTest) ... skipped "can't make a user namespace"
 
 ----------------------------------------------------------------------
@@ -81,13 +85,24 @@ OK (skipped=1)
 </system-out>
   </testcase>
   <testcase name="python.test_roots.MountPointsTest" classname="python.test_roots.MountPointsTest" time="0.1"
-            status="run">
+            status="notrun">
+    <skipped message="SKIP_RETURN_CODE=5"/>
     <system-out>setUpClass (test_roots.MountPointsTest) ... skipped '/input is missing: scripts/setup makes it'
 
 ----------------------------------------------------------------------
 Ran 0 tests in 0.000s
 
 NO TESTS RAN (skipped=1)
+</system-out>
+  </testcase>
+  <testcase name="python.test_roots.OwnerTest" classname="python.test_roots.OwnerTest" time="0.1" status="run">
+    <system-out>test_other_user (test_roots.OwnerTest.test_other_user) ... skipped 'needs root'
+test_own_user (test_roots.OwnerTest.test_own_user) ... ok
+
+----------------------------------------------------------------------
+Ran 1 test in 0.001s
+
+OK (skipped=1)
 </system-out>
   </testcase>
   <testcase name="util.Clock.Drift" classname="util.Clock.Drift" time="0.01" status="notrun">
@@ -173,8 +188,8 @@ class CtestSummaryTest(unittest.TestCase):
         result = summary(JUNIT)
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertEqual(result.stdout.splitlines(), [
-            "ctest in build/: 2 passed, 2 failed, 5 skipped "
-            "(CTest tests; 6 single tests and 3 subtests skipped in all)",
+            "ctest in build/: 3 passed, 2 failed, 5 skipped "
+            "(CTest tests; 7 single tests and 3 subtests skipped in all)",
             "  FAILED util.Hash.Wrong",
             "    [  FAILED  ] Hash.Wrong",
             "  FAILED test_media_NOT_BUILT (Unable to find executable: test_media_NOT_BUILT)",
@@ -183,10 +198,11 @@ class CtestSummaryTest(unittest.TestCase):
             "  skipped 1 single test: /input is missing: scripts/setup makes it  [python.test_roots.MountPointsTest]",
             "  skipped 1 single test: can't make a user namespace  [python.test_roots.NamespaceTest]",
             "  skipped 1 single test: can't mount /input as uid 1000  [test_roots.MountTest.test_needs_root]",
+            "  skipped 1 single test: needs root  [test_roots.OwnerTest.test_other_user]",
             '  skipped 1 subtest: no "unshare --user" here  [test_roots.MountTest.test_private_namespace]',
             "  skipped 1 single test: no protoc  [python.test_wire.WireTest]",
             "  skipped 1 single test: no second clock  [util.Clock.Drift]",
-            "counts: 2 2 5",
+            "counts: 3 2 5",
         ])
 
     def test_the_output_of_the_first_failed_tests_is_shown_by_its_last_lines(self):
