@@ -58,8 +58,7 @@ _JUDGING = threading.Lock()  # one report judged at a time: a check keeps the le
 WORKING_DIRECTORY = "/tmp"  # of every run
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__)))))
-_CLONE_NEWNS = 0x00020000
-_MS_BIND, _MS_REC, _MS_PRIVATE = 0x1000, 0x4000, 0x40000
+_CLONE_NEWNS, _MS_BIND, _MS_REC, _MS_PRIVATE = 0x00020000, 0x1000, 0x4000, 0x40000
 
 
 class ForeignModules(RuntimeError):
@@ -80,12 +79,10 @@ class ForkServer:
     its own, asks the test process); with anything, the server is closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
-        ignored = sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED)
-        if ignored:
+        if ignored := sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED):
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
-        loader = sorted(name for name in env if name.startswith("LD_") or name in _UNSECURE)
-        if loader:
+        if loader := sorted(name for name in env if name.startswith("LD_") or name in _UNSECURE):
             raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads, which is "
                              "judged as the server starts it: without what glibc drops for set-uid programs")
         judge = judge or foreign_in
@@ -98,16 +95,14 @@ class ForkServer:
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
         self._lock = threading.Lock()
-        packet = ours.recv(_MESSAGE)
-        if not packet:
+        if not (packet := ours.recv(_MESSAGE)):
             ours.close()
             raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
         self._judged(judge, dict(json.loads(zlib.decompress(packet)), python=python))  # the modules it holds
 
     def _judged(self, judge, report):
         """Refuses the server, closed where it runs, for what `judge` finds foreign in `report`."""
-        foreign = judge(report)
-        if foreign:
+        if foreign := judge(report):
             if hasattr(self, "_control"):
                 self.close()
             raise ForeignModules(foreign, report)
@@ -172,8 +167,7 @@ def _text(data):
 # The server.
 
 def _serve(control):
-    """Answers the requests on `control` until the client closes it; returns the request, with
-    its descriptors, in each forked run."""
+    """Answers the requests on `control` until it is closed; in each forked run, returns its request and descriptors."""
     selector = selectors.DefaultSelector()
     selector.register(control, selectors.EVENT_READ, "control")
     while True:
@@ -182,16 +176,14 @@ def _serve(control):
                 message, fds, _, _ = socket.recv_fds(control, _MESSAGE, 4)
                 if not message:
                     return None
-                pid = _fork()
-                if pid == 0:
+                if (pid := _fork()) == 0:
                     selector.close()
                     control.close()
                     return json.loads(message), fds
                 for fd in fds[1:]:
                     os.close(fd)
                 reply = socket.socket(fileno=fds[0])
-                pidfd = os.pidfd_open(pid)
-                selector.register(pidfd, selectors.EVENT_READ, ("ended", pid, reply))
+                selector.register(os.pidfd_open(pid), selectors.EVENT_READ, ("ended", pid, reply))
                 selector.register(reply, selectors.EVENT_READ, ("abandoned", pid))
                 continue
             if selector.get_map().get(key.fd) is not key:
@@ -234,8 +226,7 @@ def loaded_files(modules):
     current source: what a server reports of the modules it holds (foreign_in)."""
     files = {}
     for name, module in modules.items():
-        file = getattr(module, "__file__", None)
-        if file and name != "__main__":
+        if (file := getattr(module, "__file__", None)) and name != "__main__":
             cached = getattr(module, "__cached__", None)
             read = [file, *([cached] if cached and os.path.exists(cached) else [])]
             files[name] = [os.path.abspath(path) for path in read]
@@ -312,8 +303,7 @@ def foreign_modules(check, files, checkout):
 
 @functools.cache
 def _env_check():
-    """The checkout's scripts/env_check.py, loaded by the process that judges a server (never by a
-    server: it is none of the interpreter's)."""
+    """The checkout's scripts/env_check.py, loaded by the judging process (never by a server: not the interpreter's)."""
     spec = importlib.util.spec_from_file_location("env_check", os.path.join(CHECKOUT, "scripts", "env_check.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
@@ -323,8 +313,7 @@ def _env_check():
 def _pythonpath(environment):
     """PYTHONPATH's entries in `environment`, each absolute, as a run's working directory resolves them: what a fresh
     `python SCRIPT` has on its module path after the script's folder, before the interpreter's own."""
-    given = environment.get("PYTHONPATH")
-    entries = given.split(os.pathsep) if given else []
+    entries = given.split(os.pathsep) if (given := environment.get("PYTHONPATH")) else []
     return [os.path.normpath(os.path.join(WORKING_DIRECTORY, entry)) for entry in entries]
 
 
@@ -341,9 +330,8 @@ def _unisolated():
 
 
 def _preload():
-    """Imports the libraries of PRELOAD; returns the report of the modules held then (foreign_in) as one packet:
-    compressed, the report of several hundred modules fits one packet, whose size the socket's buffer bounds, many
-    times over."""
+    """Imports the libraries of PRELOAD; returns the report of the modules then held (foreign_in) as one packet:
+    compressed, that of several hundred modules fits one, whose size the socket's buffer bounds, many times over."""
     for name in PRELOAD:
         importlib.import_module(name)
     # What the libraries hold is out of the collector's way: a run's collections, the last one at
@@ -371,8 +359,7 @@ def _private_namespace(outer, binds):
 
 
 def _become(request, fds):
-    """Turns this forked process into the run of `request`: returns the script's path and the
-    fresh `__main__` module to run it in."""
+    """Turns this forked process into the run of `request`: returns the script's path and a fresh `__main__` for it."""
     import builtins
     import importlib.machinery
     import traceback
@@ -394,19 +381,15 @@ def _become(request, fds):
     os.environ.clear()
     os.environ.update(_ENVIRONMENT)
     path = request["script"]
-    sys.argv = [path]
-    sys.orig_argv = [sys.executable, path]
+    sys.argv, sys.orig_argv = [path], [sys.executable, path]
     sys.path.insert(0, os.path.dirname(path))
     sys.path_importer_cache.clear()
     importlib.invalidate_caches()
     if "numpy" in sys.modules:
         sys.modules["numpy"].random.seed()  # its global generator, seeded when the server imported it
     main = types.ModuleType("__main__")
-    main.__file__ = path
-    main.__builtins__ = builtins
-    main.__loader__ = importlib.machinery.SourceFileLoader("__main__", path)
-    main.__cached__ = None
-    main.__annotations__ = {}
+    loader = importlib.machinery.SourceFileLoader("__main__", path)
+    vars(main).update(__file__=path, __builtins__=builtins, __loader__=loader, __cached__=None, __annotations__={})
     sys.modules["__main__"] = main
     return path, main
 
@@ -418,11 +401,9 @@ def _run(path, main):
         exec(compile(text, path, "exec", dont_inherit=True), main.__dict__)
     except SystemExit:
         raise
-    except BaseException:
-        kind, value, trace = sys.exc_info()
-        # As the interpreter shows an uncaught exception: from the script's own frame on (none
-        # for an error in compiling it).
-        sys.excepthook(kind, value, value.with_traceback(trace.tb_next).__traceback__)
+    except BaseException as error:
+        # As the interpreter shows an uncaught exception: from the script's frame on (none if compiling it failed).
+        sys.excepthook(type(error), error, error.with_traceback(error.__traceback__.tb_next).__traceback__)
         raise SystemExit(1) from None
 
 
@@ -433,6 +414,5 @@ if __name__ == "__main__":
     sys.path[:] = dict.fromkeys(_pythonpath(_ENVIRONMENT) + sys.path)
     _unisolated()
     _control.send(_preload())
-    _forked = _serve(_control)
-    if _forked is not None:
+    if (_forked := _serve(_control)) is not None:
         _run(*_become(*_forked))
