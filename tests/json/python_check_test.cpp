@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,16 +158,23 @@ TEST(JsonWriterAgainstPython, PythonReadsBackWhatWasWritten) {
 
 // Another user (nobody) holds the folder that the check once took in the temporary directory, named
 // by the process's id, with its two files links to a file of root's. The check runs in a folder of
-// its own, new and private, removed after, and writes nothing through the links.
+// its own, new and private, removed after, and writes nothing through the links. The temporary
+// directory is, for this test, a fresh one of its own (TMPDIR), in which the planted folder stands
+// for what another user made first in a shared one: no one else's folder there can fail the test.
 TEST(JsonWriterAgainstPython, TakesNoFolderOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "makes another user's folder: needs root";
   namespace fs = std::filesystem;
-  const fs::path temp = fs::temp_directory_path();
+  std::string temp_name = (fs::temp_directory_path() / "tessel-json-shared-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(temp_name.data()), nullptr);
+  const fs::path temp = temp_name;
+  struct Restored {
+    std::optional<std::string> given;
+    ~Restored() { given ? ::setenv("TMPDIR", given->c_str(), 1) : ::unsetenv("TMPDIR"); }
+  } restored{std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt};
+  ::setenv("TMPDIR", temp.c_str(), 1);
   const fs::path theirs = temp / ("tessel_json_" + std::to_string(::getpid()));
-  ASSERT_TRUE(fs::create_directory(theirs)) << theirs << " exists already";
-  std::string root_folder = (temp / "tessel-json-root-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(root_folder.data()), nullptr);
-  const fs::path target = fs::path(root_folder) / "root's";
+  ASSERT_TRUE(fs::create_directory(theirs));
+  const fs::path target = temp / "root's";
   std::ofstream(target) << "root's own\n";
   for (const char* file : {"check.py", "corpus.jsonl"}) {
     fs::create_symlink(target, theirs / file);
@@ -190,8 +199,7 @@ TEST(JsonWriterAgainstPython, TakesNoFolderOfAnotherUser) {
   EXPECT_EQ(left.str(), "root's own\n");
   std::error_code missing;
   for (const char* file : {"check.py", "corpus.jsonl"}) EXPECT_EQ(fs::read_symlink(theirs / file, missing), target);
-  fs::remove_all(theirs);
-  fs::remove_all(root_folder);
+  fs::remove_all(temp);
 }
 
 }  // namespace
