@@ -55,7 +55,6 @@ LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
-UNREADABLE = "whomever an ACL of a form not known here names"  # no data at all: an ACL of a form not known here
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
@@ -178,9 +177,9 @@ def dynamic(read, origin):
             yield from struct.iter_unpack(order + form, read(start, min(block, end - start)))
 
     # For a 64-bit file, or a 32-bit one: where its header keeps its program headers' offset (an address's form),
-    # their size and count; a program header's form (of the one size the loader takes) and fields taken (type, offset
-    # in the file, address, size in the file); a dynamic entry's form; a symbol's form, size and fields taken (name,
-    # section, value).
+    # their size and count; a program header's form (its size the one the loader takes) and fields taken (type,
+    # offset, address, size in the file); a dynamic entry's form; a symbol's form, size and fields (name, section,
+    # value).
     table_at, word, count_at, header, fields, entry, symbol, symbol_size, symbol_fields = {
         2: (32, "Q", 54, "IIQQQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
         1: (28, "I", 42, "8I", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
@@ -230,9 +229,9 @@ def dynamic(read, origin):
     folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
                for folder in path.split(":")]
     if DT_GNU_HASH in tagged:
-        # The GNU hash table: its bucket count, the first symbol hashed, its Bloom filter, the buckets (each the first
-        # symbol of its chain), then the chains: each symbol's hash, the lowest bit set on a chain's last, read within
-        # the symbol table (ending where a table of TABLES begins, or with its segment) and its own segment.
+        # The GNU hash table: its bucket count, first symbol hashed, Bloom filter, buckets (each its chain's first
+        # symbol), then the chains: each symbol's hash, the lowest bit set on a chain's last, read within the symbol
+        # table (which ends where a table of TABLES begins, else with its segment), ENTRIES and its own segment.
         buckets, hashed_from, words, _ = at(tagged[DT_GNU_HASH], "4I")
         bucket = tagged[DT_GNU_HASH] + 16 + words * struct.calcsize(word)
         (first,) = at(bucket + PY_VERSION_HASH % buckets * 4, "I")
@@ -261,8 +260,7 @@ class Check:
         self.groups = {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
-        # For a refusal's advice, what the walk checks: "cache" (ENV's path), "interpreter" (what bin/python runs;
-        # "bare": a program in no environment), "environment" (what ENV holds), a loader variable's (variable, entry).
+        # The part checked, for a refusal's advice: "cache", "interpreter", "bare", "environment" or (variable, entry).
         self.part = "cache"
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
         self.at = "/"  # the level looked at, for an error's message
@@ -309,7 +307,7 @@ class Check:
     def writer(self, acl, gid):
         """Whom besides you and root the ACL `acl` (the attribute's bytes) lets write, or None."""
         if len(acl) < 4 or (len(acl) - 4) % 8 or struct.unpack_from("<I", acl)[0] != 2:
-            return UNREADABLE
+            return "whomever an ACL of a form not known here names"
         entries = list(struct.iter_unpack("<HHI", acl[4:]))
         mask = next((perms for tag, perms, _ in entries if tag == MASK), 0o7)
         for tag, perms, who in entries:
@@ -341,10 +339,9 @@ class Check:
                 return f"{shown(where)} can be written by its group (mode {mode:o})"
             if who := acl is not None and self.writer(acl, st.st_gid):
                 return f"{shown(where)} can be written by {who} through its ACL"
-        if stat.S_ISDIR(st.st_mode):
-            acl = attribute(where, "system.posix_acl_default")
-            if who := acl is not None and self.writer(acl, st.st_gid):
-                return f"{shown(where)} has a default ACL that lets {who} write to what is made in it"
+        acl = attribute(where, "system.posix_acl_default") if stat.S_ISDIR(st.st_mode) else None
+        if who := acl is not None and self.writer(acl, st.st_gid):
+            return f"{shown(where)} has a default ACL that lets {who} write to what is made in it"
         return None
 
     def check(self, where, st, strict):
@@ -357,8 +354,7 @@ class Check:
             self.visible()
             self.namespace_checked = True
         fd = os.open("/", LEVEL | os.O_DIRECTORY)
-        st = os.fstat(fd)
-        self.check("/", st, False)
+        self.check("/", st := os.fstat(fd), False)
         return fd, st, "/"
 
     def reach(self, levels, start, make=False, env=False, sealed=False):
@@ -489,10 +485,8 @@ class Check:
         outside the trees walked goes on TODO, a tree of its own); a link to nothing, or round a loop, leads nowhere."""
         try:
             fd, st, at = self.reach([name], folder, sealed=True)
-        except Missing:
-            return
-        except OSError as error:
-            if error.errno == errno.ELOOP:
+        except (Missing, OSError) as error:
+            if isinstance(error, Missing) or error.errno == errno.ELOOP:
                 return
             raise
         os.close(fd)
