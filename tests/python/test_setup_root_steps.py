@@ -167,9 +167,9 @@ NO_BASE = ("setup: no CPython 3.11 or 3.12 with venv and ensurepip found for the
            "pins install on those two): install one in ~/.pyenv/versions/ (pyenv install 3.12), or name a "
            "CPython 3.12 with TESSEL_PYTHON\n")
 # The note where every interpreter that could make the package environment was passed over.
-PASSED_OVER = ("setup: every interpreter found that could make the package environment (a CPython 3.11 or 3.12 "
-               "with venv and ensurepip) was passed over, for the reasons above: change what those lines name, as "
-               "they advise, and setup takes the first of them that is one\n")
+PASSED_OVER = ("setup: no interpreter found for the package environment passes the check: each was passed over "
+               "for the reason its line above gives; do what one of those lines advises, and setup takes that "
+               "interpreter where it is a CPython 3.11 or 3.12 with venv and ensurepip\n")
 # The stand-ins of a release whose packages are all installed and that offers no python3.11 (Debian
 # 13), and an apt-get that must not run.
 RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  Candidate: (none)'\n",
