@@ -9,7 +9,7 @@ exit status 1, `sys.exit`'s status, the interpreter's shutdown, and the generato
 Not afresh: the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`,
 the run first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET. The
 server's environment is its runs' (libraries read it on import), but that pyarrow's allocator starts no background
-thread (JE_ARROW_MALLOC_CONF); of the interpreter's variables it honours _HONOURED alone, and it holds no LD_* nor _UNSECURE.
+thread (JE_ARROW_MALLOC_CONF); of Python's variables it honours _HONOURED alone; it holds no LD_*, nor any of _UNSECURE.
 
 `ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
 (`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
