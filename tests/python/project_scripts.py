@@ -76,6 +76,14 @@ def python_environment(env, names, start_up):
     return env / "bin"
 
 
+def without_s(program):
+    """A bash script that runs `program` (a path) with the options it is given but -S, then the rest
+    of its arguments."""
+    return ("#!/bin/bash\noptions=()\n"
+            'while (($#)) && [[ $1 == -?* && $1 != -[cm] ]]; do [[ $1 == -S ]] || options+=("$1"); shift; done\n'
+            f'exec {shlex.quote(str(program))} "${{options[@]}}" "$@"\n')
+
+
 def python_relays(env, names):
     """Programs `env`/relay/NAME, one for each of `names`, each of which runs python_environment's
     `env`/bin/NAME with the options it is given but -S, so that the environment's start-up runs
@@ -88,10 +96,7 @@ def python_relays(env, names):
     relaying = compiled(TRIPWIRE, "-rdynamic", f"-DPY_VERSION={sys.hexversion:#x}")
     for name in names:
         (relay / name).write_bytes(relaying)
-        (relay / f"{name}.sh").write_text(
-            "#!/bin/bash\noptions=()\n"
-            'while (($#)) && [[ $1 == -?* && $1 != -[cm] ]]; do [[ $1 == -S ]] || options+=("$1"); shift; done\n'
-            f'exec {shlex.quote(str(pathlib.Path(env) / "bin" / name))} "${{options[@]}}" "$@"\n')
+        (relay / f"{name}.sh").write_text(without_s(pathlib.Path(env) / "bin" / name))
         for program in (relay / name, relay / f"{name}.sh"):
             program.chmod(0o755)
     return relay
@@ -99,11 +104,12 @@ def python_relays(env, names):
 
 def python_starting(program, start_up):
     """A program at `program` (a path) that runs python_environment's interpreter of `start_up`, in
-    the environment `program` with ".env" added: a #! script, so that a link to it of any name, in
-    any folder, still starts the interpreter in that environment."""
+    the environment `program` with ".env" added, with the options it is given but -S, so that the
+    start-up runs under the scripts' probe (-I -S) too: a #! script, so that a link to it of any
+    name, in any folder, still starts the interpreter in that environment."""
     program = pathlib.Path(program)
     bin_dir = python_environment(program.with_name(program.name + ".env"), [program.name], start_up)
-    program.write_text(f'#!/bin/sh\nexec {shlex.quote(str(bin_dir / program.name))} "$@"\n')
+    program.write_text(without_s(bin_dir / program.name))
     program.chmod(0o755)
     return str(program)
 

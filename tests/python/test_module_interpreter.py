@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from project_scripts import python_functions, python_saying, python_starting
+from project_scripts import python_environment, python_functions, python_saying, python_starting
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -168,6 +168,30 @@ class TesselPythonTest(unittest.TestCase):
                     result = tessel_python(dict(env, TESSEL_PYTHON=named) if named else env)
                     self.assertEqual((result.returncode, result.stdout, result.stderr),
                                      (0, f"{folder}/bin/python3.12\n", ""))
+
+    def test_a_probe_runs_nothing_of_a_site_packages(self):
+        # The interpreter found, by each way of finding it, is this test's in an environment whose
+        # site-packages leaves a mark at start-up, as another user's .pth could where others may
+        # write it: the probe learns what it is without running it.
+        for how in ("the PATH", "pyenv", "TESSEL_PYTHON"):
+            with self.subTest(how), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                mark = folder / "the .pth ran"
+                python = python_environment(folder / "open", ["python3.12"],
+                                            f"open({str(mark)!r}, 'w').close()\n") / "python3.12"
+                env = stand_ins(folder, {})
+                if how == "the PATH":
+                    env["PATH"] = f"{python.parent}:{env['PATH']}"
+                elif how == "pyenv":
+                    versions = folder / "home" / ".pyenv" / "versions"
+                    versions.mkdir(parents=True)
+                    (versions / "3.12.9").symlink_to(folder / "open")
+                    python = versions / "3.12.9" / "bin" / "python3.12"
+                elif how == "TESSEL_PYTHON":
+                    env["TESSEL_PYTHON"] = str(python)
+                result = tessel_python(env)
+                self.assertFalse(mark.exists(), result.stderr)
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{python}\n", ""))
 
     def test_the_file_checked_is_the_file_run(self):
         # (the case, what "python" is, what "python" with a trailing newline is); TESSEL_PYTHON
