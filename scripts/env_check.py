@@ -34,6 +34,7 @@ environment at fault (its mode says nothing of what another user put in it while
 loader's variable, make the level yours (a chmod where its mode is at fault, of its tree where more below are so), or
 take another interpreter (ANOTHER). Its exit status is 1, else 0."""
 
+import contextlib
 import errno
 import functools
 import grp
@@ -75,10 +76,31 @@ PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xf
 ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
                       "for scripts/setup to build it anew from the first interpreter that passes",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
+# The advice of a refusal, by the part of the check that refused: what another user could have done, and what
+# changes it: the part's way out, and where a level may be mended in place, that mend first ({mend_or}) or last
+# ({or_mend}); {env}: the environment or program checked, {another}: ANOTHER's, {variable} and
+# {entry}: a loader's variable and its entry.
+PARTS = {"cache": ("put an environment there that would run as you",
+                   "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
+         "environment": ("put an environment there that would run as you",
+                         "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
+         "interpreter": ("changed what the environment's interpreter runs as you",
+                         "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
+         "bare": ("changed what the interpreter runs as you", "{mend_or}{another}"),
+         "variable": ("changed what the interpreter runs as you", "drop {entry} from {variable}{or_mend}")}
+# What mends a level at fault in place, by the command's first words, and the words that say so of one level
+# ({kind}) or of many. REINSTALL is for what runs and others could write: its mode says nothing of what they put in
+# it while they could. No command is given for what another user of this machine owns.
+REINSTALL = "reinstall it (with umask 022)"
+# Why a group that holds no one is no group of yours alone: whoever is added to it, or runs a program set-gid to it.
+NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
+MENDS = {"chmod go-w": "make that {kind} writable by you alone", "setfacl -x": "remove that entry of its ACL",
+         "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL", "chown -h": "make that {kind} yours"}
 
 
 class Refused(Exception):
-    """Another user could change the level WHERE: Refused(WHERE, WHY)."""
+    """Another user could change the level WHERE: Refused(WHERE, WHY, MEND), MEND what changes it in place: a command's
+    first words (MENDS) and the levels it takes, REINSTALL, or None."""
 
 
 class Blind(Refused):
@@ -86,7 +108,7 @@ class Blind(Refused):
 
 
 class Untold(Exception):
-    """What the interpreter runs cannot be told from what the check can read: Untold(WHY)."""
+    """What the interpreter runs cannot be told from what the check can read: Untold(WHY[, ADVICE])."""
 
 
 class Missing(Exception):
@@ -99,6 +121,18 @@ class NotFolder(Missing):
 
 class Unmade(Exception):
     """The level WHERE could not be made: Unmade(WHERE, WHY)."""
+
+
+@contextlib.contextmanager
+def part(name):
+    """Tags what is raised within with the part of the check NAME (PARTS', or a loader's (variable, entry)), for its
+    advice, where a part within has not: the innermost part holds. None tags nothing."""
+    try:
+        yield
+    except Exception as error:
+        if name is not None and not hasattr(error, "part"):
+            error.part = name
+        raise
 
 
 def shown(path):
@@ -260,12 +294,11 @@ class Check:
         self.groups = {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
-        # The part checked, for a refusal's advice: "cache", "interpreter", "bare", "environment" or (variable, entry).
-        self.part = "cache"
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
         self.at = "/"  # the level looked at, for an error's message
         self.namespace_checked = False
         self.root_uid = 0  # root's uid as this user namespace shows it (`visible`), None where it shows none
+        self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
     def visible(self):
         """Raises Blind where this user namespace maps no uid (or gid) to yours, so that every file shows as the
@@ -284,14 +317,15 @@ class Check:
                 continue  # a kernel without user namespaces, in which every uid is mapped
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
+                self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Blind(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                             "whose it is cannot be told; run it outside the namespace, or in one that maps your "
                             f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
-        """Whether the group `gid` holds you alone: the group database lists no member of it but you,
-        it is no one's primary group but yours, and it is yours or lists you."""
+        """Whether the group `gid` holds you alone: the group database lists no member of it but you, it is no one's
+        primary group but yours, and it is yours or lists you; and whether it holds no one at all."""
         if gid not in self.groups:
             try:
                 members = set(grp.getgrgid(gid).gr_mem)
@@ -300,53 +334,77 @@ class Check:
             users = pwd.getpwall()
             name = next((user.pw_name for user in users if user.pw_uid == self.me), None)
             primary = {user.pw_uid for user in users if user.pw_gid == gid}
-            self.groups[gid] = members is not None and members <= {name} and primary <= {self.me} and (
-                name in members or self.me in primary)
-        return self.groups[gid]
+            self.groups[gid] = (members is not None and members <= {name} and primary <= {self.me} and (
+                name in members or self.me in primary)), members == set() and not primary
+        return self.groups[gid][0]
 
     def writer(self, acl, gid):
-        """Whom besides you and root the ACL `acl` (the attribute's bytes) lets write, or None."""
+        """Whom besides you and root the ACL `acl` (the attribute's bytes) lets write, and the command's first words
+        that take that from them (MENDS), or None."""
         if len(acl) < 4 or (len(acl) - 4) % 8 or struct.unpack_from("<I", acl)[0] != 2:
-            return "whomever an ACL of a form not known here names"
+            return "whomever an ACL of a form not known here names", "setfacl -b"
         entries = list(struct.iter_unpack("<HHI", acl[4:]))
         mask = next((perms for tag, perms, _ in entries if tag == MASK), 0o7)
         for tag, perms, who in entries:
             if tag == OTHER and perms & WRITE:
-                return "any user"
+                return "any user", "chmod go-w"
             if not perms & mask & WRITE:
                 continue
             if tag == USER and who not in (self.me, self.root_uid):
-                return f"uid {who}"
+                return f"uid {who}", f"setfacl -x u:{who}"
             if tag == GROUP and not self.alone(who):
-                return f"group {who}"
+                return f"group {who}", f"setfacl -x g:{who}"
             if tag == GROUP_OBJ and not self.alone(gid):
-                return f"its group (gid {gid})"
+                return f"its group (gid {gid})", "chmod go-w"  # the mask, which the group's bits show
         return None
 
     def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`), or None; a sticky folder passes unless `strict`."""
+        """Why another user could change `where` (status `st`), and what mends that level alone (Refused's MEND), or
+        None; a sticky folder passes unless `strict`, and is never mended (shared by design)."""
+        folder, shown_at = stat.S_ISDIR(st.st_mode), shown(where)
+        kind = "folder" if folder else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if st.st_uid not in (self.root_uid, self.me):
-            return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root"
+            if self.mapped:
+                return f"{shown_at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
+            try:
+                user = pwd.getpwuid(st.st_uid).pw_name
+            except KeyError:  # an archive's owner, say: no one here could have written it
+                return f"{shown_at} belongs to uid {st.st_uid}, which is no user of this machine", (
+                    f"chown -h {self.name()}", [where], kind)
+            return f"{shown_at} belongs to {shown(user)} (uid {st.st_uid}), another user of this machine", None
         mode = stat.S_IMODE(st.st_mode)
-        if stat.S_ISLNK(st.st_mode) or (not strict and stat.S_ISDIR(st.st_mode) and mode & stat.S_ISVTX):
+        sticky = folder and mode & stat.S_ISVTX
+        if kind == "link" or (not strict and sticky):
             return None
+        found = None
         if mode & 0o002:
-            return f"{shown(where)} can be written by any user (mode {mode:o})"
+            found = f"any user (mode {mode:o})", "chmod go-w"
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
-        if mode & 0o020:
+        elif mode & 0o020:
             acl = attribute(where, "system.posix_acl_access")
             if acl is None and not self.alone(st.st_gid):
-                return f"{shown(where)} can be written by its group (mode {mode:o})"
-            if who := acl is not None and self.writer(acl, st.st_gid):
-                return f"{shown(where)} can be written by {who} through its ACL"
-        acl = attribute(where, "system.posix_acl_default") if stat.S_ISDIR(st.st_mode) else None
-        if who := acl is not None and self.writer(acl, st.st_gid):
-            return f"{shown(where)} has a default ACL that lets {who} write to what is made in it"
-        return None
+                found = f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"
+            elif acl is not None and (who := self.writer(acl, st.st_gid)):
+                found = f"{who[0]} through its ACL", who[1]
+        if found:
+            why = f"{shown_at} can be written by {found[0]}"
+        elif folder and (acl := attribute(where, "system.posix_acl_default")) and (who := self.writer(acl, st.st_gid)):
+            why, found = f"{shown_at} has a default ACL that lets {who[0]} write to what is made in it", (
+                who[0], "setfacl -k")
+        else:
+            return None
+        return why, None if sticky else (found[1], [where], kind) if folder else REINSTALL
+
+    def name(self):
+        """Your user's name, else your uid."""
+        try:
+            return pwd.getpwuid(self.me).pw_name
+        except KeyError:
+            return str(self.me)
 
     def check(self, where, st, strict):
-        if why := self.fault(where, st, strict):
-            raise Refused(where, why)
+        if found := self.fault(where, st, strict):
+            raise Refused(where, *found)
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
@@ -357,19 +415,17 @@ class Check:
         self.check("/", st := os.fstat(fd), False)
         return fd, st, "/"
 
-    def reach(self, levels, start, make=False, env=False, sealed=False):
+    def reach(self, levels, start, make=False, env=False, sealed=False, hold=True):
         """What the names LEVELS lead to from the folder START (its descriptor, the caller's, status and path), each
-        level checked, the last and the folder holding it strictly: its descriptor (O_PATH), status and real path.
-        `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must
-        pass strictly (no one else could make it)."""
+        level checked, the last and (where `hold`) then the folder holding it strictly: its descriptor (O_PATH),
+        status and real path. `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a
+        missing level's folder must pass strictly (no one else could make it)."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
         todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
         hops = 0
         try:
             while todo:
                 name, last = todo.pop()
-                if last:
-                    self.check(where, st, True)
                 at = where if name == "." else os.path.dirname(where) if name == ".." else os.path.join(where, name)
                 self.at = at
                 made = False
@@ -377,7 +433,7 @@ class Check:
                     level = os.open(name, LEVEL, dir_fd=fd)
                 except FileNotFoundError:
                     if not make or last:
-                        if sealed:
+                        if sealed or last and hold:
                             self.check(where, st, True)
                         raise Missing(at) from None
                     try:
@@ -390,12 +446,14 @@ class Check:
                     try:
                         level = os.open(name, LEVEL, dir_fd=fd)
                     except FileNotFoundError:
-                        raise Refused(at, f"{shown(at)} vanished as it was made") from None
+                        raise Refused(at, f"{shown(at)} vanished as it was made", None) from None
                 try:
                     level_st = os.fstat(level)
                     if env and last:
                         self.env_levels.append(at)
                     self.check(at, level_st, last or made)
+                    if last and hold:
+                        self.check(where, st, True)
                     if stat.S_ISLNK(level_st.st_mode):
                         hops += 1
                         if hops > HOPS:
@@ -446,12 +504,13 @@ class Check:
 
     def walk(self, root, leave=()):
         """Checks everything below the folder ROOT (a real path, checked) strictly but its entries named in LEAVE, and
-        what its links lead to (`follow`). What is gone since listed was removed by you or root."""
+        what its links lead to (`follow`), each folder a link leads to a tree of its own; raises the refusal of the
+        first tree at fault (`refused`). What is gone since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        todo = [root]
+        todo, faults = [(root, root)], []
         while todo:
-            where = todo.pop()
+            where, top = todo.pop()
             self.at = where
             try:
                 fd = os.open(where, FOLDER)
@@ -459,7 +518,7 @@ class Check:
                 continue
             try:
                 st = os.fstat(fd)
-                self.check(where, st, True)
+                faults += [(top, where, *found)] if (found := self.fault(where, st, True)) else []
                 above = where.rstrip("/") + "/"
                 for entry in list(os.scandir(fd)):  # listed whole, and so closed
                     at = above + entry.name
@@ -468,31 +527,37 @@ class Check:
                     self.at = at
                     try:
                         if entry.is_dir(follow_symlinks=False):
-                            todo.append(at)
+                            todo.append((at, top))
                             continue
                         entry_st = entry.stat(follow_symlinks=False)
                     except FileNotFoundError:
                         continue
                     if stat.S_ISLNK(entry_st.st_mode):
-                        self.follow(entry.name, (fd, st, where), todo)
-                    else:
-                        self.check(at, entry_st, True)
+                        faults += self.follow(entry.name, (fd, st, where), todo, top)
+                    elif found := self.fault(at, entry_st, True):
+                        faults.append((top, at, *found))
             finally:
                 os.close(fd)
+        if faults:
+            raise refused(faults)
 
-    def follow(self, name, folder, todo):
-        """Checks the link NAME in FOLDER (its descriptor, status and path) and what it leads to, sealed (a folder
-        outside the trees walked goes on TODO, a tree of its own); a link to nothing, or round a loop, leads nowhere."""
+    def follow(self, name, folder, todo, top):
+        """Checks the link NAME in FOLDER (its descriptor, status and path), of the tree TOP, and what it leads to,
+        sealed (a folder outside the trees walked goes on TODO, a tree of its own); a link to nothing, or round a
+        loop, leads nowhere. Returns the fault found on the way, in a list (`walk`'s), or none."""
         try:
             fd, st, at = self.reach([name], folder, sealed=True)
+        except Refused as fault:
+            return [(top, *fault.args)]
         except (Missing, OSError) as error:
             if isinstance(error, Missing) or error.errno == errno.ELOOP:
-                return
+                return []
             raise
         os.close(fd)
         if stat.S_ISDIR(st.st_mode) and not self.walked(at):
             self.trees.append((at, set()))
-            todo.append(at)
+            todo.append((at, at))
+        return []
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path): the
@@ -519,14 +584,14 @@ class Check:
         included = (values("include-system-site-packages", re.split("\r\n?|\n", site)) or ["true"])[-1]
         return config, home, included.lower() == "true"
 
-    def taken(self, source, path):
+    def taken(self, source, path, look=None):
         """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, an absolute path without a
-        "$" (a loader's token): its status and real path, or None (`look`)."""
+        "$" (a loader's token), with `look` (a folder's with `tree`): its status and real path, or None."""
         if path.startswith("/") and "$" not in path:
-            return self.look(path)
+            return (look or self.look)(path)
         why = ("holds a token that the check does not expand" if "$" in path
                else "is relative: the working folder decides")
-        raise Refused(path, f"{source} {shown(path)}, which {why}")
+        raise Refused(path, f"{source} {shown(path)}, which {why}", None)
 
     def listed(self, loader, program):
         """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but the
@@ -551,51 +616,66 @@ class Check:
 
     def libraries(self, program):
         """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says, each of a loader's
-        variable as that variable's (`part`); returns the version of Python PROGRAM runs."""
+        variable as that variable's part; returns the version of Python PROGRAM runs."""
         self.at = program
         elf = linked(program, origin := os.path.dirname(program))
         if elf is None:
-            raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told")
+            with open(os.open(program, READ), "rb") as script:
+                shim = b"pyenv" in script.read(BLOCK)
+            raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
+                         *[f"name the interpreter behind it (TESSEL_PYTHON=$(pyenv which {os.path.basename(program)}))"]
+                         * shim)
         interp, folders, version, audits = elf
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
-        part, searched = self.part, {}
+        searched = {}
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
         if loader:
             paths = self.loader.get("LD_LIBRARY_PATH")
             for folder in re.split("[:;]", paths) if paths else []:
-                self.part = "LD_LIBRARY_PATH", folder
-                searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, folder)), self.part)
-                self.taken("LD_LIBRARY_PATH has the loader look in", expanded)
-            for self.part in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
-                self.taken(f"{self.part[0]} has the loader load", self.part[1])
-            self.part = part
+                with part(("LD_LIBRARY_PATH", folder)):
+                    searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, folder)),
+                                        ("LD_LIBRARY_PATH", folder))
+                    self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.tree)
+            for load in loads:
+                if "/" in load[1]:  # a path, which the loader opens as given
+                    with part(load):
+                        self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
-                self.taken(f"{shown(program)} has the loader look in", folder)
+                self.taken(f"{shown(program)} has the loader look in", folder, self.tree)
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
-                self.part = next((load for load in loads if load[1] in (name, path)),
-                                 searched.get(os.path.dirname(os.path.normpath(path)), part))
-                seen = self.taken(f"{shown(program)} has the loader load", path)
-                _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
-                for folder in its_folders:
-                    self.taken(f"{shown(path)} has the loader look in", folder)
+                with part(next((load for load in loads if load[1] in (name, path)),
+                               searched.get(os.path.dirname(os.path.normpath(path))))):
+                    seen = self.taken(f"{shown(program)} has the loader load", path)
+                    _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
+                    for folder in its_folders:
+                        self.taken(f"{shown(path)} has the loader look in", folder, self.tree)
                 version = version or defined
-            self.part = part
         if version is None:
             raise Untold(f"the check finds no version of Python (Py_Version, through a GNU hash table) that "
                          f"{shown(program)} defines, nor a library that it loads, so it cannot tell which standard "
                          "library it takes")
         return version
 
-    def library(self, path, leave=()):
-        """Walks the standard library's folder PATH, but its entries named in LEAVE, where it exists."""
-        seen = self.look(path)
+    def tree(self, path, leave=None):
+        """Checks the folder PATH where it exists, the levels on its way and its tree (`walk`) but its entries named in
+        LEAVE (None: its folders but glibc-hwcaps, where the loader looks too), a fault of PATH itself the tree's."""
+        try:
+            seen = self.look(path)
+        except Refused as refused:
+            if refused.args[0] != (real := os.path.realpath(path)):
+                raise
+            seen = status(real), real
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
+            if leave is None:
+                with os.scandir(seen[1]) as entries:
+                    leave = [entry.name for entry in entries if entry.is_dir(follow_symlinks=False)
+                             and entry.name != "glibc-hwcaps"]
             self.walk(seen[1], leave)
 
     def interpreter(self, env, levels, site=True):
@@ -608,87 +688,106 @@ class Check:
         version = self.libraries(program)
         config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
-            raise Refused(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides")
-        stdlib = f"lib/python{version}"
+            raise Refused(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
+                          None)
+        stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
+
+        def holds(prefix):
+            """Whether PREFIX holds the standard library; a fault within it is its tree's (`tree`)."""
+            try:
+                return any((seen := self.look(f"{prefix}/{stdlib}/{name}")) and stat.S_ISREG(seen[0].st_mode)
+                           for name in ("os.py", "os.pyc"))
+            except Refused as refused:
+                if within(refused.args[0], os.path.realpath(f"{prefix}/{stdlib}")):
+                    self.tree(f"{prefix}/{stdlib}", leave)
+                raise
         start = prefix = os.path.dirname(program) if home is None else home
-        while prefix and not any((seen := self.look(f"{prefix}/{stdlib}/{name}")) and stat.S_ISREG(seen[0].st_mode)
-                                 for name in ("os.py", "os.pyc")):
+        while prefix and not holds(prefix):
             prefix = prefix.rpartition("/")[0]
         if not prefix:
             raise Untold(f"neither {shown(start)} nor a folder above it holds the standard library of Python "
                          f"{version}, so the interpreter takes the one it was built for, which the check cannot tell")
-        if not (included and site):
-            self.library(f"{prefix}/{stdlib}", ("site-packages", "dist-packages"))
-            return
-        for folder in (stdlib, f"lib/python{version.partition('.')[0]}/dist-packages", f"local/{stdlib}/dist-packages"):
-            self.library(f"{prefix}/{folder}")
+        for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
+                                 f"local/{stdlib}/dist-packages"] * (not leave)):
+            self.tree(f"{prefix}/{folder}", leave)
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
         """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it (alone for
-        "bare" and "base"); raises Missing where it, a level of its path or, for "ready", its program is missing."""
-        self.part = "bare" if mode in ("bare", "base") else "cache"  # a level on the way to a program is its own
-        fd, st, where = self.reach_path(env, make=mode == "made", env=mode not in ("bare", "base"))
+        "bare" and "base", where ENV is a level on the way); raises Missing where it, a level of its path or, for
+        "ready", its program is missing."""
+        bare = mode in ("bare", "base")
+        with part("bare" if bare else "cache"):
+            fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
         try:
             if not stat.S_ISDIR(st.st_mode):
                 raise Missing(where)
-            if mode in ("bare", "base"):
-                return self.interpreter((fd, st, where), levels, site=mode == "bare")
+            if bare:
+                with part("bare"):
+                    return self.interpreter((fd, st, where), levels, site=mode == "bare")
             # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
             self.trees.append((where, set()))
             # What bin/python runs first, for its own advice where a link in ENV leads there too; a missing
             # bin/python ends the check once ENV's tree has passed.
-            self.part = "interpreter"
             try:
-                self.interpreter((fd, st, where), levels)
+                with part("interpreter"):
+                    self.interpreter((fd, st, where), levels)
                 missing = None
             except Missing as error:
                 missing = error
-            self.part = "environment"
-            self.walk(where)
+            with part("environment"):
+                self.walk(where)
         finally:
             os.close(fd)
         if missing:
             raise missing
 
-    def refusal(self, env, where, why):
-        """The refusal of ENV for the level `where`, and what changes it."""
-        risk = "put an environment there that would run as you"
-        if isinstance(self.part, tuple):
-            risk, advice = "changed what the interpreter runs as you", f"drop {shown(self.part[1])} from {self.part[0]}"
-            if where.startswith("/") and "$" not in where:  # a level that the loader opens, not the entry itself
-                why, mend = self.mend(where, why)
-                advice += f", or {mend}" if mend else ""
-        elif any(within(where, level) for level in self.env_levels) or self.part == "environment":
-            advice = f"remove the environment (rm -rf -- {shown(env)}), which scripts/setup builds anew"
-        elif self.part in ("interpreter", "bare"):
-            ours = self.part == "interpreter"
-            risk = "changed what the " + ("environment's " if ours else "") + "interpreter runs as you"
-            why, mend = self.mend(where, why)
-            advice = (f"{'it is part of the interpreter that the environment is made from: ' * ours}"
-                      f"{mend + ', or ' if mend else ''}{another(env)}")
-        else:
-            advice = ("name a cache folder of your own with TESSEL_CACHE_DIR, or make that folder yours and writable "
-                      "by you alone")
-        return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; {advice}"
+    def refusal(self, env, refused):
+        """The refusal of ENV for `refused` (Refused's), and what changes it (PARTS)."""
+        where, why, mend = refused.args
+        name = getattr(refused, "part", "cache")
+        if any(within(where, level) for level in self.env_levels):
+            name, mend = "environment", None
+        risk = PARTS["variable" if isinstance(name, tuple) else name][0]
+        return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; " \
+               f"{advice(env, name, mend)}"
 
-    def mend(self, where, why):
-        """WHY the level WHERE is refused and what makes it pass: a chmod where its mode lets others write (of the top
-        of its tree where more below are so), else making it yours; none for a sticky folder, shared by design."""
-        st = status(where) or os.stat_result((0,) * 10)
-        kind = "folder" if stat.S_ISDIR(st.st_mode) else "link" if stat.S_ISLNK(st.st_mode) else "file"
-        if kind == "folder" and st.st_mode & stat.S_ISVTX:
-            return why, None
-        if not why.startswith(f"{shown(where)} can be written by "):
-            return why, f"make that {kind} yours and writable by you alone"
-        top = next((top for top, _ in self.trees if within(where, top)), where)
-        more = sum(path != where for folder, _, files in os.walk(top)
-                   for path in (folder, *(f"{folder}/{name}" for name in files))
-                   if (seen := status(path)) and seen.st_mode & 0o022 and not stat.S_ISLNK(seen.st_mode)
-                   and self.fault(path, seen, True))
-        if not more:
-            return why, f"make that {kind} writable by you alone (chmod go-w -- {shown(where)})"
-        return (f"{why}, and so can {more} more below {'it' if top == where else shown(top)}",
-                f"make them writable by you alone (chmod -R go-w -- {shown(top)})")
+
+def refused(faults):
+    """The refusal of the tree of the first of FAULTS (top, where, why, mend), as the walk found them: its first level
+    at fault, how many more are in that tree, and what mends them in place: one command that takes each level, where
+    all have the same (a tree whose folders alone are at fault), else the first's where all have one, else REINSTALL
+    where all may be so mended, else None."""
+    top, where, why, mend = faults[0]
+    ours = [fault[3] for fault in faults if fault[0] == top]
+    if len(ours) > 1:
+        why += f", and {len(ours) - 1} more below {'it' if where == top else shown(top)} are at fault too"
+    if all(isinstance(each, tuple) for each in ours):
+        same = len({each[0] for each in ours}) == 1
+        mend = (mend[0], [level for each in ours for level in each[1]] if same else mend[1], mend[2])
+    elif all(ours):
+        mend = REINSTALL
+    else:
+        mend = None
+    return Refused(where, why, mend)
+
+
+def advised(mend):
+    """The words of the MEND of a refusal (Refused's), a command in parentheses as it is to be run, or None."""
+    if not isinstance(mend, tuple):
+        return mend or ""
+    first, levels, kind = mend
+    words = MENDS[" ".join(first.split()[:2])]
+    words = words.format(kind=kind) if len(levels) == 1 else words.replace("that {kind}", "them")
+    return f"{words} ({first} -- {' '.join(map(shown, levels))})"
+
+
+def advice(env, name, mend=None):
+    """What changes a fault that the part NAME of the check of ENV finds (PARTS), with MEND (Refused's) where it may
+    mend the level in place."""
+    mend = advised(mend)
+    return PARTS["variable" if isinstance(name, tuple) else name][1].format(
+        env=shown(env), another=another(env), mend_or=mend and f"{mend}, or ", or_mend=mend and f", or {mend}",
+        **dict(zip(("variable", "entry"), map(shown, name))) if isinstance(name, tuple) else {})
 
 
 def another(env):
@@ -722,19 +821,19 @@ def verdict(check, mode, env):
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
-            return f"scripts/python: there is no interpreter {shown(env)}"
+            return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Blind as blind:
         return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
     except Refused as refused:
-        return check.refusal(env, *refused.args)
+        return check.refusal(env, refused)
     except Untold as untold:
-        advice = another(env) if check.part == "interpreter" else "use another interpreter"
-        return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {advice}"
+        return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
     except Unmade as unmade:
         return (f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}; "
                 "name a cache folder of your own with TESSEL_CACHE_DIR")
     except OSError as error:
-        return f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}"
+        return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
+                f"{advice(env, getattr(error, 'part', 'cache'))}")
     return None
 
 
