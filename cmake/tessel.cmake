@@ -122,12 +122,14 @@ endfunction()
 # class of a unittest file (cmake/list_test_classes.py), or PREFIX.FILE.CLASS.TEST per test of a
 # class that sets `run_tests_apart`, so that ctest -j spreads them; a file whose classes it cannot
 # resolve runs whole as PREFIX.FILE. A class's `expected_seconds` becomes its tests' COST, so that
-# ctest -j starts the long ones first. Editing a file reconfigures, which finds new classes.
+# ctest -j starts the long ones first. Editing a file reconfigures, which finds new classes. The
+# build's own helpers (this one, cmake/pack_edition.py, cmake/lint_shell.py) run under the module's
+# interpreter without its site-packages (-I -S), as the scripts run theirs (scripts/python).
 function(tessel_unittest_classes prefix script python env)
   get_filename_component(stem ${script} NAME_WE)
   get_filename_component(folder ${script} DIRECTORY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/list_test_classes.py ${script}
+  execute_process(COMMAND ${Python3_EXECUTABLE} -I -S ${PROJECT_SOURCE_DIR}/cmake/list_test_classes.py ${script}
                   OUTPUT_VARIABLE classes OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   string(REPLACE "\n" ";" classes "${classes}")
   set(targets)
@@ -246,7 +248,7 @@ function(tessel_pack_editions root output_dir result)
     add_custom_command(
       OUTPUT ${archive}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
-      COMMAND ${Python3_EXECUTABLE} ${tool} ${root} ${profile} ${archive}
+      COMMAND ${Python3_EXECUTABLE} -I -S ${tool} ${root} ${profile} ${archive}
       DEPENDS ${profiles} ${package_sources} ${tool}
       COMMENT "Packing package edition ${edition}"
       VERBATIM)

@@ -3,6 +3,7 @@ a checkout that holds the scripts alone, and stand-in interpreters of other vers
 start-up of their own, which the scripts' isolated interpreters (-I) run as well: this test's
 interpreter in an environment of its own, which scripts/env_check.py judges as it judges any."""
 
+import hashlib
 import os
 import pathlib
 import shlex
@@ -53,6 +54,23 @@ def machine(folder, scripts, links, python=None):
     (folder / "home").mkdir()
     return {"PATH": os.pathsep.join(map(str, path)), "HOME": str(folder / "home"),
             "TESSEL_CACHE_DIR": str(folder / "cache")}
+
+
+def package_environment_built(env):
+    """The package environment of the machine `env` (its variables) made as scripts/setup leaves it:
+    its stamp of the pins, its bin/python (this test's interpreter, which the check can judge) and a
+    bin/java of the version recorded for its archive of Spark's classes, so that setup goes on to
+    the tools environment. Its folder."""
+    package = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
+    (package / "bin").mkdir(parents=True)
+    (package / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
+    version = 'openjdk version "17.0.0" 2021-09-14'
+    (package / "bin" / "java").write_text(f"#!/bin/sh\necho '{version}' >&2\n")
+    (package / "bin" / "java").chmod(0o755)
+    (package / "spark-classes.java").write_text(version + "\n")
+    requirements = (SCRIPTS / "package-requirements.txt").read_bytes()
+    (package / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
+    return package
 
 
 def python_environment(env, names, start_up):

@@ -24,8 +24,8 @@ import sys
 import tempfile
 import unittest
 
-from project_scripts import (TRIPWIRE, compiled, machine, python_environment, python_functions, python_relays, saying,
-                             venv_running)
+from project_scripts import (TRIPWIRE, compiled, machine, package_environment_built, python_environment,
+                             python_functions, python_relays, saying, venv_running)
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -310,15 +310,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             python = python_relays(folder / "open", ["python3.12"]) / "python3.12"
             env["TESSEL_PYTHON"] = str(python)
             (folder / "open").chmod(0o777)
-            package = pathlib.Path(python_functions("tessel_package_env", env=env).stdout.strip())
-            (package / "bin").mkdir(parents=True)
-            (package / "bin" / "python").symlink_to(os.path.realpath(sys.executable))
-            version = 'openjdk version "17.0.0" 2021-09-14'
-            (package / "bin" / "java").write_text(f"#!/bin/sh\necho '{version}' >&2\n")
-            (package / "bin" / "java").chmod(0o755)
-            (package / "spark-classes.java").write_text(version + "\n")
-            requirements = (SOURCE / "scripts" / "package-requirements.txt").read_bytes()
-            (package / ".tessel-stamp").write_text(hashlib.sha256(requirements).hexdigest() + "\n")
+            package_environment_built(env)
             tools = pathlib.Path(python_functions("tessel_tools_env", env=env).stdout.strip())
             result = self.setup(env, "--environments")
             self.assertFalse(mark.exists(), result.stdout + result.stderr)
