@@ -3,8 +3,8 @@ their own: env_check.py safe|ready|made|base ENV (tessel_env_safe, tessel_env_re
 scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
-else may write to it: not any user, nor a group that holds anyone but you (its members and those whose primary group it
-is), nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL gives what is made in it.
+else may write to it: not any user, nor a group that holds anyone but you or no one (whoever is added to it later),
+nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL gives what is made in it.
 A link's mode means nothing. A folder on the way may be writable by others where its sticky bit keeps them from entries
 not theirs (/tmp); not the folder holding what the walk leads to, that level or anything in the trees walked. What is
 missing passes where the folder lacking it passes strictly; a link round a loop leads to nothing. Refused as not to be
@@ -16,12 +16,13 @@ The walk goes from / down ENV's path as written ("..", as the shell goes), each 
 following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target walked alike, 40 links at most. Then what
 ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables: the program, its loader
 (PT_INTERP), each folder the loader looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each
-library), LD_PRELOAD's and LD_AUDIT's libraries, each library where the loader finds it (its --list, with those
-preloaded, which runs none of them); pyvenv.cfg as CPython reads it (above the program's folder, else in it; its first
-home, lines split at "\n" alone, nothing past a NUL; the site module's last include-system-site-packages, "true" where
-none says otherwise); the standard library of the version the program (else a library it loads) defines (Py_Version),
-PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's folder) up holding its os.py, with the
-site-packages and dist-packages (Debian's too) only where the system's site packages are included; and all ENV holds.
+library) with every file in it, which an extension module may load later, LD_PRELOAD's and LD_AUDIT's libraries, each
+library where the loader finds it (its --list, with those preloaded, which runs none of them); pyvenv.cfg as CPython
+reads it (above the program's folder, else in it; its first home, lines split at "\n" alone, nothing past a NUL; the
+site module's last include-system-site-packages, "true" where none says otherwise); the standard library of the version
+the program (else a library it loads) defines (Py_Version), PREFIX/lib/python3.X, PREFIX the first folder from home
+(else the program's folder) up holding its os.py, with the site-packages and dist-packages (Debian's too) only where
+the system's site packages are included; and all ENV holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -29,10 +30,11 @@ site-packages and dist-packages (Debian's too) only where the system's site pack
   base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
-A refusal names the level and why, on one line (names as the shell reads them back), and what changes it: remove an
-environment at fault (its mode says nothing of what another user put in it while they could), drop an entry of a
-loader's variable, make the level yours (a chmod where its mode is at fault, of its tree where more below are so), or
-take another interpreter (ANOTHER). Its exit status is 1, else 0."""
+A refusal names the level and why, on one line (names as the shell reads them back; an owner as the user they are),
+and what changes it (PARTS, MENDS): a command for the levels refused alone, never for what another user of this
+machine owns, nor for a file that runs: what others could write is removed (an environment), left (an entry of a
+loader's variable, another interpreter) or reinstalled, as its mode says nothing of what they put in it while they
+could. Its exit status is 1, else 0."""
 
 import contextlib
 import errno
@@ -166,11 +168,11 @@ def attribute(path, name):
         raise
 
 
-def status(path):
-    """The status of the level PATH itself (a link not followed), or None where it is gone."""
+def user(uid):
+    """The name of the user UID of this machine, or None."""
     try:
-        return os.lstat(path)
-    except OSError:
+        return pwd.getpwuid(uid).pw_name
+    except KeyError:
         return None
 
 
@@ -361,46 +363,35 @@ class Check:
     def fault(self, where, st, strict):
         """Why another user could change `where` (status `st`), and what mends that level alone (Refused's MEND), or
         None; a sticky folder passes unless `strict`, and is never mended (shared by design)."""
-        folder, shown_at = stat.S_ISDIR(st.st_mode), shown(where)
+        folder, at, mode = stat.S_ISDIR(st.st_mode), shown(where), stat.S_IMODE(st.st_mode)
         kind = "folder" if folder else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if st.st_uid not in (self.root_uid, self.me):
             if self.mapped:
-                return f"{shown_at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            try:
-                user = pwd.getpwuid(st.st_uid).pw_name
-            except KeyError:  # an archive's owner, say: no one here could have written it
-                return f"{shown_at} belongs to uid {st.st_uid}, which is no user of this machine", (
-                    f"chown -h {self.name()}", [where], kind)
-            return f"{shown_at} belongs to {shown(user)} (uid {st.st_uid}), another user of this machine", None
-        mode = stat.S_IMODE(st.st_mode)
+                return f"{at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
+            if owner := user(st.st_uid):
+                return f"{at} belongs to {shown(owner)} (uid {st.st_uid}), another user of this machine", None
+            # An archive's owner, say: no one here could have written it.
+            return f"{at} belongs to uid {st.st_uid}, which is no user of this machine", (
+                f"chown -h {user(self.me) or self.me}", [where], kind)
         sticky = folder and mode & stat.S_ISVTX
         if kind == "link" or (not strict and sticky):
             return None
-        found = None
+        who = acl = None
         if mode & 0o002:
-            found = f"any user (mode {mode:o})", "chmod go-w"
+            who = f"any user (mode {mode:o})", "chmod go-w"
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
-        elif mode & 0o020:
-            acl = attribute(where, "system.posix_acl_access")
-            if acl is None and not self.alone(st.st_gid):
-                found = f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"
-            elif acl is not None and (who := self.writer(acl, st.st_gid)):
-                found = f"{who[0]} through its ACL", who[1]
-        if found:
-            why = f"{shown_at} can be written by {found[0]}"
+        elif mode & 0o020 and (acl := attribute(where, "system.posix_acl_access")) is None:
+            who = None if self.alone(st.st_gid) else (
+                f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w")
+        elif acl is not None and (who := self.writer(acl, st.st_gid)):
+            who = f"{who[0]} through its ACL", who[1]
+        if who:
+            why = f"{at} can be written by {who[0]}"
         elif folder and (acl := attribute(where, "system.posix_acl_default")) and (who := self.writer(acl, st.st_gid)):
-            why, found = f"{shown_at} has a default ACL that lets {who[0]} write to what is made in it", (
-                who[0], "setfacl -k")
+            why, who = f"{at} has a default ACL that lets {who[0]} write to what is made in it", (who[0], "setfacl -k")
         else:
             return None
-        return why, None if sticky else (found[1], [where], kind) if folder else REINSTALL
-
-    def name(self):
-        """Your user's name, else your uid."""
-        try:
-            return pwd.getpwuid(self.me).pw_name
-        except KeyError:
-            return str(self.me)
+        return why, None if sticky else (who[1], [where], kind) if folder else REINSTALL
 
     def check(self, where, st, strict):
         if found := self.fault(where, st, strict):
@@ -670,7 +661,7 @@ class Check:
         except Refused as refused:
             if refused.args[0] != (real := os.path.realpath(path)):
                 raise
-            seen = status(real), real
+            seen = os.lstat(real), real
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             if leave is None:
                 with os.scandir(seen[1]) as entries:
@@ -741,16 +732,6 @@ class Check:
         if missing:
             raise missing
 
-    def refusal(self, env, refused):
-        """The refusal of ENV for `refused` (Refused's), and what changes it (PARTS)."""
-        where, why, mend = refused.args
-        name = getattr(refused, "part", "cache")
-        if any(within(where, level) for level in self.env_levels):
-            name, mend = "environment", None
-        risk = PARTS["variable" if isinstance(name, tuple) else name][0]
-        return f"scripts/python: refusing {shown(env)}: {why}, so another user could have {risk}; " \
-               f"{advice(env, name, mend)}"
-
 
 def refused(faults):
     """The refusal of the tree of the first of FAULTS (top, where, why, mend), as the walk found them: its first level
@@ -761,33 +742,25 @@ def refused(faults):
     ours = [fault[3] for fault in faults if fault[0] == top]
     if len(ours) > 1:
         why += f", and {len(ours) - 1} more below {'it' if where == top else shown(top)} are at fault too"
-    if all(isinstance(each, tuple) for each in ours):
-        same = len({each[0] for each in ours}) == 1
-        mend = (mend[0], [level for each in ours for level in each[1]] if same else mend[1], mend[2])
-    elif all(ours):
-        mend = REINSTALL
-    else:
-        mend = None
+    if not all(isinstance(each, tuple) for each in ours):
+        mend = REINSTALL if all(ours) else None
+    elif len({each[0] for each in ours}) == 1:
+        mend = (mend[0], [level for each in ours for level in each[1]], mend[2])
     return Refused(where, why, mend)
 
 
-def advised(mend):
-    """The words of the MEND of a refusal (Refused's), a command in parentheses as it is to be run, or None."""
-    if not isinstance(mend, tuple):
-        return mend or ""
-    first, levels, kind = mend
-    words = MENDS[" ".join(first.split()[:2])]
-    words = words.format(kind=kind) if len(levels) == 1 else words.replace("that {kind}", "them")
-    return f"{words} ({first} -- {' '.join(map(shown, levels))})"
-
-
 def advice(env, name, mend=None):
-    """What changes a fault that the part NAME of the check of ENV finds (PARTS), with MEND (Refused's) where it may
-    mend the level in place."""
-    mend = advised(mend)
-    return PARTS["variable" if isinstance(name, tuple) else name][1].format(
-        env=shown(env), another=another(env), mend_or=mend and f"{mend}, or ", or_mend=mend and f", or {mend}",
-        **dict(zip(("variable", "entry"), map(shown, name))) if isinstance(name, tuple) else {})
+    """What changes a fault that the part NAME of the check of ENV finds (PARTS), with MEND (Refused's) where the level
+    may be mended in place: in words, and a command in parentheses as it is to be run."""
+    if isinstance(mend, tuple):
+        first, levels, kind = mend
+        words = MENDS[" ".join(first.split()[:2])]
+        mend = (f"{words.format(kind=kind) if len(levels) == 1 else words.replace('that {kind}', 'them')} "
+                f"({first} -- {' '.join(map(shown, levels))})")
+    variable = dict(zip(("variable", "entry"), map(shown, name))) if isinstance(name, tuple) else {}
+    return PARTS["variable" if variable else name][1].format(env=shown(env), another=another(env), **variable,
+                                                             mend_or=f"{mend}, or " if mend else "",
+                                                             or_mend=f", or {mend}" if mend else "")
 
 
 def another(env):
@@ -824,8 +797,12 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Blind as blind:
         return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
-    except Refused as refused:
-        return check.refusal(env, refused)
+    except Refused as refused:  # a level within ENV is the environment's, whichever part reached it
+        where, why, mend = refused.args
+        name = "environment" if any(map(functools.partial(within, where), check.env_levels)) else getattr(
+            refused, "part", "cache")
+        return (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
+                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; {advice(env, name, mend)}")
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
     except Unmade as unmade:

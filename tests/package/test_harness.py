@@ -559,7 +559,7 @@ class ForeignModulesTest(unittest.TestCase):
                 cached_closed = plant_others_bytecode(closed_cache_site, marks / "cached", 0o755)
                 cases += [("a link in site-packages to another user's file in their home", linked, None, theirs.parent,
                            marks / "linked"),
-                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through.parent,
+                          ("another user's link into site-packages, on PYTHONPATH", clean, through, through,
                            None),
                           ("another user's bytecode in a __pycache__ that any user may write", open_cache, None,
                            cached_open.parent, marks / "cached open"),

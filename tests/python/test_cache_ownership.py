@@ -1093,6 +1093,33 @@ class CheckPartsTest(unittest.TestCase):
                 "/somewhere can be written by whomever an ACL of a form not known here names through its ACL",
                 ("setfacl -b", ["/somewhere"], "folder")))
 
+    def test_a_group_that_holds_no_one_is_refused_saying_why(self):
+        module = env_check()
+        status = os.stat_result((stat.S_IFDIR | 0o2775, 0, 0, 1, os.geteuid(), 4242, 0, 0, 0, 0))
+        with mock.patch.object(module.grp, "getgrgid", lambda gid: grp.struct_group(("staff", "x", gid, []))), \
+                mock.patch.object(module.pwd, "getpwall", lambda: []), \
+                mock.patch.object(module, "attribute", lambda path, name: None):
+            self.assertEqual(module.Check().fault("/usr/local/lib", status, True)[0],
+                             "/usr/local/lib can be written by its group (mode 2775), which holds no one now but "
+                             "whoever is added to it or runs a program set-gid to it")
+
+    def test_a_level_that_cannot_be_read_is_named_with_what_changes_it(self):
+        # (the part of the check that met it, what the line ends with)
+        module = env_check()
+        for name, advice in (("cache", "name a cache folder of your own with TESSEL_CACHE_DIR"),
+                             ("bare", "use another interpreter"),
+                             (("LD_LIBRARY_PATH", "/opt/lib"), "drop /opt/lib from LD_LIBRARY_PATH")):
+            with self.subTest(name=name):
+                check = module.Check()
+                check.at = "/opt/lib/x"
+
+                def unreadable(*arguments):
+                    with module.part(name):
+                        raise PermissionError(errno.EACCES, os.strerror(errno.EACCES))
+                with mock.patch.object(check, "environment", unreadable):
+                    self.assertEqual(module.verdict(check, "bare", "/opt/bin/python3"),
+                                     f"scripts/python: cannot check /opt/bin/python3: /opt/lib/x: Permission denied; {advice}")
+
     def test_a_hash_chain_that_never_ends_is_read_within_a_count_and_little_memory(self):
         # A program whose GNU hash table is moved to the end of its first segment, which is made to span a sparse
         # file of 8 GiB: one bucket, whose chain of zeros (no end bit) runs on, within the symbol table where a
