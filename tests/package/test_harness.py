@@ -206,10 +206,10 @@ def marking_library(path, mark, *options, functions=""):
 
 def running(pid):
     """Whether the process `pid` runs: a zombie, which has ended and which its parent (for an orphan, an
-    init that may reap none) has yet to reap, does not."""
+    init that may reap none) has yet to reap, does not, nor one that ends as its file is read."""
     try:
         return pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):
         return False
 
 
@@ -364,18 +364,29 @@ class ForkServerTest(unittest.TestCase):
         self.assertNotEqual(seen[0][2:], seen[1][2:])
 
     def test_a_run_leaves_no_process_and_one_past_its_time_is_killed(self):
-        # Each script prints the pid of a process of its run: its own, or its child's. A run past its
-        # time raises TimeoutExpired at its deadline, whatever it did with its output.
+        # Each script prints the pids of processes of its run: its own, or its children's. A run past its
+        # time raises TimeoutExpired at its deadline, whatever it did with its output; one that ends
+        # returns as it ends, long before its deadline, though what it left holds its output.
         holding = ("import subprocess\nchild = subprocess.Popen(['sleep', '60'])\nprint(child.pid, flush=True)\n"
                    "child.wait()\n")
         leaving = ("import subprocess\nprint(subprocess.Popen(['sleep', '60'], stdout=subprocess.DEVNULL, "
                    "stderr=subprocess.DEVNULL).pid)\n")
+        # A child in a session of its own (setsid), out of the run's group, which holds its output, as
+        # does the child that it leaves in turn.
+        session = ("import subprocess, time\nchild = subprocess.Popen(['sleep', '60'], start_new_session=True)\n"
+                   "print(child.pid, flush=True)\n")
+        sessions = ("import subprocess\nchild = subprocess.Popen(['sh', '-c', 'sleep 60 & echo $!; wait'], "
+                    "start_new_session=True, stdout=subprocess.PIPE)\n"
+                    "print(child.pid, child.stdout.readline().decode(), flush=True)\n")
         # (the case, the script, whether it outlives its time)
         cases = [("sleeping", "import os, time\nprint(os.getpid(), flush=True)\ntime.sleep(60)\n", True),
                  ("its output closed, sleeping",
                   "import os, time\nprint(os.getpid(), flush=True)\nos.close(1)\nos.close(2)\ntime.sleep(60)\n", True),
                  ("waiting for a child that holds its output", holding, True),
-                 ("ended, a child left in the background", leaving, False)]
+                 ("sleeping, a child in a session of its own", session + "time.sleep(60)\n", True),
+                 ("ended, a child left in the background", leaving, False),
+                 ("ended, a child left in a session of its own", session, False),
+                 ("ended, a child in a session of its own and the child it left", sessions, False)]
         with Sandbox() as sandbox:
             for case, script, outlives in cases:
                 with self.subTest(case):
@@ -386,14 +397,16 @@ class ForkServerTest(unittest.TestCase):
                         self.assertLess(time.monotonic() - started, 30)
                         printed = timed_out.exception.output.decode()
                     else:
-                        run = sandbox.run(script)
+                        run = sandbox.run(script, timeout=30)
                         self.assertEqual((run.returncode, run.stderr), (0, ""))
+                        self.assertLess(time.monotonic() - started, 15)
                         printed = run.stdout
+                    pids = [int(pid) for pid in printed.split()]
                     for _ in range(100):
-                        if not running(int(printed)):
+                        if not any(map(running, pids)):
                             break
                         time.sleep(0.05)
-                    self.assertFalse(running(int(printed)), "a process of the run outlived it")
+                    self.assertEqual([pid for pid in pids if running(pid)], [], "a process of the run outlived it")
             # The server goes on serving.
             self.assertEqual(sandbox.run("print('next')").stdout, "next\n")
 
@@ -702,7 +715,12 @@ class ForeignModulesTest(unittest.TestCase):
                      # The locale's own variable LC_ALL is not refused: without LOCPATH, locales are the system's.
                      ({"GCONV_PATH": str(anyones), "LOCPATH": str(tmp / "locales"), "LC_ALL": "lumq"},
                       r"\['GCONV_PATH', 'LOCPATH'\]", tmp / "converted" if listed else None),
-                     ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, r"\['GLIBC_TUNABLES'\]", None)]
+                     ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, r"\['GLIBC_TUNABLES'\]", None),
+                     # What has OpenSSL (the server imports ssl) load a provider, or Java and bash their settings.
+                     ({"OPENSSL_CONF": str(anyones / "openssl.cnf"), "OPENSSL_MODULES": str(anyones)},
+                      r"\['OPENSSL_CONF', 'OPENSSL_MODULES'\]", None),
+                     ({"_JAVA_OPTIONS": f"-javaagent:{anyones / 'agent.jar'}", "BASH_ENV": str(anyones / "env.sh")},
+                      r"\['BASH_ENV', '_JAVA_OPTIONS'\]", None)]
             # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
             if not re.search("[ :]", str(anyones)):
                 cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded"))

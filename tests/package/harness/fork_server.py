@@ -2,32 +2,35 @@
 alone), not one for each: importing pandas, pyarrow and pyspark takes most of a second; a room runs dozens of scripts.
 
 The server forks only while it runs no thread but its own. Each forked run gets what `python SCRIPT` started afresh
-would have: its own environment, working directory (the run's own "/tmp", where a library like XGBoost writes its
-pages), standard streams, `sys.argv`, module path (the script's folder, PYTHONPATH's, the interpreter's own),
-`sys.flags` of a start not isolated, a fresh `__main__`, an uncaught exception printed as the interpreter does, with
-exit status 1, `sys.exit`'s status, the interpreter's shutdown, and the generators of `random` and numpy seeded anew.
-Not afresh: the string hash seed, and the exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`,
-the run first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET. The
-server's environment is its runs' (libraries read it on import), but that pyarrow's allocator starts no background
-thread (JE_ARROW_MALLOC_CONF); of Python's variables it honours _HONOURED alone; it holds no LD_*, nor any of _UNSECURE.
+would have: its own environment, working directory (its own "/tmp", where XGBoost writes its pages), standard streams,
+`sys.argv`, module path (the script's folder, PYTHONPATH's, the interpreter's own), `sys.flags` of a start not isolated,
+a fresh `__main__`, an uncaught exception printed as the interpreter does, with exit status 1, `sys.exit`'s status, the
+interpreter's shutdown, and the generators of `random` and numpy seeded anew. Not afresh: the string hash seed, and the
+exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`, the run first enters a private mount
+namespace and binds each SOURCE, with the mounts below it, over its TARGET. The server's environment is its runs'
+(libraries read it on import), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF); of
+Python's variables it honours _HONOURED alone; it holds no LD_*, nor any of _UNSECURE or _CONFIGURING.
 
 `ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
 (`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
 it, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`), puts PYTHONPATH's entries
 first, imports its libraries and reports the files of the modules it then holds, with their cached bytecode, which the
-caller judges in turn (foreign_modules); it reads no file of its own after that, so a caller may then bind a folder
-over its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a
-file is can be told only outside it. Between the two, a socket of packets: each request a JSON object
-{"script", "binds", "outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with
-{"returncode": N} (negative: the ending signal) when the run ends. Each run is a process group of its own, killed whole
-as the run ends (what it left) and, before, once the client shuts down the reply socket (answered as the run ends).
+caller judges in turn (foreign_modules); it reads no file of its own after that, so a caller may then bind a folder over
+its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a file is
+can be told only outside it. Between the two, a socket of packets: each request a JSON object {"script", "binds",
+"outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with {"returncode": N}
+(negative: the ending signal) when the run ends. Each run is a process group of its own and its orphans' reaper (the
+server, once it ends): all killed as it ends, the group whole, then what it left, a generation at a time; and before,
+once the client shuts down the reply socket.
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
+import builtins
 import contextlib
 import ctypes
 import functools
 import gc
 import importlib
+import importlib.machinery
 import importlib.util
 import json
 import locale
@@ -40,6 +43,8 @@ import subprocess
 import sys
 import threading
 import time
+import traceback
+import types
 import zlib
 
 PRELOAD = ("numpy", "pandas", "pyarrow", "pyarrow.parquet", "pyspark", "pyspark.sql", "pyspark.sql.functions")
@@ -51,6 +56,8 @@ _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
 # read files, that it names (GCONV_PATH a converter, loaded to decode the arguments in a locale of LOCPATH's).
 _UNSECURE = ("GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH", "MALLOC_TRACE", "NIS_PATH",
              "NLSPATH", "RESOLV_HOST_CONF", "RES_OPTIONS", "TZDIR", "GLIBC_TUNABLES")
+# What names code or settings that OpenSSL loads (the server imports ssl), or Java and bash in a run that starts Spark.
+_CONFIGURING = ("OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "_JAVA_OPTIONS", "SPARK_CONF_DIR", "BASH_ENV")
 # The flags the server's isolated start sets and a start without -I, with only the variables of _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
@@ -58,7 +65,8 @@ _JUDGING = threading.Lock()  # one report judged at a time: a check keeps the le
 WORKING_DIRECTORY = "/tmp"  # of every run
 # The checkout that holds this file (tests/package/harness/): none of its modules is the interpreter's.
 CHECKOUT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.realpath(__file__)))))
-_CLONE_NEWNS, _MS_BIND, _MS_REC, _MS_PRIVATE = 0x00020000, 0x1000, 0x4000, 0x40000
+_CLONE_NEWNS, _MS_BIND, _MS_REC, _MS_PRIVATE, _PR_SET_CHILD_SUBREAPER = 0x00020000, 0x1000, 0x4000, 0x40000, 36
+_LIBC = ctypes.CDLL(None, use_errno=True)
 
 
 class ForeignModules(RuntimeError):
@@ -82,7 +90,7 @@ class ForkServer:
         if ignored := sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED):
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
-        if loader := sorted(name for name in env if name.startswith("LD_") or name in _UNSECURE):
+        if loader := sorted(name for name in env if name.startswith("LD_") or name in (*_UNSECURE, *_CONFIGURING)):
             raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads, which is "
                              "judged as the server starts it: without what glibc drops for set-uid programs")
         judge = judge or foreign_in
@@ -164,8 +172,6 @@ def _text(data):
     return data.decode(locale.getpreferredencoding(False)).replace("\r\n", "\n").replace("\r", "\n")
 
 
-# The server.
-
 def _serve(control):
     """Answers the requests on `control` until it is closed; in each forked run, returns its request and descriptors."""
     selector = selectors.DefaultSelector()
@@ -197,15 +203,19 @@ def _serve(control):
                 status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
                 with contextlib.suppress(KeyError):
                     selector.unregister(reply)  # unless the client has given the run up
+                # All it left, come here as it ended, killed and reaped a generation at a time: all but the live runs.
+                runs = {k.data[1] for k in selector.get_map().values() if k.data != "control"}
+                while left := {int(p) for p in open(f"/proc/self/task/{os.getpid()}/children").read().split()} - runs:
+                    for orphan in left:
+                        os.kill(orphan, signal.SIGKILL)
+                        os.waitpid(orphan, 0)
                 with contextlib.suppress(OSError):  # the client ended as the run did
                     reply.sendall(json.dumps({"returncode": status}).encode())
                 reply.close()
             else:  # given up (the reply socket's end): killed, and answered as it ends
                 _, pid = key.data
                 selector.unregister(key.fileobj)
-                os.kill(pid, signal.SIGKILL)  # unreaped: its own, whatever group it is in
-                with contextlib.suppress(ProcessLookupError):
-                    os.killpg(pid, signal.SIGKILL)
+                os.kill(pid, signal.SIGKILL)  # unreaped, its own; the rest of the run as it ends
 
 
 def _fork():
@@ -221,9 +231,8 @@ def _fork():
 
 
 def loaded_files(modules):
-    """The files of `modules` (a name: module mapping) that their loaders read, by name, each by its absolute path as
-    the module was found: its file and, where it exists, its cached bytecode, which the loader reads in place of a
-    current source: what a server reports of the modules it holds (foreign_in)."""
+    """The files that the loaders of `modules` (name: module) read, by name, each absolute as the module was found: its
+    file and its cached bytecode where it exists, read in place of a current source (a server's report, foreign_in)."""
     files = {}
     for name, module in modules.items():
         if (file := getattr(module, "__file__", None)) and name != "__main__":
@@ -247,19 +256,17 @@ def foreign_in(report):
 
 @functools.cache
 def interpreter_check(python):
-    """The check of the interpreter `python` by scripts/env_check.py ("program": of its environment,
-    else of itself), once in this process (what passed stays so against every other user), as the
-    server starts it, with no loader's variable; and its refusal or None."""
+    """The check of `python` by scripts/env_check.py ("program": of its environment, else of itself) and its refusal or
+    None, as the server starts it (no loader's variable), once per process (what passed stays so against others)."""
     check = _env_check().Check({})
     return check, _env_check().verdict(check, "program", os.path.abspath(python))
 
 
 def foreign_folders(check, path):
-    """The entries of PYTHONPATH `path` (each absolute) that could hand a server a module that is not
-    the interpreter's, each as "ENTRY: WHY", against the interpreter's `check`: an entry passes where
-    env_check's rules pass its path (sealed: a missing level is one that no one else could make) and
-    it lies in a tree that the check walked, or is a folder that holds nothing (PYTHONPATH's "/harness",
-    the runs' mount point, where the server runs). A zip archive on the way is not judged, but refused."""
+    """The entries of PYTHONPATH `path` (each absolute) that could hand a server a module not the interpreter's, as
+    "ENTRY: WHY", against its `check`: an entry passes where env_check's rules pass its path (sealed: a missing level is
+    one no one else could make) and it lies in a tree the check walked, or is a folder that holds nothing (PYTHONPATH's
+    "/harness", the runs' mount point, where the server runs). A zip archive on the way is refused, not judged."""
     env_check = _env_check()
 
     def fault(entry):
@@ -284,9 +291,8 @@ def foreign_folders(check, path):
 
 
 def foreign_modules(check, files, checkout):
-    """The names of the modules of `files` (loaded_files) that are not the interpreter's, against its
-    `check`: each file of one must pass env_check's rules by its path, and its path as found or its
-    real path lie in a tree that the check walked, outside the checkout `checkout`."""
+    """The modules of `files` (loaded_files) not the interpreter's, by name, against its `check`: each file of one must
+    pass env_check's rules by its path, its path as found or real lie in a tree the check walked, outside `checkout`."""
     env_check = _env_check()
     checkout = os.path.realpath(checkout)
 
@@ -318,8 +324,7 @@ def _pythonpath(environment):
 
 
 def _unisolated():
-    """Shows this process's flags (sys.flags) as a start without -I would: the runs see them, and
-    so do the libraries they use (subprocess passes them on to the interpreters it starts)."""
+    """Shows sys.flags as a start without -I would, to the runs and their libraries (subprocess passes them on)."""
     set_item = ctypes.pythonapi.PyStructSequence_SetItem
     set_item.argtypes = (ctypes.py_object, ctypes.c_ssize_t, ctypes.py_object)
     set_item.restype = None
@@ -334,38 +339,32 @@ def _preload():
     compressed, that of several hundred modules fits one, whose size the socket's buffer bounds, many times over."""
     for name in PRELOAD:
         importlib.import_module(name)
-    # What the libraries hold is out of the collector's way: a run's collections, the last one at
-    # its exit above all, would otherwise walk it all and write to every page of it (copied then).
+    # What the libraries hold, out of the collector's way: a run's collections, at its exit above all, copy its pages.
     gc.freeze()
     return zlib.compress(json.dumps({"files": loaded_files(sys.modules)}).encode())
 
 
 def _private_namespace(outer, binds):
     """Enters a mount namespace of its own, nothing propagating out, and binds each pair."""
-    libc = ctypes.CDLL(None, use_errno=True)
-
-    def check(result, what):
-        if result != 0:
-            raise OSError(ctypes.get_errno(), f"{what}: {os.strerror(ctypes.get_errno())}")
-
-    check(libc.unshare(_CLONE_NEWNS), "unshare")
+    _checked(_LIBC.unshare(_CLONE_NEWNS), "unshare")
     if os.readlink("/proc/self/ns/mnt") == outer:
         raise RuntimeError("fork server: not in a private mount namespace")
-    check(libc.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None), "mount --make-rprivate /")
+    _checked(_LIBC.mount(b"none", b"/", None, _MS_REC | _MS_PRIVATE, None), "mount --make-rprivate /")
     for source, target in binds:
         os.makedirs(target, exist_ok=True)
-        check(libc.mount(os.fsencode(source), os.fsencode(target), None, _MS_BIND | _MS_REC, None),
-              f"mount --rbind {source} {target}")
+        _checked(_LIBC.mount(os.fsencode(source), os.fsencode(target), None, _MS_BIND | _MS_REC, None),
+                 f"mount --rbind {source} {target}")
+
+
+def _checked(result, what):
+    if result != 0:
+        raise OSError(ctypes.get_errno(), f"{what}: {os.strerror(ctypes.get_errno())}")
 
 
 def _become(request, fds):
     """Turns this forked process into the run of `request`: returns the script's path and a fresh `__main__` for it."""
-    import builtins
-    import importlib.machinery
-    import traceback
-    import types
-
     os.setpgid(0, 0)  # a group of its own, which the server kills whole: before anything of the run can fork
+    _checked(_LIBC.prctl(_PR_SET_CHILD_SUBREAPER, 1), "prctl")  # its orphans its own while it runs, not the server's
     for stream, fd in zip((0, 1, 2), fds[1:]):
         os.dup2(fd, stream)
     # Nothing of the server's stays open: the other runs' sockets, the descriptors just moved.
@@ -411,6 +410,7 @@ if __name__ == "__main__":
     # The environment as the interpreter made it at its start (with the locale it may have set).
     _ENVIRONMENT = {k: v for k, v in os.environ.items() if k not in _ALLOCATOR}
     _control = socket.socket(fileno=int(sys.argv[1]))
+    _checked(_LIBC.prctl(_PR_SET_CHILD_SUBREAPER, 1), "prctl")  # the orphans of a run that ended come here
     sys.path[:] = dict.fromkeys(_pythonpath(_ENVIRONMENT) + sys.path)
     _unisolated()
     _control.send(_preload())
