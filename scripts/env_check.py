@@ -3,23 +3,23 @@ their own: env_check.py safe|ready|made|base ENV (tessel_env_safe, tessel_env_re
 scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
-else may write to it: not any user, nor a group that holds anyone but you or no one (whoever is added to it later),
-nor anyone its ACL names (capped by its mask), nor, for a folder, anyone its default ACL gives what is made in it.
-A link's mode means nothing. A folder on the way may be writable by others where its sticky bit keeps them from entries
-not theirs (/tmp); not the folder holding what the walk leads to, that level or anything in the trees walked. What is
-missing passes where the folder lacking it passes strictly; a link round a loop leads to nothing. Refused as not to be
-judged: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that
-is relative or holds a token but $ORIGIN; a relative home. Untold: a program that is no ELF file, an ELF file it cannot
-parse (each table read within a count), no version it can find, an audit library (DT_AUDIT) that the program names.
+else may write to it: not any user, nor a group that holds anyone but you, or no one, nor anyone its ACL names (capped
+by its mask), nor, for a folder, anyone its default ACL gives what is made in it. A link's mode means nothing. A folder
+on the way may be writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the folder
+holding what the walk leads to, that level or anything in the trees walked. What is missing passes where the folder
+lacking it passes strictly; a link round a loop leads to nothing. Refused as not to be judged: whose a file is, in a
+user namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that is relative or holds a
+token but $ORIGIN; a relative home. Untold: a program that is no ELF file, an ELF file it cannot parse (each table
+read within a count), no version it can find, an audit library (DT_AUDIT) that the program names.
 
 The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
 following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target walked alike, 40 links at most. Then what
 ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables: the program, its loader
 (PT_INTERP), each folder the loader looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each
-library) with every file in it, which an extension module may load later, LD_PRELOAD's and LD_AUDIT's libraries, each
-library where the loader finds it (its --list, with those preloaded, which runs none of them); pyvenv.cfg as CPython
-reads it (above the program's folder, else in it; its first home, lines split at "\n" alone, nothing past a NUL; the
-site module's last include-system-site-packages, "true" where none says otherwise); the standard library of the version
+library) and every file there (an extension module may load it), LD_PRELOAD's and LD_AUDIT's libraries, each library
+where the loader finds it (its --list, with those preloaded, which runs none of them); pyvenv.cfg as CPython reads it
+(above the program's folder, else in it; its first home, lines split at "\n" alone, nothing past a NUL; the site
+module's last include-system-site-packages, "true" where none says otherwise); the standard library of the version
 the program (else a library it loads) defines (Py_Version), PREFIX/lib/python3.X, PREFIX the first folder from home
 (else the program's folder) up holding its os.py, with the site-packages and dist-packages (Debian's too) only where
 the system's site packages are included; and all ENV holds.
@@ -30,11 +30,9 @@ the system's site packages are included; and all ENV holds.
   base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
-A refusal names the level and why, on one line (names as the shell reads them back; an owner as the user they are),
-and what changes it (PARTS, MENDS): a command for the levels refused alone, never for what another user of this
-machine owns, nor for a file that runs: what others could write is removed (an environment), left (an entry of a
-loader's variable, another interpreter) or reinstalled, as its mode says nothing of what they put in it while they
-could. Its exit status is 1, else 0."""
+A refusal names the level and why on one line (names as the shell reads them back), and what changes it (PARTS,
+MENDS): a command for the levels refused alone, none for what another user of this machine owns or a file that runs,
+which is dropped, replaced or reinstalled (its mode says nothing of what others put in it). Exit status 1, else 0."""
 
 import contextlib
 import errno
@@ -78,10 +76,8 @@ PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xf
 ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
                       "for scripts/setup to build it anew from the first interpreter that passes",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
-# The advice of a refusal, by the part of the check that refused: what another user could have done, and what
-# changes it: the part's way out, and where a level may be mended in place, that mend first ({mend_or}) or last
-# ({or_mend}); {env}: the environment or program checked, {another}: ANOTHER's, {variable} and
-# {entry}: a loader's variable and its entry.
+# By the part of the check that refuses: what another user could have done, and what changes it, with a mend of the
+# level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {variable}, {entry}: a loader's.
 PARTS = {"cache": ("put an environment there that would run as you",
                    "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
          "environment": ("put an environment there that would run as you",
@@ -90,19 +86,16 @@ PARTS = {"cache": ("put an environment there that would run as you",
                          "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
          "bare": ("changed what the interpreter runs as you", "{mend_or}{another}"),
          "variable": ("changed what the interpreter runs as you", "drop {entry} from {variable}{or_mend}")}
-# What mends a level at fault in place, by the command's first words, and the words that say so of one level
-# ({kind}) or of many. REINSTALL is for what runs and others could write: its mode says nothing of what they put in
-# it while they could. No command is given for what another user of this machine owns.
-REINSTALL = "reinstall it (with umask 022)"
-# Why a group that holds no one is no group of yours alone: whoever is added to it, or runs a program set-gid to it.
-NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
+# A mend in place, by its command's first words, in words; REINSTALL, for a file that runs and others could write.
 MENDS = {"chmod go-w": "make that {kind} writable by you alone", "setfacl -x": "remove that entry of its ACL",
          "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL", "chown -h": "make that {kind} yours"}
+REINSTALL = "reinstall it (with umask 022)"
+# Why a group that holds no one is not yours alone.
+NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
 class Refused(Exception):
-    """Another user could change the level WHERE: Refused(WHERE, WHY, MEND), MEND what changes it in place: a command's
-    first words (MENDS) and the levels it takes, REINSTALL, or None."""
+    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (words, levels, kind), REINSTALL or None."""
 
 
 class Blind(Refused):
@@ -127,8 +120,7 @@ class Unmade(Exception):
 
 @contextlib.contextmanager
 def part(name):
-    """Tags what is raised within with the part of the check NAME (PARTS', or a loader's (variable, entry)), for its
-    advice, where a part within has not: the innermost part holds. None tags nothing."""
+    """Tags what is raised within with the part NAME (PARTS', or a loader's (variable, entry)) unless one within has."""
     try:
         yield
     except Exception as error:
@@ -138,8 +130,7 @@ def part(name):
 
 
 def shown(path):
-    """PATH as a shell reads it back, on one line: shlex.quote's form, or bash's $'...' with its bytes
-    where it holds a character that does not print (a newline, say) or a byte that is no UTF-8."""
+    """PATH as a shell reads it back, on one line: shlex.quote's form, else bash's $'...' with its bytes."""
     raw = os.fsencode(path)
     if raw.decode(errors="surrogateescape").isprintable():  # a byte that is no UTF-8 decodes to what does not print
         return shlex.quote(path)
@@ -158,8 +149,7 @@ def names(path):
 
 
 def attribute(path, name):
-    """The extended attribute `name` of the level PATH itself (a link not followed), or None where it
-    has none. Read by path: the levels above it are checked, and no one else can change them."""
+    """The extended attribute `name` of the level PATH itself (its levels above checked), or None where it has none."""
     try:
         return os.getxattr(path, name, follow_symlinks=False)
     except OSError as error:
@@ -177,9 +167,8 @@ def user(uid):
 
 
 def linked(path, origin):
-    """What the loader reads of the ELF file PATH (a real path): its PT_INTERP, its RUNPATH's, else RPATH's, folders
-    as written but for $ORIGIN, the version of Python it defines (Py_Version, through its GNU hash table: "3.12") or
-    None, and the audit libraries it names (AUDITS: tag, name); None for no ELF file."""
+    """Of the ELF file PATH (real), else None: its PT_INTERP, its RUNPATH's (else RPATH's) folders with $ORIGIN, the
+    version of Python it defines (Py_Version, through its GNU hash table: "3.12") or None, its audits (AUDITS')."""
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
@@ -200,13 +189,11 @@ def linked(path, origin):
 
 
 def dynamic(read, origin):
-    """What `linked` returns, from the ELF file that `read(offset, length)` reads: each table read a block at a time,
-    within its extent and ENTRIES, so that no file takes the reader long or much memory."""
+    """What `linked` returns, of what `read(offset, length)` reads: each table a block at a time, within ENTRIES."""
     ident = read(0, 16)
     order = {1: "<", 2: ">"}[ident[5]]
 
-    def each(form, offset, size):
-        """The structs FORM in the SIZE bytes from the offset OFFSET, ENTRIES at most, read a block at a time."""
+    def each(form, offset, size):  # the structs FORM in the SIZE bytes from OFFSET, ENTRIES at most
         one = struct.calcsize(order + form)
         end, block = offset + min(size // one, ENTRIES) * one, BLOCK // one * one
         for start in range(offset, end, block):
@@ -225,15 +212,13 @@ def dynamic(read, origin):
         raise ValueError("program headers of a size that the loader does not take")
     segments = [[values[field] for field in fields] for values in each(header, table, step * count)]
 
-    def place(address):
-        """The offset in the file of the address ADDRESS, and the bytes of its segment from there."""
+    def place(address):  # the offset in the file of ADDRESS, and the bytes of its segment from there
         for kind, offset, start, size in segments:
             if kind == PT_LOAD and start <= address < start + size:
                 return offset + address - start, start + size - address
         raise ValueError("an address in no segment")
 
-    def at(address, form):
-        """The values of the struct FORM at the address ADDRESS."""
+    def at(address, form):  # the values of the struct FORM at ADDRESS
         return struct.unpack(order + form, read(place(address)[0], struct.calcsize(order + form)))
 
     interp = next((os.fsdecode(read(offset, min(size, BLOCK)).partition(b"\0")[0])
@@ -251,8 +236,7 @@ def dynamic(read, origin):
         return interp, [], None, []
     tagged = dict(tags)
 
-    def text(value):
-        """The string at VALUE in the string table, up to its NUL."""
+    def text(value):  # the string at VALUE in the string table, up to its NUL
         found = bytearray()
         for (byte,) in each("c", place(tagged[DT_STRTAB])[0] + value, tagged[DT_STRSZ] - value):
             if byte == b"\0":
@@ -303,8 +287,7 @@ class Check:
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
     def visible(self):
-        """Raises Blind where this user namespace maps no uid (or gid) to yours, so that every file shows as the
-        overflow uid, as you do. Root is the uid it maps to root outside, if any (its uid 0 may be another's)."""
+        """Raises Blind where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
             name = f"/proc/self/{kind}_map"
@@ -326,8 +309,7 @@ class Check:
                             f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
-        """Whether the group `gid` holds you alone: the group database lists no member of it but you, it is no one's
-        primary group but yours, and it is yours or lists you; and whether it holds no one at all."""
+        """Whether the group `gid` holds you alone (lists no member, and is no one's primary group, but you)."""
         if gid not in self.groups:
             try:
                 members = set(grp.getgrgid(gid).gr_mem)
@@ -341,8 +323,7 @@ class Check:
         return self.groups[gid][0]
 
     def writer(self, acl, gid):
-        """Whom besides you and root the ACL `acl` (the attribute's bytes) lets write, and the command's first words
-        that take that from them (MENDS), or None."""
+        """Whom besides you and root the ACL `acl` lets write, and what mends it (MENDS), or None."""
         if len(acl) < 4 or (len(acl) - 4) % 8 or struct.unpack_from("<I", acl)[0] != 2:
             return "whomever an ACL of a form not known here names", "setfacl -b"
         entries = list(struct.iter_unpack("<HHI", acl[4:]))
@@ -361,8 +342,8 @@ class Check:
         return None
 
     def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`), and what mends that level alone (Refused's MEND), or
-        None; a sticky folder passes unless `strict`, and is never mended (shared by design)."""
+        """Why another user could change `where` (status `st`), and its mend (Refused's), or None; a sticky folder
+        passes unless `strict`, never mended (shared by design)."""
         folder, at, mode = stat.S_ISDIR(st.st_mode), shown(where), stat.S_IMODE(st.st_mode)
         kind = "folder" if folder else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if st.st_uid not in (self.root_uid, self.me):
@@ -472,7 +453,7 @@ class Check:
             os.close(fd)
 
     def reach_path(self, path, **options):
-        """What the absolute path PATH leads to, as `reach` walks it from the root (its options)."""
+        """What the absolute PATH leads to, as `reach` walks it from the root."""
         root = self.root()
         try:
             return self.reach(names(path), root, **options)
@@ -533,9 +514,8 @@ class Check:
             raise refused(faults)
 
     def follow(self, name, folder, todo, top):
-        """Checks the link NAME in FOLDER (its descriptor, status and path), of the tree TOP, and what it leads to,
-        sealed (a folder outside the trees walked goes on TODO, a tree of its own); a link to nothing, or round a
-        loop, leads nowhere. Returns the fault found on the way, in a list (`walk`'s), or none."""
+        """Checks the link NAME in FOLDER (descriptor, status, path) of the tree TOP and what it leads to, sealed (a
+        folder outside the trees walked a tree of its own on TODO): the faults on the way, in `walk`'s list."""
         try:
             fd, st, at = self.reach([name], folder, sealed=True)
         except Refused as fault:
@@ -576,8 +556,7 @@ class Check:
         return config, home, included.lower() == "true"
 
     def taken(self, source, path, look=None):
-        """Checks the file or folder PATH that SOURCE has the loader (or the kernel) take, an absolute path without a
-        "$" (a loader's token), with `look` (a folder's with `tree`): its status and real path, or None."""
+        """Checks the PATH that SOURCE has the loader (or kernel) take, absolute and without a "$", with `look`."""
         if path.startswith("/") and "$" not in path:
             return (look or self.look)(path)
         why = ("holds a token that the check does not expand" if "$" in path
@@ -606,8 +585,8 @@ class Check:
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program):
-        """Checks what the loader loads for PROGRAM (a real path), as the module's docstring says, each of a loader's
-        variable as that variable's part; returns the version of Python PROGRAM runs."""
+        """Checks what the loader loads for PROGRAM (a real path), each as its loader's variable's part, and returns
+        the version of Python it runs."""
         self.at = program
         elf = linked(program, origin := os.path.dirname(program))
         if elf is None:
@@ -654,8 +633,7 @@ class Check:
         return version
 
     def tree(self, path, leave=None):
-        """Checks the folder PATH where it exists, the levels on its way and its tree (`walk`) but its entries named in
-        LEAVE (None: its folders but glibc-hwcaps, where the loader looks too), a fault of PATH itself the tree's."""
+        """Checks the folder PATH where it exists, and its tree but LEAVE (None: its folders but glibc-hwcaps)."""
         try:
             seen = self.look(path)
         except Refused as refused:
@@ -670,8 +648,7 @@ class Check:
             self.walk(seen[1], leave)
 
     def interpreter(self, env, levels, site=True):
-        """Checks what the environment's program, LEVELS below ENV (its descriptor, status and path), runs, its
-        site-packages where `site`, as the module's docstring says. Raises Missing for a missing program, or none."""
+        """Checks what the program LEVELS below ENV (descriptor, status, path) runs, its site-packages where `site`."""
         fd, st, program = self.reach(list(levels), env)
         os.close(fd)
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
@@ -703,9 +680,8 @@ class Check:
             self.tree(f"{prefix}/{folder}", leave)
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
-        """Checks the environment's folder ENV (an absolute path) for `mode`, its program the LEVELS below it (alone for
-        "bare" and "base", where ENV is a level on the way); raises Missing where it, a level of its path or, for
-        "ready", its program is missing."""
+        """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base");
+        raises Missing where it, a level of its path or, for "ready", its program is missing."""
         bare = mode in ("bare", "base")
         with part("bare" if bare else "cache"):
             fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
@@ -734,10 +710,8 @@ class Check:
 
 
 def refused(faults):
-    """The refusal of the tree of the first of FAULTS (top, where, why, mend), as the walk found them: its first level
-    at fault, how many more are in that tree, and what mends them in place: one command that takes each level, where
-    all have the same (a tree whose folders alone are at fault), else the first's where all have one, else REINSTALL
-    where all may be so mended, else None."""
+    """The refusal of the tree of the first of FAULTS (top, where, why, mend), with how many more it holds, and one
+    mend of them all where they share one's first words, else the first's where all have one, else REINSTALL or None."""
     top, where, why, mend = faults[0]
     ours = [fault[3] for fault in faults if fault[0] == top]
     if len(ours) > 1:
@@ -750,8 +724,7 @@ def refused(faults):
 
 
 def advice(env, name, mend=None):
-    """What changes a fault that the part NAME of the check of ENV finds (PARTS), with MEND (Refused's) where the level
-    may be mended in place: in words, and a command in parentheses as it is to be run."""
+    """What changes a fault of the part NAME of ENV's check (PARTS), with MEND (Refused's): a command in parentheses."""
     if isinstance(mend, tuple):
         first, levels, kind = mend
         words = MENDS[" ".join(first.split()[:2])]
@@ -776,8 +749,7 @@ def located(program):
 
 
 def configs(levels):
-    """Where CPython's start-up looks for the pyvenv.cfg of the program LEVELS below an environment, in
-    its order: above the program's folder, then in it (its site module looks the other way round)."""
+    """Where CPython's start-up looks for the pyvenv.cfg of the program LEVELS below an environment, in order."""
     return [[*levels[:-2], "pyvenv.cfg"], [*levels[:-1], "pyvenv.cfg"]]
 
 

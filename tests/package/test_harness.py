@@ -719,8 +719,9 @@ class ForeignModulesTest(unittest.TestCase):
                      # What has OpenSSL (the server imports ssl) load a provider, or Java and bash their settings.
                      ({"OPENSSL_CONF": str(anyones / "openssl.cnf"), "OPENSSL_MODULES": str(anyones)},
                       r"\['OPENSSL_CONF', 'OPENSSL_MODULES'\]", None),
-                     ({"_JAVA_OPTIONS": f"-javaagent:{anyones / 'agent.jar'}", "BASH_ENV": str(anyones / "env.sh")},
-                      r"\['BASH_ENV', '_JAVA_OPTIONS'\]", None)]
+                     ({"JAVA_TOOL_OPTIONS": f"-javaagent:{anyones / 'agent.jar'}", "_JAVA_OPTIONS": "-Xint",
+                       "SPARK_CONF_DIR": str(anyones), "BASH_ENV": str(anyones / "env.sh")},
+                      r"\['BASH_ENV', 'JAVA_TOOL_OPTIONS', 'SPARK_CONF_DIR', '_JAVA_OPTIONS'\]", None)]
             # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
             if not re.search("[ :]", str(anyones)):
                 cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded"))

@@ -33,10 +33,10 @@ from runner import PYTHON, Sandbox, SparkHost  # noqa: E402
 SANITIZER_TREE = False
 
 PACKAGES = pathlib.Path(os.environ["TESSEL_BUILD_DIR"]) / "resources" / "packages"
-# The package's own session: the smallest heap it accepts; the JIT's first tier only (short runs).
+# The package's own session: the smallest heap it accepts.
 # What the package prints when it sizes the session of v5 to v10 from the input files.
 SIZED = "Spark settings:\n('spark.sql.shuffle.partitions', '"
-SESSION_ENV = {"SPARK_MEMORY": str(2 * 1024 ** 3), "JAVA_TOOL_OPTIONS": "-XX:TieredStopAtLevel=1"}
+SESSION_ENV = {"SPARK_MEMORY": str(2 * 1024 ** 3)}
 
 
 def edition_of(archive):

@@ -57,7 +57,8 @@ _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
 _UNSECURE = ("GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH", "MALLOC_TRACE", "NIS_PATH",
              "NLSPATH", "RESOLV_HOST_CONF", "RES_OPTIONS", "TZDIR", "GLIBC_TUNABLES")
 # What names code or settings that OpenSSL loads (the server imports ssl), or Java and bash in a run that starts Spark.
-_CONFIGURING = ("OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "_JAVA_OPTIONS", "SPARK_CONF_DIR", "BASH_ENV")
+_CONFIGURING = ("OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
+                "SPARK_CONF_DIR", "BASH_ENV")
 # The flags the server's isolated start sets and a start without -I, with only the variables of _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
@@ -92,7 +93,8 @@ class ForkServer:
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
         if loader := sorted(name for name in env if name.startswith("LD_") or name in (*_UNSECURE, *_CONFIGURING)):
             raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads, which is "
-                             "judged as the server starts it: without what glibc drops for set-uid programs")
+                             "judged as the server starts it: without what glibc drops for set-uid programs, nor "
+                             "what names code or settings that OpenSSL, Java or bash load")
         judge = judge or foreign_in
         self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
