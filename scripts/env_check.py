@@ -476,8 +476,9 @@ class Check:
 
     def walk(self, root, leave=()):
         """Checks everything below the folder ROOT (a real path, checked) strictly but its entries named in LEAVE, and
-        what its links lead to (`follow`), each folder a link leads to a tree of its own; raises the refusal of the
-        first tree at fault (`refused`). What is gone since listed was removed by you or root."""
+        what its links lead to, sealed, each folder a tree of its own (a link to nothing, or round a loop, leads
+        nowhere); raises the refusal of the first tree at fault (`refused`). What is gone since listed was removed by
+        you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults = [(root, root)], []
@@ -491,44 +492,32 @@ class Check:
             try:
                 st = os.fstat(fd)
                 faults += [(top, where, *found)] if (found := self.fault(where, st, True)) else []
-                above = where.rstrip("/") + "/"
                 for entry in list(os.scandir(fd)):  # listed whole, and so closed
-                    at = above + entry.name
-                    if at in left_out:
-                        continue
-                    self.at = at
+                    self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
+                        if at in left_out:
+                            continue
                         if entry.is_dir(follow_symlinks=False):
                             todo.append((at, top))
-                            continue
-                        entry_st = entry.stat(follow_symlinks=False)
-                    except FileNotFoundError:
+                        elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
+                            faults += [(top, at, *found)] if (found := self.fault(at, entry_st, True)) else []
+                        else:
+                            found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
+                            os.close(found)
+                            if stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
+                                self.trees.append((target, set()))
+                                todo.append((target, target))
+                    except Refused as fault:  # on the way to what a link leads to
+                        faults.append((top, *fault.args))
+                    except (FileNotFoundError, Missing):
                         continue
-                    if stat.S_ISLNK(entry_st.st_mode):
-                        faults += self.follow(entry.name, (fd, st, where), todo, top)
-                    elif found := self.fault(at, entry_st, True):
-                        faults.append((top, at, *found))
+                    except OSError as error:
+                        if error.errno != errno.ELOOP:
+                            raise
             finally:
                 os.close(fd)
         if faults:
             raise refused(faults)
-
-    def follow(self, name, folder, todo, top):
-        """Checks the link NAME in FOLDER (descriptor, status, path) of the tree TOP and what it leads to, sealed (a
-        folder outside the trees walked a tree of its own on TODO): the faults on the way, in `walk`'s list."""
-        try:
-            fd, st, at = self.reach([name], folder, sealed=True)
-        except Refused as fault:
-            return [(top, *fault.args)]
-        except (Missing, OSError) as error:
-            if isinstance(error, Missing) or error.errno == errno.ELOOP:
-                return []
-            raise
-        os.close(fd)
-        if stat.S_ISDIR(st.st_mode) and not self.walked(at):
-            self.trees.append((at, set()))
-            todo.append((at, at))
-        return []
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path): the
@@ -589,31 +578,27 @@ class Check:
         the version of Python it runs."""
         self.at = program
         elf = linked(program, origin := os.path.dirname(program))
-        if elf is None:
+        if elf is None:  # a pyenv shim, say, which names the interpreter it runs
             with open(os.open(program, READ), "rb") as script:
-                shim = b"pyenv" in script.read(BLOCK)
-            raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
-                         *[f"name the interpreter behind it (TESSEL_PYTHON=$(pyenv which {os.path.basename(program)}))"]
-                         * shim)
+                shim = [f"name the interpreter behind it (TESSEL_PYTHON=$(pyenv which {os.path.basename(program)}))"]
+                raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
+                             *shim * (b"pyenv" in script.read(BLOCK)))
         interp, folders, version, audits = elf
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
-        searched = {}
+        searched, paths = {}, self.loader.get("LD_LIBRARY_PATH")
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
         if loader:
-            paths = self.loader.get("LD_LIBRARY_PATH")
-            for folder in re.split("[:;]", paths) if paths else []:
-                with part(("LD_LIBRARY_PATH", folder)):
-                    searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, folder)),
-                                        ("LD_LIBRARY_PATH", folder))
+            for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
+                with part(entry):
+                    searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, entry[1])), entry)
                     self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.tree)
-            for load in loads:
-                if "/" in load[1]:  # a path, which the loader opens as given
-                    with part(load):
-                        self.taken(f"{load[0]} has the loader load", load[1])
+            for load in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
+                with part(load):
+                    self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.tree)
             self.at = program
@@ -660,8 +645,7 @@ class Check:
                           None)
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
 
-        def holds(prefix):
-            """Whether PREFIX holds the standard library; a fault within it is its tree's (`tree`)."""
+        def holds(prefix):  # whether PREFIX holds the standard library; a fault within it is its tree's
             try:
                 return any((seen := self.look(f"{prefix}/{stdlib}/{name}")) and stat.S_ISREG(seen[0].st_mode)
                            for name in ("os.py", "os.pyc"))
@@ -682,29 +666,27 @@ class Check:
     def environment(self, env, mode, levels=ENV_PROGRAM):
         """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base");
         raises Missing where it, a level of its path or, for "ready", its program is missing."""
-        bare = mode in ("bare", "base")
+        bare, missing = mode in ("bare", "base"), None
         with part("bare" if bare else "cache"):
             fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
-        try:
-            if not stat.S_ISDIR(st.st_mode):
-                raise Missing(where)
-            if bare:
-                with part("bare"):
-                    return self.interpreter((fd, st, where), levels, site=mode == "bare")
-            # ENV's tree is walked last, but a link of the base's that leads into it needs no walk.
-            self.trees.append((where, set()))
-            # What bin/python runs first, for its own advice where a link in ENV leads there too; a missing
-            # bin/python ends the check once ENV's tree has passed.
             try:
-                with part("interpreter"):
-                    self.interpreter((fd, st, where), levels)
-                missing = None
-            except Missing as error:
-                missing = error
-            with part("environment"):
-                self.walk(where)
-        finally:
-            os.close(fd)
+                if not stat.S_ISDIR(st.st_mode):
+                    raise Missing(where)
+                if bare:
+                    return self.interpreter((fd, st, where), levels, site=mode == "bare")
+                # ENV's tree is walked last, but a link of the base's that leads into it needs no walk. What bin/python
+                # runs first, for its own advice where a link in ENV leads there too; a missing one ends the check once
+                # ENV's tree has passed.
+                self.trees.append((where, set()))
+                try:
+                    with part("interpreter"):
+                        self.interpreter((fd, st, where), levels)
+                except Missing as error:
+                    missing = error
+                with part("environment"):
+                    self.walk(where)
+            finally:
+                os.close(fd)
         if missing:
             raise missing
 
