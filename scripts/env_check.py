@@ -78,14 +78,12 @@ ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) a
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
 # By the part of the check that refuses: what another user could have done, and what changes it, with a mend of the
 # level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {variable}, {entry}: a loader's.
-PARTS = {"cache": ("put an environment there that would run as you",
-                   "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
-         "environment": ("put an environment there that would run as you",
-                         "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
+PLANTED, CHANGED = "put an environment there that would run as you", "changed what the interpreter runs as you"
+PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
+         "environment": (PLANTED, "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
          "interpreter": ("changed what the environment's interpreter runs as you",
                          "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
-         "bare": ("changed what the interpreter runs as you", "{mend_or}{another}"),
-         "variable": ("changed what the interpreter runs as you", "drop {entry} from {variable}{or_mend}")}
+         "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {entry} from {variable}{or_mend}")}
 # A mend in place, by its command's first words, in words; REINSTALL, for a file that runs and others could write.
 MENDS = {"chmod go-w": "make that {kind} writable by you alone", "setfacl -x": "remove that entry of its ACL",
          "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL", "chown -h": "make that {kind} yours"}
@@ -158,14 +156,6 @@ def attribute(path, name):
         raise
 
 
-def user(uid):
-    """The name of the user UID of this machine, or None."""
-    try:
-        return pwd.getpwuid(uid).pw_name
-    except KeyError:
-        return None
-
-
 def linked(path, origin):
     """Of the ELF file PATH (real), else None: its PT_INTERP, its RUNPATH's (else RPATH's) folders with $ORIGIN, the
     version of Python it defines (Py_Version, through its GNU hash table: "3.12") or None, its audits (AUDITS')."""
@@ -190,8 +180,7 @@ def linked(path, origin):
 
 def dynamic(read, origin):
     """What `linked` returns, of what `read(offset, length)` reads: each table a block at a time, within ENTRIES."""
-    ident = read(0, 16)
-    order = {1: "<", 2: ">"}[ident[5]]
+    order = {1: "<", 2: ">"}[(ident := read(0, 16))[5]]
 
     def each(form, offset, size):  # the structs FORM in the SIZE bytes from OFFSET, ENTRIES at most
         one = struct.calcsize(order + form)
@@ -199,10 +188,9 @@ def dynamic(read, origin):
         for start in range(offset, end, block):
             yield from struct.iter_unpack(order + form, read(start, min(block, end - start)))
 
-    # For a 64-bit file, or a 32-bit one: where its header keeps its program headers' offset (an address's form),
-    # their size and count; a program header's form (its size the one the loader takes) and fields taken (type,
-    # offset, address, size in the file); a dynamic entry's form; a symbol's form, size and fields (name, section,
-    # value).
+    # For a 64-bit file, or a 32-bit one: where its header keeps its program headers' offset (an address's form), their
+    # size and count; a program header's form (its size the one the loader takes) and fields taken (type, offset,
+    # address, size in the file); a dynamic entry's form; a symbol's form, size and fields (name, section, value).
     table_at, word, count_at, header, fields, entry, symbol, symbol_size, symbol_fields = {
         2: (32, "Q", 54, "IIQQQQQQ", (0, 2, 3, 5), "qQ", "I2xHQ", 24, (0, 1, 2)),
         1: (28, "I", 42, "8I", (0, 1, 2, 4), "iI", "II6xH", 16, (0, 2, 1))}[ident[4]]
@@ -282,12 +270,12 @@ class Check:
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
         self.at = "/"  # the level looked at, for an error's message
-        self.namespace_checked = False
-        self.root_uid = 0  # root's uid as this user namespace shows it (`visible`), None where it shows none
+        self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
     def visible(self):
         """Raises Blind where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
+        self.root_uid = 0  # where there are no user namespaces, in which every uid is mapped
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
             name = f"/proc/self/{kind}_map"
@@ -299,7 +287,7 @@ class Check:
                     raise Blind(f"the check needs /proc, which is not mounted: its {name} says whether this user "
                                 f"namespace maps your {kind}, without which whose a file is cannot be told; mount it "
                                 "(mount -t proc proc /proc)") from None
-                continue  # a kernel without user namespaces, in which every uid is mapped
+                continue
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
                 self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
@@ -342,18 +330,19 @@ class Check:
         return None
 
     def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`), and its mend (Refused's), or None; a sticky folder
-        passes unless `strict`, never mended (shared by design)."""
+        """Why another user could change `where` (status `st`) and its mend (Refused's), or None; a sticky folder
+        passes unless `strict`, and is never mended (shared by design)."""
         folder, at, mode = stat.S_ISDIR(st.st_mode), shown(where), stat.S_IMODE(st.st_mode)
         kind = "folder" if folder else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if st.st_uid not in (self.root_uid, self.me):
             if self.mapped:
                 return f"{at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            if owner := user(st.st_uid):
-                return f"{at} belongs to {shown(owner)} (uid {st.st_uid}), another user of this machine", None
+            users = {user.pw_uid: shown(user.pw_name) for user in pwd.getpwall()}
+            if st.st_uid in users:
+                return f"{at} belongs to {users[st.st_uid]} (uid {st.st_uid}), another user of this machine", None
             # An archive's owner, say: no one here could have written it.
             return f"{at} belongs to uid {st.st_uid}, which is no user of this machine", (
-                f"chown -h {user(self.me) or self.me}", [where], kind)
+                f"chown -h {users.get(self.me, self.me)}", [where], kind)
         sticky = folder and mode & stat.S_ISVTX
         if kind == "link" or (not strict and sticky):
             return None
@@ -380,27 +369,23 @@ class Check:
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
-        if not self.namespace_checked:
+        if self.root_uid is ...:
             self.visible()
-            self.namespace_checked = True
         fd = os.open("/", LEVEL | os.O_DIRECTORY)
         self.check("/", st := os.fstat(fd), False)
         return fd, st, "/"
 
     def reach(self, levels, start, make=False, env=False, sealed=False, hold=True):
-        """What the names LEVELS lead to from the folder START (its descriptor, the caller's, status and path), each
-        level checked, the last and (where `hold`) then the folder holding it strictly: its descriptor (O_PATH),
-        status and real path. `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a
-        missing level's folder must pass strictly (no one else could make it)."""
+        """What the names LEVELS lead to from the folder START (descriptor, the caller's, status, path), each checked,
+        the last and (`hold`) its folder strictly: its descriptor (O_PATH), status, real path. `make`: a missing level
+        but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must pass strictly."""
         fd, st, where = os.dup(start[0]), start[1], start[2]
-        todo = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))]
-        hops = 0
+        todo, hops = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))], 0
         try:
             while todo:
                 name, last = todo.pop()
                 at = where if name == "." else os.path.dirname(where) if name == ".." else os.path.join(where, name)
-                self.at = at
-                made = False
+                self.at, made = at, False
                 try:
                     level = os.open(name, LEVEL, dir_fd=fd)
                 except FileNotFoundError:
@@ -475,10 +460,9 @@ class Check:
                    for top, left_out in self.trees)
 
     def walk(self, root, leave=()):
-        """Checks everything below the folder ROOT (a real path, checked) strictly but its entries named in LEAVE, and
-        what its links lead to, sealed, each folder a tree of its own (a link to nothing, or round a loop, leads
-        nowhere); raises the refusal of the first tree at fault (`refused`). What is gone since listed was removed by
-        you or root."""
+        """Checks all below the folder ROOT (real, checked) strictly but LEAVE, and what its links lead to, sealed (a
+        folder a tree of its own; a link to nothing or round a loop leads nowhere), refusing the first tree at fault.
+        What is gone since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults = [(root, root)], []
@@ -516,13 +500,21 @@ class Check:
                             raise
             finally:
                 os.close(fd)
-        if faults:
-            raise refused(faults)
+        if faults:  # the first tree at fault, with how many more it holds; one mend of them all where they share one's
+            # first words, else the first's where each has one, else REINSTALL where each may be so mended, else none
+            top, where, why, mend = faults[0]
+            ours = [fault[3] for fault in faults if fault[0] == top]
+            if len(ours) > 1:
+                why += f", and {len(ours) - 1} more below {'it' if where == top else shown(top)} are at fault too"
+            if not all(isinstance(each, tuple) for each in ours):
+                mend = REINSTALL if all(ours) else None
+            elif len({each[0] for each in ours}) == 1:
+                mend = (mend[0], [level for each in ours for level in each[1]], mend[2])
+            raise Refused(where, why, mend)
 
     def settings(self, env, levels):
-        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (its descriptor, status and path): the
-        file its start-up reads and the home there, or None, and whether its site module includes the system's site
-        packages."""
+        """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
+        its start-up reads and its home, or None, and whether its site module includes the system's site packages."""
         texts = {}
         for config in configs(levels):
             try:
@@ -553,10 +545,9 @@ class Check:
         raise Refused(path, f"{source} {shown(path)}, which {why}", None)
 
     def listed(self, loader, program):
-        """The paths (with the names given, or None) of what the loader LOADER lists that it loads for PROGRAM (but the
-        vDSO), run with the loader's variables alone, LD_AUDIT's libraries preloaded: found alike, run not."""
-        given = dict(self.loader, LD_PRELOAD=":".join(self.loader.get(name, "") for name in LOADS))
-        given.pop("LD_AUDIT", None)
+        """The paths (with the names given, or None) that the loader LOADER lists for PROGRAM (but the vDSO), with the
+        loader's variables alone, LD_AUDIT's libraries preloaded: found alike, run not."""
+        given = {**self.loader, "LD_PRELOAD": ":".join(self.loader.get(name, "") for name in LOADS), "LD_AUDIT": ""}
         output, write = os.pipe()
         with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
             try:
@@ -574,8 +565,7 @@ class Check:
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program):
-        """Checks what the loader loads for PROGRAM (a real path), each as its loader's variable's part, and returns
-        the version of Python it runs."""
+        """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs."""
         self.at = program
         elf = linked(program, origin := os.path.dirname(program))
         if elf is None:  # a pyenv shim, say, which names the interpreter it runs
@@ -664,8 +654,8 @@ class Check:
             self.tree(f"{prefix}/{folder}", leave)
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
-        """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base");
-        raises Missing where it, a level of its path or, for "ready", its program is missing."""
+        """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base"):
+        Missing where it, a level of its path or ("ready") its program is missing."""
         bare, missing = mode in ("bare", "base"), None
         with part("bare" if bare else "cache"):
             fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
@@ -689,20 +679,6 @@ class Check:
                 os.close(fd)
         if missing:
             raise missing
-
-
-def refused(faults):
-    """The refusal of the tree of the first of FAULTS (top, where, why, mend), with how many more it holds, and one
-    mend of them all where they share one's first words, else the first's where all have one, else REINSTALL or None."""
-    top, where, why, mend = faults[0]
-    ours = [fault[3] for fault in faults if fault[0] == top]
-    if len(ours) > 1:
-        why += f", and {len(ours) - 1} more below {'it' if where == top else shown(top)} are at fault too"
-    if not all(isinstance(each, tuple) for each in ours):
-        mend = REINSTALL if all(ours) else None
-    elif len({each[0] for each in ours}) == 1:
-        mend = (mend[0], [level for each in ours for level in each[1]], mend[2])
-    return Refused(where, why, mend)
 
 
 def advice(env, name, mend=None):
@@ -773,7 +749,7 @@ def main(mode, env):
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
     if why := verdict(Check(), mode, env):
         print(why, file=sys.stderr)
-    return 1 if why else 0
+    return int(bool(why))
 
 
 if __name__ == "__main__":
