@@ -264,8 +264,7 @@ class Check:
     """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's."""
 
     def __init__(self, environ=os.environ):
-        self.me = os.geteuid()
-        self.groups = {}
+        self.me, self.groups = os.geteuid(), {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
         self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
@@ -376,10 +375,10 @@ class Check:
         return fd, st, "/"
 
     def reach(self, levels, start, make=False, env=False, sealed=False, hold=True):
-        """What the names LEVELS lead to from the folder START (descriptor, the caller's, status, path), each checked,
+        """What the names LEVELS lead to from the folder START (descriptor, status, path; None: /), each checked,
         the last and (`hold`) its folder strictly: its descriptor (O_PATH), status, real path. `make`: a missing level
         but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must pass strictly."""
-        fd, st, where = os.dup(start[0]), start[1], start[2]
+        fd, st, where = self.root() if start is None else (os.dup(start[0]), *start[1:])
         todo, hops = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))], 0
         try:
             while todo:
@@ -439,11 +438,7 @@ class Check:
 
     def reach_path(self, path, **options):
         """What the absolute PATH leads to, as `reach` walks it from the root."""
-        root = self.root()
-        try:
-            return self.reach(names(path), root, **options)
-        finally:
-            os.close(root[0])
+        return self.reach(names(path), None, **options)
 
     def look(self, path):
         """The status and real path that the absolute PATH leads to, walked sealed; None where a level is missing."""
@@ -664,9 +659,8 @@ class Check:
                     raise Missing(where)
                 if bare:
                     return self.interpreter((fd, st, where), levels, site=mode == "bare")
-                # ENV's tree is walked last, but a link of the base's that leads into it needs no walk. What bin/python
-                # runs first, for its own advice where a link in ENV leads there too; a missing one ends the check once
-                # ENV's tree has passed.
+                # ENV's tree last (a link of the base's into it needs no walk); what bin/python runs first, for its own
+                # advice where a link in ENV leads there too; a missing one ends the check once ENV's tree has passed.
                 self.trees.append((where, set()))
                 try:
                     with part("interpreter"):

@@ -17,11 +17,10 @@ it, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`pyt
 first, imports its libraries and reports the files of the modules it then holds, with their cached bytecode, which the
 caller judges in turn (foreign_modules); it reads no file of its own after that, so a caller may then bind a folder over
 its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a file is
-can be told only outside it. Between the two, a socket of packets: each request a JSON object {"script", "binds",
-"outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with {"returncode": N}
-(negative: the ending signal) when the run ends. Each run is a process group of its own and its orphans' reaper (the
-server, once it ends): all killed as it ends, the group whole, then what it left, a generation at a time; and before,
-once the client shuts down the reply socket.
+can be told only outside it. Between the two, a socket of packets: each request {"script", "binds", "outer"} with the
+run's descriptors [reply socket, stdin, stdout, stderr], answered there with {"returncode": N} (negative: the ending
+signal) when the run ends. A run is a process group of its own and its orphans' reaper (then the server's): all killed
+as it ends (the group, then what it left, a generation at a time) and before, once the client shuts down its socket.
 Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import builtins
@@ -92,9 +91,8 @@ class ForkServer:
             raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
                              f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
         if loader := sorted(name for name in env if name.startswith("LD_") or name in (*_UNSECURE, *_CONFIGURING)):
-            raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads, which is "
-                             "judged as the server starts it: without what glibc drops for set-uid programs, nor "
-                             "what names code or settings that OpenSSL, Java or bash load")
+            raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads (code or "
+                             "settings of glibc, OpenSSL, Java or bash), which is judged as the server starts it")
         judge = judge or foreign_in
         self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
