@@ -116,17 +116,6 @@ class Unmade(Exception):
     """The level WHERE could not be made: Unmade(WHERE, WHY)."""
 
 
-@contextlib.contextmanager
-def part(name):
-    """Tags what is raised within with the part NAME (PARTS', or a loader's (variable, entry)) unless one within has."""
-    try:
-        yield
-    except Exception as error:
-        if name is not None and not hasattr(error, "part"):
-            error.part = name
-        raise
-
-
 def shown(path):
     """PATH as a shell reads it back, on one line: shlex.quote's form, else bash's $'...' with its bytes."""
     raw = os.fsencode(path)
@@ -266,9 +255,12 @@ class Check:
     def __init__(self, environ=os.environ):
         self.me, self.groups = os.geteuid(), {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
-        self.env_levels = []  # the levels that are ENV itself, as the walk reaches them (a link, its target)
-        self.trees = []  # the trees walked, or to be walked: (the folder, the folders left out of its tree)
+        # The levels that are ENV itself as the walk reaches them (a link, its target); the trees walked, or to be
+        # walked: (the folder, the folders left out of its tree).
+        self.env_levels, self.trees = [], []
         self.at = "/"  # the level looked at, for an error's message
+        self.parts = ["cache"]  # the parts of the check within which it is (`part`)
+        self.deferred = None  # what verdict defers: (where, why, mend, part) of each level a command mends in place
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
@@ -362,9 +354,29 @@ class Check:
             return None
         return why, None if sticky else (who[1], [where], kind) if folder else REINSTALL
 
+    @contextlib.contextmanager
+    def part(self, name):
+        """The part NAME of the check (PARTS' or a loader's; None: the same) within, which tags what is raised there."""
+        self.parts.append(name or self.parts[-1])
+        try:
+            yield
+        except Exception as error:
+            error.part = getattr(error, "part", self.parts[-1])
+            raise
+        finally:
+            self.parts.pop()
+
     def check(self, where, st, strict):
         if found := self.fault(where, st, strict):
-            raise Refused(where, *found)
+            self.refuse([(where, *found)])
+
+    def refuse(self, faults, top=None):
+        """Refuses FAULTS (where, why, mend) of one part, of the tree TOP if any (`refused`); where the check defers
+        what a command mends in place (`deferred`: verdict's), keeps them, that one refusal names all such levels."""
+        if self.deferred is None or self.parts[-1] == "environment" or not all(isinstance(fault[2], tuple) and not any(
+                within(fault[0], level) for level in self.env_levels) for fault in faults):
+            raise refused(faults, top)
+        self.deferred += [(*fault, self.parts[-1]) for fault in faults]
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
@@ -495,17 +507,8 @@ class Check:
                             raise
             finally:
                 os.close(fd)
-        if faults:  # the first tree at fault, with how many more it holds; one mend of them all where they share one's
-            # first words, else the first's where each has one, else REINSTALL where each may be so mended, else none
-            top, where, why, mend = faults[0]
-            ours = [fault[3] for fault in faults if fault[0] == top]
-            if len(ours) > 1:
-                why += f", and {len(ours) - 1} more below {'it' if where == top else shown(top)} are at fault too"
-            if not all(isinstance(each, tuple) for each in ours):
-                mend = REINSTALL if all(ours) else None
-            elif len({each[0] for each in ours}) == 1:
-                mend = (mend[0], [level for each in ours for level in each[1]], mend[2])
-            raise Refused(where, why, mend)
+        for top in dict.fromkeys(fault[0] for fault in faults):  # each tree at fault, in the order found
+            self.refuse([fault[1:] for fault in faults if fault[0] == top], top)
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -572,24 +575,27 @@ class Check:
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
+        deferred = len(self.deferred or ())
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
+        if loader and len(self.deferred or ()) > deferred:  # the loader runs (--list): not with a level on its way
+            self.undefer()  # that is still to be mended
         searched, paths = {}, self.loader.get("LD_LIBRARY_PATH")
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
         if loader:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
-                with part(entry):
+                with self.part(entry):
                     searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, entry[1])), entry)
                     self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.tree)
             for load in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
-                with part(load):
+                with self.part(load):
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.tree)
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
-                with part(next((load for load in loads if load[1] in (name, path)),
+                with self.part(next((load for load in loads if load[1] in (name, path)),
                                searched.get(os.path.dirname(os.path.normpath(path))))):
                     seen = self.taken(f"{shown(program)} has the loader load", path)
                     _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
@@ -602,14 +608,16 @@ class Check:
                          "library it takes")
         return version
 
+    def undefer(self):
+        """Raises the one refusal of what the check has deferred, as the part of its first level's, if any."""
+        if self.deferred:
+            error = refused(self.deferred)
+            error.part = self.deferred[0][3]
+            raise error
+
     def tree(self, path, leave=None):
         """Checks the folder PATH where it exists, and its tree but LEAVE (None: its folders but glibc-hwcaps)."""
-        try:
-            seen = self.look(path)
-        except Refused as refused:
-            if refused.args[0] != (real := os.path.realpath(path)):
-                raise
-            seen = os.lstat(real), real
+        seen = self.look(path)
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             if leave is None:
                 with os.scandir(seen[1]) as entries:
@@ -630,16 +638,10 @@ class Check:
                           None)
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
 
-        def holds(prefix):  # whether PREFIX holds the standard library; a fault within it is its tree's
-            try:
-                return any((seen := self.look(f"{prefix}/{stdlib}/{name}")) and stat.S_ISREG(seen[0].st_mode)
-                           for name in ("os.py", "os.pyc"))
-            except Refused as refused:
-                if within(refused.args[0], os.path.realpath(f"{prefix}/{stdlib}")):
-                    self.tree(f"{prefix}/{stdlib}", leave)
-                raise
         start = prefix = os.path.dirname(program) if home is None else home
-        while prefix and not holds(prefix):
+        # The first PREFIX whose standard library's folder holds an os.py: that file the tree's, judged with it.
+        while prefix and not ((seen := self.look(f"{prefix}/{stdlib}")) and stat.S_ISDIR(seen[0].st_mode) and any(
+                os.path.isfile(f"{seen[1]}/{name}") for name in ("os.py", "os.pyc"))):
             prefix = prefix.rpartition("/")[0]
         if not prefix:
             raise Untold(f"neither {shown(start)} nor a folder above it holds the standard library of Python "
@@ -652,7 +654,7 @@ class Check:
         """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base"):
         Missing where it, a level of its path or ("ready") its program is missing."""
         bare, missing = mode in ("bare", "base"), None
-        with part("bare" if bare else "cache"):
+        with self.part("bare" if bare else "cache"):
             fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
             try:
                 if not stat.S_ISDIR(st.st_mode):
@@ -663,11 +665,11 @@ class Check:
                 # advice where a link in ENV leads there too; a missing one ends the check once ENV's tree has passed.
                 self.trees.append((where, set()))
                 try:
-                    with part("interpreter"):
+                    with self.part("interpreter"):
                         self.interpreter((fd, st, where), levels)
                 except Missing as error:
                     missing = error
-                with part("environment"):
+                with self.part("environment"):
                     self.walk(where)
             finally:
                 os.close(fd)
@@ -675,13 +677,28 @@ class Check:
             raise missing
 
 
+def refused(faults, top=None):
+    """The refusal of FAULTS (where, why, mend, ...): the first, how many more (below TOP, a tree's), and the mend of
+    all: a command of each first words for its levels where each has one, else REINSTALL where each may, else None."""
+    where, why, mend = faults[0][:3]
+    if more := len(dict.fromkeys(fault[0] for fault in faults)) - 1:
+        below = top and f"below {'it' if where == top else shown(top)} "
+        why += f", and {more} more {below or ''}are at fault too"
+    if not all(isinstance(fault[2], tuple) for fault in faults):
+        return Refused(where, why, REINSTALL if all(fault[2] for fault in faults) else None)
+    commands = {}
+    for first, levels, kind in (fault[2] for fault in faults):
+        commands.setdefault(first, {}).update(dict.fromkeys(levels))
+    return Refused(where, why, [(first, list(levels), mend[2]) for first, levels in commands.items()])
+
+
 def advice(env, name, mend=None):
     """What changes a fault of the part NAME of ENV's check (PARTS), with MEND (Refused's): a command in parentheses."""
-    if isinstance(mend, tuple):
-        first, levels, kind = mend
-        words = MENDS[" ".join(first.split()[:2])]
-        mend = (f"{words.format(kind=kind) if len(levels) == 1 else words.replace('that {kind}', 'them')} "
-                f"({first} -- {' '.join(map(shown, levels))})")
+    if isinstance(mend, (tuple, list)):
+        (first, levels, kind), *others = mends = [mend] if isinstance(mend, tuple) else mend
+        words = "mend them" if others else MENDS[" ".join(first.split()[:2])]
+        mend = (f"{words.format(kind=kind) if len(levels) == 1 else words.replace('that {kind}', 'them')} (" +
+                " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels, _ in mends) + ")")
     variable = dict(zip(("variable", "entry"), map(shown, name))) if isinstance(name, tuple) else {}
     return PARTS["variable" if variable else name][1].format(env=shown(env), another=another(env), **variable,
                                                              mend_or=f"{mend}, or " if mend else "",
@@ -713,7 +730,13 @@ def verdict(check, mode, env):
         mode = "ready" if any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)) else "bare"
         env = folder if mode == "ready" else env
     try:
-        check.environment(folder, mode, levels)
+        check.deferred = []
+        try:
+            check.environment(folder, mode, levels)
+        except (Missing, Untold, Unmade, OSError):  # what is deferred is refused all the same
+            if not check.deferred:
+                raise
+        check.undefer()
     except Missing:
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
@@ -735,6 +758,8 @@ def verdict(check, mode, env):
     except OSError as error:
         return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
                 f"{advice(env, getattr(error, 'part', 'cache'))}")
+    finally:
+        check.deferred = None  # what is checked later (a fork server's module path) is refused at once
     return None
 
 

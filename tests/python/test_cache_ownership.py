@@ -902,6 +902,10 @@ ADVISED = [
      "stdlib site sticky", "base", "{stdlib} can be written by any user (mode 777), so another user could have changed "
      "what the interpreter runs as you; make that folder writable by you alone (chmod go-w -- {stdlib}), or use "
      "another interpreter\n", obeyed),
+    ("every folder of a base, on the way to its program and its libraries and in its standard library: one command for "
+     "them all", "base folders open", "base", "{base} can be written by any user (mode 777), and 6 more are at fault "
+     "too, so another user could have changed what the interpreter runs as you; make them writable by you alone "
+     "(chmod go-w -- {folders}), or use another interpreter\n", obeyed),
     ("a level on the way to a base", "base open", "base",
      "; make that folder writable by you alone (chmod go-w -- {base}), or use another interpreter\n", obeyed),
     ("a level on the way to a base, of another user's", "base other", "base",
@@ -941,7 +945,7 @@ ADVISED = [
     ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
 ]
 # The changes that AdviceTest makes itself, and those that root alone can make.
-CHANGES = {"stdlib folders open", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
+CHANGES = {"stdlib folders open", "base folders open", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
            "cache acl"}
 ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
@@ -977,9 +981,10 @@ class AdviceTest(unittest.TestCase):
                 self.assertEqual(refused.returncode, 1)
                 # The folders of the standard library, in the order that the walk finds them.
                 folders = re.search(r"\(chmod go-w -- ([^)]*)\)", refused.stderr)
-                if change == "stdlib folders open":
-                    self.assertEqual(sorted(folders[1].split()), sorted(shell(path) for path in (
-                        folder / STDLIB, *(folder / STDLIB).rglob("*")) if path.is_dir() and path.name != "site-packages"))
+                if change in ("stdlib folders open", "base folders open"):  # what the check judges of them
+                    judged = [STDLIB, f"{STDLIB}/lib-dynload", f"{STDLIB}/__pycache__"]
+                    judged += ["base", "base/bin", "base/lib", "base/libs"] if change == "base folders open" else []
+                    self.assertEqual(sorted(folders[1].split()), sorted(shell(folder / path) for path in judged))
                 self.assertIn(advice.format(env=shell(env), open=shell(folder / "open"), stdlib=shell(folder / STDLIB),
                                             folders=folders and folders[1],
                                             base=shell(folder / "base"), vendor=shell(folder / "vendor"),
@@ -997,8 +1002,9 @@ class AdviceTest(unittest.TestCase):
 
     def changed(self, folder, change, library, crypto):
         """The change of a case of CHANGES, made in the base of BaseInterpreterTest."""
-        if change == "stdlib folders open":
-            for path in (folder / STDLIB, *(folder / STDLIB).rglob("*")):
+        if change in ("stdlib folders open", "base folders open"):
+            for path in (folder / STDLIB, *(folder / STDLIB).rglob("*")) if change == "stdlib folders open" else (
+                    folder / "base", *(folder / "base").rglob("*")):
                 if path.is_dir():
                     path.chmod(0o777)
         elif change == "base open":
@@ -1114,7 +1120,7 @@ class CheckPartsTest(unittest.TestCase):
                 check.at = "/opt/lib/x"
 
                 def unreadable(*arguments):
-                    with module.part(name):
+                    with check.part(name):
                         raise PermissionError(errno.EACCES, os.strerror(errno.EACCES))
                 with mock.patch.object(check, "environment", unreadable):
                     self.assertEqual(module.verdict(check, "bare", "/opt/bin/python3"),
