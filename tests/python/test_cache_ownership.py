@@ -22,6 +22,7 @@ import re
 import resource
 import pathlib
 import pwd
+import shlex
 import shutil
 import stat
 import struct
@@ -984,7 +985,7 @@ class AdviceTest(unittest.TestCase):
                 if change in ("stdlib folders open", "base folders open"):  # what the check judges of them
                     judged = [STDLIB, f"{STDLIB}/lib-dynload", f"{STDLIB}/__pycache__"]
                     judged += ["base", "base/bin", "base/lib", "base/libs"] if change == "base folders open" else []
-                    self.assertEqual(sorted(folders[1].split()), sorted(shell(folder / path) for path in judged))
+                    self.assertEqual(sorted(shlex.split(folders[1])), sorted(str(folder / path) for path in judged))
                 self.assertIn(advice.format(env=shell(env), open=shell(folder / "open"), stdlib=shell(folder / STDLIB),
                                             folders=folders and folders[1],
                                             base=shell(folder / "base"), vendor=shell(folder / "vendor"),
