@@ -31,8 +31,8 @@ the system's site packages are included; and all ENV holds.
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the level and why on one line (names as the shell reads them back), and what changes it (PARTS,
-MENDS): a command for the levels refused alone, none for what another user of this machine owns or a file that runs,
-which is dropped, replaced or reinstalled (its mode says nothing of what others put in it). Exit status 1, else 0."""
+MENDS): one command for every level refused that it mends in place, none for what another user owns or a file that
+runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put in it). Exit status 1, else 0."""
 
 import contextlib
 import errno
@@ -93,7 +93,7 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 
 
 class Refused(Exception):
-    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (words, levels, kind), REINSTALL or None."""
+    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (command, levels, kind), a list, REINSTALL, None."""
 
 
 class Blind(Refused):
