@@ -32,7 +32,7 @@ the system's site packages are included; and all ENV holds.
 
 A refusal names the level and why on one line (names as the shell reads them back), and what changes it (PARTS,
 MENDS): one command for every level refused that it mends in place, none for what another user owns or a file that
-runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put in it). Exit status 1, else 0."""
+runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put in it). Exit status 1, or 0."""
 
 import contextlib
 import errno
@@ -93,7 +93,8 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 
 
 class Refused(Exception):
-    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (command, levels, kind), a list, REINSTALL, None."""
+    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (command, levels, kind), a list, REINSTALL or
+    None."""
 
 
 class Blind(Refused):
