@@ -32,7 +32,7 @@ the system's site packages are included; and all ENV holds.
 
 A refusal names the level and why on one line (names as the shell reads them back), and what changes it (PARTS,
 MENDS): one command for every level refused that it mends in place, none for what another user owns or a file that
-runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put there). Exit status 1, or 0."""
+runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put there). It exits 1, or 0."""
 
 import contextlib
 import errno
