@@ -46,12 +46,14 @@ import stat
 import struct
 import sys
 
-# The tags of a POSIX ACL's entries, which system.posix_acl_access and system.posix_acl_default hold
-# little-endian: a version (2), then for each entry its tag (u16), permissions (u16) and id (u32).
+# The tags of a POSIX ACL's entries, which its attributes ACCESS and DEFAULT hold little-endian: a version (2), then
+# for each entry its tag (u16), permissions (u16) and id (u32).
 USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x02, 0x04, 0x08, 0x10, 0x20
+ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
 WRITE = 0o2
 ENV_PROGRAM = ("bin", "python")  # an environment's program, below its folder
 HOPS = 40  # as many links as the kernel follows in one path
+SUBUID = "/etc/subuid"  # the subordinate uids of users, by user
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
@@ -61,6 +63,10 @@ PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
+# The subfolders of a loader's folder that glibc searches as it searches the folder (LD_DEBUG=libs shows them), the
+# folder itself first: before glibc 2.37, the platform's and TLS's; then glibc-hwcaps' subfolders (`searched`).
+SEARCHED = [f"{tls}{sub}" for tls in ("", "tls/") for sub in ("", *(f"{os.uname().machine}/" * n for n in (1, 2)))][
+    :None if tuple(map(int, os.confstr("CS_GNU_LIBC_VERSION").split()[1].split(".")[:2])) < (2, 37) else 1]
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
 ENTRIES, BLOCK = 1 << 16, 1 << 12  # a table's entries taken at most (no CPython has 2^14 symbols), bytes read at once
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it: $ORIGIN
@@ -77,27 +83,33 @@ ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) a
                       "for scripts/setup to build it anew from the first interpreter that passes",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
 # By the part of the check that refuses: what another user could have done, and what changes it, with a mend of the
-# level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {variable}, {entry}: a loader's.
+# level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {drop}: the entries of loader's variables.
 PLANTED, CHANGED = "put an environment there that would run as you", "changed what the interpreter runs as you"
 PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
          "environment": (PLANTED, "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
          "interpreter": ("changed what the environment's interpreter runs as you",
                          "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
-         "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {entry} from {variable}{or_mend}")}
-# A mend in place, by its command's first words, in words; REINSTALL, for a file that runs and others could write.
-MENDS = {"chmod go-w": "make that {kind} writable by you alone", "setfacl -x": "remove that entry of its ACL",
-         "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL", "chown -h": "make that {kind} yours"}
-REINSTALL = "reinstall it (with umask 022)"
+         "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {drop}{or_mend}")}
+# A mend of a folder in place, by its command's first words, in words; REINSTALL, for a file that runs and others could
+# write, or more levels than a command names (COMMANDED); UNPACK, for what a uid that no user is owns.
+MENDS = {"chmod go-w": "make that folder writable by you alone", "setfacl -x": "remove that entry of its ACL",
+         "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL"}
+REINSTALL, COMMANDED = "reinstall it (with umask 022)", 100
+UNPACK = f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it again as root with tar --no-same-owner"
 # Why a group that holds no one is not yours alone.
 NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
 class Refused(Exception):
-    """Another user could change WHERE: Refused(WHERE, WHY, MEND), MEND (command, levels, kind), a list, REINSTALL or
-    None."""
+    """Another user could change what the check judges: Refused(RECORDS), each (where, why, mend, part, tree) as
+    `refuse` makes it, refused with what the check holds (none: for that alone)."""
+
+    def __init__(self, records):
+        super().__init__(records)
+        self.records = records
 
 
-class Blind(Refused):
+class Blind(Exception):
     """Whose a file is cannot be told here: Blind(WHY)."""
 
 
@@ -124,6 +136,17 @@ def shown(path):
         return shlex.quote(path)
     return "$'" + "".join(chr(byte) if 0x20 <= byte < 0x7f and byte not in b"\\'" else f"\\x{byte:02x}"
                           for byte in raw) + "'"
+
+
+def subordinates():
+    """The subordinate uids that /etc/subuid gives users (useradd, rootless containers): (user, first, count) each."""
+    try:
+        with open(SUBUID, "rb") as table:
+            rows = [line.strip().split(b":") for line in table]
+    except OSError:
+        return []
+    return [(os.fsdecode(row[0]), int(row[1]), int(row[2])) for row in rows
+            if len(row) == 3 and row[1].isdigit() and row[2].isdigit()]
 
 
 def within(path, top):
@@ -254,14 +277,14 @@ class Check:
     """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's."""
 
     def __init__(self, environ=os.environ):
-        self.me, self.groups = os.geteuid(), {}
+        self.me, self.groups, self.owners = os.geteuid(), {}, {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         # The levels that are ENV itself as the walk reaches them (a link, its target); the trees walked, or to be
         # walked: (the folder, the folders left out of its tree).
         self.env_levels, self.trees = [], []
         self.at = "/"  # the level looked at, for an error's message
         self.parts = ["cache"]  # the parts of the check within which it is (`part`)
-        self.deferred = None  # what verdict defers: (where, why, mend, part) of each level a command mends in place
+        self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
@@ -302,58 +325,58 @@ class Check:
                 name in members or self.me in primary)), members == set() and not primary
         return self.groups[gid][0]
 
-    def writer(self, acl, gid):
-        """Whom besides you and root the ACL `acl` lets write, and what mends it (MENDS), or None."""
+    def owner(self, uid):
+        """Whose `uid` is: as an ACL's entry names it, as a level's owner, and what mends what it owns (UNPACK, None)."""
+        if uid not in self.owners:
+            try:
+                name = shown(pwd.getpwuid(uid).pw_name)
+                self.owners[uid] = f"{name} (uid {uid})", f"{name} (uid {uid}), another user of this machine", None
+            except KeyError:  # a subordinate uid is its user's: what their containers make is theirs
+                name = next((shown(user) for user, first, count in subordinates() if first <= uid < first + count), None)
+                self.owners[uid] = (f"uid {uid} (a subordinate uid of {name})", f"uid {uid}, a subordinate uid of {name}",
+                                    None) if name else (f"uid {uid}", f"uid {uid}, which the user database does not name",
+                                                        UNPACK)
+        return self.owners[uid]
+
+    def writers(self, acl, gid):
+        """Whom besides you and root the ACL `acl` lets write, each with what mends it (MENDS')."""
         if len(acl) < 4 or (len(acl) - 4) % 8 or struct.unpack_from("<I", acl)[0] != 2:
-            return "whomever an ACL of a form not known here names", "setfacl -b"
+            return [("whomever an ACL of a form not known here names", "setfacl -b")]
         entries = list(struct.iter_unpack("<HHI", acl[4:]))
         mask = next((perms for tag, perms, _ in entries if tag == MASK), 0o7)
-        for tag, perms, who in entries:
-            if tag == OTHER and perms & WRITE:
-                return "any user", "chmod go-w"
-            if not perms & mask & WRITE:
-                continue
-            if tag == USER and who not in (self.me, self.root_uid):
-                return f"uid {who}", f"setfacl -x u:{who}"
-            if tag == GROUP and not self.alone(who):
-                return f"group {who}", f"setfacl -x g:{who}"
-            if tag == GROUP_OBJ and not self.alone(gid):
-                return f"its group (gid {gid})", "chmod go-w"  # the mask, which the group's bits show
-        return None
+        return [("any user", "chmod go-w") if tag == OTHER else (self.owner(who)[0], f"setfacl -x u:{who}")
+                if tag == USER else (f"group {who}", f"setfacl -x g:{who}") if tag == GROUP else
+                (f"its group (gid {gid})", "chmod go-w")  # the mask, which the group's bits show
+                for tag, perms, who in entries if perms & (0o7 if tag == OTHER else mask) & WRITE and (
+                    tag == OTHER or tag == USER and who not in (self.me, self.root_uid)
+                    or tag == GROUP and not self.alone(who) or tag == GROUP_OBJ and not self.alone(gid))]
 
     def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`) and its mend (Refused's), or None; a sticky folder
-        passes unless `strict`, and is never mended (shared by design)."""
+        """Why another user could change `where` (status `st`), every way at once, and its mend (MENDS' commands for a
+        folder, REINSTALL, UNPACK or None), or None; a sticky folder passes unless `strict`, and is never mended."""
         folder, at, mode = stat.S_ISDIR(st.st_mode), shown(where), stat.S_IMODE(st.st_mode)
-        kind = "folder" if folder else "link" if stat.S_ISLNK(st.st_mode) else "file"
         if st.st_uid not in (self.root_uid, self.me):
             if self.mapped:
                 return f"{at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            users = {user.pw_uid: shown(user.pw_name) for user in pwd.getpwall()}
-            if st.st_uid in users:
-                return f"{at} belongs to {users[st.st_uid]} (uid {st.st_uid}), another user of this machine", None
-            # An archive's owner, say: no one here could have written it.
-            return f"{at} belongs to uid {st.st_uid}, which is no user of this machine", (
-                f"chown -h {users.get(self.me, self.me)}", [where], kind)
+            return f"{at} belongs to {self.owner(st.st_uid)[1]}", self.owner(st.st_uid)[2]
         sticky = folder and mode & stat.S_ISVTX
-        if kind == "link" or (not strict and sticky):
+        if stat.S_ISLNK(st.st_mode) or (not strict and sticky):
             return None
-        who = acl = None
-        if mode & 0o002:
-            who = f"any user (mode {mode:o})", "chmod go-w"
+        writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
-        elif mode & 0o020 and (acl := attribute(where, "system.posix_acl_access")) is None:
-            who = None if self.alone(st.st_gid) else (
-                f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w")
-        elif acl is not None and (who := self.writer(acl, st.st_gid)):
-            who = f"{who[0]} through its ACL", who[1]
-        if who:
-            why = f"{at} can be written by {who[0]}"
-        elif folder and (acl := attribute(where, "system.posix_acl_default")) and (who := self.writer(acl, st.st_gid)):
-            why, who = f"{at} has a default ACL that lets {who[0]} write to what is made in it", (who[0], "setfacl -k")
-        else:
+        if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
+            writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid) if who != "any user"]
+        elif mode & 0o020 and not self.alone(st.st_gid):
+            writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
+        whys = [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
+        if folder and (acl := attribute(where, DEFAULT)) and (defaults := self.writers(acl, st.st_gid)):
+            whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what is made "
+                        "in it")
+            writers.append((None, "setfacl -k"))
+        if not whys:
             return None
-        return why, None if sticky else (who[1], [where], kind) if folder else REINSTALL
+        return f"{at} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
+            mend for _, mend in writers)) if folder else REINSTALL
 
     @contextlib.contextmanager
     def part(self, name):
@@ -372,12 +395,18 @@ class Check:
             self.refuse([(where, *found)])
 
     def refuse(self, faults, top=None):
-        """Refuses FAULTS (where, why, mend) of one part, of the tree TOP if any (`refused`); where the check defers
-        what a command mends in place (`deferred`: verdict's), keeps them, that one refusal names all such levels."""
-        if self.deferred is None or self.parts[-1] == "environment" or not all(isinstance(fault[2], tuple) and not any(
-                within(fault[0], level) for level in self.env_levels) for fault in faults):
-            raise refused(faults, top)
-        self.deferred += [(*fault, self.parts[-1]) for fault in faults]
+        """Refuses FAULTS (where, why, mend) of this part, of the tree TOP if any, as records (+ part, top); where the
+        check holds what a command mends in place (`held`: verdict's), holds them, that one refusal names them all."""
+        records = [(*fault, self.parts[-1], top) for fault in faults]
+        if self.held is None or self.parts[-1] == "environment" or not all(isinstance(record[2], list) and not any(
+                within(record[0], level) for level in self.env_levels) for record in records):
+            raise Refused(records)
+        self.held += records
+
+    def past(self, at, faults=()):
+        """Whether a level held (or of FAULTS, (tree, where, ...) each) is AT or lies above it: the check then makes
+        nothing there, and follows no link."""
+        return any(within(at, where) for where in (*(record[0] for record in self.held or ()), *(f[1] for f in faults)))
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
@@ -387,10 +416,12 @@ class Check:
         self.check("/", st := os.fstat(fd), False)
         return fd, st, "/"
 
-    def reach(self, levels, start, make=False, env=False, sealed=False, hold=True):
-        """What the names LEVELS lead to from the folder START (descriptor, status, path; None: /), each checked,
-        the last and (`hold`) its folder strictly: its descriptor (O_PATH), status, real path. `make`: a missing level
-        but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must pass strictly."""
+    def reach(self, levels, start=None, make=False, env=False, sealed=False, hold=True):
+        """What the names LEVELS (or an absolute path) lead to from the folder START (descriptor, status, path; None:
+        /), each checked, the last and (`hold`) its folder strictly: its descriptor (O_PATH), status, real path.
+        `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must
+        pass strictly. Past a level held, it makes nothing and follows no link: it refuses what is held."""
+        levels = names(levels) if isinstance(levels, str) else levels
         fd, st, where = self.root() if start is None else (os.dup(start[0]), *start[1:])
         todo, hops = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))], 0
         try:
@@ -405,6 +436,8 @@ class Check:
                         if sealed or last and hold:
                             self.check(where, st, True)
                         raise Missing(at) from None
+                    if self.past(at):
+                        raise Refused([])
                     try:
                         os.mkdir(name, 0o700, dir_fd=fd)
                         made = True
@@ -415,7 +448,7 @@ class Check:
                     try:
                         level = os.open(name, LEVEL, dir_fd=fd)
                     except FileNotFoundError:
-                        raise Refused(at, f"{shown(at)} vanished as it was made", None) from None
+                        self.refuse([(at, f"{shown(at)} vanished as it was made", None)])
                 try:
                     level_st = os.fstat(level)
                     if env and last:
@@ -424,6 +457,8 @@ class Check:
                     if last and hold:
                         self.check(where, st, True)
                     if stat.S_ISLNK(level_st.st_mode):
+                        if self.past(at):
+                            raise Refused([])
                         hops += 1
                         if hops > HOPS:
                             raise OSError(errno.ELOOP, os.strerror(errno.ELOOP))
@@ -449,14 +484,10 @@ class Check:
         finally:
             os.close(fd)
 
-    def reach_path(self, path, **options):
-        """What the absolute PATH leads to, as `reach` walks it from the root."""
-        return self.reach(names(path), None, **options)
-
     def look(self, path):
         """The status and real path that the absolute PATH leads to, walked sealed; None where a level is missing."""
         try:
-            fd, st, at = self.reach_path(path, sealed=True)
+            fd, st, at = self.reach(path, sealed=True)
         except Missing:
             return None
         os.close(fd)
@@ -467,15 +498,16 @@ class Check:
         return any(within(path, top) and not any(within(path, left) for left in left_out)
                    for top, left_out in self.trees)
 
-    def walk(self, root, leave=()):
-        """Checks all below the folder ROOT (real, checked) strictly but LEAVE, and what its links lead to, sealed (a
-        folder a tree of its own; a link to nothing or round a loop leads nowhere), refusing the first tree at fault.
-        What is gone since listed was removed by you or root."""
+    def walk(self, root, leave=(), depth=None):
+        """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels of folders at most where
+        given, and what its links lead to, sealed: a folder a tree of its own, but where DEPTH is given; a link to
+        nothing or round a loop leads nowhere; none past a level at fault. Refuses each tree at fault. What is gone
+        since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        todo, faults = [(root, root)], []
+        todo, faults = [(root, root, 0)], []
         while todo:
-            where, top = todo.pop()
+            where, top, level = todo.pop()
             self.at = where
             try:
                 fd = os.open(where, FOLDER)
@@ -489,18 +521,22 @@ class Check:
                     try:
                         if at in left_out:
                             continue
-                        if entry.is_dir(follow_symlinks=False):
-                            todo.append((at, top))
+                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
+                            todo.append((at, top, level + 1))
+                        elif entry.is_dir(follow_symlinks=False):
+                            left_out.add(at)
                         elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
                             faults += [(top, at, *found)] if (found := self.fault(at, entry_st, True)) else []
-                        else:
+                        elif not self.past(at, faults):
                             found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
                             os.close(found)
-                            if stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
+                            if stat.S_ISDIR(found_st.st_mode) and depth is not None:
+                                left_out.add(at)
+                            elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((target, target))
+                                todo.append((target, target, 0))
                     except Refused as fault:  # on the way to what a link leads to
-                        faults.append((top, *fault.args))
+                        faults += [(top, *record[:3]) for record in fault.records]
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
@@ -541,7 +577,7 @@ class Check:
             return (look or self.look)(path)
         why = ("holds a token that the check does not expand" if "$" in path
                else "is relative: the working folder decides")
-        raise Refused(path, f"{source} {shown(path)}, which {why}", None)
+        self.refuse([(path, f"{source} {shown(path)}, which {why}", None)])
 
     def listed(self, loader, program):
         """The paths (with the names given, or None) that the loader LOADER lists for PROGRAM (but the vDSO), with the
@@ -569,17 +605,15 @@ class Check:
         elf = linked(program, origin := os.path.dirname(program))
         if elf is None:  # a pyenv shim, say, which names the interpreter it runs
             with open(os.open(program, READ), "rb") as script:
-                shim = [f"name the interpreter behind it (TESSEL_PYTHON=$(pyenv which {os.path.basename(program)}))"]
+                behind = "$(pyenv which {})" if b"pyenv" in script.read(BLOCK) else "/path/to/{}"
                 raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
-                             *shim * (b"pyenv" in script.read(BLOCK)))
+                             "name the interpreter behind it (export TESSEL_PYTHON="
+                             f"{behind.format(os.path.basename(program))})")
         interp, folders, version, audits = elf
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
-        deferred = len(self.deferred or ())
         loader = interp and self.taken(f"{shown(program)} has the kernel start", interp)
-        if loader and len(self.deferred or ()) > deferred:  # the loader runs (--list): not with a level on its way
-            self.undefer()  # that is still to be mended
         searched, paths = {}, self.loader.get("LD_LIBRARY_PATH")
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
@@ -587,21 +621,23 @@ class Check:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
                 with self.part(entry):
                     searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, entry[1])), entry)
-                    self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.tree)
+                    self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.searched)
             for load in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
                 with self.part(load):
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
-                self.taken(f"{shown(program)} has the loader look in", folder, self.tree)
+                self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
+            if self.held:  # the loader runs (--list) on nothing that is held
+                raise Refused([])
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
-                with self.part(next((load for load in loads if load[1] in (name, path)),
-                               searched.get(os.path.dirname(os.path.normpath(path))))):
+                with self.part(next((load for load in loads if load[1] in (name, path)), next(
+                        (entry for folder, entry in searched.items() if within(os.path.normpath(path), folder)), None))):
                     seen = self.taken(f"{shown(program)} has the loader load", path)
                     _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
                     for folder in its_folders:
-                        self.taken(f"{shown(path)} has the loader look in", folder, self.tree)
+                        self.taken(f"{shown(path)} has the loader look in", folder, self.searched)
                 version = version or defined
         if version is None:
             raise Untold(f"the check finds no version of Python (Py_Version, through a GNU hash table) that "
@@ -609,22 +645,18 @@ class Check:
                          "library it takes")
         return version
 
-    def undefer(self):
-        """Raises the one refusal of what the check has deferred, as the part of its first level's, if any."""
-        if self.deferred:
-            error = refused(self.deferred)
-            error.part = self.deferred[0][3]
-            raise error
-
-    def tree(self, path, leave=None):
-        """Checks the folder PATH where it exists, and its tree but LEAVE (None: its folders but glibc-hwcaps)."""
+    def tree(self, path, leave=(), depth=None):
+        """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
         seen = self.look(path)
         if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
-            if leave is None:
-                with os.scandir(seen[1]) as entries:
-                    leave = [entry.name for entry in entries if entry.is_dir(follow_symlinks=False)
-                             and entry.name != "glibc-hwcaps"]
-            self.walk(seen[1], leave)
+            self.walk(seen[1], leave, depth)
+
+    def searched(self, path):
+        """Checks the loader's folder PATH as glibc searches it: its files and links, and those of each folder of
+        SEARCHED and glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
+        for sub in SEARCHED:
+            self.tree(os.path.join(path, sub), depth=0)
+        self.tree(os.path.join(path, "glibc-hwcaps"), depth=1)
 
     def interpreter(self, env, levels, site=True):
         """Checks what the program LEVELS below ENV (descriptor, status, path) runs, its site-packages where `site`."""
@@ -635,8 +667,8 @@ class Check:
         version = self.libraries(program)
         config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
-            raise Refused(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
-                          None)
+            self.refuse([(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
+                          None)])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
 
         start = prefix = os.path.dirname(program) if home is None else home
@@ -650,13 +682,18 @@ class Check:
         for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
+        # The zip that CPython puts before the standard library, a file that runs: its folder reinstalled, not mended.
+        lib = self.look(f"{prefix}/lib")
+        if (found := self.fault(lib[1], lib[0], True)) and isinstance(found[1], list):
+            self.refuse([(lib[1], found[0], REINSTALL)])
+        self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
         """Checks the environment ENV (absolute) for `mode`, its program LEVELS below it (alone for "bare", "base"):
         Missing where it, a level of its path or ("ready") its program is missing."""
         bare, missing = mode in ("bare", "base"), None
         with self.part("bare" if bare else "cache"):
-            fd, st, where = self.reach_path(env, make=mode == "made", env=not bare, hold=not bare)
+            fd, st, where = self.reach(env, make=mode == "made", env=not bare, hold=not bare)
             try:
                 if not stat.S_ISDIR(st.st_mode):
                     raise Missing(where)
@@ -678,44 +715,45 @@ class Check:
             raise missing
 
 
-def refused(faults, top=None):
-    """The refusal of FAULTS (where, why, mend, ...): the first, how many more (below TOP, a tree's), and the mend of
-    all: a command of each first words for its levels where each has one, else REINSTALL where each may, else None."""
-    where, why, mend = faults[0][:3]
-    if more := len(dict.fromkeys(fault[0] for fault in faults)) - 1:
-        below = top and f"below {'it' if where == top else shown(top)} "
-        why += f", and {more} more {below or ''}are at fault too"
-    if not all(isinstance(fault[2], tuple) for fault in faults):
-        return Refused(where, why, REINSTALL if all(fault[2] for fault in faults) else None)
+def refusal(records):
+    """The refusal of RECORDS (`refuse`'s), each level once: the first's where, why (with how many more, below the tree
+    that all share, if any) and part, and the mend of all: for each command the levels it mends where each level is
+    mended so, COMMANDED at most, else None where one has no mend, else UNPACK where one is so, else REINSTALL."""
+    where, why, _, part, top = records[0]
+    mends = {}
+    for record in records:
+        mends.setdefault(record[0], []).append(record[2])
+    if more := len(mends) - 1:
+        below = top and all(within(level, top) for level in mends) and f"below {'it' if where == top else shown(top)} "
+        why += f", and {more} more {below or ''}{'is' if more == 1 else 'are'} at fault too"
+    every = [mend for level in mends.values() for mend in level]
+    if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
+        return where, why, part, None if None in every else UNPACK if UNPACK in every else REINSTALL
     commands = {}
-    for first, levels, kind in (fault[2] for fault in faults):
-        commands.setdefault(first, {}).update(dict.fromkeys(levels))
-    return Refused(where, why, [(first, list(levels), mend[2]) for first, levels in commands.items()])
+    for level, level_mends in mends.items():
+        for command in (command for mend in level_mends for command in mend):
+            commands.setdefault(command, {})[level] = None
+    return where, why, part, [(command, list(levels)) for command, levels in commands.items()]
 
 
-def advice(env, name, mend=None):
-    """What changes a fault of the part NAME of ENV's check (PARTS), with MEND (Refused's): a command in parentheses."""
-    if isinstance(mend, (tuple, list)):
-        (first, levels, kind), *others = mends = [mend] if isinstance(mend, tuple) else mend
+def advice(env, name, mend=None, entries=()):
+    """What changes a fault of the part NAME of ENV's check (PARTS), with MEND (`refusal`'s: a command in parentheses),
+    the ENTRIES of loader's variables (variable, entry) at fault (or NAME's) dropped."""
+    if isinstance(mend, list):
+        (first, levels), *others = mend
         words = "mend them" if others else MENDS[" ".join(first.split()[:2])]
-        mend = (f"{words.format(kind=kind) if len(levels) == 1 else words.replace('that {kind}', 'them')} (" +
-                " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels, _ in mends) + ")")
-    variable = dict(zip(("variable", "entry"), map(shown, name))) if isinstance(name, tuple) else {}
-    return PARTS["variable" if variable else name][1].format(env=shown(env), another=another(env), **variable,
-                                                             mend_or=f"{mend}, or " if mend else "",
-                                                             or_mend=f", or {mend}" if mend else "")
+        mend = (f"{words if len(levels) == 1 else words.replace('that folder', 'them')} (" +
+                " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels in mend) + ")")
+    drop = isinstance(name, tuple) and " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name])
+    return PARTS["variable" if isinstance(name, tuple) else name][1].format(
+        env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
+        or_mend=f", or {mend}" if mend else "")
 
 
 def another(env):
     """What makes the environment ENV's interpreter another (ANOTHER, by the family of its name)."""
     family = os.path.basename(env).partition("-env-")[0]
     return ANOTHER.get(family, "use another interpreter").format(remove=f"rm -rf -- {shown(env)}")
-
-
-def located(program):
-    """The environment of the program PROGRAM (absolute, as named), the folder above its own, and its levels there."""
-    folder, name = os.path.split(program)
-    return os.path.dirname(folder), (os.path.basename(folder), name)
 
 
 def configs(levels):
@@ -726,18 +764,21 @@ def configs(levels):
 def verdict(check, mode, env):
     """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line, or None."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
-    folder, levels = located(path) if mode in ("program", "bare", "base") else (path, ENV_PROGRAM)
+    head, name = os.path.split(path)  # a program's environment is the folder above its own
+    folder, levels = (os.path.dirname(head), (os.path.basename(head), name)) if mode in ("program", "bare", "base") \
+        else (path, ENV_PROGRAM)
     if mode == "program":
         mode = "ready" if any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)) else "bare"
         env = folder if mode == "ready" else env
     try:
-        check.deferred = []
+        check.held = []
         try:
             check.environment(folder, mode, levels)
-        except (Missing, Untold, Unmade, OSError):  # what is deferred is refused all the same
-            if not check.deferred:
+        except (Missing, Untold, Unmade, OSError):  # what is held is refused all the same
+            if not check.held:
                 raise
-        check.undefer()
+        if check.held:
+            raise Refused([])
     except Missing:
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
@@ -745,12 +786,15 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Blind as blind:
         return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
-    except Refused as refused:  # a level within ENV is the environment's, whichever part reached it
-        where, why, mend = refused.args
-        name = "environment" if any(map(functools.partial(within, where), check.env_levels)) else getattr(
-            refused, "part", "cache")
-        return (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
-                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; {advice(env, name, mend)}")
+    except Refused as refused:  # what is held after what ended the check, an interpreter's first; a level within ENV
+        # is the environment's, whichever part reached it
+        records = refused.records + sorted(check.held, key=lambda record: record[3] not in ("interpreter", "bare"))
+        where, why, name, mend = refusal(records)
+        name = "environment" if any(map(functools.partial(within, where), check.env_levels)) else name
+        line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
+                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; "
+                f"{advice(env, name, mend, list(dict.fromkeys(r[3] for r in records if isinstance(r[3], tuple))))}")
+        return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
     except Unmade as unmade:
@@ -760,7 +804,7 @@ def verdict(check, mode, env):
         return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
                 f"{advice(env, getattr(error, 'part', 'cache'))}")
     finally:
-        check.deferred = None  # what is checked later (a fork server's module path) is refused at once
+        check.held = None  # what is checked later (a fork server's module path) is refused at once
     return None
 
 

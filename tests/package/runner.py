@@ -250,9 +250,12 @@ class SparkHost:
     server of the host's namespace) and only its own folders; the JVM starts from the local
     settings of the harness's `quarlex_util.spark`, and a run's settings of the JVM itself (its
     heap, its Java options) do not apply.
-    `env` adds to the fixed environment of the JVM, which its Python workers inherit."""
+    `env` adds to the fixed environment of the JVM, which its Python workers inherit; a variable that
+    fork_server.ALLOWED does not hold is refused (ValueError) before anything starts."""
 
     def __init__(self, env=None):
+        environment = dict(fixed_environment(), **(env or {}))
+        _fork_server_module.check_environment(environment, "Spark host")
         require_namespace()
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
@@ -262,7 +265,7 @@ class SparkHost:
         command = private_mounts([PYTHON, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),
                                   str(self._log), str(jvm_tmp), json.dumps(environment_binds(jvm_tmp))])
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                         env=dict(fixed_environment(), **(env or {})), cwd="/")
+                                         env=environment, cwd="/")
 
     def __enter__(self):
         return self

@@ -684,10 +684,10 @@ class ForeignModulesTest(unittest.TestCase):
             self.assertIn(f"{fork_server._env_check().shown(str(anyones))} can be written by any user",
                           str(fork_server.interpreter_check(str(beside))[1]))
 
-    def test_an_environment_that_sets_what_a_server_would_not_honour_or_a_loaders_variable_is_refused(self):
-        # Refused before anything of the interpreter runs: a library that a variable of glibc's (a
-        # loader's, or one that glibc drops for set-uid programs) has it load leaves a mark, as it does
-        # where the interpreter starts with that variable.
+    def test_a_variable_not_allowed_is_refused_by_a_server_and_a_spark_host_before_either_starts(self):
+        # Refused, naming each, before anything runs: the server's judge is never asked, no host process starts, and
+        # a library that a variable of glibc's (a loader's, or one that glibc drops for set-uid programs) has it load
+        # leaves no mark, though it does where the interpreter starts with that variable.
         with tempfile.TemporaryDirectory() as tmp:
             tmp = pathlib.Path(tmp)
             anyones = tmp / "anyones"
@@ -707,24 +707,32 @@ class ForeignModulesTest(unittest.TestCase):
             anyones.chmod(0o777)
             # LD_AUDIT, GCONV_PATH and LOCPATH are lists split at a colon.
             listed = ":" not in str(tmp)
+            agent = f"-javaagent:{anyones / 'agent.jar'}"
             # (the environment, the variables that its refusal names, the mark of the library loaded)
             cases = [({"PYTHONPATH": "/harness", "PYTHONHASHSEED": "0", "PYTHONOPTIMIZE": "1"},
-                      r"\['PYTHONHASHSEED', 'PYTHONOPTIMIZE'\]", None),
-                     ({"LD_AUDIT": str(anyones / "libaudit.so")}, r"\['LD_AUDIT'\]",
-                      tmp / "audited" if listed else None),
-                     # The locale's own variable LC_ALL is not refused: without LOCPATH, locales are the system's.
+                      ["PYTHONHASHSEED", "PYTHONOPTIMIZE"], None),
+                     ({"LD_AUDIT": str(anyones / "libaudit.so")}, ["LD_AUDIT"], tmp / "audited" if listed else None),
                      ({"GCONV_PATH": str(anyones), "LOCPATH": str(tmp / "locales"), "LC_ALL": "lumq"},
-                      r"\['GCONV_PATH', 'LOCPATH'\]", tmp / "converted" if listed else None),
-                     ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, r"\['GLIBC_TUNABLES'\]", None),
+                      ["GCONV_PATH", "LC_ALL", "LOCPATH"], tmp / "converted" if listed else None),
+                     ({"GLIBC_TUNABLES": "glibc.malloc.check=3"}, ["GLIBC_TUNABLES"], None),
                      # What has OpenSSL (the server imports ssl) load a provider, or Java and bash their settings.
                      ({"OPENSSL_CONF": str(anyones / "openssl.cnf"), "OPENSSL_MODULES": str(anyones)},
-                      r"\['OPENSSL_CONF', 'OPENSSL_MODULES'\]", None),
-                     ({"JAVA_TOOL_OPTIONS": f"-javaagent:{anyones / 'agent.jar'}", "_JAVA_OPTIONS": "-Xint",
-                       "SPARK_CONF_DIR": str(anyones), "BASH_ENV": str(anyones / "env.sh")},
-                      r"\['BASH_ENV', 'JAVA_TOOL_OPTIONS', 'SPARK_CONF_DIR', '_JAVA_OPTIONS'\]", None)]
+                      ["OPENSSL_CONF", "OPENSSL_MODULES"], None),
+                     ({"JAVA_TOOL_OPTIONS": agent, "_JAVA_OPTIONS": "-Xint", "SPARK_CONF_DIR": str(anyones),
+                       "BASH_ENV": str(anyones / "env.sh")},
+                      ["BASH_ENV", "JAVA_TOOL_OPTIONS", "SPARK_CONF_DIR", "_JAVA_OPTIONS"], None),
+                     # What has a run that builds a session start another's Java, agent, spark-submit or Python.
+                     ({"JDK_JAVA_OPTIONS": agent}, ["JDK_JAVA_OPTIONS"], None),
+                     ({"SPARK_SUBMIT_OPTS": agent}, ["SPARK_SUBMIT_OPTS"], None),
+                     ({"PYSPARK_SUBMIT_ARGS": f"--driver-java-options {agent} pyspark-shell"}, ["PYSPARK_SUBMIT_ARGS"],
+                      None),
+                     ({"SPARK_HOME": str(anyones)}, ["SPARK_HOME"], None),
+                     ({"JAVA_HOME": str(anyones)}, ["JAVA_HOME"], None),
+                     ({"PYSPARK_PYTHON": str(anyones / "python")}, ["PYSPARK_PYTHON"], None),
+                     ({"PYSPARK_DRIVER_PYTHON": str(anyones / "python")}, ["PYSPARK_DRIVER_PYTHON"], None)]
             # The loader splits LD_PRELOAD at a blank or a colon: a path that holds one names no library.
             if not re.search("[ :]", str(anyones)):
-                cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, r"\['LD_PRELOAD'\]", tmp / "preloaded"))
+                cases.append(({"LD_PRELOAD": str(anyones / "libmark.so")}, ["LD_PRELOAD"], tmp / "preloaded"))
             if os.geteuid() == 0:
                 # Another user's libm.so.6, which the interpreter's libpython loads, handing each symbol
                 # on to the system's (a filter).
@@ -734,15 +742,23 @@ class ForeignModulesTest(unittest.TestCase):
                 theirs.mkdir()
                 marking_library(theirs / "libm.so.6", tmp / "loaded", "-Wl,-soname,libm.so.6", f"-Wl,--filter={libm}")
                 give_away(theirs)
-                cases.append(({"LD_LIBRARY_PATH": str(theirs)}, r"\['LD_LIBRARY_PATH'\]", tmp / "loaded"))
+                cases.append(({"LD_LIBRARY_PATH": str(theirs)}, ["LD_LIBRARY_PATH"], tmp / "loaded"))
             for env, named, mark in cases:
                 with self.subTest(env=env):
                     if mark is not None:
                         subprocess.run([PYTHON, "-I", "-c", ""], env=env, capture_output=True, check=True)
                         self.assertTrue(mark.exists(), "the library did not run where the interpreter started")
                         mark.unlink()
-                    with self.assertRaisesRegex(ValueError, named):
-                        fork_server.ForkServer(PYTHON, env).close()
+                    judge = mock.Mock(return_value=[])
+                    with self.assertRaises(ValueError) as server:
+                        fork_server.ForkServer(PYTHON, env, judge=judge).close()
+                    with mock.patch.object(runner.subprocess, "Popen") as host_started, \
+                            self.assertRaises(ValueError) as host:
+                        SparkHost(env)
+                    for who, refused in (("fork server", server), ("Spark host", host)):
+                        self.assertIn(f"{who}: {named} ", str(refused.exception))
+                    judge.assert_not_called()
+                    host_started.assert_not_called()
                     self.assertFalse(mark is not None and mark.exists(), "the library ran in the server")
 
     def test_the_checkout_is_the_harness_files(self):

@@ -8,8 +8,8 @@ a fresh `__main__`, an uncaught exception printed as the interpreter does, with 
 interpreter's shutdown, and the generators of `random` and numpy seeded anew. Not afresh: the string hash seed, and the
 exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`, the run first enters a private mount
 namespace and binds each SOURCE, with the mounts below it, over its TARGET. The server's environment is its runs'
-(libraries read it on import), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF); of
-Python's variables it honours _HONOURED alone; it holds no LD_*, nor any of _UNSECURE or _CONFIGURING.
+(libraries read it on import), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF); it
+holds ALLOWED's variables alone (Python's: _HONOURED), as a Spark host's JVM does; another is refused before it starts.
 
 `ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
 (`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
@@ -51,13 +51,11 @@ _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 # The interpreter's own variables whose effect the runs get: the server starts isolated from them all and gives its
 # runs what these ask for (_pythonpath; -B for PYTHONDONTWRITEBYTECODE); any other would be ignored, unlike afresh.
 _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
-# What glibc drops for set-uid programs, with every LD_ (but TMPDIR, where files are made): each has it load code, or
-# read files, that it names (GCONV_PATH a converter, loaded to decode the arguments in a locale of LOCPATH's).
-_UNSECURE = ("GCONV_PATH", "GETCONF_DIR", "HOSTALIASES", "LOCALDOMAIN", "LOCPATH", "MALLOC_TRACE", "NIS_PATH",
-             "NLSPATH", "RESOLV_HOST_CONF", "RES_OPTIONS", "TZDIR", "GLIBC_TUNABLES")
-# What names code or settings that OpenSSL loads (the server imports ssl), or Java and bash in a run that starts Spark.
-_CONFIGURING = ("OPENSSL_CONF", "OPENSSL_MODULES", "OPENSSL_ENGINES", "JAVA_TOOL_OPTIONS", "_JAVA_OPTIONS",
-                "SPARK_CONF_DIR", "BASH_ENV")
+# What a server's runs and a Spark host's JVM may be given: _HONOURED, runner.py's fixed environment and THREAD_LIMITS,
+# spark_host.py's gateway, what the tests give. Any other may name code that the loader, OpenSSL, Java or Spark loads.
+ALLOWED = frozenset((*_HONOURED, "PATH", "HOME", "RESULT_HASH_HASH", "OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS",
+                     "PYSPARK_GATEWAY_PORT", "PYSPARK_GATEWAY_SECRET", "SPARK_MEMORY", "LOG_LEVEL", "PDS_CONFIG_PATH",
+                     "PDS_RESULT_PATH", "STOP", "WITH_SPARK"))
 # The flags the server's isolated start sets and a start without -I, with only the variables of _HONOURED, does not.
 _ISOLATED_FLAGS = ("isolated", "ignore_environment", "no_user_site", "safe_path")
 _MESSAGE = 1 << 20
@@ -87,12 +85,7 @@ class ForkServer:
     its own, asks the test process); with anything, the server is closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
-        if ignored := sorted(name for name in env if name.startswith("PYTHON") and name not in _HONOURED):
-            raise ValueError(f"fork server: its runs would not get what {ignored} ask of the interpreter, "
-                             f"which the server starts isolated from; it honours {list(_HONOURED)} alone")
-        if loader := sorted(name for name in env if name.startswith("LD_") or name in (*_UNSECURE, *_CONFIGURING)):
-            raise ValueError(f"fork server: {loader} would change what its interpreter loads or reads (code or "
-                             "settings of glibc, OpenSSL, Java or bash), which is judged as the server starts it")
+        check_environment(env, "fork server")
         judge = judge or foreign_in
         self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
         flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
@@ -148,6 +141,12 @@ class ForkServer:
         if not answer:
             raise RuntimeError(f"the fork server ended (exit {self._process.poll()}) during a run")
         return json.loads(answer)["returncode"], _text(stdout), _text(stderr)
+
+
+def check_environment(env, who):
+    """Refuses `env`, given to `who`, with a ValueError that names each of its variables not in ALLOWED, sorted."""
+    if refused := sorted(set(env) - ALLOWED):
+        raise ValueError(f"{who}: {refused} not among the variables that it may be given (fork_server.ALLOWED)")
 
 
 def _read_to_end(fds, deadline):
@@ -271,13 +270,13 @@ def foreign_folders(check, path):
 
     def fault(entry):
         try:
-            found, status, real = check.reach_path(entry, sealed=True)
+            found, status, real = check.reach(entry, sealed=True)
         except env_check.NotFolder as file:
             return f"{env_check.shown(file.args[0])} is a file, which an importer may read, not a folder"
         except env_check.Missing:
             return None
         except env_check.Refused as refused:
-            return refused.args[1]
+            return refused.records[0][1]
         except OSError as error:
             return f"{env_check.shown(check.at)}: {error.strerror}"
         try:
@@ -298,7 +297,7 @@ def foreign_modules(check, files, checkout):
 
     def interpreters(file):
         try:
-            found, _, real = check.reach_path(file)
+            found, _, real = check.reach(file)
         except (env_check.Refused, env_check.Missing, OSError):
             return False
         os.close(found)
