@@ -1,5 +1,7 @@
 """The package editions that the build packs: those of media_package/ (embedded in the library)
-and the fixture editions of this folder, each with its profile and its built archive."""
+and the fixture editions of this folder, each with its profile and its built archive, which a
+test that loads it needs built (scripts/build normal packs the fixture editions: the module's
+build alone, scripts/example's, does not)."""
 
 import atexit
 import dataclasses
@@ -31,7 +33,11 @@ class Edition:
     root: pathlib.Path
     profile_path: pathlib.Path
     profile: dict
-    archive: pathlib.Path
+    output: pathlib.Path  # where the build packs its archive
+
+    @property
+    def archive(self):
+        return built(self.output)
 
     def base_file(self, member):
         """The member's file in its base tree (the tree it is borrowed from, if it is)."""
@@ -41,6 +47,15 @@ class Edition:
 
     def overlays_holding(self, member):
         return [o for o in self.profile["overlays"] if (self.root / "overlays" / o / member).is_file()]
+
+
+def built(archive):
+    """The path `archive` of an archive that the build packs, where it is there: else the test stops
+    on one line that says what builds it."""
+    if not archive.is_file():
+        raise FileNotFoundError(f"{archive} is missing: run scripts/build normal, which builds the packages "
+                                "that the tests load")
+    return archive
 
 
 def all_editions():
@@ -60,6 +75,6 @@ def extracted(name):
     folder = tempfile.TemporaryDirectory(prefix=f"tessel-{name}-")
     _EXTRACTED.append(folder)
     atexit.register(folder.cleanup)
-    with tarfile.open(BUILD / "resources" / "packages" / f"{name}.tar.gz") as archive:
+    with tarfile.open(built(BUILD / "resources" / "packages" / f"{name}.tar.gz")) as archive:
         archive.extractall(folder.name, **EXTRACT)
     return folder.name

@@ -4,6 +4,7 @@ the static checks of every package module."""
 
 import ast
 import copy
+import dataclasses
 import gzip
 import io
 import json
@@ -144,6 +145,18 @@ class ReproducibleBuildTest(unittest.TestCase):
                 os.chmod(path, 0o755 if path.is_dir() else 0o600)
             repacked = pack_with_tool(root, root / "profiles" / "plain.json", f"{tmp}/plain.tar.gz")
         self.assertEqual(repacked, edition.archive.read_bytes())
+
+
+class MissingArchiveTest(unittest.TestCase):
+    def test_an_archive_not_built_says_what_builds_it(self):
+        # As after scripts/example, whose build of the module alone packs no fixture edition.
+        with tempfile.TemporaryDirectory() as tmp:
+            missing = pathlib.Path(tmp) / "plain.tar.gz"
+            edition = dataclasses.replace(fixture_edition("plain"), output=missing)
+            with self.assertRaises(FileNotFoundError) as raised:
+                edition.archive.read_bytes()
+        self.assertEqual(str(raised.exception),
+                         f"{missing} is missing: run scripts/build normal, which builds the packages that the tests load")
 
 
 class ArchiveLayoutTest(unittest.TestCase):

@@ -408,6 +408,63 @@ class CacheFolderMadeTest(unittest.TestCase):
                     shutil.rmtree(shared)
 
 
+class JudgedFirstTest(unittest.TestCase):
+    """While the check holds a fault, it runs nothing, makes nothing and follows no link past it: what another user
+    could have changed there is refused before anything of it is used."""
+
+    def test_a_program_swapped_at_the_checks_first_read_is_never_run(self):
+        # A base in a folder that any user may write; another user swaps its program, as the check first reads it,
+        # for one that has the loader run an audit library of theirs, which leaves a mark (under --list too).
+        module = env_check()
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            mark, program, swapped = folder / "mark", folder / "open" / "python3.12", folder / "swapped"
+            (folder / "auditor.so").write_bytes(compiled(
+                "#include <fcntl.h>\n#include <unistd.h>\nunsigned la_version(unsigned version) "
+                f'{{ close(open("{mark}", O_CREAT | O_WRONLY, 0600)); return version; }}\n', "-shared", "-fPIC"))
+            swapped.write_bytes(compiled(MAIN, f"-Wl,--audit={folder / 'auditor.so'}"))
+            swapped.chmod(0o755)
+            loader = module.linked(str(swapped), name)[0]
+            subprocess.run([loader, "--list", str(swapped)], capture_output=True, check=True, timeout=60)
+            self.assertTrue(mark.exists(), "the audit library leaves no mark: the test shows nothing")
+            mark.unlink()
+            (folder / "open").mkdir()
+            program.write_bytes(compiled(RUNTIME + MAIN, "-rdynamic"))
+            program.chmod(0o755)
+            (folder / "open").chmod(0o777)
+            real_open = os.open
+
+            def swapping(path, flags, *args, **kwargs):
+                fd = real_open(path, flags, *args, **kwargs)
+                if path == str(program) and flags == module.READ and swapped.exists():
+                    swapped.rename(program)
+                return fd
+            stderr = io.StringIO()
+            with mock.patch.object(os, "open", swapping), contextlib.redirect_stderr(stderr):
+                status = module.main("base", str(program))
+            self.assertFalse(swapped.exists(), "the program was never read")
+            self.assertFalse(mark.exists(), "the loader ran the other user's audit library")
+        self.assertEqual(status, 1)
+        self.assertRegex(stderr.getvalue(), f"^scripts/python: refusing {re.escape(shell(program))}: "
+                                            f"{re.escape(shell(folder / 'open'))} can be written by any user ")
+
+    def test_made_makes_nothing_past_a_folder_that_any_user_may_write(self):
+        # (the case, the environment made below the test's folder): past a folder that any user may write, a link
+        # planted there to a folder of one's own, or a level missing there.
+        for label, env in (("through a link planted there", "open/x/y/z/env"), ("a level missing there", "open/y/env")):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                (folder / "open").mkdir()
+                (folder / "target").mkdir()
+                (folder / "open" / "x").symlink_to(folder / "target")
+                (folder / "open").chmod(0o777)
+                result = run_check("made", str(folder / env), text=True)
+                self.assertEqual(result.returncode, 1)
+                self.assertRegex(result.stderr, f"^scripts/python: refusing {re.escape(shell(folder / env))}: "
+                                                f"{re.escape(shell(folder / 'open'))} can be written by any user ")
+                self.assertEqual(sorted(folder.rglob("*")), [folder / "open", folder / "open" / "x", folder / "target"])
+
+
 # (the case, what is changed in an environment of one's own, cache/env, the level the refusal names
 # below the test's folder, the reason it gives and the advice (ADVICE), or None where it passes).
 RULES = [
@@ -611,6 +668,7 @@ RUNPATH, INTERP = "$ORIGIN/" + "r" * 80, "/" + "i" * 250
 # base/lib/python3.12 (a lib-dynload, a __pycache__, a site-packages); the environment cache/env is
 # made from it (pyvenv.cfg's home), its bin/python a link to the program.
 STDLIB, LIBPYTHON, PROGRAM = "base/lib/python3.12", f"base/libs/{LIBRARY_NAME}", "base/bin/python3.12"
+ZIP = "base/lib/python312.zip"  # what CPython's module path holds first
 ANY, RELATIVE = "can be written by any user", "which is relative: the working folder decides"
 TOKEN, LD_PATH = "which holds a token that the check does not expand", "LD_LIBRARY_PATH"
 # The level named of what the check cannot tell, whose reason names the program ({program}), and the
@@ -668,6 +726,9 @@ BASES = [
     ("a site-packages that any user may write, pyvenv.cfg silent on the system's site packages (included)",
      "site unsaid", f"{STDLIB}/site-packages", f"{ANY} (mode 777)"),
     ("a link in the standard library to a folder that any user may write", "stdlib link", "etc", f"{ANY} (mode 777)"),
+    ("a zip before the standard library that any user may write", "zip open", ZIP, f"{ANY} (mode 666)"),
+    ("the folder of a missing zip before the standard library, which any user may write", "lib open", "base/lib",
+     f"{ANY} (mode 777)"),
     ("a home whose standard library is missing in a sticky folder that any user may write", "home sticky", "shared",
      f"{ANY} (mode 1777)"),
     ("a home that is a link to another user's folder, where the standard library is looked for first", "home link",
@@ -707,7 +768,8 @@ MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version"
          "site unsaid": (f"{STDLIB}/site-packages", 0o777), "libs sticky": ("base/libs", 0o1777),
          "runpath sticky": ("base/shared", 0o1777), "runpath other": ("base/open", 0o777),
          "ld path open": ("open", 0o777), "preload open": ("open", 0o777), "cache": ("cached", 0o777), "interp": ("loader", 0o777),
-         "stdlib link": ("etc", 0o777), "env open": ("cache/env/bin", 0o777), "cache open": ("cache", 0o777)}
+         "stdlib link": ("etc", 0o777), "env open": ("cache/env/bin", 0o777), "cache open": ("cache", 0o777),
+         "zip open": (ZIP, 0o666), "lib open": ("base/lib", 0o777), "ld path two open": ("open", 0o777)}
 OTHERS = {"stdlib other": STDLIB, "pycache other": f"{STDLIB}/__pycache__", "libpython other": LIBPYTHON,
           "home link": "theirs"}
 # The cases that root alone can play: another user's files, a mount namespace.
@@ -755,6 +817,8 @@ class BaseInterpreterTest(unittest.TestCase):
                      f"{STDLIB}/site-packages/planted.py", "etc/sitecustomize.py", "loader/ld.so"):
             (folder / file).write_text("")
         (folder / LIBPYTHON).write_bytes(self.programs["sysv library" if change == "sysv" else "library"])
+        if change == "zip open":
+            (folder / ZIP).write_bytes(b"")
         built, runpath = PROGRAMS.get(change, ("runpath", "$ORIGIN/../libs"))
         program = self.programs[built].replace(RUNPATH.encode(), (runpath or "").encode().ljust(len(RUNPATH), b"\0"))
         program = program.replace(INTERP.encode(), str(folder / "loader" / "ld.so").encode().ljust(len(INTERP), b"\0"))
@@ -787,7 +851,8 @@ class BaseInterpreterTest(unittest.TestCase):
             (folder / libs / "libvendor.so").write_bytes(self.programs["libvendor"])
         if change in OTHERS:
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
-        paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open")}
+        paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open"),
+                 "ld path two open": f"{folder / 'open'}:{folder / 'vendor'}"}
         paths.update(dict.fromkeys(("ld path file open", "ld path file other", "ld path later", "audit named"),
                                    str(folder / "vendor")))
         environment = dict(os.environ, LD_LIBRARY_PATH=paths.get(change, ""))
@@ -925,6 +990,13 @@ ADVISED = [
      "changed "
      "what the environment's interpreter runs as you; it is part of the interpreter that the environment is made "
      "from: remove its default ACL (setfacl -k -- {stdlib}), or use another interpreter\n", obeyed),
+    ("more folders of the interpreter's standard library than a command names", "stdlib many open", "ready", "and 100 "
+     "more below {stdlib} are at fault too, so another user could have changed what the environment's interpreter runs "
+     "as you; it is part of the interpreter that the environment is made from: reinstall it (with umask 022), or use "
+     "another interpreter\n", reinstalled),
+    ("the folder of the zip before the standard library, which any user may write", "lib open", "ready", "; it is part "
+     "of the interpreter that the environment is made from: reinstall it (with umask 022), or use another "
+     "interpreter\n", reinstalled),
     ("a level of what the environment holds", "env open", "ready", "remove the environment (rm -rf -- {env})", rebuilt),
     ("a level of the cache folder", "cache open", "ready", "; name a cache folder of your own with TESSEL_CACHE_DIR, "
      "or make that folder writable by you alone (chmod go-w -- {cache})\n", obeyed),
@@ -932,6 +1004,8 @@ ADVISED = [
      "; name a cache folder of your own with TESSEL_CACHE_DIR, or remove that entry of its ACL (setfacl -x u:65534 -- "
      "{cache})\n", obeyed),
     ("an entry of LD_LIBRARY_PATH", "ld path open", "ready", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
+    ("two entries of LD_LIBRARY_PATH", "ld path two open", "ready", "; drop {open} from LD_LIBRARY_PATH and {vendor} "
+     "from LD_LIBRARY_PATH, or make them writable by you alone (chmod go-w -- {open} {vendor})\n", without(LD_PATH)),
     ("a library found through an entry of LD_LIBRARY_PATH, which any user may write", "ld path file open", "ready",
      "; drop {vendor} from LD_LIBRARY_PATH, or reinstall it (with umask 022)\n", without(LD_PATH)),
     ("a library of another user's found through an entry of LD_LIBRARY_PATH", "ld path file other", "ready",
@@ -952,7 +1026,7 @@ ADVISED = [
     ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
 ]
 # The changes that AdviceTest makes itself, and those that root alone can make.
-CHANGES = {"stdlib folders open", "base folders open", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
+CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
            "cache acl"}
 ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
@@ -1016,6 +1090,12 @@ class AdviceTest(unittest.TestCase):
                     path.chmod(0o777)
         elif change == "base open":
             (folder / "base").chmod(0o777)
+        elif change == "stdlib many open":
+            for index in range(101):
+                (folder / STDLIB / f"d{index}").mkdir(0o777)
+                (folder / STDLIB / f"d{index}").chmod(0o777)
+        elif change == "ld path two open":
+            (folder / "vendor").chmod(0o777)
         elif change in ("base other", "base stranger"):
             os.chown(folder / "base", NOBODY if change == "base other" else STRANGER, -1)
         elif change == "stdlib default acl":
@@ -1097,6 +1177,34 @@ class CheckPartsTest(unittest.TestCase):
                         mock.patch.object(module.pwd, "getpwall", lambda: users), \
                         mock.patch.object(module.pwd, "getpwuid", lambda uid: users[uid - 1000]):
                     self.assertEqual(check.alone(4242), alone)
+
+    def test_every_owner_but_you_and_root_is_someones(self):
+        # (the case, the owner of two levels, what the line says of the second, and its mend): no command takes a
+        # level as yours; the user database is asked once per uid. /etc/subuid gives alice 100000-165535; its lines
+        # that do not parse count for no one.
+        module = env_check()
+        for label, uid, says, mend in (
+                ("a user of this machine", NOBODY, THEIRS, None),
+                ("a subordinate uid of a user's, as her containers' files are", 100000,
+                 "belongs to uid 100000, a subordinate uid of alice", None),
+                ("a uid that the user database does not name, an archive's owner, say", 200000,
+                 "belongs to uid 200000, which the user database does not name", module.UNPACK)):
+            with self.subTest(label), tempfile.NamedTemporaryFile("w") as subuid:
+                subuid.write("bob:x:10\nalice:100000:65536\ncarol:300000\n")
+                subuid.flush()
+                asked, nobody = [], pwd.getpwuid(NOBODY)
+
+                def getpwuid(uid):
+                    asked.append(uid)
+                    if uid != NOBODY:
+                        raise KeyError(uid)
+                    return nobody
+                status = os.stat_result((stat.S_IFREG | 0o644, 0, 0, 1, uid, 0, 0, 0, 0, 0))
+                with mock.patch.object(module.pwd, "getpwuid", getpwuid), mock.patch.object(module, "SUBUID",
+                                                                                            subuid.name):
+                    check = module.Check()
+                    faults = [check.fault(level, status, True) for level in ("/opt/a", "/opt/b")]
+                self.assertEqual((faults[1], asked), ((f"/opt/b {says}", mend), [uid]))
 
     def test_an_acl_of_a_form_not_known_here_is_refused(self):
         module = env_check()

@@ -7,11 +7,12 @@ one line and fails. It never waits for a password where no one can type one (in 
 terminal), and never tells root to run as root what just failed.
 Then setup whole on a machine that has no interpreter for the package environment (Debian 13 with
 its own python3, a 3.13, alone): it says so first, and how to get one, and stops at the environments
-saying it again, or, where it passed over one that scripts/env_check.py refused, says to change what
-the check named instead; an environment whose stamp matches but that lacks its Java is built anew; an
-interpreter that the check refuses is passed over for the next, saying why, unrun; one that it takes
-runs without its site-packages, which the check does not judge; and a module's interpreter that the
-check refuses makes no tools environment."""
+without saying it again (--environments alone says it there), or, where it passed over one that
+scripts/env_check.py refused, says to change what the check named instead; a cause that refuses
+every interpreter, and the environment made from one, is told once; an environment whose stamp
+matches but that lacks its Java is built anew; an interpreter that the check refuses is passed over
+for the next, saying why, unrun; one that it takes runs without its site-packages, which the check
+does not judge; and a module's interpreter that the check refuses makes no tools environment."""
 
 import contextlib
 import hashlib
@@ -180,10 +181,11 @@ RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  
 VENV_FAILS = (("python3.12",), saying("3.12.9") + venv_running('echo "venv: refused" >&2\nexit 1\n'))
 
 
-def open_pyenv_311(folder):
+def open_pyenv_311(folder, mode=0o777):
     """Pyenv's 3.11 in the machine's home (`folder`/home), the first interpreter that setup would
-    take, whose standard library any user may write (a folder in it, mode 777): a TRIPWIRE, which
-    touches the file `folder`/"first ran" where it runs. Its program, and the path of that file."""
+    take, whose standard library any user may write (a folder in it, of `mode`; 755 leaves it
+    sound): a TRIPWIRE, which touches the file `folder`/"first ran" where it runs. Its program, and
+    the path of that file."""
     prefix = folder / "home" / ".pyenv" / "versions" / "3.11.9"
     first, mark = prefix / "bin" / "python3.11", folder / "first ran"
     (prefix / "bin").mkdir(parents=True)
@@ -193,8 +195,23 @@ def open_pyenv_311(folder):
         program.chmod(0o755)
     (prefix / "lib" / "python3.11" / "json").mkdir(parents=True)
     (prefix / "lib" / "python3.11" / "os.py").write_text("")
-    (prefix / "lib" / "python3.11" / "json").chmod(0o777)
+    (prefix / "lib" / "python3.11" / "json").chmod(mode)
     return first, mark
+
+
+# What a machine with no interpreter for the package environment has besides Debian 13's python3.13,
+# which setup judges too (the module's): pyenv's 3.11 (open_pyenv_311's, the mode of its folder) or
+# none, whether LD_LIBRARY_PATH names a folder that any user may write, which refuses every
+# interpreter alike, the note where setup stops, and the cause that one line alone gives (its folders
+# named by the test's: "{json}", "{open}").
+NO_BASE_CASES = [
+    ("nothing", None, False, NO_BASE, None),
+    ("pyenv's 3.11, whose standard library any user may write", 0o777, False, PASSED_OVER,
+     "{json} can be written by any user (mode 777), so another user could have changed what the interpreter runs"),
+    ("pyenv's 3.11, and an entry of LD_LIBRARY_PATH that refuses it and python3.13 alike", 0o755, True, PASSED_OVER,
+     "{open} can be written by any user (mode 777), so another user could have changed what the interpreter runs "
+     "as you; drop {open} from LD_LIBRARY_PATH"),
+]
 
 
 class SetupWithoutPackageInterpreterTest(unittest.TestCase):
@@ -202,15 +219,22 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
         return subprocess.run([str(SOURCE / "scripts" / "setup"), *arguments], env=env, stdin=subprocess.DEVNULL,
                               capture_output=True, text=True, timeout=120)
 
-    def test_no_interpreter_for_the_package_environment_is_named_first_and_again_where_it_stops(self):
+    def test_no_interpreter_for_the_package_environment_is_named_once_where_it_is_found(self):
         # Where setup passed over pyenv's 3.11, which the check refused, it found one: it never says
-        # that it found none, nor to install one.
-        for passed_over, note in (False, NO_BASE), (True, PASSED_OVER):
-            with self.subTest(passed_over=passed_over), tempfile.TemporaryDirectory() as name:
+        # that it found none, nor to install one. A cause that refuses python3.13 too is told of
+        # pyenv's 3.11 alone.
+        for label, mode, open_entry, note, cause in NO_BASE_CASES:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
                 env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
+                passed_over = mode is not None
                 if passed_over:
-                    first, mark = open_pyenv_311(folder)
+                    first, mark = open_pyenv_311(folder, mode)
+                    cause = cause.format(json=first.parents[1] / "lib" / "python3.11" / "json", open=folder / "open")
+                if open_entry:
+                    (folder / "open").mkdir()
+                    (folder / "open").chmod(0o777)
+                    env["LD_LIBRARY_PATH"] = str(folder / "open")
                 for arguments, status in (("--system",), 0), ((), 1), (("--environments",), 1):
                     with self.subTest(arguments=arguments):
                         result = self.setup(env, *arguments)
@@ -221,12 +245,36 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                         self.assertEqual(passing, lines[:1] if passed_over else [], result.stderr)
                         if passed_over:
                             self.assertTrue(lines[0].startswith(f"setup: passing over {first} "), lines[0])
+                            self.assertEqual(result.stderr.count(cause), 1, result.stderr)
                         self.assertEqual(lines[-1] if arguments else lines[int(passed_over)], note, result.stderr)
-                        self.assertEqual(lines.count(note), 2 if arguments == () else 1)
+                        self.assertEqual(lines.count(note), 1, result.stderr)
                         self.assertNotIn(NO_BASE if passed_over else PASSED_OVER, lines)
                         self.assertNotIn("not to be run", result.stderr)
                 if passed_over:
                     self.assertFalse(mark.exists())
+
+    def test_an_environment_refused_for_a_cause_told_of_the_interpreters_is_not_told_again(self):
+        # The package environment is there, and an entry of LD_LIBRARY_PATH that any user may write
+        # refuses it as it refuses every interpreter: setup whole tells that of pyenv's 3.11, and
+        # stops at the environment without a word; --environments, which judges no interpreter, tells
+        # it of the environment.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
+            first, _ = open_pyenv_311(folder, 0o755)
+            package = package_environment_built(env)
+            (folder / "open").mkdir()
+            (folder / "open").chmod(0o777)
+            env["LD_LIBRARY_PATH"] = str(folder / "open")
+            cause = f"; drop {folder / 'open'} from LD_LIBRARY_PATH"
+            for arguments, told in ((), f"setup: passing over {first} "), (("--environments",),
+                                                                             f"scripts/python: refusing {package}: "):
+                with self.subTest(arguments=arguments):
+                    result = self.setup(env, *arguments)
+                    self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+                    self.assertEqual(result.stderr.count(cause), 1, result.stderr)
+                    telling = [line for line in result.stderr.splitlines() if cause in line]
+                    self.assertTrue(telling[0].startswith(told), result.stderr)
 
     def build_from_failing_venv(self, folder, env):
         """Setup's package environment step on the machine `env` (VENV_FAILS on its PATH): its output
