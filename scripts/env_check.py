@@ -741,7 +741,8 @@ def advice(env, name, mend=None, entries=()):
     the ENTRIES of loader's variables (variable, entry) at fault (or NAME's) dropped."""
     if isinstance(mend, list):
         (first, levels), *others = mend
-        words = "mend them" if others else MENDS[" ".join(first.split()[:2])]
+        words = f"mend {'it' if len({l for _, ls in mend for l in ls}) == 1 else 'them'}" if others else MENDS[
+            " ".join(first.split()[:2])]
         mend = (f"{words if len(levels) == 1 else words.replace('that folder', 'them')} (" +
                 " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels in mend) + ")")
     drop = isinstance(name, tuple) and " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name])

@@ -638,6 +638,30 @@ class CheckRulesTest(unittest.TestCase):
         self.assertRegex(results[1].stderr, f"^scripts/python: refusing {re.escape(shell(env))}: {re.escape(shell(deep))} can be "
                                             "written by any user \\(mode 777\\), [^\n]*\n$")
 
+    @unittest.skipUnless(os.geteuid() == 0, "plays an archive's owner: needs root")
+    def test_a_tree_that_a_uid_no_user_is_owns_gets_one_short_line_soon(self):
+        # 50,000 levels below the environment's lib/, unpacked with their owner, a uid that the user database does not
+        # name: one line that names the first and how many more, within a second or two.
+        with tempfile.TemporaryDirectory() as name:
+            env = pathlib.Path(name) / "cache" / "env"
+            own_environment(env)
+            tree = env / "lib" / "tree"
+            for index in range(500):
+                (tree / str(index)).mkdir(parents=True)
+                for file in range(99):
+                    (tree / str(index) / str(file)).touch()
+            subprocess.run(["chown", "-R", f"{STRANGER}:{STRANGER}", "--", str(tree)], check=True, timeout=60)
+            started = time.monotonic()
+            result = self.check("ready", env)
+            took = time.monotonic() - started
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, f"scripts/python: refusing {shell(env)}: {shell(tree)} belongs to uid "
+                                        f"{STRANGER}, which the user database does not name, and 50000 more below "
+                                        f"{shell(env)} are at fault too, so another user could have put an environment there that "
+                                        f"would run as you; remove the environment (rm -rf -- {shell(env)}), which "
+                                        "scripts/setup builds anew\n")
+        self.assertLess(took, 5)
+
     def test_what_is_missing_is_no_environment_to_the_checks_and_made_by_setup(self):
         # (the case, whether the environment's folder exists, and for each mode its exit status and
         # message). The build's check (safe) runs nothing, and may run while setup makes them.
@@ -769,7 +793,8 @@ MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version"
          "runpath sticky": ("base/shared", 0o1777), "runpath other": ("base/open", 0o777),
          "ld path open": ("open", 0o777), "preload open": ("open", 0o777), "cache": ("cached", 0o777), "interp": ("loader", 0o777),
          "stdlib link": ("etc", 0o777), "env open": ("cache/env/bin", 0o777), "cache open": ("cache", 0o777),
-         "zip open": (ZIP, 0o666), "lib open": ("base/lib", 0o777), "ld path two open": ("open", 0o777)}
+         "zip open": (ZIP, 0o666), "lib open": ("base/lib", 0o777), "ld path two open": ("open", 0o777),
+         "bin and ld path open": ("open", 0o777)}
 OTHERS = {"stdlib other": STDLIB, "pycache other": f"{STDLIB}/__pycache__", "libpython other": LIBPYTHON,
           "home link": "theirs"}
 # The cases that root alone can play: another user's files, a mount namespace.
@@ -851,7 +876,8 @@ class BaseInterpreterTest(unittest.TestCase):
             (folder / libs / "libvendor.so").write_bytes(self.programs["libvendor"])
         if change in OTHERS:
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
-        paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open"),
+        paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open"), "bin and ld path open": str(
+                     folder / "open"),
                  "ld path two open": f"{folder / 'open'}:{folder / 'vendor'}"}
         paths.update(dict.fromkeys(("ld path file open", "ld path file other", "ld path later", "audit named"),
                                    str(folder / "vendor")))
@@ -916,6 +942,40 @@ class BaseInterpreterTest(unittest.TestCase):
                         else:
                             self.assertIn(ADVICE["remove"].format(env=shell(env)) if ours else ADVICE["interpreter"],
                                           result.stderr)
+
+
+    @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root")
+    def test_the_loaders_folders_are_judged_as_the_loader_searches_them(self):
+        # (the case, the subfolder of LD_LIBRARY_PATH's folder "vendor" that holds another user's libcrypto.so.3,
+        # whether the loader searches it): glibc before 2.37 searches TLS's and the platform's, every glibc those of
+        # glibc-hwcaps; no other subfolder, nor what a link to a folder holds (/usr/lib's links to /dev/null).
+        machine, legacy = os.uname().machine, tuple(map(int, os.confstr("CS_GNU_LIBC_VERSION").split()[1].split(
+            ".")[:2])) < (2, 37)
+        for label, sub, searched in (
+                *((f"the legacy subfolder {sub}", sub, legacy) for sub in (
+                    "tls", machine, f"tls/{machine}", f"{machine}/{machine}", f"tls/{machine}/{machine}")),
+                ("a glibc-hwcaps subfolder", "glibc-hwcaps/x86-64-v2", True),
+                ("a subfolder that the loader never searches", "other", False),
+                ("links to /usr/share and /usr/lib", None, False)):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env, options = self.base(folder, "ld path later")
+                if sub is None:
+                    (folder / "vendor" / "share").symlink_to("/usr/share")
+                    (folder / "vendor" / "lib").symlink_to("/usr/lib")
+                else:
+                    (folder / "vendor" / sub).mkdir(parents=True)
+                    (folder / "vendor" / sub / "libcrypto.so.3").write_bytes(self.programs["libvendor"])
+                    os.chown(folder / "vendor" / sub / "libcrypto.so.3", NOBODY, NOBODY)
+                result = run_check("ready", str(env), text=True, **options)
+                if not searched:
+                    self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    continue
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith(
+                    f"scripts/python: refusing {shell(env)}: {shell(folder / 'vendor' / sub / 'libcrypto.so.3')} "
+                    f"{THEIRS}, "), result.stderr)
+                self.assertIn(f"; drop {shell(folder / 'vendor')} from LD_LIBRARY_PATH\n", result.stderr)
 
 
 def relinked(test, folder, env, options, said):
@@ -1003,7 +1063,23 @@ ADVISED = [
     ("an ACL entry of the cache folder for another user", "cache acl", "ready",
      "; name a cache folder of your own with TESSEL_CACHE_DIR, or remove that entry of its ACL (setfacl -x u:65534 -- "
      "{cache})\n", obeyed),
+    *((f"every fault of the cache folder, one command: {label}", change, "ready", f"{{cache}} {reason}, so another user "
+       "could have put an environment there that would run as you; name a cache folder of your own with "
+       f"TESSEL_CACHE_DIR, or mend it ({command})\n", obeyed) for label, change, reason, command in (
+        ("an ACL entry and a default ACL", "cache acl and default", "can be written by nobody (uid 65534) through its "
+         "ACL, and has a default ACL that lets nobody (uid 65534) write to what is made in it",
+         "setfacl -x u:65534 -- {cache} && setfacl -k -- {cache}"),
+        ("two ACL entries", "cache two acls", "can be written by uid 4242 through its ACL and by nobody (uid 65534) "
+         "through its ACL", "setfacl -x u:4242 -- {cache} && setfacl -x u:65534 -- {cache}"),
+        ("a mode that any user may write and a default ACL", "cache open and default", "can be written by any user "
+         "(mode 777), and has a default ACL that lets any user write to what is made in it",
+         "chmod go-w -- {cache} && setfacl -k -- {cache}"))),
     ("an entry of LD_LIBRARY_PATH", "ld path open", "ready", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
+    ("the folder of the environment's interpreter, reached through its bin/python, and an entry of LD_LIBRARY_PATH",
+     "bin and ld path open", "ready", "{base}/bin can be written by any user (mode 777), and 1 more is at fault too, so "
+     "another user could have changed what the environment's interpreter runs as you; it is part of the interpreter "
+     "that the environment is made from: make them writable by you alone (chmod go-w -- {base}/bin {open}), or use "
+     "another interpreter\n", obeyed),
     ("two entries of LD_LIBRARY_PATH", "ld path two open", "ready", "; drop {open} from LD_LIBRARY_PATH and {vendor} "
      "from LD_LIBRARY_PATH, or make them writable by you alone (chmod go-w -- {open} {vendor})\n", without(LD_PATH)),
     ("a library found through an entry of LD_LIBRARY_PATH, which any user may write", "ld path file open", "ready",
@@ -1026,7 +1102,8 @@ ADVISED = [
     ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
 ]
 # The changes that AdviceTest makes itself, and those that root alone can make.
-CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
+CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "cache acl and default", "cache two acls",
+           "cache open and default", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
            "cache acl"}
 ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
@@ -1096,12 +1173,21 @@ class AdviceTest(unittest.TestCase):
                 (folder / STDLIB / f"d{index}").chmod(0o777)
         elif change == "ld path two open":
             (folder / "vendor").chmod(0o777)
+        elif change == "bin and ld path open":
+            (folder / "base" / "bin").chmod(0o777)
         elif change in ("base other", "base stranger"):
             os.chown(folder / "base", NOBODY if change == "base other" else STRANGER, -1)
         elif change == "stdlib default acl":
             os.setxattr(folder / STDLIB, DEFAULT, acl((USER, 0o7, NOBODY)))
-        elif change == "cache acl":
+        elif change in ("cache acl", "cache acl and default"):
             os.setxattr(folder / "cache", ACCESS, acl((USER, 0o7, NOBODY)))
+        elif change == "cache two acls":
+            os.setxattr(folder / "cache", ACCESS, acl((USER, 0o7, NOBODY), (USER, 0o7, STRANGER)))
+        elif change == "cache open and default":
+            (folder / "cache").chmod(0o777)
+        if change in ("cache acl and default", "cache open and default"):
+            os.setxattr(folder / "cache", DEFAULT, acl((USER if change == "cache acl and default" else OTHER, 0o7,
+                                                        NOBODY if change == "cache acl and default" else 0)))
         elif change == "stdlib site sticky":
             (folder / STDLIB).chmod(0o777)
             (folder / STDLIB / "site-packages").chmod(0o1777)
