@@ -4,25 +4,23 @@ scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of 
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
 else may write to it: not any user, nor a group that holds anyone but you, or no one, nor anyone its ACL names (capped
-by its mask), nor, for a folder, anyone its default ACL gives what is made in it. A link's mode means nothing. A folder
-on the way may be writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the folder
-holding what the walk leads to, that level or anything in the trees walked. What is missing passes where the folder
-lacking it passes strictly; a link round a loop leads to nothing. Refused as not to be judged: whose a file is, in a
-user namespace that maps no uid (or gid) to yours or without /proc; a loader's folder that is relative or holds a
-token but $ORIGIN; a relative home. Untold: a program that is no ELF file, an ELF file it cannot parse (each table
-read within a count), no version it can find, an audit library (DT_AUDIT) that the program names.
+by its mask), nor, for a folder, anyone its default ACL gives what is made in it. Any other owner is someone's: a user,
+a user's subordinate uid's (/etc/subuid), or a uid that the user database does not name. A link's mode means nothing.
+A folder on the way may be writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the
+folder holding what the walk leads to, that level or anything in the trees walked. What is missing passes where the
+folder lacking it passes strictly. Refused: a loader's folder that is relative or holds a token but $ORIGIN, a relative
+home. Untold: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a program that
+is no ELF file or one it cannot parse, no version it can find, an audit library it names.
 
 The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
 following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target walked alike, 40 links at most. Then what
 ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables: the program, its loader
 (PT_INTERP), each folder the loader looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each
-library) and every file there (an extension module may load it), LD_PRELOAD's and LD_AUDIT's libraries, each library
-where the loader finds it (its --list, with those preloaded, which runs none of them); pyvenv.cfg as CPython reads it
-(above the program's folder, else in it; its first home, lines split at "\n" alone, nothing past a NUL; the site
-module's last include-system-site-packages, "true" where none says otherwise); the standard library of the version
-the program (else a library it loads) defines (Py_Version), PREFIX/lib/python3.X, PREFIX the first folder from home
-(else the program's folder) up holding its os.py, with the site-packages and dist-packages (Debian's too) only where
-the system's site packages are included; and all ENV holds.
+library) as glibc searches it (`searched`), LD_PRELOAD's and LD_AUDIT's libraries, each library where the loader finds
+it (its --list, which runs none); pyvenv.cfg as CPython reads it (`settings`); the standard library of the version the
+program (else a library it loads) defines, PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's
+folder) up holding its os.py, with the system's site packages where they are included, and the zip before it; and all
+ENV holds. While it holds a fault, it runs nothing, makes nothing and follows no link past it: it refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -30,9 +28,9 @@ the system's site packages are included; and all ENV holds.
   base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
-A refusal names the level and why on one line (names as the shell reads them back), and what changes it (PARTS,
-MENDS): one command for every level refused that it mends in place, none for what another user owns or a file that
-runs, which is dropped, replaced or reinstalled (its mode says nothing of what others put there). It exits 1, or 0."""
+A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
+them all (PARTS, MENDS): one command for the folders it mends in place, every fault of each (COMMANDED at most); none
+for what another owns or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
 
 import contextlib
 import errno
@@ -50,10 +48,8 @@ import sys
 # for each entry its tag (u16), permissions (u16) and id (u32).
 USER, GROUP_OBJ, GROUP, MASK, OTHER = 0x02, 0x04, 0x08, 0x10, 0x20
 ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
-WRITE = 0o2
-ENV_PROGRAM = ("bin", "python")  # an environment's program, below its folder
-HOPS = 40  # as many links as the kernel follows in one path
-SUBUID = "/etc/subuid"  # the subordinate uids of users, by user
+WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below its folder
+HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
@@ -63,8 +59,7 @@ PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
-# The subfolders of a loader's folder that glibc searches as it searches the folder (LD_DEBUG=libs shows them), the
-# folder itself first: before glibc 2.37, the platform's and TLS's; then glibc-hwcaps' subfolders (`searched`).
+# The folders that glibc searches of a loader's folder (LD_DEBUG=libs): it; before glibc 2.37 TLS's, the platform's.
 SEARCHED = [f"{tls}{sub}" for tls in ("", "tls/") for sub in ("", *(f"{os.uname().machine}/" * n for n in (1, 2)))][
     :None if tuple(map(int, os.confstr("CS_GNU_LIBC_VERSION").split()[1].split(".")[:2])) < (2, 37) else 1]
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
@@ -101,20 +96,11 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 
 
 class Refused(Exception):
-    """Another user could change what the check judges: Refused(RECORDS), each (where, why, mend, part, tree) as
-    `refuse` makes it, refused with what the check holds (none: for that alone)."""
-
-    def __init__(self, records):
-        super().__init__(records)
-        self.records = records
-
-
-class Blind(Exception):
-    """Whose a file is cannot be told here: Blind(WHY)."""
+    """Another user could change what is judged: Refused(RECORDS, `refuse`'s), refused with what the check holds."""
 
 
 class Untold(Exception):
-    """What the interpreter runs cannot be told from what the check can read: Untold(WHY[, ADVICE])."""
+    """What the interpreter runs, or whose a file is, cannot be told from what is read: Untold(WHY[, ADVICE])."""
 
 
 class Missing(Exception):
@@ -136,17 +122,6 @@ def shown(path):
         return shlex.quote(path)
     return "$'" + "".join(chr(byte) if 0x20 <= byte < 0x7f and byte not in b"\\'" else f"\\x{byte:02x}"
                           for byte in raw) + "'"
-
-
-def subordinates():
-    """The subordinate uids that /etc/subuid gives users (useradd, rootless containers): (user, first, count) each."""
-    try:
-        with open(SUBUID, "rb") as table:
-            rows = [line.strip().split(b":") for line in table]
-    except OSError:
-        return []
-    return [(os.fsdecode(row[0]), int(row[1]), int(row[2])) for row in rows
-            if len(row) == 3 and row[1].isdigit() and row[2].isdigit()]
 
 
 def within(path, top):
@@ -175,12 +150,10 @@ def linked(path, origin):
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
-
         def read(offset, length):
             if not 0 <= offset <= offset + length <= size:
                 raise ValueError("past the end of the file")
             return os.pread(fd, length, offset)
-
         if size < 4 or read(0, 4) != b"\x7fELF":
             return None
         try:
@@ -279,17 +252,15 @@ class Check:
     def __init__(self, environ=os.environ):
         self.me, self.groups, self.owners = os.geteuid(), {}, {}
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
-        # The levels that are ENV itself as the walk reaches them (a link, its target); the trees walked, or to be
-        # walked: (the folder, the folders left out of its tree).
+        # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
         self.env_levels, self.trees = [], []
-        self.at = "/"  # the level looked at, for an error's message
-        self.parts = ["cache"]  # the parts of the check within which it is (`part`)
+        self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
     def visible(self):
-        """Raises Blind where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
+        """Raises Untold where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
         self.root_uid = 0  # where there are no user namespaces, in which every uid is mapped
         for kind, mine, shows in (("uid", os.geteuid(), "every file shows as uid {}, as you do"),
                                   ("gid", os.getegid(), "every file's group shows as gid {}, as yours does")):
@@ -299,17 +270,17 @@ class Check:
                     ranges = [tuple(map(int, line.split())) for line in table]
             except FileNotFoundError:
                 if not os.path.isdir("/proc/self"):
-                    raise Blind(f"the check needs /proc, which is not mounted: its {name} says whether this user "
-                                f"namespace maps your {kind}, without which whose a file is cannot be told; mount it "
-                                "(mount -t proc proc /proc)") from None
+                    raise Untold(f"the check needs /proc, which is not mounted: its {name} says whether this user "
+                                 f"namespace maps your {kind}, without which whose a file is cannot be told",
+                                 "mount it (mount -t proc proc /proc)") from None
                 continue
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
                 self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
-                raise Blind(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
-                            "whose it is cannot be told; run it outside the namespace, or in one that maps your "
-                            f"{kind} (unshare --user --map-root-user)")
+                raise Untold(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
+                             "whose it is cannot be told", "run it outside the namespace, or in one that maps your "
+                             f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
         """Whether the group `gid` holds you alone (lists no member, and is no one's primary group, but you)."""
@@ -326,16 +297,19 @@ class Check:
         return self.groups[gid][0]
 
     def owner(self, uid):
-        """Whose `uid` is: as an ACL's entry names it, as a level's owner, and what mends what it owns (UNPACK, None)."""
+        """Whose `uid` is, as an ACL's entry names it and then as a level's owner, and what mends what it owns."""
         if uid not in self.owners:
             try:
                 name = shown(pwd.getpwuid(uid).pw_name)
-                self.owners[uid] = f"{name} (uid {uid})", f"{name} (uid {uid}), another user of this machine", None
-            except KeyError:  # a subordinate uid is its user's: what their containers make is theirs
-                name = next((shown(user) for user, first, count in subordinates() if first <= uid < first + count), None)
-                self.owners[uid] = (f"uid {uid} (a subordinate uid of {name})", f"uid {uid}, a subordinate uid of {name}",
-                                    None) if name else (f"uid {uid}", f"uid {uid}, which the user database does not name",
-                                                        UNPACK)
+                self.owners[uid] = f"{name} (uid {uid})", ", another user of this machine", None
+            except KeyError:  # a subordinate uid (SUBUID) is its user's: what their containers make is theirs
+                rows = []
+                with contextlib.suppress(OSError), open(SUBUID, "rb") as table:
+                    rows = [row.split(b":") for row in table.read().split()]
+                name = next((shown(os.fsdecode(user)) for user, *span in rows if len(span) == 2 and all(
+                    map(bytes.isdigit, span)) and int(span[0]) <= uid < sum(map(int, span))), None)
+                self.owners[uid] = (f"uid {uid}", f", a subordinate uid of {name}", None) if name else (
+                    f"uid {uid}", ", which the user database does not name", UNPACK)
         return self.owners[uid]
 
     def writers(self, acl, gid):
@@ -358,14 +332,15 @@ class Check:
         if st.st_uid not in (self.root_uid, self.me):
             if self.mapped:
                 return f"{at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            return f"{at} belongs to {self.owner(st.st_uid)[1]}", self.owner(st.st_uid)[2]
+            return f"{at} belongs to {''.join(self.owner(st.st_uid)[:2])}", self.owner(st.st_uid)[2]
         sticky = folder and mode & stat.S_ISVTX
         if stat.S_ISLNK(st.st_mode) or (not strict and sticky):
             return None
         writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
         if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
-            writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid) if who != "any user"]
+            writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid)
+                        if who != "any user"]
         elif mode & 0o020 and not self.alone(st.st_gid):
             writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
         whys = [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
@@ -373,10 +348,9 @@ class Check:
             whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what is made "
                         "in it")
             writers.append((None, "setfacl -k"))
-        if not whys:
-            return None
-        return f"{at} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
-            mend for _, mend in writers)) if folder else REINSTALL
+        if whys:
+                return f"{at} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
+                mend for _, mend in writers)) if folder else REINSTALL
 
     @contextlib.contextmanager
     def part(self, name):
@@ -404,8 +378,7 @@ class Check:
         self.held += records
 
     def past(self, at, faults=()):
-        """Whether a level held (or of FAULTS, (tree, where, ...) each) is AT or lies above it: the check then makes
-        nothing there, and follows no link."""
+        """Whether a level held (or of FAULTS, (tree, where, ...)) is AT or above it: nothing is made or followed."""
         return any(within(at, where) for where in (*(record[0] for record in self.held or ()), *(f[1] for f in faults)))
 
     def root(self):
@@ -417,10 +390,9 @@ class Check:
         return fd, st, "/"
 
     def reach(self, levels, start=None, make=False, env=False, sealed=False, hold=True):
-        """What the names LEVELS (or an absolute path) lead to from the folder START (descriptor, status, path; None:
-        /), each checked, the last and (`hold`) its folder strictly: its descriptor (O_PATH), status, real path.
-        `make`: a missing level but the last is made; `env`: the last is ENV; `sealed`: a missing level's folder must
-        pass strictly. Past a level held, it makes nothing and follows no link: it refuses what is held."""
+        """What the names LEVELS (or an absolute path) lead to from the folder START (fd, status, path; None: /), each
+        checked, the last and (`hold`) its folder strictly: its fd (O_PATH), status, real path. `make`: a missing level
+        but the last made, `env`: the last is ENV, `sealed`: a missing level's folder strict; none past a level held."""
         levels = names(levels) if isinstance(levels, str) else levels
         fd, st, where = self.root() if start is None else (os.dup(start[0]), *start[1:])
         todo, hops = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))], 0
@@ -473,9 +445,7 @@ class Check:
                         level, found = -1, level
                         return found, level_st, at
                     if not stat.S_ISDIR(level_st.st_mode):
-                        if make:
-                            raise Unmade(at, os.strerror(errno.ENOTDIR))
-                        raise NotFolder(at)
+                        raise Unmade(at, os.strerror(errno.ENOTDIR)) if make else NotFolder(at)
                     fd, level = level, fd
                     st, where = level_st, at
                 finally:
@@ -499,10 +469,9 @@ class Check:
                    for top, left_out in self.trees)
 
     def walk(self, root, leave=(), depth=None):
-        """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels of folders at most where
-        given, and what its links lead to, sealed: a folder a tree of its own, but where DEPTH is given; a link to
-        nothing or round a loop leads nowhere; none past a level at fault. Refuses each tree at fault. What is gone
-        since listed was removed by you or root."""
+        """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
+        its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
+        or to nothing. Refuses each tree at fault. What is gone since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults = [(root, root, 0)], []
@@ -521,10 +490,8 @@ class Check:
                     try:
                         if at in left_out:
                             continue
-                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append((at, top, level + 1))
-                        elif entry.is_dir(follow_symlinks=False):
-                            left_out.add(at)
+                        if entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
+                            todo.append((at, top, level + 1)) if depth is None or level < depth else left_out.add(at)
                         elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
                             faults += [(top, at, *found)] if (found := self.fault(at, entry_st, True)) else []
                         elif not self.past(at, faults):
@@ -536,7 +503,7 @@ class Check:
                                 self.trees.append((target, set()))
                                 todo.append((target, target, 0))
                     except Refused as fault:  # on the way to what a link leads to
-                        faults += [(top, *record[:3]) for record in fault.records]
+                        faults += [(top, *record[:3]) for record in fault.args[0]]
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
@@ -561,7 +528,6 @@ class Check:
             if stat.S_ISREG(st.st_mode):
                 with open(os.open(at, READ), "rb") as config_file:
                     texts[at] = os.fsdecode(config_file.read(1 << 16))
-
         def values(key, lines):
             return [value.strip() for name, equals, value in (line.partition("=") for line in lines)
                     if equals and name.strip().lower() == key]
@@ -633,7 +599,7 @@ class Check:
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
                 with self.part(next((load for load in loads if load[1] in (name, path)), next(
-                        (entry for folder, entry in searched.items() if within(os.path.normpath(path), folder)), None))):
+                        (entry for top, entry in searched.items() if within(os.path.normpath(path), top)), None))):
                     seen = self.taken(f"{shown(program)} has the loader load", path)
                     _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
                     for folder in its_folders:
@@ -647,16 +613,14 @@ class Check:
 
     def tree(self, path, leave=(), depth=None):
         """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
-        seen = self.look(path)
-        if seen and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
+        if (seen := self.look(path)) and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave, depth)
 
     def searched(self, path):
-        """Checks the loader's folder PATH as glibc searches it: its files and links, and those of each folder of
-        SEARCHED and glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
-        for sub in SEARCHED:
-            self.tree(os.path.join(path, sub), depth=0)
-        self.tree(os.path.join(path, "glibc-hwcaps"), depth=1)
+        """Checks the loader's folder PATH as glibc searches it: the files and links of SEARCHED's folders and
+        glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
+        for sub, depth in [*((sub, 0) for sub in SEARCHED), ("glibc-hwcaps", 1)]:
+            self.tree(os.path.join(path, sub), depth=depth)
 
     def interpreter(self, env, levels, site=True):
         """Checks what the program LEVELS below ENV (descriptor, status, path) runs, its site-packages where `site`."""
@@ -670,7 +634,6 @@ class Check:
             self.refuse([(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
                           None)])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
-
         start = prefix = os.path.dirname(program) if home is None else home
         # The first PREFIX whose standard library's folder holds an os.py: that file the tree's, judged with it.
         while prefix and not ((seen := self.look(f"{prefix}/{stdlib}")) and stat.S_ISDIR(seen[0].st_mode) and any(
@@ -682,8 +645,7 @@ class Check:
         for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
-        # The zip that CPython puts before the standard library, a file that runs: its folder reinstalled, not mended.
-        lib = self.look(f"{prefix}/lib")
+        lib = self.look(f"{prefix}/lib")  # holding the zip that CPython takes first, a file that runs: reinstalled
         if (found := self.fault(lib[1], lib[0], True)) and isinstance(found[1], list):
             self.refuse([(lib[1], found[0], REINSTALL)])
         self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
@@ -699,8 +661,7 @@ class Check:
                     raise Missing(where)
                 if bare:
                     return self.interpreter((fd, st, where), levels, site=mode == "bare")
-                # ENV's tree last (a link of the base's into it needs no walk); what bin/python runs first, for its own
-                # advice where a link in ENV leads there too; a missing one ends the check once ENV's tree has passed.
+                # What bin/python runs first, for its own advice; ENV's tree then, a missing program refused after it.
                 self.trees.append((where, set()))
                 try:
                     with self.part("interpreter"):
@@ -716,9 +677,8 @@ class Check:
 
 
 def refusal(records):
-    """The refusal of RECORDS (`refuse`'s), each level once: the first's where, why (with how many more, below the tree
-    that all share, if any) and part, and the mend of all: for each command the levels it mends where each level is
-    mended so, COMMANDED at most, else None where one has no mend, else UNPACK where one is so, else REINSTALL."""
+    """The refusal of RECORDS (`refuse`'s), each level once: the first's where, why (and how many more, below their
+    tree) and part, and the mend of all: each command's levels (COMMANDED at most), else None, UNPACK, REINSTALL."""
     where, why, _, part, top = records[0]
     mends = {}
     for record in records:
@@ -730,9 +690,8 @@ def refusal(records):
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
         return where, why, part, None if None in every else UNPACK if UNPACK in every else REINSTALL
     commands = {}
-    for level, level_mends in mends.items():
-        for command in (command for mend in level_mends for command in mend):
-            commands.setdefault(command, {})[level] = None
+    for level, command in ((level, command) for level, each in mends.items() for mend in each for command in mend):
+        commands.setdefault(command, {})[level] = None
     return where, why, part, [(command, list(levels)) for command, levels in commands.items()]
 
 
@@ -745,7 +704,8 @@ def advice(env, name, mend=None, entries=()):
             " ".join(first.split()[:2])]
         mend = (f"{words if len(levels) == 1 else words.replace('that folder', 'them')} (" +
                 " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels in mend) + ")")
-    drop = isinstance(name, tuple) and " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name])
+    drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name] * isinstance(
+        name, tuple))
     return PARTS["variable" if isinstance(name, tuple) else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
@@ -765,9 +725,8 @@ def configs(levels):
 def verdict(check, mode, env):
     """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line, or None."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
-    head, name = os.path.split(path)  # a program's environment is the folder above its own
-    folder, levels = (os.path.dirname(head), (os.path.basename(head), name)) if mode in ("program", "bare", "base") \
-        else (path, ENV_PROGRAM)
+    folder, levels = (path, ENV_PROGRAM) if mode in ("safe", "ready", "made") else (  # a program's: the folder above
+        os.path.dirname(os.path.dirname(path)), tuple(path.split("/")[-2:]))  # its own, and its levels there
     if mode == "program":
         mode = "ready" if any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)) else "bare"
         env = folder if mode == "ready" else env
@@ -785,11 +744,8 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
-    except Blind as blind:
-        return f"scripts/python: cannot check {shown(env)}: {blind.args[0]}"
-    except Refused as refused:  # what is held after what ended the check, an interpreter's first; a level within ENV
-        # is the environment's, whichever part reached it
-        records = refused.records + sorted(check.held, key=lambda record: record[3] not in ("interpreter", "bare"))
+    except Refused as refused:  # with what is held, an interpreter's first; a level within ENV the environment's
+        records = refused.args[0] + sorted(check.held, key=lambda record: record[3] not in ("interpreter", "bare"))
         where, why, name, mend = refusal(records)
         name = "environment" if any(map(functools.partial(within, where), check.env_levels)) else name
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "

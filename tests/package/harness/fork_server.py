@@ -51,8 +51,8 @@ _ALLOCATOR = {"JE_ARROW_MALLOC_CONF": "background_thread:false"}
 # The interpreter's own variables whose effect the runs get: the server starts isolated from them all and gives its
 # runs what these ask for (_pythonpath; -B for PYTHONDONTWRITEBYTECODE); any other would be ignored, unlike afresh.
 _HONOURED = ("PYTHONPATH", "PYTHONDONTWRITEBYTECODE")
-# What a server's runs and a Spark host's JVM may be given: _HONOURED, runner.py's fixed environment and THREAD_LIMITS,
-# spark_host.py's gateway, what the tests give. Any other may name code that the loader, OpenSSL, Java or Spark loads.
+# What a server's runs and a Spark host's JVM may be given (runner.py's, spark_host.py's, the tests'); another may name
+# code that the loader, OpenSSL, Java or Spark loads.
 ALLOWED = frozenset((*_HONOURED, "PATH", "HOME", "RESULT_HASH_HASH", "OMP_NUM_THREADS", "OPENBLAS_NUM_THREADS",
                      "PYSPARK_GATEWAY_PORT", "PYSPARK_GATEWAY_SECRET", "SPARK_MEMORY", "LOG_LEVEL", "PDS_CONFIG_PATH",
                      "PDS_RESULT_PATH", "STOP", "WITH_SPARK"))
@@ -276,7 +276,7 @@ def foreign_folders(check, path):
         except env_check.Missing:
             return None
         except env_check.Refused as refused:
-            return refused.records[0][1]
+            return refused.args[0][0][1]
         except OSError as error:
             return f"{env_check.shown(check.at)}: {error.strerror}"
         try:
