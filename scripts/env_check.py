@@ -328,11 +328,11 @@ class Check:
     def fault(self, where, st, strict):
         """Why another user could change `where` (status `st`), every way at once, and its mend (MENDS' commands for a
         folder, REINSTALL, UNPACK or None), or None; a sticky folder passes unless `strict`, and is never mended."""
-        folder, at, mode = stat.S_ISDIR(st.st_mode), shown(where), stat.S_IMODE(st.st_mode)
+        folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         if st.st_uid not in (self.root_uid, self.me):
             if self.mapped:
-                return f"{at} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            return f"{at} belongs to {''.join(self.owner(st.st_uid)[:2])}", self.owner(st.st_uid)[2]
+                return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
+            return f"{shown(where)} belongs to {''.join(self.owner(st.st_uid)[:2])}", self.owner(st.st_uid)[2]
         sticky = folder and mode & stat.S_ISVTX
         if stat.S_ISLNK(st.st_mode) or (not strict and sticky):
             return None
@@ -349,7 +349,7 @@ class Check:
                         "in it")
             writers.append((None, "setfacl -k"))
         if whys:
-                return f"{at} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
+                return f"{shown(where)} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
                 mend for _, mend in writers)) if folder else REINSTALL
 
     @contextlib.contextmanager
