@@ -1158,6 +1158,37 @@ class AdviceTest(unittest.TestCase):
                                                             passed.stderr)), (0, ""))
                 self.assertNotIn("planted", (folder / STDLIB / "os.py").read_text())
 
+    @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root")
+    def test_a_command_followed_after_another_user_wrote_there_keeps_nothing_of_theirs(self):
+        # Each command of ADVISED, followed once after another user put a file in each folder it names: the next check
+        # refuses their file, or passes where nothing it judges holds it.
+        module = env_check()
+        for label, change, mode, _, follow in ADVISED:
+            if follow is not obeyed:
+                continue
+            with self.subTest(label, mode=mode), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                folder = pathlib.Path(name)
+                env, options = BaseInterpreterTest.base(self, folder, None if change in CHANGES else change)
+                self.changed(folder, change, folder / "vendor" / "libvendor.so", folder / "vendor" / "libcrypto.so.3")
+                checked = str(folder / PROGRAM if mode in ("bare", "base") else env)
+                said = run_check(mode, checked, text=True, **options).stderr
+                commands = [shlex.split(command) for command in re.search(r"\(((?:chmod|setfacl) [^)]*)\)", said)[1]
+                            .split(" && ")]
+                theirs = [pathlib.Path(level) / "planted.py" for level in dict.fromkeys(
+                    level for command in commands for level in command[command.index("--") + 1:])]
+                for planted in theirs:
+                    planted.write_text("import os\n")
+                    os.chown(planted, NOBODY, NOBODY)
+                follow(self, folder, env, options, said)
+                result = run_check(mode, checked, text=True, **options)
+                if result.returncode:
+                    self.assertRegex(result.stderr, f"({'|'.join(re.escape(shell(path)) for path in theirs)}) "
+                                                    f"{re.escape(THEIRS)}")
+                    continue
+                check = module.Check(options["environment"])
+                self.assertIsNone(module.verdict(check, mode, checked))
+                self.assertEqual([path for path in theirs if check.walked(str(path))], [])
+
     def changed(self, folder, change, library, crypto):
         """The change of a case of CHANGES, made in the base of BaseInterpreterTest."""
         if change in ("stdlib folders open", "base folders open"):
