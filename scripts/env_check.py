@@ -349,7 +349,7 @@ class Check:
                         "in it")
             writers.append((None, "setfacl -k"))
         if whys:
-                return f"{shown(where)} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
+            return f"{shown(where)} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
                 mend for _, mend in writers)) if folder else REINSTALL
 
     @contextlib.contextmanager
