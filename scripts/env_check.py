@@ -43,6 +43,7 @@ import shlex
 import stat
 import struct
 import sys
+import typing
 
 # The tags of a POSIX ACL's entries, which its attributes ACCESS and DEFAULT hold little-endian: a version (2), then
 # for each entry its tag (u16), permissions (u16) and id (u32).
@@ -59,9 +60,9 @@ PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
 DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
-# The folders that glibc searches of a loader's folder (LD_DEBUG=libs): it; before glibc 2.37 TLS's, the platform's.
-SEARCHED = [f"{tls}{sub}" for tls in ("", "tls/") for sub in ("", *(f"{os.uname().machine}/" * n for n in (1, 2)))][
-    :None if tuple(map(int, os.confstr("CS_GNU_LIBC_VERSION").split()[1].split(".")[:2])) < (2, 37) else 1]
+# The heading under which a loader's --help lists the legacy subfolders that it searches of each folder (glibc 2.33
+# to 2.36; a later one searches none), one name a line: its platform's, "tls", its capabilities'.
+LEGACY = "Legacy HWCAP subdirectories under library search path directories:"
 TABLES = (4, DT_STRTAB, DT_GNU_HASH)  # the hash tables and the string table, one of which ends the symbol table
 ENTRIES, BLOCK = 1 << 16, 1 << 12  # a table's entries taken at most (no CPython has 2^14 symbols), bytes read at once
 # The one token of a RUNPATH or LD_LIBRARY_PATH folder that the check expands, as the loader reads it: $ORIGIN
@@ -90,13 +91,24 @@ PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_D
 MENDS = {"chmod go-w": "make that folder writable by you alone", "setfacl -x": "remove that entry of its ACL",
          "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL"}
 REINSTALL, COMMANDED = "reinstall it (with umask 022)", 100
-UNPACK = f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it again as root with tar --no-same-owner"
+UNPACK = (f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it again as root with "
+          "tar --no-same-owner --no-same-permissions")
 # Why a group that holds no one is not yours alone.
 NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
+class Record(typing.NamedTuple):
+    """A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part
+    of the check that found it (`part`) and the tree walked that holds it, if any."""
+    where: str
+    why: str
+    mend: object
+    part: object = None
+    top: str | None = None
+
+
 class Refused(Exception):
-    """Another user could change what is judged: Refused(RECORDS, `refuse`'s), refused with what the check holds."""
+    """Another user could change what is judged: Refused(RECORDS), refused with what the check holds."""
 
 
 class Untold(Exception):
@@ -256,6 +268,9 @@ class Check:
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
+        # The legacy subfolders of each loader (`legacy`); of this program's loader, or None where not yet named; the
+        # folders judged before it named them, with their parts.
+        self.subfolders, self.named, self.unnamed = {}, None, []
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
@@ -318,24 +333,51 @@ class Check:
             return [("whomever an ACL of a form not known here names", "setfacl -b")]
         entries = list(struct.iter_unpack("<HHI", acl[4:]))
         mask = next((perms for tag, perms, _ in entries if tag == MASK), 0o7)
-        return [("any user", "chmod go-w") if tag == OTHER else (self.owner(who)[0], f"setfacl -x u:{who}")
-                if tag == USER else (f"group {who}", f"setfacl -x g:{who}") if tag == GROUP else
-                (f"its group (gid {gid})", "chmod go-w")  # the mask, which the group's bits show
-                for tag, perms, who in entries if perms & (0o7 if tag == OTHER else mask) & WRITE and (
-                    tag == OTHER or tag == USER and who not in (self.me, self.root_uid)
-                    or tag == GROUP and not self.alone(who) or tag == GROUP_OBJ and not self.alone(gid))]
+        found = []
+        for tag, perms, who in entries:
+            if not perms & (0o7 if tag == OTHER else mask) & WRITE:
+                continue
+            if tag == OTHER:
+                found.append(("any user", "chmod go-w"))
+            elif tag == USER and who not in (self.me, self.root_uid):
+                found.append((self.owner(who)[0], f"setfacl -x u:{who}"))
+            elif tag == GROUP and not self.alone(who):
+                found.append((f"group {who}", f"setfacl -x g:{who}"))
+            elif tag == GROUP_OBJ and not self.alone(gid):
+                found.append((f"its group (gid {gid})", "chmod go-w"))  # the mask, which the group's bits show
+        return found
 
     def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`), every way at once, and its mend (MENDS' commands for a
-        folder, REINSTALL, UNPACK or None), or None; a sticky folder passes unless `strict`, and is never mended."""
+        """Why another user could change `where` (status `st`), every way at once (its owner, its mode, its ACLs), and
+        its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else REINSTALL), or None; a sticky folder's
+        mode passes unless `strict`, and is never mended. A link's mode means nothing."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
-        if st.st_uid not in (self.root_uid, self.me):
-            if self.mapped:
-                return f"{shown(where)} belongs to uid {st.st_uid}, not to you (uid {self.me}) or root", None
-            return f"{shown(where)} belongs to {''.join(self.owner(st.st_uid)[:2])}", self.owner(st.st_uid)[2]
+        whys, owned = [], st.st_uid not in (self.root_uid, self.me)
+        if owned and self.mapped:
+            whys.append(f"belongs to uid {st.st_uid}, not to you (uid {self.me}) or root")
+        elif owned:
+            whys.append(f"belongs to {''.join(self.owner(st.st_uid)[:2])}")
         sticky = folder and mode & stat.S_ISVTX
-        if stat.S_ISLNK(st.st_mode) or (not strict and sticky):
+        writers = []
+        if not (stat.S_ISLNK(st.st_mode) or (not strict and sticky)):
+            writers = self.written(where, st, mode)
+            whys += [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
+            if folder and (acl := attribute(where, DEFAULT)) and (defaults := self.writers(acl, st.st_gid)):
+                whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what "
+                            "is made in it")
+                writers.append((None, "setfacl -k"))
+        if not whys:
             return None
+        if owned:
+            mend = None if self.mapped else self.owner(st.st_uid)[2]
+        elif folder:
+            mend = None if sticky else list(dict.fromkeys(mend for _, mend in writers))
+        else:
+            mend = REINSTALL
+        return f"{shown(where)} {', and '.join(whys)}", mend
+
+    def written(self, where, st, mode):
+        """Whom besides you and root the mode `mode` and access ACL of `where` let write, each with its mend."""
         writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
         # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
         if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
@@ -343,14 +385,7 @@ class Check:
                         if who != "any user"]
         elif mode & 0o020 and not self.alone(st.st_gid):
             writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
-        whys = [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
-        if folder and (acl := attribute(where, DEFAULT)) and (defaults := self.writers(acl, st.st_gid)):
-            whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what is made "
-                        "in it")
-            writers.append((None, "setfacl -k"))
-        if whys:
-            return f"{shown(where)} {', and '.join(whys)}", None if sticky else list(dict.fromkeys(
-                mend for _, mend in writers)) if folder else REINSTALL
+        return writers
 
     @contextlib.contextmanager
     def part(self, name):
@@ -369,17 +404,18 @@ class Check:
             self.refuse([(where, *found)])
 
     def refuse(self, faults, top=None):
-        """Refuses FAULTS (where, why, mend) of this part, of the tree TOP if any, as records (+ part, top); where the
+        """Refuses FAULTS (where, why, mend) of this part, of the tree TOP if any, as Records; where the
         check holds what a command mends in place (`held`: verdict's), holds them, that one refusal names them all."""
-        records = [(*fault, self.parts[-1], top) for fault in faults]
-        if self.held is None or self.parts[-1] == "environment" or not all(isinstance(record[2], list) and not any(
-                within(record[0], level) for level in self.env_levels) for record in records):
+        records = [Record(*fault, self.parts[-1], top) for fault in faults]
+        mended = all(isinstance(record.mend, list) and not any(within(record.where, level) for level in self.env_levels)
+                     for record in records)
+        if self.held is None or self.parts[-1] == "environment" or not mended:
             raise Refused(records)
         self.held += records
 
     def past(self, at, faults=()):
         """Whether a level held (or of FAULTS, (tree, where, ...)) is AT or above it: nothing is made or followed."""
-        return any(within(at, where) for where in (*(record[0] for record in self.held or ()), *(f[1] for f in faults)))
+        return any(within(at, record.where) for record in (*(self.held or ()), *faults))
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
@@ -468,10 +504,10 @@ class Check:
         return any(within(path, top) and not any(within(path, left) for left in left_out)
                    for top, left_out in self.trees)
 
-    def walk(self, root, leave=(), depth=None):
+    def walk(self, root, leave=(), depth=None, follow=True):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
-        its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
-        or to nothing. Refuses each tree at fault. What is gone since listed was removed by you or root."""
+        its links lead to where it may `follow` them, sealed: a folder a tree of its own but within DEPTH; none past a
+        level at fault, round a loop or to nothing. Refuses each tree at fault. What is gone since listed was removed by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults = [(root, root, 0)], []
@@ -484,7 +520,7 @@ class Check:
                 continue
             try:
                 st = os.fstat(fd)
-                faults += [(top, where, *found)] if (found := self.fault(where, st, True)) else []
+                faults += [Record(where, *found, top=top)] if (found := self.fault(where, st, True)) else []
                 for entry in list(os.scandir(fd)):  # listed whole, and so closed
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
@@ -493,8 +529,8 @@ class Check:
                         if entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             todo.append((at, top, level + 1)) if depth is None or level < depth else left_out.add(at)
                         elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
-                            faults += [(top, at, *found)] if (found := self.fault(at, entry_st, True)) else []
-                        elif not self.past(at, faults):
+                            faults += [Record(at, *found, top=top)] if (found := self.fault(at, entry_st, True)) else []
+                        elif follow and not self.past(at, faults):
                             found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
                             os.close(found)
                             if stat.S_ISDIR(found_st.st_mode) and depth is not None:
@@ -503,7 +539,7 @@ class Check:
                                 self.trees.append((target, set()))
                                 todo.append((target, target, 0))
                     except Refused as fault:  # on the way to what a link leads to
-                        faults += [(top, *record[:3]) for record in fault.args[0]]
+                        faults += [record._replace(top=top) for record in fault.args[0]]
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
@@ -511,8 +547,8 @@ class Check:
                             raise
             finally:
                 os.close(fd)
-        for top in dict.fromkeys(fault[0] for fault in faults):  # each tree at fault, in the order found
-            self.refuse([fault[1:] for fault in faults if fault[0] == top], top)
+        for top in dict.fromkeys(fault.top for fault in faults):  # each tree at fault, in the order found
+            self.refuse([fault[:3] for fault in faults if fault.top == top], top)
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -549,33 +585,28 @@ class Check:
         """The paths (with the names given, or None) that the loader LOADER lists for PROGRAM (but the vDSO), with the
         loader's variables alone, LD_AUDIT's libraries preloaded: found alike, run not."""
         given = {**self.loader, "LD_PRELOAD": ":".join(self.loader.get(name, "") for name in LOADS), "LD_AUDIT": ""}
-        output, write = os.pipe()
-        with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
-            try:
-                pid = os.posix_spawn(loader, [loader, "--list", program], given, file_actions=[
-                    (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0), (os.POSIX_SPAWN_DUP2, write, 1),
-                    (os.POSIX_SPAWN_DUP2, errors.fileno(), 2)])
-            finally:
-                os.close(write)
-            listing = os.fsdecode(reader.read())
-            found = [LISTED.fullmatch(line) for line in listing.split("\n") if line]
-            if os.waitpid(pid, 0)[1]:
-                listing = os.fsdecode(os.pread(errors.fileno(), 1 << 12, 0))
-            elif all(found):
-                return [(name, path) for name, path in (match.groups() for match in found) if name or "/" in path]
+        status, listing, errors = run(loader, ["--list", program], given)
+        found = [LISTED.fullmatch(line) for line in listing.split("\n") if line]
+        if status:
+            listing = errors
+        elif all(found):
+            return [(name, path) for name, path in (match.groups() for match in found) if name or "/" in path]
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program):
-        """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs."""
-        self.at = program
-        elf = linked(program, origin := os.path.dirname(program))
-        if elf is None:  # a pyenv shim, say, which names the interpreter it runs
+        """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs. A
+        round that holds a fault reads no program below a held level, runs no loader and judges the tree whole."""
+        self.at, origin = program, os.path.dirname(program)
+        below = self.past(program)  # what it names is judged once it passes
+        elf = None if below else linked(program, origin)
+        if elf is None and not below:
             with open(os.open(program, READ), "rb") as script:
-                behind = "$(pyenv which {})" if b"pyenv" in script.read(BLOCK) else "/path/to/{}"
-                raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
-                             "name the interpreter behind it (export TESSEL_PYTHON="
-                             f"{behind.format(os.path.basename(program))})")
-        interp, folders, version, audits = elf
+                shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
+            raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
+                         f"name the interpreter behind it (export TESSEL_PYTHON=$(pyenv which "
+                         f"{os.path.basename(program)}))" if shim else
+                         "name the interpreter that it runs with TESSEL_PYTHON, by its path")
+        interp, folders, version, audits = elf or (None, [], None, [])
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
@@ -583,7 +614,8 @@ class Check:
         searched, paths = {}, self.loader.get("LD_LIBRARY_PATH")
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
-        if loader:
+        self.named, self.unnamed = self.subfolders.get(loader and loader[1]), []
+        if loader or below:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
                 with self.part(entry):
                     searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, entry[1])), entry)
@@ -593,15 +625,22 @@ class Check:
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
-            if self.held:  # the loader runs (--list) on nothing that is held
-                raise Refused([])
+        self.halt(program)  # the loader runs (--help, --list) on nothing that is held
+        if loader:
+            self.named = self.legacy(loader[1])
+            for part, path in self.unnamed:
+                with self.part(part):
+                    for sub in self.named:
+                        self.tree(os.path.join(path, sub), depth=0)
+            self.halt(program)
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
                 with self.part(next((load for load in loads if load[1] in (name, path)), next(
                         (entry for top, entry in searched.items() if within(os.path.normpath(path), top)), None))):
                     seen = self.taken(f"{shown(program)} has the loader load", path)
-                    _, its_folders, defined, _ = seen and linked(seen[1], os.path.dirname(path)) or (None, [], None, [])
+                    read = seen and not self.past(seen[1]) and linked(seen[1], os.path.dirname(path))
+                    _, its_folders, defined, _ = read or (None, [], None, [])
                     for folder in its_folders:
                         self.taken(f"{shown(path)} has the loader look in", folder, self.searched)
                 version = version or defined
@@ -611,15 +650,37 @@ class Check:
                          "library it takes")
         return version
 
+    def halt(self, program):
+        """Where the check holds a fault, judges the tree of the interpreter that PROGRAM (real) is, the folder above
+        its own (never the root), whole by its levels, no link followed, and refuses: its next round counts no more."""
+        if not self.held:
+            return
+        prefix = os.path.dirname(os.path.dirname(program))
+        if prefix != "/" and not self.walked(prefix):
+            self.walk(prefix, follow=False)
+        raise Refused([])
+
+    def legacy(self, loader):
+        """The legacy subfolders that LOADER (real, checked) searches of each folder, as its --help names them."""
+        if loader not in self.subfolders:
+            status, said, errors = run(loader, ["--help"], {})
+            if status:
+                raise Untold(f"the loader {shown(loader)} cannot say which folders it searches: {shown(errors.strip())}")
+            self.subfolders[loader] = subfolders(said)
+        return self.subfolders[loader]
+
     def tree(self, path, leave=(), depth=None):
         """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
         if (seen := self.look(path)) and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave, depth)
 
     def searched(self, path):
-        """Checks the loader's folder PATH as glibc searches it: the files and links of SEARCHED's folders and
-        glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
-        for sub, depth in [*((sub, 0) for sub in SEARCHED), ("glibc-hwcaps", 1)]:
+        """Checks the loader's folder PATH as glibc searches it: the files and links of it, of its legacy subfolders
+        (`named`; until the loader names them, PATH waits in `unnamed`) and of glibc-hwcaps' subfolders; no other
+        folder, nor what a link to a folder holds."""
+        if self.named is None:
+            self.unnamed.append((self.parts[-1], path))
+        for sub, depth in [("", 0), *((sub, 0) for sub in self.named or ()), ("glibc-hwcaps", 1)]:
             self.tree(os.path.join(path, sub), depth=depth)
 
     def interpreter(self, env, levels, site=True):
@@ -676,13 +737,42 @@ class Check:
             raise missing
 
 
+def run(program, arguments, environ):
+    """The exit status of PROGRAM run with ARGUMENTS and the variables ENVIRON alone, its input /dev/null, and what it
+    wrote out and (its first 4 KiB) on its error output."""
+    output, write = os.pipe()
+    with open(output, "rb") as reader, open(os.memfd_create("errors"), "rb") as errors:
+        try:
+            pid = os.posix_spawn(program, [program, *arguments], environ, file_actions=[
+                (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0), (os.POSIX_SPAWN_DUP2, write, 1),
+                (os.POSIX_SPAWN_DUP2, errors.fileno(), 2)])
+        finally:
+            os.close(write)
+        said = os.fsdecode(reader.read())
+        status = os.waitpid(pid, 0)[1]
+        return status, said, os.fsdecode(os.pread(errors.fileno(), 1 << 12, 0))
+
+
+def subfolders(said):
+    """The legacy subfolders that a loader's --help text SAID names (LEGACY), as glibc nests them: "tls/" where it is
+    named, then each choice of the other names in their order (the platform's first), supported or not."""
+    names = [line.split()[0] for line in said.partition(LEGACY + "\n")[2].partition("\n\n")[0].splitlines()
+             if line.strip()]
+    nested = [""]
+    for name in (name for name in names if name != "tls"):
+        nested += [f"{sub}{name}/" for sub in nested]
+    tls = ("", "tls/") if "tls" in names else ("",)
+    return list(dict.fromkeys(f"{prefix}{sub}" for prefix in tls for sub in nested))[1:]
+
+
 def refusal(records):
-    """The refusal of RECORDS (`refuse`'s), each level once: the first's where, why (and how many more, below their
-    tree) and part, and the mend of all: each command's levels (COMMANDED at most), else None, UNPACK, REINSTALL."""
-    where, why, _, part, top = records[0]
+    """The refusal of RECORDS, each level once: the first's where, why (and how many more, below their tree) and part,
+    and the mend of all: each command's levels (COMMANDED at most), chmod's last (a setfacl -x sets the mask anew,
+    which the group's bits show), else None, UNPACK, REINSTALL."""
+    where, why, part, top = records[0].where, records[0].why, records[0].part, records[0].top
     mends = {}
     for record in records:
-        mends.setdefault(record[0], []).append(record[2])
+        mends.setdefault(record.where, []).append(record.mend)
     if more := len(mends) - 1:
         below = top and all(within(level, top) for level in mends) and f"below {'it' if where == top else shown(top)} "
         why += f", and {more} more {below or ''}{'is' if more == 1 else 'are'} at fault too"
@@ -690,9 +780,11 @@ def refusal(records):
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
         return where, why, part, None if None in every else UNPACK if UNPACK in every else REINSTALL
     commands = {}
-    for level, command in ((level, command) for level, each in mends.items() for mend in each for command in mend):
-        commands.setdefault(command, {})[level] = None
-    return where, why, part, [(command, list(levels)) for command, levels in commands.items()]
+    for level, each in mends.items():
+        for command in (command for mend in each for command in mend):
+            commands.setdefault(command, {})[level] = None
+    ordered = sorted(commands.items(), key=lambda item: item[0] == "chmod go-w")
+    return where, why, part, [(command, list(levels)) for command, levels in ordered]
 
 
 def advice(env, name, mend=None, entries=()):
@@ -700,13 +792,16 @@ def advice(env, name, mend=None, entries=()):
     the ENTRIES of loader's variables (variable, entry) at fault (or NAME's) dropped."""
     if isinstance(mend, list):
         (first, levels), *others = mend
-        words = f"mend {'it' if len({l for _, ls in mend for l in ls}) == 1 else 'them'}" if others else MENDS[
-            " ".join(first.split()[:2])]
-        mend = (f"{words if len(levels) == 1 else words.replace('that folder', 'them')} (" +
-                " && ".join(f"{first} -- {' '.join(map(shown, levels))}" for first, levels in mend) + ")")
-    drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name] * isinstance(
-        name, tuple))
-    return PARTS["variable" if isinstance(name, tuple) else name][1].format(
+        if others:
+            words = "mend it" if len({level for _, each in mend for level in each}) == 1 else "mend them"
+        else:
+            words = MENDS[" ".join(first.split()[:2])]
+            words = words if len(levels) == 1 else words.replace("that folder", "them")
+        commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
+        mend = f"{words} ({commands})"
+    loaders = isinstance(name, tuple)  # the part of an entry of a loader's variable
+    drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name] * loaders)
+    return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
 
@@ -745,12 +840,13 @@ def verdict(check, mode, env):
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Refused as refused:  # with what is held, an interpreter's first; a level within ENV the environment's
-        records = refused.args[0] + sorted(check.held, key=lambda record: record[3] not in ("interpreter", "bare"))
+        records = refused.args[0] + sorted(check.held, key=lambda record: record.part not in ("interpreter", "bare"))
         where, why, name, mend = refusal(records)
-        name = "environment" if any(map(functools.partial(within, where), check.env_levels)) else name
+        if any(within(where, level) for level in check.env_levels):
+            name = "environment"
+        entries = list(dict.fromkeys(record.part for record in records if isinstance(record.part, tuple)))
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
-                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; "
-                f"{advice(env, name, mend, list(dict.fromkeys(r[3] for r in records if isinstance(r[3], tuple))))}")
+                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; {advice(env, name, mend, entries)}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"

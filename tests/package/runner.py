@@ -251,18 +251,21 @@ class SparkHost:
     settings of the harness's `quarlex_util.spark`, and a run's settings of the JVM itself (its
     heap, its Java options) do not apply.
     `env` adds to the fixed environment of the JVM, which its Python workers inherit; a variable that
-    fork_server.ALLOWED does not hold is refused (ValueError) before anything starts."""
+    fork_server.ALLOWED does not hold is refused (ValueError) before anything starts, and so is
+    (ForeignModules) an interpreter or a PYTHONPATH entry that a fork server would be refused for, as
+    this process sees the files: the host starts isolated (python -I), as a fork server does."""
 
     def __init__(self, env=None):
         environment = dict(fixed_environment(), **(env or {}))
         _fork_server_module.check_environment(environment, "Spark host")
+        start = _fork_server_module.isolated_start(PYTHON, environment, _fork_server_module.foreign_in)
         require_namespace()
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
         # What the JVM makes in "/tmp" as it starts stays in this folder, removed with it.
         jvm_tmp = pathlib.Path(self._tmp.name) / "tmp"
         jvm_tmp.mkdir()
-        command = private_mounts([PYTHON, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),
+        command = private_mounts([*start, str(HARNESS / "spark_host.py"), os.readlink("/proc/self/ns/mnt"),
                                   str(self._log), str(jvm_tmp), json.dumps(environment_binds(jvm_tmp))])
         self._process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
                                          env=environment, cwd="/")

@@ -1,6 +1,7 @@
 """The harness for package code: a room-style script run in a private mount namespace on
 generated data, and the direct-path form that runs without a namespace."""
 
+import functools
 import importlib
 import importlib.util
 import json
@@ -760,6 +761,48 @@ class ForeignModulesTest(unittest.TestCase):
                     judge.assert_not_called()
                     host_started.assert_not_called()
                     self.assertFalse(mark is not None and mark.exists(), "the library ran in the server")
+
+    def test_a_spark_host_is_judged_as_a_server_is_and_starts_isolated(self):
+        # A planted json.py, which spark_host.py imports first, leaves a mark where the interpreter started afresh with
+        # its folder on PYTHONPATH imports it, and never in a host: refused before it starts for an entry that a server
+        # is refused for, naming it, and isolated, which takes nothing of PYTHONPATH, for one in the interpreter's own
+        # folders. Outside a private mount namespace, the host ends once it has imported its modules, JVM unstarted.
+        with tempfile.TemporaryDirectory() as tmp:
+            tmp = pathlib.Path(tmp)
+            mark = tmp / "ran"
+            python, site = stub_interpreter(tmp / "stub")
+            anyones, own = tmp / "anyones", tmp / "own"
+            for folder in (anyones, own, site):
+                folder.mkdir(exist_ok=True)
+                (folder / "json.py").write_text(marking(mark))
+            anyones.chmod(0o777)
+            # (the folder on PYTHONPATH, what its refusal names (None: the host starts))
+            cases = [(anyones, anyones), (own, own), (site, None)]
+            if os.geteuid() == 0:
+                theirs = others_file(self, "json.py", marking(mark)).parent
+                cases.append((theirs, theirs))
+            shown = fork_server._env_check().shown
+            popen = functools.partial(subprocess.Popen, stderr=subprocess.PIPE)  # the host's errors, read here
+            for entry, named in cases:
+                with self.subTest(entry=entry):
+                    env = {"PYTHONPATH": str(entry)}
+                    subprocess.run([python, "-P", "-c", "import json"], env=env, check=True)
+                    self.assertTrue(mark.exists(), "the planted module did not run where imported")
+                    mark.unlink()
+                    with mock.patch.object(runner, "PYTHON", str(python)), \
+                            mock.patch.object(runner, "private_mounts", lambda command: command), \
+                            mock.patch.object(runner.subprocess, "Popen", popen):
+                        if named is None:
+                            with SparkHost(env) as host:
+                                _, errors = host._process.communicate(timeout=60)
+                            self.assertEqual(errors, "spark_host: not in a private mount namespace; run it under "
+                                                     "unshare -m\n")
+                        else:
+                            with self.assertRaises(fork_server.ForeignModules) as refused:
+                                SparkHost(env)
+                            (refusal,) = refused.exception.foreign
+                            self.assertIn(f"{shown(str(named))} ", refusal)
+                    self.assertFalse(mark.exists(), "the planted module ran in the host")
 
     def test_the_checkout_is_the_harness_files(self):
         self.assertEqual(pathlib.Path(fork_server.CHECKOUT), pathlib.Path(os.environ["TESSEL_SOURCE_DIR"]).resolve())

@@ -4,6 +4,7 @@ Python without the tests' module path, and the pinned libraries imported and fit
 import importlib
 import json
 import os
+import pathlib
 import pwd
 import shlex
 import subprocess
@@ -14,7 +15,7 @@ import unittest
 import spark_layer
 from package_python import PACKAGE_PYTHON
 from quarlex_util.spark import JAVA_OPTIONS, java_options
-from runner import AS_ROOT, HARNESS, Sandbox, SparkHost
+from runner import AS_ROOT, HARNESS, Sandbox, SparkHost, fixed_environment
 
 # A run on the host's JVM: reports what it sees, leaves a file in /tmp and, when told to, its
 # session running.
@@ -121,7 +122,14 @@ class SparkLayerTest(unittest.TestCase):
 class SparkHostTest(unittest.TestCase):
     def test_runs_on_one_jvm_see_only_their_own_folders(self):
         seen = []
-        with SparkHost() as host:
+        # PATH's first folder holds a `mount` and an `umount` that leave a mark and hand on to util-linux's: the
+        # host binds and unbinds the runs' folders with util-linux's, named by their paths.
+        planted = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
+        for name in ("mount", "umount"):
+            mark = shlex.quote(str(planted / f"{name}.ran"))
+            (planted / name).write_text(f'#!/bin/sh\n: > {mark}\nexec /usr/bin/{name} "$@"\n')
+            (planted / name).chmod(0o755)
+        with SparkHost({"PATH": os.pathsep.join([str(planted), fixed_environment()["PATH"]])}) as host:
             # The first run leaves its session running; the second must still get one.
             for number, stop in ((1, "0"), (2, "1"), (3, "1")):
                 with Sandbox() as sandbox:
@@ -139,6 +147,7 @@ class SparkHostTest(unittest.TestCase):
         self.assertEqual({os.path.realpath(s["java"]) for s in seen}, {ENVIRONMENT_JAVA})
         # The JVM's defaults are the harness's local settings.
         self.assertEqual({s["partitions"] for s in seen}, {"2"})
+        self.assertEqual(list(planted.glob("*.ran")), [])
 
 
 class PackageEnvironmentTest(unittest.TestCase):

@@ -413,40 +413,44 @@ class JudgedFirstTest(unittest.TestCase):
     could have changed there is refused before anything of it is used."""
 
     def test_a_program_swapped_at_the_checks_first_read_is_never_run(self):
-        # A base in a folder that any user may write; another user swaps its program, as the check first reads it,
-        # for one that has the loader run an audit library of theirs, which leaves a mark (under --list too).
+        # A base whose folder, or an entry of LD_LIBRARY_PATH, any user may write; another user swaps its program, as
+        # the check first reads it, for one that has the loader run an audit library of theirs, which leaves a mark
+        # (under --list too). Below the folder, the program is not even read.
         module = env_check()
-        with tempfile.TemporaryDirectory() as name:
-            folder = pathlib.Path(name)
-            mark, program, swapped = folder / "mark", folder / "open" / "python3.12", folder / "swapped"
-            (folder / "auditor.so").write_bytes(compiled(
-                "#include <fcntl.h>\n#include <unistd.h>\nunsigned la_version(unsigned version) "
-                f'{{ close(open("{mark}", O_CREAT | O_WRONLY, 0600)); return version; }}\n', "-shared", "-fPIC"))
-            swapped.write_bytes(compiled(MAIN, f"-Wl,--audit={folder / 'auditor.so'}"))
-            swapped.chmod(0o755)
-            loader = module.linked(str(swapped), name)[0]
-            subprocess.run([loader, "--list", str(swapped)], capture_output=True, check=True, timeout=60)
-            self.assertTrue(mark.exists(), "the audit library leaves no mark: the test shows nothing")
-            mark.unlink()
-            (folder / "open").mkdir()
-            program.write_bytes(compiled(RUNTIME + MAIN, "-rdynamic"))
-            program.chmod(0o755)
-            (folder / "open").chmod(0o777)
-            real_open = os.open
+        for held, read in (("open", False), ("libs", True)):
+            with self.subTest(held), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                mark, swapped = folder / "mark", folder / "swapped"
+                program = folder / ("open" if held == "open" else "mine") / "python3.12"
+                (folder / "auditor.so").write_bytes(compiled(
+                    "#include <fcntl.h>\n#include <unistd.h>\nunsigned la_version(unsigned version) "
+                    f'{{ close(open("{mark}", O_CREAT | O_WRONLY, 0600)); return version; }}\n', "-shared", "-fPIC"))
+                swapped.write_bytes(compiled(MAIN, f"-Wl,--audit={folder / 'auditor.so'}"))
+                swapped.chmod(0o755)
+                loader = module.linked(str(swapped), name)[0]
+                subprocess.run([loader, "--list", str(swapped)], capture_output=True, check=True, timeout=60)
+                self.assertTrue(mark.exists(), "the audit library leaves no mark: the test shows nothing")
+                mark.unlink()
+                program.parent.mkdir()
+                program.write_bytes(compiled(RUNTIME + MAIN, "-rdynamic"))
+                program.chmod(0o755)
+                (folder / held).mkdir(exist_ok=True)
+                (folder / held).chmod(0o777)
+                real_open = os.open
 
-            def swapping(path, flags, *args, **kwargs):
-                fd = real_open(path, flags, *args, **kwargs)
-                if path == str(program) and flags == module.READ and swapped.exists():
-                    swapped.rename(program)
-                return fd
-            stderr = io.StringIO()
-            with mock.patch.object(os, "open", swapping), contextlib.redirect_stderr(stderr):
-                status = module.main("base", str(program))
-            self.assertFalse(swapped.exists(), "the program was never read")
-            self.assertFalse(mark.exists(), "the loader ran the other user's audit library")
-        self.assertEqual(status, 1)
-        self.assertRegex(stderr.getvalue(), f"^scripts/python: refusing {re.escape(shell(program))}: "
-                                            f"{re.escape(shell(folder / 'open'))} can be written by any user ")
+                def swapping(path, flags, *args, **kwargs):
+                    fd = real_open(path, flags, *args, **kwargs)
+                    if path == str(program) and flags == module.READ and swapped.exists():
+                        swapped.rename(program)
+                    return fd
+                with mock.patch.object(os, "open", swapping):
+                    said = module.verdict(module.Check({"LD_LIBRARY_PATH": str(folder / "libs")}), "base",
+                                          str(program))
+                self.assertEqual(not swapped.exists(), read, "the program was read" if swapped.exists() else
+                                 "the program was never read")
+                self.assertFalse(mark.exists(), "the loader ran the other user's audit library")
+                self.assertRegex(said, f"^scripts/python: refusing {re.escape(shell(program))}: "
+                                       f"{re.escape(shell(folder / held))} can be written by any user ")
 
     def test_made_makes_nothing_past_a_folder_that_any_user_may_write(self):
         # (the case, the environment made below the test's folder): past a folder that any user may write, a link
@@ -734,7 +738,7 @@ BASES = [
     ("a program whose PT_INTERP is a loader in a folder that any user may write", "interp", "loader",
      f"{ANY} (mode 777)"),
     ("a program that is a #! script", "script", UNTOLD, "{program} is no ELF file (a #! script, say), so what it "
-     "runs cannot be told; name the interpreter behind it (export TESSEL_PYTHON=/path/to/python3.12)"),
+     "runs cannot be told; name the interpreter that it runs with TESSEL_PYTHON, by its path"),
     ("a program that defines no version of Python, nor loads a library that does", "no version", UNTOLD, NO_VERSION),
     ("a program and a libpython with the older hash table alone, through which the check finds no version", "sysv",
      UNTOLD, NO_VERSION),
@@ -947,10 +951,12 @@ class BaseInterpreterTest(unittest.TestCase):
     @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root")
     def test_the_loaders_folders_are_judged_as_the_loader_searches_them(self):
         # (the case, the subfolder of LD_LIBRARY_PATH's folder "vendor" that holds another user's libcrypto.so.3,
-        # whether the loader searches it): glibc before 2.37 searches TLS's and the platform's, every glibc those of
-        # glibc-hwcaps; no other subfolder, nor what a link to a folder holds (/usr/lib's links to /dev/null).
-        machine, legacy = os.uname().machine, tuple(map(int, os.confstr("CS_GNU_LIBC_VERSION").split()[1].split(
-            ".")[:2])) < (2, 37)
+        # whether the loader searches it): glibc before 2.37 searches TLS's and the platform's, as its --help says,
+        # every glibc those of glibc-hwcaps; no other subfolder, nor what a link to a folder holds (/usr/lib's links
+        # to /dev/null).
+        loader = env_check().linked(sys.executable, "")[0]
+        legacy = "Legacy HWCAP" in subprocess.run([loader, "--help"], capture_output=True, text=True).stdout
+        machine = os.uname().machine
         for label, sub, searched in (
                 *((f"the legacy subfolder {sub}", sub, legacy) for sub in (
                     "tls", machine, f"tls/{machine}", f"{machine}/{machine}", f"tls/{machine}/{machine}")),
@@ -1036,6 +1042,10 @@ ADVISED = [
      "open", "base", "{base} can be written by any user (mode 777), and 2 more are at fault "
      "too, so another user could have changed what the interpreter runs as you; make them writable by you alone "
      "(chmod go-w -- {folders}), or use another interpreter\n", obeyed),
+    ("every folder of a base, installed under umask 000: more than a command names, judged in the first round",
+     "base tree open", "base", "{base} can be written by any user (mode 777), and 111 more are at fault too, so "
+     "another user could have changed what the interpreter runs as you; reinstall it (with umask 022), or use "
+     "another interpreter\n", reinstalled),
     ("a level on the way to a base", "base open", "base",
      "; make that folder writable by you alone (chmod go-w -- {base}), or use another interpreter\n", obeyed),
     ("a level on the way to a base, of another user's", "base other", "base",
@@ -1044,7 +1054,12 @@ ADVISED = [
     ("a level on the way to a base, of a uid that is no user of this machine", "base stranger", "base",
      "{base} belongs to uid 4242, which the user database does not name, so another user could have changed what "
      "the interpreter runs as you; reinstall it (with umask 022), or, for an archive unpacked with its owners, unpack "
-     "it again as root with tar --no-same-owner, or use another interpreter\n", reinstalled),
+     "it again as root with tar --no-same-owner --no-same-permissions, or use another interpreter\n", reinstalled),
+    ("a level on the way to a base, of a uid that no user is, which any user may write: both named", "base stranger open",
+     "base", "{base} belongs to uid 4242, which the user database does not name, and can be written by any user "
+     "(mode 777), so another user could have changed what the interpreter runs as you; reinstall it (with umask "
+     "022), or, for an archive unpacked with its owners, unpack it again as root with tar --no-same-owner "
+     "--no-same-permissions, or use another interpreter\n", reinstalled),
     ("a default ACL of a level of the interpreter's", "stdlib default acl", "ready",
      "{stdlib} has a default ACL that lets nobody (uid 65534) write to what is made in it, so another user could have "
      "changed "
@@ -1071,9 +1086,13 @@ ADVISED = [
          "setfacl -x u:65534 -- {cache} && setfacl -k -- {cache}"),
         ("two ACL entries", "cache two acls", "can be written by uid 4242 through its ACL and by nobody (uid 65534) "
          "through its ACL", "setfacl -x u:4242 -- {cache} && setfacl -x u:65534 -- {cache}"),
+        ("a mode that any user may write, a group of others and an ACL entry: the ACL mended first, whose mask "
+         "chmod then sets", "cache group and acl", "can be written by any user (mode 777) and by nobody (uid 65534) "
+         f"through its ACL and by its group (gid {NOBODY}) through its ACL",
+         "setfacl -x u:65534 -- {cache} && chmod go-w -- {cache}"),
         ("a mode that any user may write and a default ACL", "cache open and default", "can be written by any user "
          "(mode 777), and has a default ACL that lets any user write to what is made in it",
-         "chmod go-w -- {cache} && setfacl -k -- {cache}"))),
+         "setfacl -k -- {cache} && chmod go-w -- {cache}"))),
     ("an entry of LD_LIBRARY_PATH", "ld path open", "ready", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
     ("the folder of the environment's interpreter, reached through its bin/python, and an entry of LD_LIBRARY_PATH",
      "bin and ld path open", "ready", "{base}/bin can be written by any user (mode 777), and 1 more is at fault too, so "
@@ -1090,7 +1109,7 @@ ADVISED = [
      "uid that the user database does not name", "ld path later", "ready", "{crypto} belongs to uid 4242, which the "
      "user database does not name, so another user could have changed what the interpreter runs as you; drop {vendor} "
      "from LD_LIBRARY_PATH, or reinstall it (with umask 022), or, for an archive unpacked with its owners, unpack it "
-     "again as root with tar --no-same-owner\n", without(LD_PATH)),
+     "again as root with tar --no-same-owner --no-same-permissions\n", without(LD_PATH)),
     ("an entry of LD_PRELOAD", "preload relative", "ready", "; drop open/preloaded.so from LD_PRELOAD\n",
      without("LD_PRELOAD")),
     ("a library that an entry of LD_AUDIT names, which any user may write", "audit open", "ready",
@@ -1104,8 +1123,9 @@ ADVISED = [
 # The changes that AdviceTest makes itself, and those that root alone can make.
 CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "cache acl and default", "cache two acls",
            "cache open and default", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
-           "cache acl"}
-ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later"}
+           "cache acl", "base tree open", "base stranger open", "cache group and acl"}
+ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later", "base stranger open",
+                "cache group and acl"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
 
 
@@ -1198,6 +1218,12 @@ class AdviceTest(unittest.TestCase):
                     path.chmod(0o777)
         elif change == "base open":
             (folder / "base").chmod(0o777)
+        elif change == "base tree open":  # its every folder, 101 of them in share/
+            for index in range(101):
+                (folder / "base" / "share" / f"d{index}").mkdir(parents=True)
+            for path in (folder / "base", *(folder / "base").rglob("*")):
+                if path.is_dir() and not path.is_symlink():
+                    path.chmod(0o777)
         elif change == "stdlib many open":
             for index in range(101):
                 (folder / STDLIB / f"d{index}").mkdir(0o777)
@@ -1206,12 +1232,16 @@ class AdviceTest(unittest.TestCase):
             (folder / "vendor").chmod(0o777)
         elif change == "bin and ld path open":
             (folder / "base" / "bin").chmod(0o777)
-        elif change in ("base other", "base stranger"):
+        elif change in ("base other", "base stranger", "base stranger open"):
             os.chown(folder / "base", NOBODY if change == "base other" else STRANGER, -1)
+            (folder / "base").chmod(0o777 if change == "base stranger open" else 0o755)
         elif change == "stdlib default acl":
             os.setxattr(folder / STDLIB, DEFAULT, acl((USER, 0o7, NOBODY)))
         elif change in ("cache acl", "cache acl and default"):
             os.setxattr(folder / "cache", ACCESS, acl((USER, 0o7, NOBODY)))
+        elif change == "cache group and acl":  # as chmod 777 and setfacl -m u:65534:rwx make it, of another group
+            os.chown(folder / "cache", -1, NOBODY)
+            os.setxattr(folder / "cache", ACCESS, acl((USER, 0o7, NOBODY), (GROUP_OBJ, 0o7, 0), (OTHER, 0o7, 0)))
         elif change == "cache two acls":
             os.setxattr(folder / "cache", ACCESS, acl((USER, 0o7, NOBODY), (USER, 0o7, STRANGER)))
         elif change == "cache open and default":
@@ -1250,12 +1280,17 @@ class AdviceTest(unittest.TestCase):
         # (the case, the program checked (made below the test's folder), what the line says after the program's name).
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            (folder / "shims").mkdir()
-            (folder / "shims" / "python3.12").write_text('#!/usr/bin/env bash\nexec "/usr/bin/pyenv" exec "$0" "$@"\n')
-            (folder / "shims" / "python3.12").chmod(0o755)
+            for wrapper, text in (("shims", 'exec "/usr/bin/pyenv" exec "$0" "$@"'),
+                                  ("wrapper", 'exec ~/.pyenv/versions/3.12.1/bin/python3.12 "$@"')):
+                (folder / wrapper).mkdir()
+                (folder / wrapper / "python3.12").write_text(f"#!/usr/bin/env bash\n{text}\n")
+                (folder / wrapper / "python3.12").chmod(0o755)
             for label, program, says in (
                     ("a pyenv shim", "shims/python3.12", " is no ELF file (a #! script, say), so what it runs cannot be "
                      "told; name the interpreter behind it (export TESSEL_PYTHON=$(pyenv which python3.12))\n"),
+                    ("a wrapper that runs a pyenv interpreter by its path", "wrapper/python3.12", " is no ELF file (a "
+                     "#! script, say), so what it runs cannot be told; name the interpreter that it runs with "
+                     "TESSEL_PYTHON, by its path\n"),
                     ("no interpreter", "missing/python3.12", ": install it there, or use another interpreter\n")):
                 with self.subTest(label):
                     result = run_check("base", str(folder / program), text=True)
@@ -1322,6 +1357,26 @@ class CheckPartsTest(unittest.TestCase):
                     check = module.Check()
                     faults = [check.fault(level, status, True) for level in ("/opt/a", "/opt/b")]
                 self.assertEqual((faults[1], asked), ((f"/opt/b {says}", mend), [uid]))
+
+    def test_the_legacy_subfolders_are_those_that_the_loaders_help_names_nested(self):
+        # (the CPU, the names that glibc 2.36's --help lists, and what the check searches of each folder besides it).
+        module = env_check()
+        for label, names, searched in (
+                ("AVX2, its platform haswell", ["haswell (AT_PLATFORM; supported, searched)", "tls (supported, searched)",
+                                                "avx512_1", "x86_64 (supported, searched)"],
+                 "haswell avx512_1 haswell/avx512_1 x86_64 haswell/x86_64 avx512_1/x86_64 haswell/avx512_1/x86_64"),
+                ("AVX-512ER, its platform xeon_phi, AVX-512 usable", ["xeon_phi (AT_PLATFORM; supported, searched)",
+                                                                      "tls (supported, searched)",
+                                                                      "avx512_1 (supported, searched)", "x86_64"],
+                 "xeon_phi avx512_1 xeon_phi/avx512_1 x86_64 xeon_phi/x86_64 avx512_1/x86_64 xeon_phi/avx512_1/x86_64"),
+                ("glibc 2.37 and later, no legacy subfolders", None, "")):
+            with self.subTest(label):
+                said = "Subdirectories of glibc-hwcaps directories, in priority order:\n  x86-64-v3\n\n"
+                if names:
+                    said += f"{module.LEGACY}\n" + "".join(f"  {name}\n" for name in names)
+                nested = [f"{sub}/" for sub in searched.split()]
+                self.assertEqual(module.subfolders(said + "\nNo other text names a folder.\n"),
+                                 nested + ["tls/", *(f"tls/{sub}" for sub in nested)] if names else [])
 
     def test_an_acl_of_a_form_not_known_here_is_refused(self):
         module = env_check()

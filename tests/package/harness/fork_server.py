@@ -87,11 +87,10 @@ class ForkServer:
     def __init__(self, python, env, prefix=(), judge=None):
         check_environment(env, "fork server")
         judge = judge or foreign_in
-        self._judged(judge, {"python": python, "path": _pythonpath(env)})  # before anything of it runs
-        flags = ["-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
+        start = isolated_start(python, env, judge)  # before anything of it runs
         ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
         with theirs:
-            self._process = subprocess.Popen([*prefix, python, *flags, os.path.abspath(__file__), str(theirs.fileno())],
+            self._process = subprocess.Popen([*prefix, *start, os.path.abspath(__file__), str(theirs.fileno())],
                                              pass_fds=[theirs.fileno()], env=dict(env, **_ALLOCATOR), cwd="/",
                                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         self._control = ours
@@ -99,14 +98,7 @@ class ForkServer:
         if not (packet := ours.recv(_MESSAGE)):
             ours.close()
             raise RuntimeError(f"the fork server ended (exit {self._process.wait()}) before it was ready")
-        self._judged(judge, dict(json.loads(zlib.decompress(packet)), python=python))  # the modules it holds
-
-    def _judged(self, judge, report):
-        """Refuses the server, closed where it runs, for what `judge` finds foreign in `report`."""
-        if foreign := judge(report):
-            if hasattr(self, "_control"):
-                self.close()
-            raise ForeignModules(foreign, report)
+        _judged(judge, dict(json.loads(zlib.decompress(packet)), python=python), self)  # the modules it holds
 
     def close(self):
         self._control.close()
@@ -147,6 +139,21 @@ def check_environment(env, who):
     """Refuses `env`, given to `who`, with a ValueError that names each of its variables not in ALLOWED, sorted."""
     if refused := sorted(set(env) - ALLOWED):
         raise ValueError(f"{who}: {refused} not among the variables that it may be given (fork_server.ALLOWED)")
+
+
+def isolated_start(python, env, judge):
+    """The command that starts `python` isolated with `env` (-B for PYTHONDONTWRITEBYTECODE), a server or a Spark
+    host, once `judge` finds nothing foreign in its interpreter or PYTHONPATH's entries: before anything of it runs."""
+    _judged(judge, {"python": python, "path": _pythonpath(env)})
+    return [python, "-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
+
+
+def _judged(judge, report, server=None):
+    """Refuses (ForeignModules) what `judge` finds foreign in a server's `report`, the `server` closed where it runs."""
+    if foreign := judge(report):
+        if server is not None:
+            server.close()
+        raise ForeignModules(foreign, report)
 
 
 def _read_to_end(fds, deadline):

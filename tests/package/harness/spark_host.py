@@ -19,7 +19,10 @@ The JVM starts with the folder TMP bound over "/tmp" (taken off again once it ru
 it makes there as it starts (spark-submit's own "spark-<uuid>" folder) lies in the caller's folder
 TMP, whatever ends the JVM; after its start it works in each run's "/tmp". BINDS (JSON, as a
 request's) are bound first, the package environment below TMP where it lies below "/tmp".
-Usage: spark_host.py OUTER LOG TMP BINDS, OUTER the caller's mount namespace (the link
+The host starts isolated (python -I), once its caller has judged its interpreter and PYTHONPATH's
+entries as a fork server's (fork_server.isolated_start); it runs mount and umount by their paths,
+not through PATH, whose folders no one judges.
+Usage: python -I spark_host.py OUTER LOG TMP BINDS, OUTER the caller's mount namespace (the link
 /proc/self/ns/mnt), LOG the file the JVM writes its own output to, TMP a folder of the caller's."""
 
 import json
@@ -27,7 +30,15 @@ import os
 import subprocess
 import sys
 
-from fork_server import ForeignModules, ForkServer
+# Isolated, the module path lacks the script's folder, which holds fork_server.py and quarlex_util:
+# first, as a start that is not isolated puts it.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from fork_server import ForeignModules, ForkServer  # noqa: E402
+
+# The programs of util-linux that bind and unbind the runs' folders (Debian's /usr is merged).
+MOUNT = "/usr/bin/mount"
+UMOUNT = "/usr/bin/umount"
 
 
 def _jvm_object(jvm, name):
@@ -47,12 +58,12 @@ def launch(settings, log, tmp, binds):
     with open(log, "ab") as out:  # opened before "/tmp", which may hold it, is bound over
         for source, target in binds:
             os.makedirs(target, exist_ok=True)
-            subprocess.run(["mount", "--rbind", source, target], check=True)
-        subprocess.run(["mount", "--rbind", tmp, "/tmp"], check=True)
+            subprocess.run([MOUNT, "--rbind", source, target], check=True)
+        subprocess.run([MOUNT, "--rbind", tmp, "/tmp"], check=True)
         try:
             return launch_gateway(conf, popen_kwargs={"cwd": "/", "stdout": out, "stderr": subprocess.STDOUT})
         finally:
-            subprocess.run(["umount", "--lazy", "/tmp"], check=True)
+            subprocess.run([UMOUNT, "--lazy", "/tmp"], check=True)
 
 
 def end_leftovers(jvm):
@@ -87,7 +98,7 @@ def run(request, gateway, servers, judge):
     try:
         for source, target in request["binds"]:
             os.makedirs(target, exist_ok=True)
-            subprocess.run(["mount", "--rbind", source, target], check=True)
+            subprocess.run([MOUNT, "--rbind", source, target], check=True)
             bound.append(target)
         try:
             returncode, stdout, stderr = servers[key].run(request["script"], timeout=request["timeout"])
@@ -100,7 +111,7 @@ def run(request, gateway, servers, judge):
     finally:
         # Lazily: the JVM may still hold a file of the run open.
         for target in reversed(bound):
-            subprocess.run(["umount", "--lazy", target], check=True)
+            subprocess.run([UMOUNT, "--lazy", target], check=True)
 
 
 def main(argv):
