@@ -4,23 +4,19 @@ scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of 
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
 else may write to it: not any user, nor a group that holds anyone but you, or no one, nor anyone its ACL names (capped
-by its mask), nor, for a folder, anyone its default ACL gives what is made in it. Any other owner is someone's: a user,
-a user's subordinate uid's (/etc/subuid), or a uid that the user database does not name. A link's mode means nothing.
-A folder on the way may be writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the
-folder holding what the walk leads to, that level or anything in the trees walked. What is missing passes where the
-folder lacking it passes strictly. Refused: a loader's folder that is relative or holds a token but $ORIGIN, a relative
-home. Untold: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a program that
-is no ELF file or one it cannot parse, no version it can find, an audit library it names.
+by its mask), nor, for a folder, anyone its default ACL gives what is made in it (`fault`). A folder on the way may be
+writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk
+leads to, that level or anything in the trees walked. What is missing passes where the folder lacking it passes
+strictly. Untold: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a program
+that is no ELF file or one it cannot parse, no version it can find, an audit library it names.
 
 The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
-following a link (O_PATH | O_NOFOLLOW) and checked as opened; a link's target walked alike, 40 links at most. Then what
-ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables: the program, its loader
-(PT_INTERP), each folder the loader looks in (LD_LIBRARY_PATH's, the RUNPATH's, else RPATH's, of the program and each
-library) as glibc searches it (`searched`), LD_PRELOAD's and LD_AUDIT's libraries, each library where the loader finds
-it (its --list, which runs none); pyvenv.cfg as CPython reads it (`settings`); the standard library of the version the
-program (else a library it loads) defines, PREFIX/lib/python3.X, PREFIX the first folder from home (else the program's
-folder) up holding its os.py, with the system's site packages where they are included, and the zip before it; and all
-ENV holds. While it holds a fault, it runs nothing, makes nothing and follows no link past it: it refuses what it holds.
+following a link and checked as opened; a link's target walked alike, 40 links at most. Then what ENV/bin/python runs
+as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`): the program, its
+loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
+--list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
+While it holds a fault, it runs nothing, makes nothing, reads no file and follows no link below it, and judges the tree
+of the interpreter whole (`halt`): it refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -29,9 +25,10 @@ ENV holds. While it holds a fault, it runs nothing, makes nothing and follows no
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
-them all (PARTS, MENDS): one command for the folders it mends in place, every fault of each (COMMANDED at most); none
-for what another owns or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
+them all (PARTS, MENDS): one command for the folders it mends in place (COMMANDED at most); none for what another owns
+or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
 
+import collections
 import contextlib
 import errno
 import functools
@@ -43,7 +40,6 @@ import shlex
 import stat
 import struct
 import sys
-import typing
 
 # The tags of a POSIX ACL's entries, which its attributes ACCESS and DEFAULT hold little-endian: a version (2), then
 # for each entry its tag (u16), permissions (u16) and id (u32).
@@ -97,14 +93,9 @@ UNPACK = (f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it 
 NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
-class Record(typing.NamedTuple):
-    """A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part
-    of the check that found it (`part`) and the tree walked that holds it, if any."""
-    where: str
-    why: str
-    mend: object
-    part: object = None
-    top: str | None = None
+# A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part of the
+# check that found it (`part`) and the tree walked that holds it, if any.
+Record = collections.namedtuple("Record", ("where", "why", "mend", "part", "top"), defaults=(None, None))
 
 
 class Refused(Exception):
@@ -268,9 +259,7 @@ class Check:
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
-        # The legacy subfolders of each loader (`legacy`); of this program's loader, or None where not yet named; the
-        # folders judged before it named them, with their parts.
-        self.subfolders, self.named, self.unnamed = {}, None, []
+        self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
 
@@ -358,9 +347,14 @@ class Check:
         elif owned:
             whys.append(f"belongs to {''.join(self.owner(st.st_uid)[:2])}")
         sticky = folder and mode & stat.S_ISVTX
-        writers = []
+        writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
         if not (stat.S_ISLNK(st.st_mode) or (not strict and sticky)):
-            writers = self.written(where, st, mode)
+            # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
+            if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
+                writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid)
+                            if who != "any user"]
+            elif mode & 0o020 and not self.alone(st.st_gid):
+                writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
             whys += [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
             if folder and (acl := attribute(where, DEFAULT)) and (defaults := self.writers(acl, st.st_gid)):
                 whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what "
@@ -375,17 +369,6 @@ class Check:
         else:
             mend = REINSTALL
         return f"{shown(where)} {', and '.join(whys)}", mend
-
-    def written(self, where, st, mode):
-        """Whom besides you and root the mode `mode` and access ACL of `where` let write, each with its mend."""
-        writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
-        # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
-        if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
-            writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid)
-                        if who != "any user"]
-        elif mode & 0o020 and not self.alone(st.st_gid):
-            writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
-        return writers
 
     @contextlib.contextmanager
     def part(self, name):
@@ -614,7 +597,8 @@ class Check:
         searched, paths = {}, self.loader.get("LD_LIBRARY_PATH")
         loads = [(variable, entry) for variable, split in LOADS.items()
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
-        self.named, self.unnamed = self.subfolders.get(loader and loader[1]), []
+        # The legacy subfolders that the loader searches, as it says where nothing is held; else none this round.
+        self.named = legacy(loader[1]) if loader and not self.held else ()
         if loader or below:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
                 with self.part(entry):
@@ -625,14 +609,8 @@ class Check:
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
-        self.halt(program)  # the loader runs (--help, --list) on nothing that is held
+        self.halt(program)  # the loader runs (--list) on nothing that is held
         if loader:
-            self.named = self.legacy(loader[1])
-            for part, path in self.unnamed:
-                with self.part(part):
-                    for sub in self.named:
-                        self.tree(os.path.join(path, sub), depth=0)
-            self.halt(program)
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
@@ -660,27 +638,15 @@ class Check:
             self.walk(prefix, follow=False)
         raise Refused([])
 
-    def legacy(self, loader):
-        """The legacy subfolders that LOADER (real, checked) searches of each folder, as its --help names them."""
-        if loader not in self.subfolders:
-            status, said, errors = run(loader, ["--help"], {})
-            if status:
-                raise Untold(f"the loader {shown(loader)} cannot say which folders it searches: {shown(errors.strip())}")
-            self.subfolders[loader] = subfolders(said)
-        return self.subfolders[loader]
-
     def tree(self, path, leave=(), depth=None):
         """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
         if (seen := self.look(path)) and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
             self.walk(seen[1], leave, depth)
 
     def searched(self, path):
-        """Checks the loader's folder PATH as glibc searches it: the files and links of it, of its legacy subfolders
-        (`named`; until the loader names them, PATH waits in `unnamed`) and of glibc-hwcaps' subfolders; no other
-        folder, nor what a link to a folder holds."""
-        if self.named is None:
-            self.unnamed.append((self.parts[-1], path))
-        for sub, depth in [("", 0), *((sub, 0) for sub in self.named or ()), ("glibc-hwcaps", 1)]:
+        """Checks the loader's folder PATH as glibc searches it: the files and links of it, of the legacy subfolders that
+        its loader names (`named`) and of glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
+        for sub, depth in [("", 0), *((sub, 0) for sub in self.named), ("glibc-hwcaps", 1)]:
             self.tree(os.path.join(path, sub), depth=depth)
 
     def interpreter(self, env, levels, site=True):
@@ -751,6 +717,15 @@ def run(program, arguments, environ):
         said = os.fsdecode(reader.read())
         status = os.waitpid(pid, 0)[1]
         return status, said, os.fsdecode(os.pread(errors.fileno(), 1 << 12, 0))
+
+
+@functools.cache
+def legacy(loader):
+    """The legacy subfolders that LOADER (real, checked) searches of each folder, as its --help names them."""
+    status, said, errors = run(loader, ["--help"], {})
+    if status:
+        raise Untold(f"the loader {shown(loader)} cannot say which folders it searches: {shown(errors.strip())}")
+    return subfolders(said)
 
 
 def subfolders(said):
