@@ -490,7 +490,8 @@ class Check:
     def walk(self, root, leave=(), depth=None, follow=True):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
         its links lead to where it may `follow` them, sealed: a folder a tree of its own but within DEPTH; none past a
-        level at fault, round a loop or to nothing. Refuses each tree at fault. What is gone since listed was removed by you or root."""
+        level at fault, round a loop or to nothing. Refuses each tree at fault. What is gone since listed was removed
+        by you or root."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults = [(root, root, 0)], []
@@ -644,8 +645,8 @@ class Check:
             self.walk(seen[1], leave, depth)
 
     def searched(self, path):
-        """Checks the loader's folder PATH as glibc searches it: the files and links of it, of the legacy subfolders that
-        its loader names (`named`) and of glibc-hwcaps' subfolders; no other folder, nor what a link to a folder holds."""
+        """Checks the loader's folder PATH as glibc searches it: the files and links of it, of the legacy subfolders
+        that its loader names (`named`), of glibc-hwcaps' subfolders; no other folder, nor what a link to one holds."""
         for sub, depth in [("", 0), *((sub, 0) for sub in self.named), ("glibc-hwcaps", 1)]:
             self.tree(os.path.join(path, sub), depth=depth)
 
