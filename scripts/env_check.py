@@ -504,16 +504,20 @@ class Check:
                 continue
             try:
                 st = os.fstat(fd)
-                faults += [Record(where, *found, top=top)] if (found := self.fault(where, st, True)) else []
+                if found := self.fault(where, st, True):
+                    faults.append(Record(where, *found, top=top))
                 for entry in list(os.scandir(fd)):  # listed whole, and so closed
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
                         if at in left_out:
                             continue
-                        if entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                            todo.append((at, top, level + 1)) if depth is None or level < depth else left_out.add(at)
+                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
+                            todo.append((at, top, level + 1))
+                        elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
+                            left_out.add(at)
                         elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
-                            faults += [Record(at, *found, top=top)] if (found := self.fault(at, entry_st, True)) else []
+                            if found := self.fault(at, entry_st, True):
+                                faults.append(Record(at, *found, top=top))
                         elif follow and not self.past(at, faults):
                             found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
                             os.close(found)
@@ -603,7 +607,8 @@ class Check:
         if loader or below:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
                 with self.part(entry):
-                    searched.setdefault(os.path.normpath(expanded := ORIGIN.sub(lambda _: origin, entry[1])), entry)
+                    expanded = ORIGIN.sub(lambda _: origin, entry[1])
+                    searched.setdefault(os.path.normpath(expanded), entry)
                     self.taken("LD_LIBRARY_PATH has the loader look in", expanded, self.searched)
             for load in (load for load in loads if "/" in load[1]):  # a path, which the loader opens as given
                 with self.part(load):
@@ -750,8 +755,10 @@ def refusal(records):
     for record in records:
         mends.setdefault(record.where, []).append(record.mend)
     if more := len(mends) - 1:
-        below = top and all(within(level, top) for level in mends) and f"below {'it' if where == top else shown(top)} "
-        why += f", and {more} more {below or ''}{'is' if more == 1 else 'are'} at fault too"
+        below = ""
+        if top and all(within(level, top) for level in mends):
+            below = f"below {'it' if where == top else shown(top)} "
+        why += f", and {more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
         return where, why, part, None if None in every else UNPACK if UNPACK in every else REINSTALL
@@ -796,11 +803,13 @@ def configs(levels):
 def verdict(check, mode, env):
     """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line, or None."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
-    folder, levels = (path, ENV_PROGRAM) if mode in ("safe", "ready", "made") else (  # a program's: the folder above
-        os.path.dirname(os.path.dirname(path)), tuple(path.split("/")[-2:]))  # its own, and its levels there
-    if mode == "program":
-        mode = "ready" if any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)) else "bare"
-        env = folder if mode == "ready" else env
+    folder, levels = path, ENV_PROGRAM
+    if mode not in ("safe", "ready", "made"):  # a program's: the folder above its own, and its levels there
+        folder, levels = os.path.dirname(os.path.dirname(path)), tuple(path.split("/")[-2:])
+    if mode == "program" and any(os.path.lexists(os.path.join(folder, *config)) for config in configs(levels)):
+        mode, env = "ready", folder
+    elif mode == "program":
+        mode = "bare"
     try:
         check.held = []
         try:
@@ -816,7 +825,8 @@ def verdict(check, mode, env):
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Refused as refused:  # with what is held, an interpreter's first; a level within ENV the environment's
-        records = refused.args[0] + sorted(check.held, key=lambda record: record.part not in ("interpreter", "bare"))
+        held = sorted(check.held, key=lambda record: record.part not in ("interpreter", "bare"))
+        records = refused.args[0] + held
         where, why, name, mend = refusal(records)
         if any(within(where, level) for level in check.env_levels):
             name = "environment"
