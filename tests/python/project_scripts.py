@@ -94,12 +94,14 @@ def python_environment(env, names, start_up):
     return env / "bin"
 
 
-def without_s(program):
+def without_s(program, name=None):
     """A bash script that runs `program` (a path) with the options it is given but -S, then the rest
-    of its arguments."""
+    of its arguments; by the path `name` where given (its argv[0], which CPython takes for its
+    sys.executable and looks for its pyvenv.cfg from)."""
+    run_as = f"-a {shlex.quote(str(name))} " if name else ""
     return ("#!/bin/bash\noptions=()\n"
             'while (($#)) && [[ $1 == -?* && $1 != -[cm] ]]; do [[ $1 == -S ]] || options+=("$1"); shift; done\n'
-            f'exec {shlex.quote(str(program))} "${{options[@]}}" "$@"\n')
+            f'exec {run_as}{shlex.quote(str(program))} "${{options[@]}}" "$@"\n')
 
 
 def python_relays(env, names):
@@ -108,13 +110,15 @@ def python_relays(env, names):
     under -S too: setup runs an interpreter that it makes an environment from with -I -S. Each is an
     ELF program (TRIPWIRE, of this test's interpreter's version) below the environment, whose
     pyvenv.cfg is above its folder, and scripts/env_check.py judges it as it judges the environment's
-    own programs. The folder `env`/relay."""
+    own programs. The interpreter runs by the relay's path, which it names as the program it runs
+    (sys.executable), as an interpreter of its own would: the scripts take it as it is, not the
+    environment's bin/NAME behind it. The folder `env`/relay."""
     relay = pathlib.Path(env) / "relay"
     relay.mkdir()
     relaying = compiled(TRIPWIRE, "-rdynamic", f"-DPY_VERSION={sys.hexversion:#x}")
     for name in names:
         (relay / name).write_bytes(relaying)
-        (relay / f"{name}.sh").write_text(without_s(pathlib.Path(env) / "bin" / name))
+        (relay / f"{name}.sh").write_text(without_s(pathlib.Path(env) / "bin" / name, relay / name))
         for program in (relay / name, relay / f"{name}.sh"):
             program.chmod(0o755)
     return relay

@@ -1,13 +1,15 @@
 """The interpreter the module is built for (scripts/python's tessel_python): a CPython 3.12 or later,
-python3.12 first, else a later one, or the one that TESSEL_PYTHON names. An older one is refused
-before anything compiles, naming what was found and how to name another: by scripts/python, by
-scripts/example (the README's first command) and by CMake's configure. No variable turns the probe
-off: only the record in which scripts/test hands on what it probed spares it. PATH and HOME hold
-stand-ins alone: links, under the names they are looked up by, to this test's interpreter (3.12 or
-later) and to an older CPython (OLD)."""
+python3.12 first, else a later one, each found taken as the program it runs (a shim's interpreter),
+or the one that TESSEL_PYTHON names, as named. An older one is refused before anything compiles,
+naming what was found and how to name another: by scripts/python, by scripts/example (the README's
+first command) and by CMake's configure; a TESSEL_PYTHON that names none, in one line whose advice
+works while it is set. No variable turns the probe off: only the record in which scripts/test hands
+on what it probed spares it. PATH and HOME hold stand-ins alone: links, under the names they are
+looked up by, to this test's interpreter (3.12 or later) and to an older CPython (OLD)."""
 
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -51,12 +53,34 @@ CHOSEN = [
 # Debian 13 on a 3.12 or later), with what the module's build and the tools environment need of it.
 DEBIAN = ("put a python3.12 (or later) on the PATH (on Debian 13 and later, Debian's own python3 is one: as root, "
           "apt-get install -y --no-install-recommends python3 python3-dev python3-venv), install one in ")
-# (the case, links on the PATH, TESSEL_PYTHON, what the refusal names).
+# (the case, links on the PATH, what the refusal names).
 REFUSED = [
-    ("only a 3.11", {"python3": OLD, "python3.11": OLD}, None, ["bin/python3 (CPython 3.11."]),
-    ("no Python at all", {}, None, ["the machine has no python3\n", DEBIAN]),
-    ("TESSEL_PYTHON naming a 3.11, with a 3.12 on the PATH", {"python3.12": NEW}, OLD,
-     [f"TESSEL_PYTHON names {OLD}, CPython 3.11."]),
+    ("only a 3.11", {"python3": OLD, "python3.11": OLD}, ["bin/python3 (CPython 3.11."]),
+    ("no Python at all", {}, ["the machine has no python3\n", DEBIAN]),
+]
+# A TESSEL_PYTHON that names no interpreter that serves, and the scripts' own choice without it:
+# (the case, TESSEL_PYTHON (OLD, or a path below the test's folder), links on the PATH, the end of
+# the one line that says so (its folders named by the test's: "{folder}"), None where it advises to
+# take the interpreter that the scripts find without it, a 3.12 in a folder whose name holds a space).
+NAMED_ADVICE = [
+    ("a 3.11, with a 3.12 on the PATH", OLD, {}, None),
+    ("a path to nothing, with a 3.12 on the PATH", "missing/python3.12", {}, None),
+    ("a path to nothing, with only a 3.11", "missing/python3.12", {"python3": OLD},
+     ", and the machine has only {folder}/bin/python3 (CPython 3.11.9) besides: put a python3.12 (or later) on the "
+     "PATH or install one in ~/.pyenv/versions/ (pyenv install 3.12), then unset TESSEL_PYTHON\n"),
+    ("a path to nothing, with no Python at all", "missing/python3.12", {},
+     ", and the machine has no python3 besides: " + DEBIAN.replace("), install one in ", ") or install one in ")
+     + "~/.pyenv/versions/ (pyenv install 3.12), then unset TESSEL_PYTHON\n"),
+]
+# A shim first on the PATH: (the case, what the shim runs, TESSEL_PYTHON naming the shim, the
+# interpreter chosen: "shim", "new" (NEW itself) or a path below the test's folder). A python3 on the
+# PATH is a link to NEW.
+SHIMS = [
+    ("a shim", f'exec {shlex.quote(NEW)} "$@"', False, "new"),
+    ("TESSEL_PYTHON naming the shim", f'exec {shlex.quote(NEW)} "$@"', True, "shim"),
+    ("a shim whose interpreter names a program that is gone", f'exec -a "$0.gone" {shlex.quote(NEW)} "$@"', False,
+     "bin/python3"),
+    ("a shim whose interpreter names the shim", f'exec -a "$0" {shlex.quote(NEW)} "$@"', False, "shim"),
 ]
 # (the case, what TESSEL_PYTHON names: a path below the test's folder, made as the case says, or a
 # command, the reason the refusal gives). A 3.12 is on the PATH in each.
@@ -159,15 +183,36 @@ class TesselPythonTest(unittest.TestCase):
                                      (0, f"{folder}/here/python3.12\n", ""))
 
     def test_an_interpreter_whose_start_up_prints_is_taken(self):
+        # Found, it is taken as the program that it runs, the environment's, probed by its path.
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
             greeting = python_starting(folder / "greets", "print('CPython 2.7.18 and a greeting')\n")
             env = stand_ins(folder, {"python3.12": greeting})
-            for named in (None, str(folder / "bin" / "python3.12")):
+            for named, chosen in ((None, "greets.env/bin/greets"),
+                                  (str(folder / "bin" / "python3.12"), "bin/python3.12")):
                 with self.subTest(named=named):
                     result = tessel_python(dict(env, TESSEL_PYTHON=named) if named else env)
                     self.assertEqual((result.returncode, result.stdout, result.stderr),
-                                     (0, f"{folder}/bin/python3.12\n", ""))
+                                     (0, f"{folder}/{chosen}\n", ""))
+
+    def test_a_shim_found_is_taken_as_the_program_it_runs(self):
+        # A #! script that runs another program (pyenv's shims) is found first: the scripts take
+        # the program that it runs, where that program is itself a CPython 3.12 or later by its
+        # own path, else the next one found; one that TESSEL_PYTHON names stays as named.
+        for label, body, named, chosen in SHIMS:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, {"python3": NEW})
+                shim = folder / "shims" / "python3.12"
+                shim.parent.mkdir()
+                shim.write_text(f"#!/bin/bash\n{body}\n")
+                shim.chmod(0o755)
+                env["PATH"] = f"{shim.parent}:{env['PATH']}"
+                if named:
+                    env["TESSEL_PYTHON"] = str(shim)
+                result = tessel_python(env)
+                expected = {"shim": str(shim), "new": NEW}.get(chosen, str(folder / chosen))
+                self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{expected}\n", ""))
 
     def test_a_probe_runs_nothing_of_a_site_packages(self):
         # The interpreter found, by each way of finding it, is this test's in an environment whose
@@ -217,12 +262,10 @@ class TesselPythonTest(unittest.TestCase):
                     self.assertIn(f"TESSEL_PYTHON names {folder}/python, which does not run as a Python", result.stderr)
 
     def test_an_older_one_is_refused_saying_what_was_found_and_how_to_name_one(self):
-        for label, links, named, found in REFUSED:
+        for label, links, found in REFUSED:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
                 env = stand_ins(folder, links)
-                if named:
-                    env["TESSEL_PYTHON"] = named if named == OLD else str(folder / named)
                 result = tessel_python(env)
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
                 self.assertIn("the module _tessel_py needs CPython 3.12 or later", result.stderr)
@@ -261,8 +304,43 @@ class TesselPythonTest(unittest.TestCase):
                     os.close(reading)
                     os.close(writing)
                 self.assertEqual((result.returncode, result.stdout), (1, ""))
-                self.assertIn(f"TESSEL_PYTHON names {named}, {reason}; "
-                              "the module _tessel_py needs CPython 3.12 or later\n", result.stderr)
+                python = folder / "bin" / "python3.12"
+                self.assertEqual(result.stderr, f"scripts/python: TESSEL_PYTHON names {named}, {reason}; the module "
+                                 f"_tessel_py needs CPython 3.12 or later: unset TESSEL_PYTHON for the scripts to take "
+                                 f"{python} (or export TESSEL_PYTHON={python})\n")
+
+    def test_a_name_that_serves_not_is_told_in_one_line_whose_advice_works_while_it_is_set(self):
+        # The line's command, run while TESSEL_PYTHON is still set, has the scripts take the
+        # interpreter that they find without it; where they find none, it says how to get one.
+        for label, named, links, end in NAMED_ADVICE:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = stand_ins(folder, links)
+                if end is None:
+                    (folder / "a b").mkdir()
+                    (folder / "a b" / "python3.12").symlink_to(NEW)
+                    env["PATH"] = f"{folder / 'a b'}:{env['PATH']}"
+                env["TESSEL_PYTHON"] = named if named == OLD else str(folder / named)
+                result = tessel_python(env)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                what = "CPython 3.11.9" if named == OLD else "which does not exist"
+                self.assertTrue(result.stderr.startswith(
+                    f"scripts/python: TESSEL_PYTHON names {env['TESSEL_PYTHON']}, {what}; the module "), result.stderr)
+                self.assertNotIn("/path/to", result.stderr)
+                if end is not None:
+                    self.assertTrue(result.stderr.endswith(f"CPython 3.12 or later{end.format(folder=folder)}"),
+                                    result.stderr)
+                    continue
+                self.assertTrue(result.stderr.endswith(f": unset TESSEL_PYTHON for the scripts to take "
+                                                       f"{folder}/a\\ b/python3.12 (or export "
+                                                       f"TESSEL_PYTHON={folder}/a\\ b/python3.12)\n"), result.stderr)
+                export = result.stderr[result.stderr.rindex("(or ") + 4:-2]
+                for command in ("unset TESSEL_PYTHON", export):
+                    with self.subTest(command=command):
+                        taken = python_functions(f"{command} && tessel_python", env=env)
+                        self.assertEqual((taken.returncode, taken.stdout, taken.stderr),
+                                         (0, f"{folder}/a b/python3.12\n", ""))
 
 
 class HandedOnTest(unittest.TestCase):

@@ -25,7 +25,7 @@ SCRIPTS = [("scripts/build", []), ("scripts/example", []), ("scripts/fuzz", []),
            (".ci/run", [])]
 DECOY = "#!/bin/bash\necho 'a decoy ran' >&2\nexit 3\n"
 REFUSAL = ("scripts/python: TESSEL_PYTHON names /nonexistent/python, which does not exist; "
-           "the module _tessel_py needs CPython 3.12 or later\n")
+           "the module _tessel_py needs CPython 3.12 or later")
 PHASES = ("setup", "environments", "normal build", "normal tests", "wheel", "sanitizer build", "sanitizer tests",
           "fuzz")
 

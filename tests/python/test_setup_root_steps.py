@@ -8,11 +8,13 @@ terminal), and never tells root to run as root what just failed.
 Then setup whole on a machine that has no interpreter for the package environment (Debian 13 with
 its own python3, a 3.13, alone): it says so first, and how to get one, and stops at the environments
 without saying it again (--environments alone says it there), or, where it passed over one that
-scripts/env_check.py refused, says to change what the check named instead; a cause that refuses
-every interpreter, and the environment made from one, is told once; an environment whose stamp
-matches but that lacks its Java is built anew; an interpreter that the check refuses is passed over
-for the next, saying why, unrun; one that it takes runs without its site-packages, which the check
-does not judge; and a module's interpreter that the check refuses makes no tools environment."""
+scripts/env_check.py refused, says nothing but the line that passed it over, which names what to
+change; a cause that refuses every interpreter, and the environment made from one, is told once,
+through scripts/test's two runs of setup too; an environment whose stamp matches but that lacks its
+Java is built anew; an interpreter that the check refuses is passed over for the next, saying why,
+unrun; one on the PATH is taken, and judged, as the program it runs (a shim's interpreter); one that
+it takes runs without its site-packages, which the check does not judge; and a module's interpreter
+that the check refuses makes no tools environment."""
 
 import contextlib
 import hashlib
@@ -26,7 +28,7 @@ import tempfile
 import unittest
 
 from project_scripts import (TRIPWIRE, compiled, machine, package_environment_built, python_environment,
-                             python_functions, python_relays, saying, venv_running)
+                             python_functions, python_relays, saying, scripts_checkout, venv_running)
 
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
@@ -167,10 +169,6 @@ class RootStepsTest(unittest.TestCase):
 NO_BASE = ("setup: no CPython 3.11 or 3.12 with venv and ensurepip found for the package environment (its "
            "pins install on those two): install one in ~/.pyenv/versions/ (pyenv install 3.12), or name a "
            "CPython 3.12 with TESSEL_PYTHON\n")
-# The note where every interpreter that could make the package environment was passed over.
-PASSED_OVER = ("setup: no interpreter found for the package environment passes the check: each was passed over "
-               "for the reason its line above gives; do what one of those lines advises, and setup takes that "
-               "interpreter where it is a CPython 3.11 or 3.12 with venv and ensurepip\n")
 # The stand-ins of a release whose packages are all installed and that offers no python3.11 (Debian
 # 13), and an apt-get that must not run.
 RELEASE = {"dpkg-query": "echo 'install ok installed'\n", "apt-cache": "echo '  Candidate: (none)'\n",
@@ -202,16 +200,22 @@ def open_pyenv_311(folder, mode=0o777):
 # What a machine with no interpreter for the package environment has besides Debian 13's python3.13,
 # which setup judges too (the module's): pyenv's 3.11 (open_pyenv_311's, the mode of its folder) or
 # none, whether LD_LIBRARY_PATH names a folder that any user may write, which refuses every
-# interpreter alike, the note where setup stops, and the cause that one line alone gives (its folders
-# named by the test's: "{json}", "{open}").
+# interpreter alike, and the cause that one line alone gives (its folders named by the test's:
+# "{json}", "{open}"), where setup says nothing else; else it says NO_BASE.
 NO_BASE_CASES = [
-    ("nothing", None, False, NO_BASE, None),
-    ("pyenv's 3.11, whose standard library any user may write", 0o777, False, PASSED_OVER,
+    ("nothing", None, False, None),
+    ("pyenv's 3.11, whose standard library any user may write", 0o777, False,
      "{json} can be written by any user (mode 777), so another user could have changed what the interpreter runs"),
-    ("pyenv's 3.11, and an entry of LD_LIBRARY_PATH that refuses it and python3.13 alike", 0o755, True, PASSED_OVER,
+    ("pyenv's 3.11, and an entry of LD_LIBRARY_PATH that refuses it and python3.13 alike", 0o755, True,
      "{open} can be written by any user (mode 777), so another user could have changed what the interpreter runs "
      "as you; drop {open} from LD_LIBRARY_PATH"),
 ]
+
+
+def shim(name, relayed):
+    """A program `name` for machine's bin/, first on its PATH, that runs the relay `relayed` of its
+    python (python_relays): a #! script, as pyenv's shims are."""
+    return {name: f'exec "${{0%/bin/{name}}}/python/relay/{relayed}" "$@"\n'}
 
 
 class SetupWithoutPackageInterpreterTest(unittest.TestCase):
@@ -221,9 +225,9 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
 
     def test_no_interpreter_for_the_package_environment_is_named_once_where_it_is_found(self):
         # Where setup passed over pyenv's 3.11, which the check refused, it found one: it never says
-        # that it found none, nor to install one. A cause that refuses python3.13 too is told of
-        # pyenv's 3.11 alone.
-        for label, mode, open_entry, note, cause in NO_BASE_CASES:
+        # that it found none, nor to install one, and adds nothing to the line that passed it over,
+        # which says what to change. A cause that refuses python3.13 too is told of pyenv's 3.11 alone.
+        for label, mode, open_entry, cause in NO_BASE_CASES:
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
                 env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
@@ -240,15 +244,15 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                         result = self.setup(env, *arguments)
                         self.assertEqual(result.returncode, status, result.stdout + result.stderr)
                         lines = result.stderr.splitlines(keepends=True)
-                        # The line that passes over pyenv's 3.11 comes first, once.
-                        passing = [line for line in lines if line.startswith("setup: passing over ")]
-                        self.assertEqual(passing, lines[:1] if passed_over else [], result.stderr)
                         if passed_over:
+                            # The line that passes over pyenv's 3.11 is all that is said.
+                            self.assertEqual(len(lines), 1, result.stderr)
                             self.assertTrue(lines[0].startswith(f"setup: passing over {first} "), lines[0])
                             self.assertEqual(result.stderr.count(cause), 1, result.stderr)
-                        self.assertEqual(lines[-1] if arguments else lines[int(passed_over)], note, result.stderr)
-                        self.assertEqual(lines.count(note), 1, result.stderr)
-                        self.assertNotIn(NO_BASE if passed_over else PASSED_OVER, lines)
+                        else:
+                            self.assertNotIn("setup: passing over ", result.stderr)
+                            self.assertEqual(lines[-1] if arguments else lines[0], NO_BASE, result.stderr)
+                            self.assertEqual(lines.count(NO_BASE), 1, result.stderr)
                         self.assertNotIn("not to be run", result.stderr)
                 if passed_over:
                     self.assertFalse(mark.exists())
@@ -275,6 +279,41 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                     self.assertEqual(result.stderr.count(cause), 1, result.stderr)
                     telling = [line for line in result.stderr.splitlines() if cause in line]
                     self.assertTrue(telling[0].startswith(told), result.stderr)
+
+    def test_a_cause_is_told_once_through_scripts_test_and_a_shim_as_the_program_it_runs(self):
+        # An entry of LD_LIBRARY_PATH that any user may write refuses every interpreter: pyenv's
+        # 3.11, then a python3.11 on the PATH that is a shim, a #! script running python3.13, and
+        # python3.13 itself. The shim is judged as the program it runs, refused alike, so that the
+        # line for pyenv's 3.11 alone tells the cause: through setup, and through scripts/test, whose
+        # setup and environments phases run setup each, the second without a word.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, {**RELEASE, **shim("python3.11", "python3.13")}, {},
+                          python=(("python3.13", "python3"), saying("3.13.1")))
+            first, _ = open_pyenv_311(folder, 0o755)
+            (folder / "open").mkdir()
+            (folder / "open").chmod(0o777)
+            env["LD_LIBRARY_PATH"] = str(folder / "open")
+            root = scripts_checkout(folder / "tessel")
+            cause = f"; drop {folder / 'open'} from LD_LIBRARY_PATH"
+            for command in (["scripts/setup"], ["scripts/test", "normal-tests"]):
+                with self.subTest(command[0]):
+                    result = subprocess.run([str(root / command[0]), *command[1:]], env=env, stdin=subprocess.DEVNULL,
+                                            capture_output=True, text=True, timeout=120)
+                    output = result.stdout + result.stderr
+                    self.assertEqual(result.returncode, 1, output)
+                    telling = [line for line in output.splitlines() if cause in line]
+                    self.assertEqual(len(telling), 1, output)
+                    self.assertTrue(telling[0].startswith(f"setup: passing over {first} "), output)
+                    self.assertNotIn(str(folder / "bin" / "python3.11"), output)
+                    self.assertNotIn("no ELF file", output)
+
+    def test_a_base_found_through_a_shim_is_the_program_it_runs(self):
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, {**RELEASE, **shim("python3.12", "python3.12")}, {}, python=VENV_FAILS)
+            result = self.build_from_failing_venv(folder, env)
+        self.assertNotIn("setup: passing over ", result.stderr)
 
     def build_from_failing_venv(self, folder, env):
         """Setup's package environment step on the machine `env` (VENV_FAILS on its PATH): its output
