@@ -15,18 +15,20 @@ following a link and checked as opened; a link's target walked alike, 40 links a
 as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`): the program, its
 loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
 --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
-While it holds a fault, it runs nothing, makes nothing, reads no file and follows no link below it, and judges the tree
-of the interpreter whole (`halt`): it refuses what it holds.
+While it holds a fault that a command mends, it judges on by reading alone what a round with nothing held would judge:
+it runs nothing, makes nothing, and reads no file and follows no link below it; where the version cannot be told
+without the loader, it judges the tree of the held level that the program lies below (`halt`). It refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
   made   each missing level above ENV is made (mode 0700) and must then pass as yours; ENV may be missing (setup)
   base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
          program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
+  RUNS   the program that a probe found ENV, a #! script, to run, for a refusal to name
 
 A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
-them all (PARTS, MENDS): one command for the folders it mends in place (COMMANDED at most); none for what another owns
-or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
+them, for each part in the order found (PARTS, MENDS): one command for the folders it mends in place (COMMANDED at
+most); none for what another owns or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
 
 import collections
 import contextlib
@@ -49,6 +51,7 @@ WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below i
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
+OPEN = 16  # the folders' descriptors that a walk keeps open, at most
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
@@ -250,10 +253,11 @@ def dynamic(read, origin):
 
 
 class Check:
-    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's."""
+    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's; RUNS: the program
+    that a probe found a #! script judged to run, which passes it, for its refusal to name."""
 
-    def __init__(self, environ=os.environ):
-        self.me, self.groups, self.owners = os.geteuid(), {}, {}
+    def __init__(self, environ=os.environ, runs=None):
+        self.me, self.groups, self.owners, self.runs = os.geteuid(), {}, {}, runs
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
         self.env_levels, self.trees = [], []
@@ -394,7 +398,7 @@ class Check:
                      for record in records)
         if self.held is None or self.parts[-1] == "environment" or not mended:
             raise Refused(records)
-        self.held += records
+        self.held += [record for record in records if record[:4] not in (held[:4] for held in self.held)]
 
     def past(self, at, faults=()):
         """Whether a level held (or of FAULTS, (tree, where, ...)) is AT or above it: nothing is made or followed."""
@@ -487,56 +491,81 @@ class Check:
         return any(within(path, top) and not any(within(path, left) for left in left_out)
                    for top, left_out in self.trees)
 
-    def walk(self, root, leave=(), depth=None, follow=True):
+    def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
-        its links lead to where it may `follow` them, sealed: a folder a tree of its own but within DEPTH; none past a
-        level at fault, round a loop or to nothing. Refuses each tree at fault. What is gone since listed was removed
-        by you or root."""
+        its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
+        or to nothing. Each folder is opened from its parent's descriptor (`opened`). Refuses each tree at fault. What
+        is gone since listed, or is no folder now, was removed or swapped by you or root, or below a level at fault."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        todo, faults = [(root, root, 0)], []
-        while todo:
-            where, top, level = todo.pop()
-            self.at = where
-            try:
-                fd = os.open(where, FOLDER)
-            except FileNotFoundError:
-                continue
-            try:
-                st = os.fstat(fd)
-                if found := self.fault(where, st, True):
-                    faults.append(Record(where, *found, top=top))
-                for entry in list(os.scandir(fd)):  # listed whole, and so closed
-                    self.at = at = where.rstrip("/") + "/" + entry.name
-                    try:
-                        if at in left_out:
-                            continue
-                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append((at, top, level + 1))
-                        elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                            left_out.add(at)
-                        elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
-                            if found := self.fault(at, entry_st, True):
-                                faults.append(Record(at, *found, top=top))
-                        elif follow and not self.past(at, faults):
-                            found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
-                            os.close(found)
-                            if stat.S_ISDIR(found_st.st_mode) and depth is not None:
-                                left_out.add(at)
-                            elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
-                                self.trees.append((target, set()))
-                                todo.append((target, target, 0))
-                    except Refused as fault:  # on the way to what a link leads to
-                        faults += [record._replace(top=top) for record in fault.args[0]]
-                    except (FileNotFoundError, Missing):
+        todo, faults, fds = [(root, root, 0)], [], {"/": os.open("/", LEVEL | os.O_DIRECTORY)}
+        try:
+            while todo:
+                where, top, level = todo.pop()
+                self.at = where
+                try:
+                    fd = os.open(".", FOLDER, dir_fd=self.opened(where, fds))
+                except OSError as error:
+                    if error.errno in (errno.ENOENT, errno.ENOTDIR):
                         continue
-                    except OSError as error:
-                        if error.errno != errno.ELOOP:
-                            raise
-            finally:
+                    raise
+                try:
+                    st = os.fstat(fd)
+                    if found := self.fault(where, st, True):
+                        faults.append(Record(where, *found, top=top))
+                    for entry in list(os.scandir(fd)):  # listed whole, and so closed
+                        self.at = at = where.rstrip("/") + "/" + entry.name
+                        try:
+                            if at in left_out:
+                                continue
+                            if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
+                                todo.append((at, top, level + 1))
+                            elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
+                                left_out.add(at)
+                            elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
+                                if found := self.fault(at, entry_st, True):
+                                    faults.append(Record(at, *found, top=top))
+                            elif not self.past(at, faults):
+                                found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
+                                os.close(found)
+                                if stat.S_ISDIR(found_st.st_mode) and depth is not None:
+                                    left_out.add(at)
+                                elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
+                                    self.trees.append((target, set()))
+                                    todo.append((target, target, 0))
+                        except Refused as fault:  # on the way to what a link leads to
+                            faults += [record._replace(top=top) for record in fault.args[0]]
+                        except (FileNotFoundError, Missing):
+                            continue
+                        except OSError as error:
+                            if error.errno != errno.ELOOP:
+                                raise
+                finally:
+                    os.close(fd)
+        finally:
+            for fd in fds.values():
                 os.close(fd)
         for top in dict.fromkeys(fault.top for fault in faults):  # each tree at fault, in the order found
             self.refuse([fault[:3] for fault in faults if fault.top == top], top)
+
+    @staticmethod
+    def opened(path, fds):
+        """A descriptor (O_PATH) of the folder PATH (real), each level opened from the one above, none a link, from the
+        nearest that FDS (path: descriptor, / among them) holds, which keeps those opened, OPEN at most: the oldest that
+        is not above PATH goes first, then the oldest above it."""
+        above, below = path, []
+        while above not in fds:
+            above, name = os.path.split(above)
+            below.append(name)
+        fds[above] = fd = fds.pop(above)
+        for name in reversed(below):
+            fd = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)
+            above = os.path.join(above, name)
+            fds[above] = fd
+            if len(fds) > OPEN:
+                kept = [held for held in fds if held != "/"]
+                os.close(fds.pop(next((held for held in kept if not within(above, held)), kept[0])))
+        return fd
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -548,6 +577,8 @@ class Check:
             except Missing:
                 continue
             os.close(fd)
+            if self.past(at):  # what it says is read once the level held passes
+                raise Refused([])
             texts[at] = None
             if stat.S_ISREG(st.st_mode):
                 with open(os.open(at, READ), "rb") as config_file:
@@ -583,7 +614,7 @@ class Check:
 
     def libraries(self, program):
         """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs. A
-        round that holds a fault reads no program below a held level, runs no loader and judges the tree whole."""
+        round that holds a fault reads no program below a held level and runs no loader: the version is the program's."""
         self.at, origin = program, os.path.dirname(program)
         below = self.past(program)  # what it names is judged once it passes
         elf = None if below else linked(program, origin)
@@ -591,8 +622,9 @@ class Check:
             with open(os.open(program, READ), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
             raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
-                         f"name the interpreter behind it (export TESSEL_PYTHON=$(pyenv which "
-                         f"{os.path.basename(program)}))" if shim else
+                         f"name the interpreter that it runs with TESSEL_PYTHON (export TESSEL_PYTHON="
+                         f"{shown(self.runs)})" if self.runs else f"name the interpreter behind it (export "
+                         f"TESSEL_PYTHON=$(pyenv which {shown(os.path.basename(program))}))" if shim else
                          "name the interpreter that it runs with TESSEL_PYTHON, by its path")
         interp, folders, version, audits = elf or (None, [], None, [])
         if audits:
@@ -615,7 +647,8 @@ class Check:
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
-        self.halt(program)  # the loader runs (--list) on nothing that is held
+        if self.held:  # the loader runs (--list) on nothing that is held: what it lists is left to the next round
+            return version or self.halt(program)
         if loader:
             self.at = program
             for name, path in self.listed(loader[1], program):
@@ -635,13 +668,11 @@ class Check:
         return version
 
     def halt(self, program):
-        """Where the check holds a fault, judges the tree of the interpreter that PROGRAM (real) is, the folder above
-        its own (never the root), whole by its levels, no link followed, and refuses: its next round counts no more."""
-        if not self.held:
-            return
-        prefix = os.path.dirname(os.path.dirname(program))
-        if prefix != "/" and not self.walked(prefix):
-            self.walk(prefix, follow=False)
+        """Where a round that holds a fault cannot tell the version that PROGRAM (real) runs without the loader, judges
+        the tree of the level held that it lies below, which is the interpreter's (never /), and refuses what it holds."""
+        held = next((record.where for record in self.held if within(program, record.where)), "/")
+        if held != "/" and not self.walked(held):
+            self.walk(held)
         raise Refused([])
 
     def tree(self, path, leave=(), depth=None):
@@ -747,10 +778,10 @@ def subfolders(said):
 
 
 def refusal(records):
-    """The refusal of RECORDS, each level once: the first's where, why (and how many more, below their tree) and part,
-    and the mend of all: each command's levels (COMMANDED at most), chmod's last (a setfacl -x sets the mask anew,
-    which the group's bits show), else None, UNPACK, REINSTALL."""
-    where, why, part, top = records[0].where, records[0].why, records[0].part, records[0].top
+    """The refusal of RECORDS, each level once: the first's where and why (and how many more, below the first tree), and
+    the mend of all: each command's levels (COMMANDED at most), chmod's last (a setfacl -x sets the mask anew, which
+    the group's bits show), else None, UNPACK, REINSTALL."""
+    where, why, top = records[0].where, records[0].why, next((record.top for record in records if record.top), None)
     mends = {}
     for record in records:
         mends.setdefault(record.where, []).append(record.mend)
@@ -761,13 +792,13 @@ def refusal(records):
         why += f", and {more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
-        return where, why, part, None if None in every else UNPACK if UNPACK in every else REINSTALL
+        return where, why, None if None in every else UNPACK if UNPACK in every else REINSTALL
     commands = {}
     for level, each in mends.items():
         for command in (command for mend in each for command in mend):
             commands.setdefault(command, {})[level] = None
     ordered = sorted(commands.items(), key=lambda item: item[0] == "chmod go-w")
-    return where, why, part, [(command, list(levels)) for command, levels in ordered]
+    return where, why, [(command, list(levels)) for command, levels in ordered]
 
 
 def advice(env, name, mend=None, entries=()):
@@ -824,15 +855,20 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
-    except Refused as refused:  # with what is held, an interpreter's first; a level within ENV the environment's
-        held = sorted(check.held, key=lambda record: record.part not in ("interpreter", "bare"))
-        records = refused.args[0] + held
-        where, why, name, mend = refusal(records)
-        if any(within(where, level) for level in check.env_levels):
-            name = "environment"
-        entries = list(dict.fromkeys(record.part for record in records if isinstance(record.part, tuple)))
-        line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
-                f"{PARTS['variable' if isinstance(name, tuple) else name][0]}; {advice(env, name, mend, entries)}")
+    except Refused as refused:  # what is held first, in the order found; a level within ENV the environment's
+        records, causes = check.held + refused.args[0], {}
+        for record in records:
+            environment = any(within(record.where, level) for level in check.env_levels)
+            key = "environment" if environment else "variable" if isinstance(record.part, tuple) else record.part
+            causes.setdefault(key, []).append(record)
+        where, why, _ = refusal(records)
+        advices = []
+        for key, its in causes.items():
+            mend = refusal(its)[2]
+            entries = list(dict.fromkeys(record.part for record in its if key == "variable"))
+            advices.append(advice(env, key, mend if key != "cache" or isinstance(mend, list) else None, entries))
+        line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have {PARTS[next(iter(causes))][0]}"
+                f"; {'; '.join(advices)}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
@@ -847,15 +883,15 @@ def verdict(check, mode, env):
     return None
 
 
-def main(mode, env):
-    """The check of `mode` for ENV: its exit status."""
+def main(mode, env, runs=None):
+    """The check of `mode` for ENV (RUNS: `Check`'s): its exit status."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    if why := verdict(Check(), mode, env):
+    if why := verdict(Check(runs=runs), mode, env):
         print(why, file=sys.stderr)
     return int(bool(why))
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[1] not in ("safe", "ready", "made", "base"):
-        sys.exit("usage: env_check.py safe|ready|made|base ENV")
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("safe", "ready", "made", "base"):
+        sys.exit("usage: env_check.py safe|ready|made|base ENV [RUNS]")
     sys.exit(main(*sys.argv[1:]))

@@ -1014,10 +1014,15 @@ def without(variable):
     return drop
 
 
+def commands(said):
+    """The commands that the advice of the refusal SAID gives in parentheses, each part's, in their order."""
+    return re.findall(r"\(((?:chmod|setfacl) [^)]*)\)", said)
+
+
 def obeyed(test, folder, env, options, said):
-    """The command that the advice gives in parentheses, run as the user would run it."""
-    command = re.search(r"\(((?:chmod|setfacl) [^)]*)\)", said)[1]
-    subprocess.run(["sh", "-c", command], check=True, timeout=60)
+    """The commands that the advice gives in parentheses, run as the user would run them."""
+    for command in commands(said):
+        subprocess.run(["sh", "-c", command], check=True, timeout=60)
 
 
 # (the kind of refusal, the change of BaseInterpreterTest.base that brings it about (or of AdviceTest's own, CHANGES),
@@ -1039,11 +1044,12 @@ ADVISED = [
      "what the interpreter runs as you; make that folder writable by you alone (chmod go-w -- {stdlib}), or use "
      "another interpreter\n", obeyed),
     ("every folder of a base on the way to its program and its libraries: one command for them all", "base folders "
-     "open", "base", "{base} can be written by any user (mode 777), and 2 more are at fault "
-     "too, so another user could have changed what the interpreter runs as you; make them writable by you alone "
+     "open", "base", "{base} can be written by any user (mode 777), and 2 more below it are at "
+     "fault too, so another user could have changed what the interpreter runs as you; make them writable by you alone "
      "(chmod go-w -- {folders}), or use another interpreter\n", obeyed),
     ("every folder of a base, installed under umask 000: more than a command names, judged in the first round",
-     "base tree open", "base", "{base} can be written by any user (mode 777), and 111 more are at fault too, so "
+     "base tree open", "base", "{base} can be written by any user (mode 777), and 111 more below it are at fault "
+     "too, so "
      "another user could have changed what the interpreter runs as you; reinstall it (with umask 022), or use "
      "another interpreter\n", reinstalled),
     ("a level on the way to a base", "base open", "base",
@@ -1097,8 +1103,9 @@ ADVISED = [
     ("the folder of the environment's interpreter, reached through its bin/python, and an entry of LD_LIBRARY_PATH",
      "bin and ld path open", "ready", "{base}/bin can be written by any user (mode 777), and 1 more is at fault too, so "
      "another user could have changed what the environment's interpreter runs as you; it is part of the interpreter "
-     "that the environment is made from: make them writable by you alone (chmod go-w -- {base}/bin {open}), or use "
-     "another interpreter\n", obeyed),
+     "that the environment is made from: make that folder writable by you alone (chmod go-w -- {base}/bin), or use "
+     "another interpreter; drop {open} from LD_LIBRARY_PATH, or make that folder writable by you alone (chmod go-w -- "
+     "{open})\n", obeyed),
     ("two entries of LD_LIBRARY_PATH", "ld path two open", "ready", "; drop {open} from LD_LIBRARY_PATH and {vendor} "
      "from LD_LIBRARY_PATH, or make them writable by you alone (chmod go-w -- {open} {vendor})\n", without(LD_PATH)),
     ("a library found through an entry of LD_LIBRARY_PATH, which any user may write", "ld path file open", "ready",
@@ -1192,10 +1199,9 @@ class AdviceTest(unittest.TestCase):
                 self.changed(folder, change, folder / "vendor" / "libvendor.so", folder / "vendor" / "libcrypto.so.3")
                 checked = str(folder / PROGRAM if mode in ("bare", "base") else env)
                 said = run_check(mode, checked, text=True, **options).stderr
-                commands = [shlex.split(command) for command in re.search(r"\(((?:chmod|setfacl) [^)]*)\)", said)[1]
-                            .split(" && ")]
+                given = [shlex.split(command) for each in commands(said) for command in each.split(" && ")]
                 theirs = [pathlib.Path(level) / "planted.py" for level in dict.fromkeys(
-                    level for command in commands for level in command[command.index("--") + 1:])]
+                    level for command in given for level in command[command.index("--") + 1:])]
                 for planted in theirs:
                     planted.write_text("import os\n")
                     os.chown(planted, NOBODY, NOBODY)
