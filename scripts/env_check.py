@@ -15,16 +15,14 @@ following a link and checked as opened; a link's target walked alike, 40 links a
 as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`): the program, its
 loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
 --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
-While it holds a fault that a command mends, it judges on by reading alone what a round with nothing held would judge:
-it runs nothing, makes nothing, and reads no file and follows no link below it; where the version cannot be told
-without the loader, it judges the tree of the held level that the program lies below (`halt`). It refuses what it holds.
+While it holds a fault that a command mends, it judges on, by reading alone, what a round with nothing held would judge
+(`halt`): it runs nothing, makes nothing, and reads no file and follows no link below it. It refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
   made   each missing level above ENV is made (mode 0700) and must then pass as yours; ENV may be missing (setup)
-  base   what the program ENV runs, as an environment made from it would run it; bare: with its site-packages;
-         program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
-  RUNS   the program that a probe found ENV, a #! script, to run, for a refusal to name
+  base   what the program ENV runs, as an environment made from it would run it (RUNS: `Check`'s); bare: with its
+         site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
 them, for each part in the order found (PARTS, MENDS): one command for the folders it mends in place (COMMANDED at
@@ -50,7 +48,6 @@ ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
 WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below its folder
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
-FOLDER = os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW | os.O_CLOEXEC
 OPEN = 16  # the folders' descriptors that a walk keeps open, at most
 # A checked file read for what it says: a FIFO in its place would not keep the read waiting.
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
@@ -253,8 +250,8 @@ def dynamic(read, origin):
 
 
 class Check:
-    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's; RUNS: the program
-    that a probe found a #! script judged to run, which passes it, for its refusal to name."""
+    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's; RUNS: what a probe
+    found a #! script judged to run, a program that passes it, for a refusal to name."""
 
     def __init__(self, environ=os.environ, runs=None):
         self.me, self.groups, self.owners, self.runs = os.geteuid(), {}, {}, runs
@@ -494,78 +491,54 @@ class Check:
     def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
         its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
-        or to nothing. Each folder is opened from its parent's descriptor (`opened`). Refuses each tree at fault. What
-        is gone since listed, or is no folder now, was removed or swapped by you or root, or below a level at fault."""
+        or to nothing. Each folder is reached from its parent's descriptor (`opened`). Refuses each tree at fault. What
+        is gone since listed, or is no folder now, was removed by you or root, or lies below a level at fault."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        todo, faults, fds = [(root, root, 0)], [], {"/": os.open("/", LEVEL | os.O_DIRECTORY)}
+        todo, faults, chain = [(root, root, 0)], [], [("/", os.open("/", LEVEL | os.O_DIRECTORY))]
         try:
             while todo:
                 where, top, level = todo.pop()
                 self.at = where
                 try:
-                    fd = os.open(".", FOLDER, dir_fd=self.opened(where, fds))
-                except OSError as error:
-                    if error.errno in (errno.ENOENT, errno.ENOTDIR):
-                        continue
-                    raise
-                try:
-                    st = os.fstat(fd)
-                    if found := self.fault(where, st, True):
-                        faults.append(Record(where, *found, top=top))
-                    for entry in list(os.scandir(fd)):  # listed whole, and so closed
-                        self.at = at = where.rstrip("/") + "/" + entry.name
-                        try:
-                            if at in left_out:
-                                continue
-                            if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                                todo.append((at, top, level + 1))
-                            elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                                left_out.add(at)
-                            elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
-                                if found := self.fault(at, entry_st, True):
-                                    faults.append(Record(at, *found, top=top))
-                            elif not self.past(at, faults):
-                                found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
-                                os.close(found)
-                                if stat.S_ISDIR(found_st.st_mode) and depth is not None:
-                                    left_out.add(at)
-                                elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
-                                    self.trees.append((target, set()))
-                                    todo.append((target, target, 0))
-                        except Refused as fault:  # on the way to what a link leads to
-                            faults += [record._replace(top=top) for record in fault.args[0]]
-                        except (FileNotFoundError, Missing):
+                    fd = opened(where, chain)
+                except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
+                    continue
+                st = os.fstat(fd)
+                if found := self.fault(where, st, True):
+                    faults.append(Record(where, *found, top=top))
+                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
+                    self.at = at = where.rstrip("/") + "/" + entry.name
+                    try:
+                        if at in left_out:
                             continue
-                        except OSError as error:
-                            if error.errno != errno.ELOOP:
-                                raise
-                finally:
-                    os.close(fd)
+                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
+                            todo.append((at, top, level + 1))
+                        elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
+                            left_out.add(at)
+                        elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
+                            if found := self.fault(at, entry_st, True):
+                                faults.append(Record(at, *found, top=top))
+                        elif not self.past(at, faults):
+                            found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
+                            os.close(found)
+                            if stat.S_ISDIR(found_st.st_mode) and depth is not None:
+                                left_out.add(at)
+                            elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
+                                self.trees.append((target, set()))
+                                todo.append((target, target, 0))
+                    except Refused as fault:  # on the way to what a link leads to
+                        faults += [record._replace(top=top) for record in fault.args[0]]
+                    except (FileNotFoundError, Missing):
+                        continue
+                    except OSError as error:
+                        if error.errno != errno.ELOOP:
+                            raise
         finally:
-            for fd in fds.values():
+            for _, fd in chain:
                 os.close(fd)
         for top in dict.fromkeys(fault.top for fault in faults):  # each tree at fault, in the order found
             self.refuse([fault[:3] for fault in faults if fault.top == top], top)
-
-    @staticmethod
-    def opened(path, fds):
-        """A descriptor (O_PATH) of the folder PATH (real), each level opened from the one above, none a link, from the
-        nearest that FDS (path: descriptor, / among them) holds, which keeps those opened, OPEN at most: the oldest that
-        is not above PATH goes first, then the oldest above it."""
-        above, below = path, []
-        while above not in fds:
-            above, name = os.path.split(above)
-            below.append(name)
-        fds[above] = fd = fds.pop(above)
-        for name in reversed(below):
-            fd = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)
-            above = os.path.join(above, name)
-            fds[above] = fd
-            if len(fds) > OPEN:
-                kept = [held for held in fds if held != "/"]
-                os.close(fds.pop(next((held for held in kept if not within(above, held)), kept[0])))
-        return fd
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -740,6 +713,21 @@ class Check:
             raise missing
 
 
+def opened(path, chain):
+    """A descriptor (O_PATH) of the folder PATH (real), each level opened from the one above, none a link, from the
+    nearest of CHAIN (path, descriptor), the folders above the last opened from / down: PATH's joins it, OPEN at most,
+    those nearest / but / itself going first."""
+    while not within(path, chain[-1][0]):
+        os.close(chain.pop()[1])
+    above, fd = chain[-1]
+    for name in [name for name in path[len(above):].split("/") if name]:
+        above = os.path.join(above, name)
+        chain.append((above, fd := os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)))
+        if len(chain) > OPEN:
+            os.close(chain.pop(1)[1])
+    return fd
+
+
 def run(program, arguments, environ):
     """The exit status of PROGRAM run with ARGUMENTS and the variables ENVIRON alone, its input /dev/null, and what it
     wrote out and (its first 4 KiB) on its error output."""
@@ -801,9 +789,10 @@ def refusal(records):
     return where, why, [(command, list(levels)) for command, levels in ordered]
 
 
-def advice(env, name, mend=None, entries=()):
-    """What changes a fault of the part NAME of ENV's check (PARTS), with MEND (`refusal`'s: a command in parentheses),
-    the ENTRIES of loader's variables (variable, entry) at fault (or NAME's) dropped."""
+def advice(env, name, records=()):
+    """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
+    RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
+    mend = refusal(records)[2] if records else None
     if isinstance(mend, list):
         (first, levels), *others = mend
         if others:
@@ -813,8 +802,11 @@ def advice(env, name, mend=None, entries=()):
             words = words if len(levels) == 1 else words.replace("that folder", "them")
         commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
         mend = f"{words} ({commands})"
-    loaders = isinstance(name, tuple)  # the part of an entry of a loader's variable
-    drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries or [name] * loaders)
+    elif name == "cache":
+        mend = None
+    loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
+    entries = [name] if loaders else dict.fromkeys(record.part for record in records) if name == "variable" else ()
+    drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries)
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
@@ -862,11 +854,7 @@ def verdict(check, mode, env):
             key = "environment" if environment else "variable" if isinstance(record.part, tuple) else record.part
             causes.setdefault(key, []).append(record)
         where, why, _ = refusal(records)
-        advices = []
-        for key, its in causes.items():
-            mend = refusal(its)[2]
-            entries = list(dict.fromkeys(record.part for record in its if key == "variable"))
-            advices.append(advice(env, key, mend if key != "cache" or isinstance(mend, list) else None, entries))
+        advices = [advice(env, key, its) for key, its in causes.items()]
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have {PARTS[next(iter(causes))][0]}"
                 f"; {'; '.join(advices)}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)

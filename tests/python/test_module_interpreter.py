@@ -214,6 +214,22 @@ class TesselPythonTest(unittest.TestCase):
                 expected = {"shim": str(shim), "new": NEW}.get(chosen, str(folder / chosen))
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{expected}\n", ""))
 
+    def test_a_pythonexecutable_set_names_no_program_for_the_scripts_to_run(self):
+        # CPython takes sys.executable from PYTHONEXECUTABLE even under -I: the probes run without it,
+        # so neither the interpreter found nor the tools environment's name is what it names.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = stand_ins(folder, {"python3.12": NEW})
+            planted = folder / "planted"
+            planted.write_text(f"#!/bin/sh\ntouch {shlex.quote(str(folder / 'ran'))}\n")
+            planted.chmod(0o755)
+            given = dict(env, PYTHONEXECUTABLE=str(planted))
+            result = tessel_python(given)
+            self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{folder}/bin/python3.12\n", ""))
+            tools = [python_functions("tessel_tools_env", env=each).stdout for each in (env, given)]
+            self.assertEqual(tools[0], tools[1])
+            self.assertFalse((folder / "ran").exists())
+
     def test_a_probe_runs_nothing_of_a_site_packages(self):
         # The interpreter found, by each way of finding it, is this test's in an environment whose
         # site-packages leaves a mark at start-up, as another user's .pth could where others may
