@@ -1283,23 +1283,34 @@ class AdviceTest(unittest.TestCase):
                                         f"{re.escape(shell(mine / 'theirs'))} {re.escape(THEIRS)}, ")
 
     def test_what_changes_it_is_said_of_what_the_check_cannot_judge(self):
-        # (the case, the program checked (made below the test's folder), what the line says after the program's name).
+        # (the case, the program checked (made below the test's folder), the program that a probe found it to run (the
+        # scripts' RUNS), what the line says after the program's name). A shim's name is quoted, as the shell reads it.
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            for wrapper, text in (("shims", 'exec "/usr/bin/pyenv" exec "$0" "$@"'),
-                                  ("wrapper", 'exec ~/.pyenv/versions/3.12.1/bin/python3.12 "$@"')):
-                (folder / wrapper).mkdir()
-                (folder / wrapper / "python3.12").write_text(f"#!/usr/bin/env bash\n{text}\n")
-                (folder / wrapper / "python3.12").chmod(0o755)
-            for label, program, says in (
-                    ("a pyenv shim", "shims/python3.12", " is no ELF file (a #! script, say), so what it runs cannot be "
-                     "told; name the interpreter behind it (export TESSEL_PYTHON=$(pyenv which python3.12))\n"),
-                    ("a wrapper that runs a pyenv interpreter by its path", "wrapper/python3.12", " is no ELF file (a "
-                     "#! script, say), so what it runs cannot be told; name the interpreter that it runs with "
-                     "TESSEL_PYTHON, by its path\n"),
-                    ("no interpreter", "missing/python3.12", ": install it there, or use another interpreter\n")):
+            runs = "/root/.pyenv/versions/3.12.1/bin/python3.12"
+            for wrapper, text in (("shims/python3.12", 'exec "/usr/bin/pyenv" exec "$0" "$@"'),
+                                  ("shims/python3.12 $(touch x)", 'exec "/usr/bin/pyenv" exec "$0" "$@"'),
+                                  ("wrapper/python3.12", f'exec {runs} "$@"')):
+                (folder / wrapper).parent.mkdir(exist_ok=True)
+                (folder / wrapper).write_text(f"#!/usr/bin/env bash\n{text}\n")
+                (folder / wrapper).chmod(0o755)
+            script = " is no ELF file (a #! script, say), so what it runs cannot be told; "
+            for label, program, probed, says in (
+                    ("a pyenv shim", "shims/python3.12", None, f"{script}name the interpreter behind it (export "
+                     "TESSEL_PYTHON=$(pyenv which python3.12))\n"),
+                    ("a pyenv shim whose name holds a command", "shims/python3.12 $(touch x)", None, f"{script}name the "
+                     "interpreter behind it (export TESSEL_PYTHON=$(pyenv which 'python3.12 $(touch x)'))\n"),
+                    ("a wrapper that runs a pyenv interpreter by its path", "wrapper/python3.12", None, f"{script}name "
+                     "the interpreter that it runs with TESSEL_PYTHON, by its path\n"),
+                    ("a wrapper whose program a probe found", "wrapper/python3.12", runs, f"{script}name the "
+                     f"interpreter that it runs with TESSEL_PYTHON (export TESSEL_PYTHON={runs})\n"),
+                    ("a shim whose program a probe found", "shims/python3.12", runs, f"{script}name the interpreter "
+                     f"that it runs with TESSEL_PYTHON (export TESSEL_PYTHON={runs})\n"),
+                    ("no interpreter", "missing/python3.12", None, ": install it there, or use another interpreter\n")):
                 with self.subTest(label):
-                    result = run_check("base", str(folder / program), text=True)
+                    result = subprocess.run([sys.executable, "-I", "-S", str(SCRIPTS / "env_check.py"), "base",
+                                             str(folder / program), *([probed] if probed else [])],
+                                            capture_output=True, text=True, timeout=60)
                     self.assertEqual(result.returncode, 1)
                     self.assertTrue(result.stderr.endswith(f"{shell(folder / program)}{says}"), result.stderr)
 

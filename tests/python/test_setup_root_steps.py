@@ -408,6 +408,26 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             f"setup: cannot build the tools environment in {tools} from {python}: refusing {shlex.quote(str(python))}: "
             f"{shlex.quote(str(folder / 'open'))} can be written by any user (mode 777)"), result.stderr)
 
+    def test_a_wrapper_refused_is_told_with_the_program_that_it_runs(self):
+        # TESSEL_PYTHON names a #! wrapper that runs this test's interpreter: the check cannot tell what a script
+        # runs, and its line names, for TESSEL_PYTHON, the program that the probe found behind it.
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            env = machine(folder, RELEASE, {})
+            wrapper = folder / "wrapper" / "python3.12"
+            wrapper.parent.mkdir()
+            wrapper.write_text(f'#!/bin/bash\nexec {shlex.quote(sys.executable)} "$@"\n')
+            wrapper.chmod(0o755)
+            env["TESSEL_PYTHON"] = str(wrapper)
+            package_environment_built(env)
+            runs = subprocess.run([sys.executable, "-I", "-S", "-c", "import sys; print(sys.executable)"],
+                                  capture_output=True, text=True, check=True).stdout.strip()
+            result = self.setup(env, "--environments")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertTrue(result.stderr.endswith(
+            f"{shlex.quote(str(wrapper))} is no ELF file (a #! script, say), so what it runs cannot be told; name the "
+            f"interpreter that it runs with TESSEL_PYTHON (export TESSEL_PYTHON={shlex.quote(runs)})\n"), result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
