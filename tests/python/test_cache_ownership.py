@@ -1315,6 +1315,188 @@ class AdviceTest(unittest.TestCase):
                     self.assertTrue(result.stderr.endswith(f"{shell(folder / program)}{says}"), result.stderr)
 
 
+# A round that holds a fault, on Debian's own interpreter (an environment made from it) and on a prefix of one's own as
+# pyenv installs it (bin/python3.12, which defines its version, lib/python3.12 with site-packages/pkg, share/d1; the
+# two last open to any user, which no round judges), each case alone and with an open LD_LIBRARY_PATH folder beside:
+# (the case, the interpreter, the change, the levels that the line names (below the test's folder; "ld": the open
+# folder), in the order found, and what follows its advice besides its commands and the entries dropped). A case
+# whose fault no command mends, found before the loader's folders, ends the round, as a held cache folder does (the
+# environment's bin/python, a link below it, is not followed): the open folder is not named.
+HELD = [
+    ("nothing else", "debian", None, ["ld"], None),
+    ("a cache folder that any user may write", "debian", "cache open", ["cache"], None),
+    ("an ACL entry of the cache folder for another user", "debian", "cache acl", ["cache"], None),
+    ("a level of the environment", "debian", "env open", ["cache/env/bin"], "rebuilt"),
+    ("a cache folder of another user's", "debian", "cache other", ["cache"], "moved"),
+    ("a cache folder of a uid that the user database does not name", "debian", "cache stranger", ["cache"], "moved"),
+    ("nothing else", "prefix", None, ["ld"], None),
+    ("the standard library's folder, which any user may write", "prefix", "stdlib open", ["ld", STDLIB], None),
+    ("a default ACL of the standard library", "prefix", "stdlib default acl", ["ld", STDLIB], None),
+    ("a module of the standard library that any user may write", "prefix", "os.py open", ["ld", f"{STDLIB}/os.py"],
+     "reinstalled"),
+    ("the program's folder, which any user may write: the program below it is not read", "prefix", "bin open",
+     ["base/bin", "ld"], None),
+    ("the standard library of another user's", "prefix", "stdlib other", ["ld", STDLIB], "reinstalled"),
+    ("the program's folder of a uid that the user database does not name", "prefix", "bin stranger", ["base/bin"],
+     "reinstalled"),
+]
+# The cases that root alone can play, and the levels of the prefix that no round judges.
+HELD_BY_ROOT = {"cache other", "cache stranger", "stdlib other", "bin stranger"}
+UNJUDGED = (f"{STDLIB}/site-packages/pkg", "base/share/d1")
+
+
+class HeldRoundTest(unittest.TestCase):
+    """A round that holds a fault judges, by reading alone, what a round with nothing held would judge, and names every
+    cause it found, each with its own advice, the first found first: followed once, the next round passes."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.program = compiled(RUNTIME + MAIN, "-rdynamic")  # as pyenv builds it: its version its own
+        cls.temporary = acl_folder()
+
+    def base(self, folder, interpreter):
+        """The program of the case's interpreter: Debian's, or the prefix base/'s, built anew."""
+        if interpreter == "debian":
+            return pathlib.Path(os.path.realpath("/usr/bin/python3"))
+        shutil.rmtree(folder / "base", ignore_errors=True)
+        program = folder / "base" / "bin" / "python3.12"
+        for level in ("base/bin", f"{STDLIB}/lib-dynload", *UNJUDGED):
+            (folder / level).mkdir(parents=True)
+        program.write_bytes(self.program)
+        program.chmod(0o755)
+        (folder / STDLIB / "os.py").write_text("")
+        for level in UNJUDGED:
+            (folder / level).chmod(0o777)
+        return program
+
+    @staticmethod
+    def environment(folder, program):
+        """An environment made from PROGRAM in the cache folder cache/, as scripts/setup makes it."""
+        env = folder / "cache" / "env"
+        shutil.rmtree(env, ignore_errors=True)
+        (env / "bin").mkdir(parents=True)
+        (env / "bin" / "python").symlink_to(program)
+        (env / "pyvenv.cfg").write_text(f"home = {program.parent}\ninclude-system-site-packages = false\n")
+        return env
+
+    def change(self, folder, change):
+        if change in ("cache open", "env open", "stdlib open", "bin open"):
+            {"cache open": folder / "cache", "env open": folder / "cache" / "env" / "bin", "stdlib open": folder / STDLIB,
+             "bin open": folder / "base" / "bin"}[change].chmod(0o777)
+        elif change in ("cache acl", "stdlib default acl"):
+            os.setxattr(folder / ("cache" if change == "cache acl" else STDLIB), ACCESS if change == "cache acl"
+                        else DEFAULT, acl((USER, 0o7, NOBODY)))
+        elif change == "os.py open":
+            (folder / STDLIB / "os.py").chmod(0o666)
+        elif change in HELD_BY_ROOT:
+            level = {"cache other": "cache", "cache stranger": "cache", "stdlib other": STDLIB}.get(change, "base/bin")
+            os.chown(folder / level, STRANGER if "stranger" in change else NOBODY, -1)
+
+    def test_the_line_names_what_the_round_judged_and_its_advice_followed_once_passes(self):
+        for label, interpreter, change, named, follow in HELD:
+            for beside, mode in itertools.product((False, True), ("ready", "base")):
+                if interpreter == "debian" and change and mode == "base":
+                    continue  # the environment's cases
+                with self.subTest(label, interpreter=interpreter, beside=beside, mode=mode), \
+                        tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                    if change in HELD_BY_ROOT and os.geteuid() != 0:
+                        self.skipTest("plays another user: needs root")
+                    folder = pathlib.Path(name)
+                    program = self.base(folder, interpreter)
+                    env = self.environment(folder, program)
+                    self.change(folder, change)
+                    (folder / "ld").mkdir(0o777)
+                    (folder / "ld").chmod(0o777)
+                    environment = dict(os.environ, LD_LIBRARY_PATH=str(folder / "ld") if beside else "")
+                    checked = str(env if mode == "ready" else program)
+                    result = run_check(mode, checked, environment=environment, text=True)
+                    expected = [folder / level for level in named if beside or level != "ld"]
+                    if mode == "base":  # the environment is not its
+                        expected = [level for level in expected if folder / "cache" not in (level, *level.parents)]
+                    if not expected:
+                        self.assertEqual((result.returncode, result.stderr), (0, ""))
+                        continue
+                    said = result.stderr
+                    self.assertEqual((result.returncode, said.count("\n")), (1, 1), said)
+                    more = len(expected) - 1
+                    self.assertRegex(said, f"^scripts/python: refusing {re.escape(shell(checked))}: "
+                                           f"{re.escape(shell(expected[0]))} [^\n]*"
+                                           f"{f'and {more} more ' if more else ''}")
+                    if not more:
+                        self.assertNotRegex(said, " and [0-9]+ more ")
+                    given = [shlex.split(each) for line in commands(said) for each in line.split(" && ")]
+                    operands = {pathlib.Path(level) for command in given for level in command[command.index("--") + 1:]}
+                    self.assertLessEqual(operands, set(expected), said)
+                    if folder / "ld" in expected:  # its own advice, whatever was found before it
+                        ld = shell(folder / "ld")
+                        self.assertIn(f"drop {ld} from LD_LIBRARY_PATH, or make that folder writable by you alone "
+                                      f"(chmod go-w -- {ld})", said)
+                    if change == "cache stranger":  # a cache's advice, never to reinstall or unpack
+                        self.assertTrue(said.endswith("; name a cache folder of your own with TESSEL_CACHE_DIR\n"), said)
+                    # Followed once: its commands as printed, the entries dropped, and what else it says.
+                    for each in commands(said):
+                        subprocess.run(["sh", "-c", each], check=True, timeout=60)
+                    environment["LD_LIBRARY_PATH"] = ""
+                    if follow == "reinstalled":
+                        program = self.base(folder, interpreter)
+                    elif follow == "moved":  # a cache folder of one's own, as TESSEL_CACHE_DIR would name it
+                        os.rename(folder / "cache", folder / "theirs")
+                    if follow:
+                        env = self.environment(folder, program)
+                    passed = run_check(mode, str(env if mode == "ready" else program), environment=environment,
+                                       text=True)
+                    self.assertEqual((passed.returncode, passed.stderr), (0, ""), said)
+                    if interpreter == "prefix":  # what no round judges is neither named nor changed
+                        self.assertNotIn("share", said)
+                        self.assertNotIn("pkg", said)
+                        self.assertEqual([stat.S_IMODE((folder / level).stat().st_mode) for level in UNJUDGED],
+                                         [0o777, 0o777])
+
+    def test_a_held_round_walks_no_tree_that_a_round_with_nothing_held_would_not(self):
+        # Debian's own interpreter, with an open LD_LIBRARY_PATH folder and without it: the trees walked, the folder's
+        # (as glibc searches it) aside, are those of the round that passes.
+        module = env_check()
+        within = module.within
+        with tempfile.TemporaryDirectory() as name:
+            (pathlib.Path(name) / "ld").mkdir(0o777)
+            os.chmod(pathlib.Path(name) / "ld", 0o777)
+            walked = []
+            for given in ({"LD_LIBRARY_PATH": f"{name}/ld"}, {}):
+                check = module.Check(given)
+                walked.append((module.verdict(check, "base", os.path.realpath("/usr/bin/python3")), check.trees))
+        (held, held_trees), (passed, passed_trees) = walked
+        self.assertRegex(held, f"^scripts/python: refusing [^:]*: {re.escape(shell(name + '/ld'))} can be written")
+        self.assertIsNone(passed)
+        self.assertLessEqual({top for top, _ in held_trees if not within(top, name)}, {top for top, _ in passed_trees})
+        self.assertTrue(any(within(top, name) for top, _ in held_trees))
+
+    def test_a_folder_swapped_for_a_link_while_the_walk_goes_is_not_followed(self):
+        # An open tree: once the walk has listed tree/a, another user swaps it for a link to a folder whose b is open.
+        # The walk goes on from a's own descriptor: it refuses the tree, and nothing of what the link leads to.
+        module = env_check()
+        with tempfile.TemporaryDirectory() as name:
+            folder = pathlib.Path(name)
+            (folder / "tree" / "a" / "b" / "c").mkdir(parents=True)
+            (folder / "elsewhere" / "b" / "c").mkdir(parents=True)
+            (folder / "elsewhere" / "b").chmod(0o777)
+            (folder / "tree").chmod(0o777)
+            listing = os.scandir
+
+            def swapping(path):
+                entries = list(listing(path))
+                if os.path.samefile(path, folder / "tree" / "a") and not (folder / "gone").exists():
+                    os.rename(folder / "tree" / "a", folder / "gone")
+                    (folder / "tree" / "a").symlink_to(folder / "elsewhere")
+                return iter(entries)
+
+            check = module.Check({})
+            check.visible()
+            with mock.patch.object(module.os, "scandir", swapping), self.assertRaises(module.Refused) as refused:
+                check.walk(str(folder / "tree"))
+            self.assertTrue((folder / "gone").exists())  # the swap was made during the walk
+        self.assertEqual([record.where for record in refused.exception.args[0]], [str(folder / "tree")])
+
+
 class CheckPartsTest(unittest.TestCase):
     """The parts of scripts/env_check.py's check that a test cannot set up on the machine: which groups
     hold you alone, an ACL of a form not known here, and the libpython of each interpreter at hand."""
