@@ -1,5 +1,5 @@
 """Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
-their own: env_check.py safe|ready|made|base ENV (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
+their own: env_check.py safe|ready|made|base ENV [RUNS] (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
 scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
 
 A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
@@ -16,12 +16,12 @@ as the loader and CPython start it, with the caller's loader variables (`librari
 loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
 --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
 While it holds a fault that a command mends, it judges on, by reading alone, what a round with nothing held would judge
-(`halt`): it runs nothing, makes nothing, and reads no file and follows no link below it. It refuses what it holds.
+(`libraries`): it runs nothing, makes nothing, and reads no file and follows no link below it. It refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
   made   each missing level above ENV is made (mode 0700) and must then pass as yours; ENV may be missing (setup)
-  base   what the program ENV runs, as an environment made from it would run it (RUNS: `Check`'s); bare: with its
+  base   what the program ENV runs, as an environment made from it would run it (RUNS: `main`'s); bare: with its
          site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
 A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
@@ -250,8 +250,7 @@ def dynamic(read, origin):
 
 
 class Check:
-    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's; RUNS: what a probe
-    found a #! script judged to run, a program that passes it, for a refusal to name."""
+    """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's (RUNS: main's)."""
 
     def __init__(self, environ=os.environ, runs=None):
         self.me, self.groups, self.owners, self.runs = os.geteuid(), {}, {}, runs
@@ -388,12 +387,12 @@ class Check:
             self.refuse([(where, *found)])
 
     def refuse(self, faults, top=None):
-        """Refuses FAULTS (where, why, mend) of this part, of the tree TOP if any, as Records; where the
-        check holds what a command mends in place (`held`: verdict's), holds them, that one refusal names them all."""
-        records = [Record(*fault, self.parts[-1], top) for fault in faults]
-        mended = all(isinstance(record.mend, list) and not any(within(record.where, level) for level in self.env_levels)
-                     for record in records)
-        if self.held is None or self.parts[-1] == "environment" or not mended:
+        """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
+        Records; where the check holds what a command mends in place (`held`: verdict's), holds them for one refusal."""
+        records = [Record(*fault, "environment" if any(within(fault[0], level) for level in self.env_levels)
+                          else self.parts[-1], top) for fault in faults]
+        if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
+                                        for record in records):
             raise Refused(records)
         self.held += [record for record in records if record[:4] not in (held[:4] for held in self.held)]
 
@@ -491,8 +490,9 @@ class Check:
     def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
         its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
-        or to nothing. Each folder is reached from its parent's descriptor (`opened`). Refuses each tree at fault. What
-        is gone since listed, or is no folder now, was removed by you or root, or lies below a level at fault."""
+        or to nothing. Each folder is opened from its parent's, none a link, from the nearest of CHAIN: / and the levels
+        (path, descriptor) down to the last opened, OPEN at most, those nearest / closed first. One gone since listed,
+        or no folder now, was moved by you or root, or lies below a level at fault. Refuses each tree at fault."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         todo, faults, chain = [(root, root, 0)], [], [("/", os.open("/", LEVEL | os.O_DIRECTORY))]
@@ -500,10 +500,17 @@ class Check:
             while todo:
                 where, top, level = todo.pop()
                 self.at = where
+                while not within(where, chain[-1][0]):  # the levels not above it
+                    os.close(chain.pop()[1])
                 try:
-                    fd = opened(where, chain)
+                    for name in [name for name in where[len(chain[-1][0]):].split("/") if name]:
+                        fd = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])
+                        chain.append((os.path.join(chain[-1][0], name), fd))
+                        if len(chain) > OPEN:
+                            os.close(chain.pop(1)[1])
                 except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
                     continue
+                fd = chain[-1][1]
                 st = os.fstat(fd)
                 if found := self.fault(where, st, True):
                     faults.append(Record(where, *found, top=top))
@@ -516,7 +523,7 @@ class Check:
                             todo.append((at, top, level + 1))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(at)
-                        elif not stat.S_ISLNK((entry_st := entry.stat(follow_symlinks=False)).st_mode):
+                        elif not stat.S_ISLNK((entry_st := os.lstat(entry.name, dir_fd=fd)).st_mode):
                             if found := self.fault(at, entry_st, True):
                                 faults.append(Record(at, *found, top=top))
                         elif not self.past(at, faults):
@@ -550,8 +557,6 @@ class Check:
             except Missing:
                 continue
             os.close(fd)
-            if self.past(at):  # what it says is read once the level held passes
-                raise Refused([])
             texts[at] = None
             if stat.S_ISREG(st.st_mode):
                 with open(os.open(at, READ), "rb") as config_file:
@@ -587,7 +592,7 @@ class Check:
 
     def libraries(self, program):
         """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs. A
-        round that holds a fault reads no program below a held level and runs no loader: the version is the program's."""
+        round that holds a fault reads no program below a held level, and runs no loader: the version is its own."""
         self.at, origin = program, os.path.dirname(program)
         below = self.past(program)  # what it names is judged once it passes
         elf = None if below else linked(program, origin)
@@ -620,9 +625,11 @@ class Check:
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
-        if self.held:  # the loader runs (--list) on nothing that is held: what it lists is left to the next round
-            return version or self.halt(program)
-        if loader:
+        if self.held and below:  # the program unread: the tree of the level held above it (not /), the interpreter's
+            held = next(record.where for record in self.held if within(program, record.where))
+            if held != "/" and not self.walked(held):
+                self.walk(held)
+        if loader and not self.held:  # the loader runs (--list) on nothing held: what it lists, the next round judges
             self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
@@ -639,14 +646,6 @@ class Check:
                          f"{shown(program)} defines, nor a library that it loads, so it cannot tell which standard "
                          "library it takes")
         return version
-
-    def halt(self, program):
-        """Where a round that holds a fault cannot tell the version that PROGRAM (real) runs without the loader, judges
-        the tree of the level held that it lies below, which is the interpreter's (never /), and refuses what it holds."""
-        held = next((record.where for record in self.held if within(program, record.where)), "/")
-        if held != "/" and not self.walked(held):
-            self.walk(held)
-        raise Refused([])
 
     def tree(self, path, leave=(), depth=None):
         """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
@@ -711,21 +710,6 @@ class Check:
                 os.close(fd)
         if missing:
             raise missing
-
-
-def opened(path, chain):
-    """A descriptor (O_PATH) of the folder PATH (real), each level opened from the one above, none a link, from the
-    nearest of CHAIN (path, descriptor), the folders above the last opened from / down: PATH's joins it, OPEN at most,
-    those nearest / but / itself going first."""
-    while not within(path, chain[-1][0]):
-        os.close(chain.pop()[1])
-    above, fd = chain[-1]
-    for name in [name for name in path[len(above):].split("/") if name]:
-        above = os.path.join(above, name)
-        chain.append((above, fd := os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)))
-        if len(chain) > OPEN:
-            os.close(chain.pop(1)[1])
-    return fd
 
 
 def run(program, arguments, environ):
@@ -847,16 +831,13 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
-    except Refused as refused:  # what is held first, in the order found; a level within ENV the environment's
+    except Refused as refused:  # what is held first, in the order found
         records, causes = check.held + refused.args[0], {}
         for record in records:
-            environment = any(within(record.where, level) for level in check.env_levels)
-            key = "environment" if environment else "variable" if isinstance(record.part, tuple) else record.part
-            causes.setdefault(key, []).append(record)
+            causes.setdefault("variable" if isinstance(record.part, tuple) else record.part, []).append(record)
         where, why, _ = refusal(records)
-        advices = [advice(env, key, its) for key, its in causes.items()]
-        line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have {PARTS[next(iter(causes))][0]}"
-                f"; {'; '.join(advices)}")
+        line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
+                f"{PARTS[next(iter(causes))][0]}; {'; '.join(advice(env, key, its) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
@@ -872,7 +853,7 @@ def verdict(check, mode, env):
 
 
 def main(mode, env, runs=None):
-    """The check of `mode` for ENV (RUNS: `Check`'s): its exit status."""
+    """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
     if why := verdict(Check(runs=runs), mode, env):
         print(why, file=sys.stderr)
