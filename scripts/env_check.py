@@ -394,7 +394,7 @@ class Check:
         if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
                                         for record in records):
             raise Refused(records)
-        self.held += [record for record in records if record[:4] not in (held[:4] for held in self.held)]
+        self.held += records
 
     def past(self, at, faults=()):
         """Whether a level held (or of FAULTS, (tree, where, ...)) is AT or above it: nothing is made or followed."""
@@ -835,7 +835,7 @@ def verdict(check, mode, env):
         records, causes = check.held + refused.args[0], {}
         for record in records:
             causes.setdefault("variable" if isinstance(record.part, tuple) else record.part, []).append(record)
-        where, why, _ = refusal(records)
+        _, why, _ = refusal(records)
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
                 f"{PARTS[next(iter(causes))][0]}; {'; '.join(advice(env, key, its) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
