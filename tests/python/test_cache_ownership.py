@@ -1447,8 +1447,8 @@ class HeldRoundTest(unittest.TestCase):
                                        text=True)
                     self.assertEqual((passed.returncode, passed.stderr), (0, ""), said)
                     if interpreter == "prefix":  # what no round judges is neither named nor changed
-                        self.assertNotIn("share", said)
-                        self.assertNotIn("pkg", said)
+                        for level in UNJUDGED:
+                            self.assertNotIn(str(folder / level), said)
                         self.assertEqual([stat.S_IMODE((folder / level).stat().st_mode) for level in UNJUDGED],
                                          [0o777, 0o777])
 
