@@ -750,7 +750,7 @@ def subfolders(said):
 
 
 def refusal(records):
-    """The refusal of RECORDS, each level once: the first's where and why (and how many more, below the first tree), and
+    """The refusal of RECORDS, each level once: the first's why (and how many more, below the first tree found), and
     the mend of all: each command's levels (COMMANDED at most), chmod's last (a setfacl -x sets the mask anew, which
     the group's bits show), else None, UNPACK, REINSTALL."""
     where, why, top = records[0].where, records[0].why, next((record.top for record in records if record.top), None)
@@ -764,19 +764,19 @@ def refusal(records):
         why += f", and {more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
-        return where, why, None if None in every else UNPACK if UNPACK in every else REINSTALL
+        return why, None if None in every else UNPACK if UNPACK in every else REINSTALL
     commands = {}
     for level, each in mends.items():
         for command in (command for mend in each for command in mend):
             commands.setdefault(command, {})[level] = None
     ordered = sorted(commands.items(), key=lambda item: item[0] == "chmod go-w")
-    return where, why, [(command, list(levels)) for command, levels in ordered]
+    return why, [(command, list(levels)) for command, levels in ordered]
 
 
 def advice(env, name, records=()):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
     RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
-    mend = refusal(records)[2] if records else None
+    mend = refusal(records)[1] if records else None
     if isinstance(mend, list):
         (first, levels), *others = mend
         if others:
@@ -835,7 +835,7 @@ def verdict(check, mode, env):
         records, causes = check.held + refused.args[0], {}
         for record in records:
             causes.setdefault("variable" if isinstance(record.part, tuple) else record.part, []).append(record)
-        _, why, _ = refusal(records)
+        why = refusal(records)[0]
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
                 f"{PARTS[next(iter(causes))][0]}; {'; '.join(advice(env, key, its) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
