@@ -258,7 +258,8 @@ class SparkHost:
     def __init__(self, env=None):
         environment = dict(fixed_environment(), **(env or {}))
         _fork_server_module.check_environment(environment, "Spark host")
-        start = _fork_server_module.isolated_start(PYTHON, environment, _fork_server_module.foreign_in)
+        start = _fork_server_module.isolated_start(PYTHON, environment, _fork_server_module.foreign_in,
+                                                   "Spark host")
         require_namespace()
         self._tmp = tempfile.TemporaryDirectory(prefix="tessel-spark-host-")
         self._log = pathlib.Path(self._tmp.name) / "jvm.log"
@@ -298,7 +299,7 @@ class SparkHost:
             foreign = _fork_server_module.foreign_in(answer["report"])
             self._send({"foreign": foreign})
             if foreign:
-                raise _fork_server_module.ForeignModules(foreign, answer["report"])
+                raise _fork_server_module.ForeignModules(foreign, answer["report"], "the Spark host's fork server")
 
     def _send(self, message):
         self._process.stdin.write(json.dumps(message) + "\n")

@@ -802,6 +802,7 @@ class ForeignModulesTest(unittest.TestCase):
                                 SparkHost(env)
                             (refusal,) = refused.exception.foreign
                             self.assertIn(f"{shown(str(named))} ", refusal)
+                            self.assertTrue(str(refused.exception).startswith("Spark host: "), refused.exception)
                     self.assertFalse(mark.exists(), "the planted module ran in the host")
 
     def test_the_checkout_is_the_harness_files(self):

@@ -30,6 +30,7 @@ tessel_python_handed_on && handed="handed on" || handed="probed"
 echo "${0##*/}${1:+ $1}: $handed" >>"$STANDIN_DIR/ran"
 echo "$TMPDIR" >>"$STANDIN_DIR/tmpdirs"
 touch "$TMPDIR/left by ${0##*/}${1:+ $1}"
+[[ ${STANDIN_FAILS:-} != *"|${0##*/}${1:+ $1}|"* ]]
 """
 # The interpreter that the run is given (TESSEL_PYTHON): this test's, which logs each probe.
 PYTHON = f"""#!/bin/bash
@@ -60,9 +61,25 @@ TREES = [
     ("sanitizer-tests", "build-asan", "other/python", "sanitizer-build", False),
 ]
 
+# A whole run whose stand-in fails where a case says: (the case, the stand-ins that fail, what each phase's line of
+# the outcome table says after its name). A run that cannot pass starts nothing more; no phase runs on what an older
+# build left.
+FAILED = [
+    ("the environments", ["setup --environments"],
+     {"normal build": "ok", **dict.fromkeys(("normal tests", "wheel", "sanitizer build", "sanitizer tests", "fuzz"),
+                                            "not run (the environments failed)")}),
+    ("the normal build", ["build normal"], {"normal build": "FAILED", "normal tests": "not run (the normal build "
+                                            "failed)", "wheel": "ok", "sanitizer build": "ok", "sanitizer tests": "ok",
+                                            "fuzz": "ok"}),
+    ("the sanitizer build", ["build sanitize"], {"normal build": "ok", "normal tests": "ok", "wheel": "ok",
+                                                 "sanitizer build": "FAILED", **dict.fromkeys(
+                                                     ("sanitizer tests", "fuzz"), "not run (the sanitizer build "
+                                                     "failed)")}),
+]
+
 
 class PhaseNamesTest(unittest.TestCase):
-    def run_test(self, folder, *arguments, trees=None):
+    def run_test(self, folder, *arguments, trees=None, fails=()):
         """scripts/test run with `arguments` in a checkout of stand-ins in `folder`, given the
         TMPDIR `folder`/tmp and the interpreter `folder`/python, whose build trees `trees` ({tree:
         the interpreter it was configured for}) each hold a test that logs its run; its result and
@@ -79,7 +96,8 @@ class PhaseNamesTest(unittest.TestCase):
         (folder / "python").write_text(PYTHON)
         (folder / "python").chmod(0o755)
         env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
-        env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"), TESSEL_PYTHON=str(folder / "python"))
+        env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"), TESSEL_PYTHON=str(folder / "python"),
+                   STANDIN_FAILS="".join(f"|{name}|" for name in fails))
         result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), *arguments], env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
         ran = folder / "ran"
@@ -118,6 +136,24 @@ class PhaseNamesTest(unittest.TestCase):
                            f"{folder / 'python'}: its tests did not run; add {build} to build it for this one")
                 self.assertEqual((result.returncode, f"ctest {tree}" in ran, refusal in result.stdout.splitlines()),
                                  (0, True, False) if runs else (1, False, True), result.stdout)
+
+    def test_a_run_that_cannot_pass_ends_and_no_phase_tests_what_an_older_build_left(self):
+        for label, fails, outcomes in FAILED:
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                trees = {"build": folder / "python", "build-asan": folder / "python"}
+                result, ran = self.run_test(folder, trees=trees, fails=fails)
+                table = result.stdout[result.stdout.index("== outcome\n"):].splitlines()[1:-2]
+                # A phase that ran: its outcome, then its times; one that did not: why.
+                said = {phase: rest.strip() if "not run" in rest else rest.split()[0]
+                        for phase, rest in (line.split(":", 1) for line in table)}
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertEqual({phase: said[phase] for phase in outcomes}, outcomes, result.stdout)
+                # What ran: only the phases that the table says ran, and no tree's tests after a failed build.
+                runs = {"normal build": "build normal", "normal tests": "ctest build", "wheel": "wheel",
+                        "sanitizer build": "build sanitize", "sanitizer tests": "ctest build-asan", "fuzz": "fuzz 240"}
+                self.assertEqual(sorted(line.split(":")[0] for line in ran if not line.startswith("setup")),
+                                 sorted(runs[phase] for phase, says in outcomes.items() if "not run" not in says))
 
     def test_the_phases_named_run_with_the_interpreter_handed_on(self):
         with tempfile.TemporaryDirectory() as name:

@@ -68,14 +68,15 @@ _LIBC = ctypes.CDLL(None, use_errno=True)
 
 
 class ForeignModules(RuntimeError):
-    """A fork server refused for what outside the environment it could run, in `foreign`: its interpreter's refusal or
-    PYTHONPATH's folders with why, before it starts (foreign_folders), or the modules it holds (foreign_modules)."""
+    """A fork server (or `who` else: a Spark host) refused for what outside the environment it could run, in `foreign`:
+    its interpreter's refusal or PYTHONPATH's folders with why, before it starts (foreign_folders), or the modules it
+    holds (foreign_modules)."""
 
-    def __init__(self, foreign, report):
+    def __init__(self, foreign, report, who="fork server"):
         self.foreign = foreign
         what = ("modules from outside the environment loaded" if "files" in report
                 else "its interpreter, or folders of its module path, not the interpreter's alone")
-        super().__init__(f"fork server: {what}: {foreign}")
+        super().__init__(f"{who}: {what}: {foreign}")
 
 
 class ForkServer:
@@ -141,19 +142,19 @@ def check_environment(env, who):
         raise ValueError(f"{who}: {refused} not among the variables that it may be given (fork_server.ALLOWED)")
 
 
-def isolated_start(python, env, judge):
-    """The command that starts `python` isolated with `env` (-B for PYTHONDONTWRITEBYTECODE), a server or a Spark
-    host, once `judge` finds nothing foreign in its interpreter or PYTHONPATH's entries: before anything of it runs."""
-    _judged(judge, {"python": python, "path": _pythonpath(env)})
+def isolated_start(python, env, judge, who="fork server"):
+    """The command that starts `python` isolated with `env` (-B for PYTHONDONTWRITEBYTECODE), a server or (`who`) a
+    Spark host, once `judge` finds nothing foreign in its interpreter or PYTHONPATH's entries: before anything runs."""
+    _judged(judge, {"python": python, "path": _pythonpath(env)}, who=who)
     return [python, "-I", *(["-B"] if env.get("PYTHONDONTWRITEBYTECODE") else [])]
 
 
-def _judged(judge, report, server=None):
-    """Refuses (ForeignModules) what `judge` finds foreign in a server's `report`, the `server` closed where it runs."""
+def _judged(judge, report, server=None, who="fork server"):
+    """Refuses (ForeignModules) what `judge` finds foreign in `who`'s `report`, the `server` closed where it runs."""
     if foreign := judge(report):
         if server is not None:
             server.close()
-        raise ForeignModules(foreign, report)
+        raise ForeignModules(foreign, report, who)
 
 
 def _read_to_end(fds, deadline):
