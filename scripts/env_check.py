@@ -53,7 +53,8 @@ OPEN = 16  # the folders' descriptors that a walk keeps open, at most
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
-DT_NULL, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH, DT_GNU_HASH = 0, 5, 6, 10, 15, 29, 0x6ffffef5
+DT_NULL, DT_NEEDED, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH = 0, 1, 5, 6, 10, 15, 29
+DT_GNU_HASH = 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
 # The heading under which a loader's --help lists the legacy subfolders that it searches of each folder (glibc 2.33
@@ -67,9 +68,11 @@ ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
 # A line of the loader's --list: "NAME => PATH (0xADDRESS)", or "PATH (0xADDRESS)" for what it is given by
 # path (itself, a preloaded library) or the kernel's vDSO (a name without a folder).
 LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
-# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash table.
+# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash table; the
+# name of its runtime's library, which gives the version to a round that runs no loader.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
+LIBPYTHON = re.compile(r"libpython([0-9]+\.[0-9]+)[a-z]*\.so(?:\.[0-9.]+)?")
 # What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH).
 ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
                       "for scripts/setup to build it anew from the first interpreter that passes",
@@ -137,10 +140,11 @@ def names(path):
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
 
 
-def attribute(path, name):
-    """The extended attribute `name` of the level PATH itself (its levels above checked), or None where it has none."""
+def attribute(fd, name, entry=""):
+    """The extended attribute `name` of the level that the descriptor FD (O_PATH) holds, or of its ENTRY, not followed,
+    read through /proc, which leads to that very level whatever its path holds now; None where it has none."""
     try:
-        return os.getxattr(path, name, follow_symlinks=False)
+        return os.getxattr(f"/proc/self/fd/{fd}/{entry}".rstrip("/"), name, follow_symlinks=not entry)
     except OSError as error:
         if error.errno in (errno.ENODATA, errno.EOPNOTSUPP):
             return None
@@ -149,7 +153,8 @@ def attribute(path, name):
 
 def linked(path, origin):
     """Of the ELF file PATH (real), else None: its PT_INTERP, its RUNPATH's (else RPATH's) folders with $ORIGIN, the
-    version of Python it defines (Py_Version, through its GNU hash table: "3.12") or None, its audits (AUDITS')."""
+    version of Python it defines (Py_Version, through its GNU hash table: "3.12") or None, its audits (AUDITS'), and
+    the version that the libpython it needs gives by its name (LIBPYTHON) or None."""
     fd = os.open(path, READ)
     try:
         size = os.fstat(fd).st_size
@@ -210,7 +215,7 @@ def dynamic(read, origin):
             else:
                 raise ValueError("a dynamic section that does not end within its count")
     if not tags:
-        return interp, [], None, []
+        return interp, [], None, [], None
     tagged = dict(tags)
 
     def text(value):  # the string at VALUE in the string table, up to its NUL
@@ -221,7 +226,9 @@ def dynamic(read, origin):
             found += byte
         raise ValueError("a string that does not end within its table")
 
-    texts = {tag: [text(value) for key, value in tags if key == tag] for tag in (DT_RUNPATH, DT_RPATH, *AUDITS)}
+    texts = {tag: [text(value) for key, value in tags if key == tag]
+             for tag in (DT_NEEDED, DT_RUNPATH, DT_RPATH, *AUDITS)}
+    named = next((found[1] for name in texts[DT_NEEDED] if (found := LIBPYTHON.fullmatch(name))), None)
     audits = [(AUDITS[tag], name) for tag in AUDITS for name in texts[tag]]
     folders = [ORIGIN.sub(lambda _: origin, folder) for path in texts[DT_RUNPATH] or texts[DT_RPATH]
                for folder in path.split(":")]
@@ -243,10 +250,10 @@ def dynamic(read, origin):
                 name, section, value = (values[field] for field in symbol_fields)
                 if section and text(name) == PY_VERSION.decode():
                     (hexversion,) = at(value, word)
-                    return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}", audits
+                    return interp, folders, f"{hexversion >> 24}.{hexversion >> 16 & 0xff}", audits, named
             if hashed & 1:
                 break
-    return interp, folders, None, audits
+    return interp, folders, None, audits, named
 
 
 class Check:
@@ -336,10 +343,11 @@ class Check:
                 found.append((f"its group (gid {gid})", "chmod go-w"))  # the mask, which the group's bits show
         return found
 
-    def fault(self, where, st, strict):
-        """Why another user could change `where` (status `st`), every way at once (its owner, its mode, its ACLs), and
-        its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else REINSTALL), or None; a sticky folder's
-        mode passes unless `strict`, and is never mended. A link's mode means nothing."""
+    def fault(self, where, st, strict, fd=None, entry=""):
+        """Why another user could change `where` (status `st`, descriptor FD, or its folder's and its ENTRY there), every
+        way at once (its owner, its mode, its ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a
+        folder, else REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended. A link's
+        mode means nothing."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -350,13 +358,13 @@ class Check:
         writers = [(f"any user (mode {mode:o})", "chmod go-w")] * bool(mode & 0o002)
         if not (stat.S_ISLNK(st.st_mode) or (not strict and sticky)):
             # An access ACL's mask shows as the group's bits: without them, it lets no one else write.
-            if mode & 0o020 and (acl := attribute(where, ACCESS)) is not None:
+            if mode & 0o020 and (acl := attribute(fd, ACCESS, entry)) is not None:
                 writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid)
                             if who != "any user"]
             elif mode & 0o020 and not self.alone(st.st_gid):
                 writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
             whys += [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
-            if folder and (acl := attribute(where, DEFAULT)) and (defaults := self.writers(acl, st.st_gid)):
+            if folder and (acl := attribute(fd, DEFAULT, entry)) and (defaults := self.writers(acl, st.st_gid)):
                 whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what "
                             "is made in it")
                 writers.append((None, "setfacl -k"))
@@ -382,15 +390,17 @@ class Check:
         finally:
             self.parts.pop()
 
-    def check(self, where, st, strict):
-        if found := self.fault(where, st, strict):
+    def check(self, where, st, strict, fd):
+        if found := self.fault(where, st, strict, fd):
             self.refuse([(where, *found)])
 
     def refuse(self, faults, top=None):
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
-        Records; where the check holds what a command mends in place (`held`: verdict's), holds them for one refusal."""
+        Records; where the check holds what a command mends in place (`held`: verdict's), holds them for one refusal,
+        a fault held once (a level reached anew, through a link, is not refused again for the same fault)."""
+        held = [record[:3] for record in self.held or ()]
         records = [Record(*fault, "environment" if any(within(fault[0], level) for level in self.env_levels)
-                          else self.parts[-1], top) for fault in faults]
+                          else self.parts[-1], top) for fault in faults if tuple(fault) not in held]
         if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
                                         for record in records):
             raise Refused(records)
@@ -405,7 +415,7 @@ class Check:
         if self.root_uid is ...:
             self.visible()
         fd = os.open("/", LEVEL | os.O_DIRECTORY)
-        self.check("/", st := os.fstat(fd), False)
+        self.check("/", st := os.fstat(fd), False, fd)
         return fd, st, "/"
 
     def reach(self, levels, start=None, make=False, env=False, sealed=False, hold=True):
@@ -425,7 +435,7 @@ class Check:
                 except FileNotFoundError:
                     if not make or last:
                         if sealed or last and hold:
-                            self.check(where, st, True)
+                            self.check(where, st, True, fd)
                         raise Missing(at) from None
                     if self.past(at):
                         raise Refused([])
@@ -444,9 +454,9 @@ class Check:
                     level_st = os.fstat(level)
                     if env and last:
                         self.env_levels.append(at)
-                    self.check(at, level_st, last or made)
+                    self.check(at, level_st, last or made, level)
                     if last and hold:
-                        self.check(where, st, True)
+                        self.check(where, st, True, fd)
                     if stat.S_ISLNK(level_st.st_mode):
                         if self.past(at):
                             raise Refused([])
@@ -473,14 +483,17 @@ class Check:
         finally:
             os.close(fd)
 
-    def look(self, path):
-        """The status and real path that the absolute PATH leads to, walked sealed; None where a level is missing."""
+    def look(self, path, then=None):
+        """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed, by default its status and
+        real path; None where a level is missing."""
         try:
             fd, st, at = self.reach(path, sealed=True)
         except Missing:
             return None
-        os.close(fd)
-        return st, at
+        try:
+            return then(fd, st, at) if then else (st, at)
+        finally:
+            os.close(fd)
 
     def walked(self, path):
         """Whether a tree walked, or to be walked, holds the real path PATH."""
@@ -512,9 +525,11 @@ class Check:
                     continue
                 fd = chain[-1][1]
                 st = os.fstat(fd)
-                if found := self.fault(where, st, True):
+                if found := self.fault(where, st, True, fd):
                     faults.append(Record(where, *found, top=top))
-                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
+                # Listed whole (and so closed) through /proc, as an O_PATH descriptor lists nothing: its link there
+                # opens that very folder anew, whatever its path holds now.
+                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
                         if at in left_out:
@@ -524,7 +539,7 @@ class Check:
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(at)
                         elif not stat.S_ISLNK((entry_st := os.lstat(entry.name, dir_fd=fd)).st_mode):
-                            if found := self.fault(at, entry_st, True):
+                            if found := self.fault(at, entry_st, True, fd, entry.name):
                                 faults.append(Record(at, *found, top=top))
                         elif not self.past(at, faults):
                             found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
@@ -592,11 +607,9 @@ class Check:
 
     def libraries(self, program):
         """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs. A
-        round that holds a fault reads no program below a held level, and runs no loader: the version is its own."""
+        round that holds a fault runs no loader: the version is the program's own, else its libpython's name's."""
         self.at, origin = program, os.path.dirname(program)
-        below = self.past(program)  # what it names is judged once it passes
-        elf = None if below else linked(program, origin)
-        if elf is None and not below:
+        if (elf := linked(program, origin)) is None:
             with open(os.open(program, READ), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
             raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
@@ -604,7 +617,7 @@ class Check:
                          f"{shown(self.runs)})" if self.runs else f"name the interpreter behind it (export "
                          f"TESSEL_PYTHON=$(pyenv which {shown(os.path.basename(program))}))" if shim else
                          "name the interpreter that it runs with TESSEL_PYTHON, by its path")
-        interp, folders, version, audits = elf or (None, [], None, [])
+        interp, folders, version, audits, named = elf
         if audits:
             raise Untold(f"{shown(program)} has the loader run the audit library {shown(audits[0][1])} "
                          f"({audits[0][0]}), which the check would have to run to judge")
@@ -614,7 +627,7 @@ class Check:
                  for entry in re.split(split, self.loader.get(variable, "")) if entry]
         # The legacy subfolders that the loader searches, as it says where nothing is held; else none this round.
         self.named = legacy(loader[1]) if loader and not self.held else ()
-        if loader or below:
+        if loader:
             for entry in [("LD_LIBRARY_PATH", folder) for folder in re.split("[:;]", paths)] if paths else []:
                 with self.part(entry):
                     expanded = ORIGIN.sub(lambda _: origin, entry[1])
@@ -625,10 +638,6 @@ class Check:
                     self.taken(f"{load[0]} has the loader load", load[1])
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
-        if self.held and below:  # the program unread: the tree of the level held above it (not /), the interpreter's
-            held = next(record.where for record in self.held if within(program, record.where))
-            if held != "/" and not self.walked(held):
-                self.walk(held)
         if loader and not self.held:  # the loader runs (--list) on nothing held: what it lists, the next round judges
             self.at = program
             for name, path in self.listed(loader[1], program):
@@ -637,10 +646,11 @@ class Check:
                         (entry for top, entry in searched.items() if within(os.path.normpath(path), top)), None))):
                     seen = self.taken(f"{shown(program)} has the loader load", path)
                     read = seen and not self.past(seen[1]) and linked(seen[1], os.path.dirname(path))
-                    _, its_folders, defined, _ = read or (None, [], None, [])
+                    _, its_folders, defined, _, _ = read or (None, [], None, [], None)
                     for folder in its_folders:
                         self.taken(f"{shown(path)} has the loader look in", folder, self.searched)
                 version = version or defined
+        version = version or (named if self.held else None)
         if version is None:
             raise Untold(f"the check finds no version of Python (Py_Version, through a GNU hash table) that "
                          f"{shown(program)} defines, nor a library that it loads, so it cannot tell which standard "
@@ -671,9 +681,11 @@ class Check:
                           None)])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
         start = prefix = os.path.dirname(program) if home is None else home
+        def standard(fd, st, _):  # whether the folder holds an os.py (a file, as CPython finds it)
+            return stat.S_ISDIR(st.st_mode) and any(os.path.isfile(f"/proc/self/fd/{fd}/{name}")
+                                                    for name in ("os.py", "os.pyc"))
         # The first PREFIX whose standard library's folder holds an os.py: that file the tree's, judged with it.
-        while prefix and not ((seen := self.look(f"{prefix}/{stdlib}")) and stat.S_ISDIR(seen[0].st_mode) and any(
-                os.path.isfile(f"{seen[1]}/{name}") for name in ("os.py", "os.pyc"))):
+        while prefix and not self.look(f"{prefix}/{stdlib}", standard):
             prefix = prefix.rpartition("/")[0]
         if not prefix:
             raise Untold(f"neither {shown(start)} nor a folder above it holds the standard library of Python "
@@ -681,9 +693,10 @@ class Check:
         for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
-        lib = self.look(f"{prefix}/lib")  # holding the zip that CPython takes first, a file that runs: reinstalled
-        if (found := self.fault(lib[1], lib[0], True)) and isinstance(found[1], list):
-            self.refuse([(lib[1], found[0], REINSTALL)])
+        # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled.
+        lib, found = self.look(f"{prefix}/lib", lambda fd, st, at: (at, self.fault(at, st, True, fd)))
+        if found and isinstance(found[1], list):
+            self.refuse([(lib, found[0], REINSTALL)])
         self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):

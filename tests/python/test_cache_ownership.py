@@ -287,8 +287,8 @@ class PlantedEnvironmentTest(unittest.TestCase):
         table = result.stdout[result.stdout.index("== outcome\n"):].splitlines()[1:]
         outcomes = {line.split(":")[0]: line.split(":", 1)[1].split()[0] for line in table[:-2]}
         self.assertEqual(outcomes, {"setup": "ok", "environments": "FAILED", "normal build": "FAILED",
-                                    "normal tests": "not", "wheel": "not", "sanitizer build": "FAILED",
-                                    "sanitizer tests": "not", "fuzz": "FAILED"})
+                                    "normal tests": "not", "wheel": "not", "sanitizer build": "not",
+                                    "sanitizer tests": "not", "fuzz": "not"})
         for line in table[:-2]:
             if "not run" in line:
                 self.assertTrue(line.endswith("not run (the environments failed)"), line)
@@ -410,14 +410,14 @@ class CacheFolderMadeTest(unittest.TestCase):
 
 class JudgedFirstTest(unittest.TestCase):
     """While the check holds a fault, it runs nothing, makes nothing and follows no link past it: what another user
-    could have changed there is refused before anything of it is used."""
+    could have changed there is refused before anything of it runs."""
 
     def test_a_program_swapped_at_the_checks_first_read_is_never_run(self):
         # A base whose folder, or an entry of LD_LIBRARY_PATH, any user may write; another user swaps its program, as
         # the check first reads it, for one that has the loader run an audit library of theirs, which leaves a mark
-        # (under --list too). Below the folder, the program is not even read.
+        # (under --list too). Below the folder, the program is read for its version alone.
         module = env_check()
-        for held, read in (("open", False), ("libs", True)):
+        for held in ("open", "libs"):
             with self.subTest(held), tempfile.TemporaryDirectory() as name:
                 folder = pathlib.Path(name)
                 mark, swapped = folder / "mark", folder / "swapped"
@@ -446,8 +446,7 @@ class JudgedFirstTest(unittest.TestCase):
                 with mock.patch.object(os, "open", swapping):
                     said = module.verdict(module.Check({"LD_LIBRARY_PATH": str(folder / "libs")}), "base",
                                           str(program))
-                self.assertEqual(not swapped.exists(), read, "the program was read" if swapped.exists() else
-                                 "the program was never read")
+                self.assertFalse(swapped.exists(), "the program was never read")
                 self.assertFalse(mark.exists(), "the loader ran the other user's audit library")
                 self.assertRegex(said, f"^scripts/python: refusing {re.escape(shell(program))}: "
                                        f"{re.escape(shell(folder / held))} can be written by any user ")
@@ -1044,12 +1043,12 @@ ADVISED = [
      "what the interpreter runs as you; make that folder writable by you alone (chmod go-w -- {stdlib}), or use "
      "another interpreter\n", obeyed),
     ("every folder of a base on the way to its program and its libraries: one command for them all", "base folders "
-     "open", "base", "{base} can be written by any user (mode 777), and 2 more below it are at "
+     "open", "base", "{base} can be written by any user (mode 777), and 2 more are at "
      "fault too, so another user could have changed what the interpreter runs as you; make them writable by you alone "
      "(chmod go-w -- {folders}), or use another interpreter\n", obeyed),
-    ("every folder of a base, installed under umask 000: more than a command names, judged in the first round",
-     "base tree open", "base", "{base} can be written by any user (mode 777), and 111 more below it are at fault "
-     "too, so "
+    ("every folder of a base, installed under umask 000: one step, the 101 folders of its share/, which no round "
+     "judges, not counted", "base tree open", "base", "{base} can be written by any user (mode 777), and 6 more are "
+     "at fault too, so "
      "another user could have changed what the interpreter runs as you; reinstall it (with umask 022), or use "
      "another interpreter\n", reinstalled),
     ("a level on the way to a base", "base open", "base",
@@ -1317,10 +1316,11 @@ class AdviceTest(unittest.TestCase):
 
 # A round that holds a fault, on Debian's own interpreter (an environment made from it) and on a prefix of one's own as
 # pyenv installs it (bin/python3.12, which defines its version, lib/python3.12 with site-packages/pkg, share/d1; the
-# two last open to any user, which no round judges), each case alone and with an open LD_LIBRARY_PATH folder beside:
-# (the case, the interpreter, the change, the levels that the line names (below the test's folder; "ld": the open
-# folder), in the order found, and what follows its advice besides its commands and the entries dropped). A case
-# whose fault no command mends, found before the loader's folders, ends the round, as a held cache folder does (the
+# two last open to any user, which no round judges; "opt": the prefix in opt/, beside other trees), each case alone
+# and with an open LD_LIBRARY_PATH folder beside: (the case, the interpreter, the change, the levels that the line
+# names (below the test's folder, which is the home of "home open"; "ld": the open folder), in the order found, by
+# mode where they differ, and what follows its advice besides its commands and the entries dropped). A case whose
+# fault no command mends, found before the loader's folders, ends the round, as a held cache folder does (the
 # environment's bin/python, a link below it, is not followed): the open folder is not named.
 HELD = [
     ("nothing else", "debian", None, ["ld"], None),
@@ -1334,15 +1334,23 @@ HELD = [
     ("a default ACL of the standard library", "prefix", "stdlib default acl", ["ld", STDLIB], None),
     ("a module of the standard library that any user may write", "prefix", "os.py open", ["ld", f"{STDLIB}/os.py"],
      "reinstalled"),
-    ("the program's folder, which any user may write: the program below it is not read", "prefix", "bin open",
+    ("the program's folder, which any user may write: the program below it read for its version alone", "prefix",
+     "bin open", ["base/bin", "ld"], None),
+    ("the program's folder, which any user may write, and another user's file put there", "prefix", "bin theirs",
      ["base/bin", "ld"], None),
+    ("a home above the prefix and the cache folder, which any user may write, with trees of its own", "prefix",
+     "home open", {"ready": [""], "base": ["", "ld"]}, None),
+    ("an /opt above the prefix, which any user may write, holding other trees", "opt", "opt open", ["opt", "ld"], None),
     ("the standard library of another user's", "prefix", "stdlib other", ["ld", STDLIB], "reinstalled"),
     ("the program's folder of a uid that the user database does not name", "prefix", "bin stranger", ["base/bin"],
      "reinstalled"),
 ]
-# The cases that root alone can play, and the levels of the prefix that no round judges.
-HELD_BY_ROOT = {"cache other", "cache stranger", "stdlib other", "bin stranger"}
+# The cases that root alone can play, the levels of the prefix that no round judges, and those that a case adds: an open
+# folder and a file of a uid that no user is (as root) in the home or beside the prefix, another user's file in bin/.
+HELD_BY_ROOT = {"cache other", "cache stranger", "stdlib other", "bin stranger", "bin theirs"}
 UNJUDGED = (f"{STDLIB}/site-packages/pkg", "base/share/d1")
+OTHER_TREES = {"home open": ("Downloads/d", "Downloads/file"), "opt open": ("opt/other/d", "opt/other/file"),
+               "bin theirs": ("base/bin/planted",)}
 
 
 class HeldRoundTest(unittest.TestCase):
@@ -1355,9 +1363,10 @@ class HeldRoundTest(unittest.TestCase):
         cls.temporary = acl_folder()
 
     def base(self, folder, interpreter):
-        """The program of the case's interpreter: Debian's, or the prefix base/'s, built anew."""
+        """The program of the case's interpreter: Debian's, or the prefix base/'s (in opt/ for "opt"), built anew."""
         if interpreter == "debian":
             return pathlib.Path(os.path.realpath("/usr/bin/python3"))
+        folder = folder / "opt" if interpreter == "opt" else folder
         shutil.rmtree(folder / "base", ignore_errors=True)
         program = folder / "base" / "bin" / "python3.12"
         for level in ("base/bin", f"{STDLIB}/lib-dynload", *UNJUDGED):
@@ -1388,6 +1397,15 @@ class HeldRoundTest(unittest.TestCase):
                         else DEFAULT, acl((USER, 0o7, NOBODY)))
         elif change == "os.py open":
             (folder / STDLIB / "os.py").chmod(0o666)
+        elif change in ("home open", "opt open", "bin theirs"):
+            (folder / {"home open": "", "opt open": "opt"}.get(change, "base/bin")).chmod(0o777)
+            *tree, file = OTHER_TREES[change]
+            for level in tree:
+                (folder / level).mkdir(0o777, parents=True)
+                (folder / level).chmod(0o777)
+            (folder / file).write_text("")
+            if os.geteuid() == 0:
+                os.chown(folder / file, NOBODY if change == "bin theirs" else STRANGER, -1)
         elif change in HELD_BY_ROOT:
             level = {"cache other": "cache", "cache stranger": "cache", "stdlib other": STDLIB}.get(change, "base/bin")
             os.chown(folder / level, STRANGER if "stranger" in change else NOBODY, -1)
@@ -1404,13 +1422,18 @@ class HeldRoundTest(unittest.TestCase):
                     folder = pathlib.Path(name)
                     program = self.base(folder, interpreter)
                     env = self.environment(folder, program)
-                    self.change(folder, change)
                     (folder / "ld").mkdir(0o777)
                     (folder / "ld").chmod(0o777)
+                    self.change(folder, change)
+                    prefix = folder / "opt" if interpreter == "opt" else folder
+                    unjudged = [prefix / level for level in UNJUDGED] * (interpreter != "debian") + [
+                        folder / level for level in OTHER_TREES.get(change, ())]
+                    kept = [(level.stat().st_mode, level.stat().st_uid) for level in unjudged]
                     environment = dict(os.environ, LD_LIBRARY_PATH=str(folder / "ld") if beside else "")
                     checked = str(env if mode == "ready" else program)
                     result = run_check(mode, checked, environment=environment, text=True)
-                    expected = [folder / level for level in named if beside or level != "ld"]
+                    levels = named[mode] if isinstance(named, dict) else named
+                    expected = [folder / level for level in levels if beside or level != "ld"]
                     if mode == "base":  # the environment is not its
                         expected = [level for level in expected if folder / "cache" not in (level, *level.parents)]
                     if not expected:
@@ -1446,11 +1469,9 @@ class HeldRoundTest(unittest.TestCase):
                     passed = run_check(mode, str(env if mode == "ready" else program), environment=environment,
                                        text=True)
                     self.assertEqual((passed.returncode, passed.stderr), (0, ""), said)
-                    if interpreter == "prefix":  # what no round judges is neither named nor changed
-                        for level in UNJUDGED:
-                            self.assertNotIn(str(folder / level), said)
-                        self.assertEqual([stat.S_IMODE((folder / level).stat().st_mode) for level in UNJUDGED],
-                                         [0o777, 0o777])
+                    # What no round judges is neither named nor changed.
+                    self.assertEqual([level for level in unjudged if shell(level) in said], [])
+                    self.assertEqual([(level.stat().st_mode, level.stat().st_uid) for level in unjudged], kept)
 
     def test_a_held_round_walks_no_tree_that_a_round_with_nothing_held_would_not(self):
         # Debian's own interpreter, with an open LD_LIBRARY_PATH folder and without it: the trees walked, the folder's
@@ -1580,7 +1601,8 @@ class CheckPartsTest(unittest.TestCase):
     def test_an_acl_of_a_form_not_known_here_is_refused(self):
         module = env_check()
         status = os.stat_result((stat.S_IFDIR | 0o770, 0, 0, 1, os.geteuid(), NOBODY, 0, 0, 0, 0))
-        with mock.patch.object(module, "attribute", lambda path, name: b"\x03\x00\x00\x00" * (name == ACCESS) or None):
+        unknown = b"\x03\x00\x00\x00"  # an ACL of version 3
+        with mock.patch.object(module, "attribute", lambda fd, name, entry: unknown * (name == ACCESS) or None):
             self.assertEqual(module.Check().fault("/somewhere", status, True), (
                 "/somewhere can be written by whomever an ACL of a form not known here names through its ACL",
                 ["setfacl -b"]))
@@ -1590,7 +1612,7 @@ class CheckPartsTest(unittest.TestCase):
         status = os.stat_result((stat.S_IFDIR | 0o2775, 0, 0, 1, os.geteuid(), 4242, 0, 0, 0, 0))
         with mock.patch.object(module.grp, "getgrgid", lambda gid: grp.struct_group(("staff", "x", gid, []))), \
                 mock.patch.object(module.pwd, "getpwall", lambda: []), \
-                mock.patch.object(module, "attribute", lambda path, name: None):
+                mock.patch.object(module, "attribute", lambda fd, name, entry: None):
             self.assertEqual(module.Check().fault("/usr/local/lib", status, True)[0],
                              "/usr/local/lib can be written by its group (mode 2775), which holds no one now but "
                              "whoever is added to it or runs a program set-gid to it")
