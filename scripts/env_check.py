@@ -16,7 +16,8 @@ as the loader and CPython start it, with the caller's loader variables (`librari
 loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
 --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
 While it holds a fault that a command mends, it judges on, by reading alone, what a round with nothing held would judge
-(`libraries`): it runs nothing, makes nothing, and reads no file and follows no link below it. It refuses what it holds.
+and nothing else (`libraries`): it runs nothing, makes nothing and follows no link below it, and of a program below it
+reads only the version. Each level's owner, mode and ACLs are read from its descriptor. It refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -49,7 +50,8 @@ WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below i
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 OPEN = 16  # the folders' descriptors that a walk keeps open, at most
-# A checked file read for what it says: a FIFO in its place would not keep the read waiting.
+# A checked file read for what it says (by its path, else through /proc from its descriptor, `opened`): a FIFO in its
+# place would not keep the read waiting.
 READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
@@ -151,11 +153,16 @@ def attribute(fd, name, entry=""):
         raise
 
 
-def linked(path, origin):
-    """Of the ELF file PATH (real), else None: its PT_INTERP, its RUNPATH's (else RPATH's) folders with $ORIGIN, the
-    version of Python it defines (Py_Version, through its GNU hash table: "3.12") or None, its audits (AUDITS'), and
-    the version that the libpython it needs gives by its name (LIBPYTHON) or None."""
-    fd = os.open(path, READ)
+def opened(path, level=None):
+    """A descriptor to read the file PATH by, or the very file that the descriptor LEVEL (O_PATH) holds, through /proc."""
+    return os.open(path, READ) if level is None else os.open(f"/proc/self/fd/{level}", READ & ~os.O_NOFOLLOW)
+
+
+def linked(path, origin, level=None):
+    """Of the ELF file PATH (real; LEVEL's, where given: `opened`), else None: its PT_INTERP, its RUNPATH's (else
+    RPATH's) folders with $ORIGIN, the version of Python it defines (Py_Version, through its GNU hash table: "3.12") or
+    None, its audits (AUDITS'), and the version that the libpython it needs gives by its name (LIBPYTHON) or None."""
+    fd = opened(path, level)
     try:
         size = os.fstat(fd).st_size
         def read(offset, length):
@@ -571,11 +578,13 @@ class Check:
                 fd, st, at = self.reach(config, env)
             except Missing:
                 continue
-            os.close(fd)
-            texts[at] = None
-            if stat.S_ISREG(st.st_mode):
-                with open(os.open(at, READ), "rb") as config_file:
-                    texts[at] = os.fsdecode(config_file.read(1 << 16))
+            try:
+                texts[at] = None
+                if stat.S_ISREG(st.st_mode):
+                    with open(opened(at, fd), "rb") as config_file:
+                        texts[at] = os.fsdecode(config_file.read(1 << 16))
+            finally:
+                os.close(fd)
         def values(key, lines):
             return [value.strip() for name, equals, value in (line.partition("=") for line in lines)
                     if equals and name.strip().lower() == key]
@@ -605,12 +614,13 @@ class Check:
             return [(name, path) for name, path in (match.groups() for match in found) if name or "/" in path]
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
-    def libraries(self, program):
-        """Checks what the loader loads for PROGRAM (real), each as its loader variable's part: the Python it runs. A
-        round that holds a fault runs no loader: the version is the program's own, else its libpython's name's."""
+    def libraries(self, program, level):
+        """Checks what the loader loads for PROGRAM (real, read from its descriptor LEVEL), each as its loader variable's
+        part: the Python it runs. A round that holds a fault runs no loader: the version is the program's own, else its
+        libpython's name's."""
         self.at, origin = program, os.path.dirname(program)
-        if (elf := linked(program, origin)) is None:
-            with open(os.open(program, READ), "rb") as script:
+        if (elf := linked(program, origin, level)) is None:
+            with open(opened(program, level), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
             raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
                          f"name the interpreter that it runs with TESSEL_PYTHON (export TESSEL_PYTHON="
@@ -671,10 +681,12 @@ class Check:
     def interpreter(self, env, levels, site=True):
         """Checks what the program LEVELS below ENV (descriptor, status, path) runs, its site-packages where `site`."""
         fd, st, program = self.reach(list(levels), env)
-        os.close(fd)
-        if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
-            raise Missing(program)
-        version = self.libraries(program)
+        try:
+            if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
+                raise Missing(program)
+            version = self.libraries(program, fd)
+        finally:
+            os.close(fd)
         config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
             self.refuse([(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
@@ -846,11 +858,15 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Refused as refused:  # what is held first, in the order found
         records, causes = check.held + refused.args[0], {}
+        # The loaders' entries whose every fault a command mends share one advice; each other entry keeps its own.
+        own = {record.part for record in records if isinstance(record.part, tuple) and not isinstance(record.mend, list)}
         for record in records:
-            causes.setdefault("variable" if isinstance(record.part, tuple) else record.part, []).append(record)
+            loaders = isinstance(record.part, tuple) and record.part not in own
+            causes.setdefault("variable" if loaders else record.part, []).append(record)
         why = refusal(records)[0]
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
-                f"{PARTS[next(iter(causes))][0]}; {'; '.join(advice(env, key, its) for key, its in causes.items())}")
+                f"{PARTS.get(next(iter(causes)), PARTS['variable'])[0]}; "
+                f"{'; '.join(advice(env, key, its) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"

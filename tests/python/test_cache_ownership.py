@@ -413,9 +413,9 @@ class JudgedFirstTest(unittest.TestCase):
     could have changed there is refused before anything of it runs."""
 
     def test_a_program_swapped_at_the_checks_first_read_is_never_run(self):
-        # A base whose folder, or an entry of LD_LIBRARY_PATH, any user may write; another user swaps its program, as
-        # the check first reads it, for one that has the loader run an audit library of theirs, which leaves a mark
-        # (under --list too). Below the folder, the program is read for its version alone.
+        # A base whose folder, or an entry of LD_LIBRARY_PATH, any user may write; another user swaps its program, once
+        # the check has opened it to judge it, for one that has the loader run an audit library of theirs, which leaves
+        # a mark (under --list too). What the check reads is the program it judged, for its version alone.
         module = env_check()
         for held in ("open", "libs"):
             with self.subTest(held), tempfile.TemporaryDirectory() as name:
@@ -436,17 +436,20 @@ class JudgedFirstTest(unittest.TestCase):
                 program.chmod(0o755)
                 (folder / held).mkdir(exist_ok=True)
                 (folder / held).chmod(0o777)
-                real_open = os.open
+                real_open, real_linked, read = os.open, module.linked, []
 
                 def swapping(path, flags, *args, **kwargs):
                     fd = real_open(path, flags, *args, **kwargs)
-                    if path == str(program) and flags == module.READ and swapped.exists():
+                    if path == program.name and flags == module.LEVEL and swapped.exists():
                         swapped.rename(program)
                     return fd
-                with mock.patch.object(os, "open", swapping):
+                with mock.patch.object(os, "open", swapping), mock.patch.object(
+                        module, "linked", lambda *args: read.append(real_linked(*args)) or read[-1]):
                     said = module.verdict(module.Check({"LD_LIBRARY_PATH": str(folder / "libs")}), "base",
                                           str(program))
-                self.assertFalse(swapped.exists(), "the program was never read")
+                self.assertFalse(swapped.exists(), "the program was never opened")
+                # The version of the program judged, and none of the other's audit libraries.
+                self.assertEqual([(version, audits) for _, _, version, audits, _ in read], [("3.12", [])])
                 self.assertFalse(mark.exists(), "the loader ran the other user's audit library")
                 self.assertRegex(said, f"^scripts/python: refusing {re.escape(shell(program))}: "
                                        f"{re.escape(shell(folder / held))} can be written by any user ")
@@ -1685,7 +1688,9 @@ class CheckPartsTest(unittest.TestCase):
                 real = os.path.realpath(program)
                 loader = os.path.realpath(module.linked(real, os.path.dirname(real))[0])
                 self.assertEqual({os.path.realpath(path) for _, path in check.listed(loader, real)}, set(said[1:]))
-                self.assertEqual(check.libraries(real), said[0])
+                level = os.open(real, module.LEVEL)
+                self.addCleanup(os.close, level)
+                self.assertEqual(check.libraries(real, level), said[0])
 
 
 # Runs the command of its arguments in a user namespace whose uid 0 is another user's (NOBODY) and
