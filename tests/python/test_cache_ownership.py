@@ -788,7 +788,7 @@ PROGRAMS = {"rpath": ("rpath", "$ORIGIN/../libs"), "static": ("static", None), "
             "runpath platform": ("runpath", "/usr/${PLATFORM}:$ORIGIN/../libs"),
             "runpath other": ("runpath", "$ORIGIN/../libs:$ORIGIN/../open"),
             "ld path file open": ("vendor", "$ORIGIN/../libs"), "ld path file other": ("vendor", "$ORIGIN/../libs"),
-            "ld path later": ("vendor", "$ORIGIN/../libs")}
+            "ld path later": ("vendor", "$ORIGIN/../libs"), "ld path open and later": ("vendor", "$ORIGIN/../libs")}
 # The level that a case gives a mode of its own, and the one it makes another user's.
 MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version": (STDLIB, 0o777),
          "lib-dynload open": (f"{STDLIB}/lib-dynload", 0o777),
@@ -800,7 +800,7 @@ MODES = {"stdlib open": (STDLIB, 0o777), "no config": (STDLIB, 0o777), "version"
          "ld path open": ("open", 0o777), "preload open": ("open", 0o777), "cache": ("cached", 0o777), "interp": ("loader", 0o777),
          "stdlib link": ("etc", 0o777), "env open": ("cache/env/bin", 0o777), "cache open": ("cache", 0o777),
          "zip open": (ZIP, 0o666), "lib open": ("base/lib", 0o777), "ld path two open": ("open", 0o777),
-         "bin and ld path open": ("open", 0o777)}
+         "bin and ld path open": ("open", 0o777), "ld path open and later": ("open", 0o777)}
 OTHERS = {"stdlib other": STDLIB, "pycache other": f"{STDLIB}/__pycache__", "libpython other": LIBPYTHON,
           "home link": "theirs"}
 # The cases that root alone can play: another user's files, a mount namespace.
@@ -884,7 +884,8 @@ class BaseInterpreterTest(unittest.TestCase):
             os.chown(folder / OTHERS[change], NOBODY, NOBODY)
         paths = {"ld path empty": "/usr/lib:", "ld path open": str(folder / "open"), "bin and ld path open": str(
                      folder / "open"),
-                 "ld path two open": f"{folder / 'open'}:{folder / 'vendor'}"}
+                 "ld path two open": f"{folder / 'open'}:{folder / 'vendor'}",
+                 "ld path open and later": f"{folder / 'open'}:{folder / 'vendor'}"}
         paths.update(dict.fromkeys(("ld path file open", "ld path file other", "ld path later", "audit named"),
                                    str(folder / "vendor")))
         environment = dict(os.environ, LD_LIBRARY_PATH=paths.get(change, ""))
@@ -1016,6 +1017,14 @@ def without(variable):
     return drop
 
 
+def kept(entry):
+    """The commands that the advice gives run, and of LD_LIBRARY_PATH the folder ENTRY alone kept: the other dropped."""
+    def follow(test, folder, env, options, said):
+        obeyed(test, folder, env, options, said)
+        options["environment"][LD_PATH] = str(folder / entry)
+    return follow
+
+
 def commands(said):
     """The commands that the advice of the refusal SAID gives in parentheses, each part's, in their order."""
     return re.findall(r"\(((?:chmod|setfacl) [^)]*)\)", said)
@@ -1119,6 +1128,12 @@ ADVISED = [
      "user database does not name, so another user could have changed what the interpreter runs as you; drop {vendor} "
      "from LD_LIBRARY_PATH, or reinstall it (with umask 022), or, for an archive unpacked with its owners, unpack it "
      "again as root with tar --no-same-owner --no-same-permissions\n", without(LD_PATH)),
+    ("an entry of LD_LIBRARY_PATH that any user may write, beside one whose library no user owns: each its own mend",
+     "ld path open and later", "ready", "{open} can be written by any user (mode 777), and 1 more is at fault too, so "
+     "another user could have changed what the interpreter runs as you; drop {open} from LD_LIBRARY_PATH, or make that "
+     "folder writable by you alone (chmod go-w -- {open}); drop {vendor} from LD_LIBRARY_PATH, or reinstall it (with "
+     "umask 022), or, for an archive unpacked with its owners, unpack it again as root with tar --no-same-owner "
+     "--no-same-permissions\n", kept("open")),
     ("an entry of LD_PRELOAD", "preload relative", "ready", "; drop open/preloaded.so from LD_PRELOAD\n",
      without("LD_PRELOAD")),
     ("a library that an entry of LD_AUDIT names, which any user may write", "audit open", "ready",
@@ -1134,7 +1149,7 @@ CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "cach
            "cache open and default", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
            "cache acl", "base tree open", "base stranger open", "cache group and acl"}
 ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later", "base stranger open",
-                "cache group and acl"}
+                "cache group and acl", "ld path open and later"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
 
 
@@ -1265,7 +1280,7 @@ class AdviceTest(unittest.TestCase):
             library.chmod(0o666)
         elif change == "ld path file other":
             os.chown(library, NOBODY, NOBODY)
-        elif change == "ld path later":  # a library in LD_LIBRARY_PATH's folder that the program does not load
+        elif change in ("ld path later", "ld path open and later"):  # a library there that the program does not load
             crypto.write_bytes(self.programs["libvendor"])
             os.chown(crypto, STRANGER, STRANGER)
 
@@ -1494,15 +1509,38 @@ class HeldRoundTest(unittest.TestCase):
         self.assertLessEqual({top for top, _ in held_trees if not within(top, name)}, {top for top, _ in passed_trees})
         self.assertTrue(any(within(top, name) for top, _ in held_trees))
 
-    def test_a_folder_swapped_for_a_link_while_the_walk_goes_is_not_followed(self):
-        # An open tree: once the walk has listed tree/a, another user swaps it for a link to a folder whose b is open.
-        # The walk goes on from a's own descriptor: it refuses the tree, and nothing of what the link leads to.
+    def test_below_a_held_home_a_round_walks_the_trees_of_the_round_that_passes(self):
+        # A prefix of one's own in a home that any user may write, which holds many folders of its own: the held round
+        # walks what the round after `chmod go-w` walks, none of the home's other folders.
         module = env_check()
-        with tempfile.TemporaryDirectory() as name:
+        with tempfile.TemporaryDirectory(dir=self.temporary) as name:
+            home = pathlib.Path(name)
+            program = str(self.base(home, "prefix"))
+            for index in range(200):
+                (home / "Downloads" / f"d{index}").mkdir(parents=True)
+            walked = []
+            for mode in (0o777, 0o755):
+                home.chmod(mode)
+                check = module.Check({})
+                walked.append((module.verdict(check, "base", program), {top for top, _ in check.trees}))
+        (held, held_trees), (passed, passed_trees) = walked
+        self.assertRegex(held, f"^scripts/python: refusing [^:]*: {re.escape(shell(home))} can be written by any user")
+        self.assertIn(f"(chmod go-w -- {shell(home)})", held)
+        self.assertIsNone(passed)
+        self.assertEqual(held_trees, passed_trees)
+        self.assertFalse([top for top in held_trees if module.within(top, str(home / "Downloads"))])
+
+    def test_a_folder_swapped_for_a_link_while_the_walk_goes_is_not_followed(self):
+        # An open tree: once the walk has listed tree/a, another user swaps it for a link to a folder whose b is open,
+        # also through its ACL. The walk goes on from a's own descriptor, and reads each level's ACL from its own (a/b,
+        # which its group may write, has none): it refuses the tree, and nothing of what the link leads to.
+        module = env_check()
+        with tempfile.TemporaryDirectory(dir=self.temporary) as name:
             folder = pathlib.Path(name)
             (folder / "tree" / "a" / "b" / "c").mkdir(parents=True)
             (folder / "elsewhere" / "b" / "c").mkdir(parents=True)
-            (folder / "elsewhere" / "b").chmod(0o777)
+            (folder / "tree" / "a" / "b").chmod(0o770)
+            os.setxattr(folder / "elsewhere" / "b", ACCESS, acl((USER, 0o7, NOBODY), (OTHER, 0o7, 0)))
             (folder / "tree").chmod(0o777)
             listing = os.scandir
 
