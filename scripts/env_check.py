@@ -11,13 +11,12 @@ strictly. Untold: whose a file is, in a user namespace that maps no uid (or gid)
 that is no ELF file or one it cannot parse, no version it can find, an audit library it names.
 
 The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
-following a link and checked as opened; a link's target walked alike, 40 links at most. Then what ENV/bin/python runs
-as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`): the program, its
-loader, each folder the loader looks in as glibc searches it (`searched`), each library where the loader finds it (its
---list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before it; and all ENV holds.
-While it holds a fault that a command mends, it judges on, by reading alone, what a round with nothing held would judge
-and nothing else (`libraries`): it runs nothing, makes nothing and follows no link below it, and of a program below it
-reads only the version. Each level's owner, mode and ACLs are read from its descriptor. It refuses what it holds.
+following a link and checked as opened, from its descriptor; a link's target walked alike, 40 links at most. Then what
+ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`):
+the program, its loader, each folder the loader looks in as glibc searches it (`searched`), each library where the
+loader finds it (its --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before
+it; and all ENV holds. While it holds a fault that a command mends, it judges on, by reading alone, what a round with
+nothing held would judge and nothing else: it runs nothing, makes nothing, follows no link below it. It refuses all.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -50,13 +49,9 @@ WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below i
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 OPEN = 16  # the folders' descriptors that a walk keeps open, at most
-# A checked file read for what it says (by its path, else through /proc from its descriptor, `opened`): a FIFO in its
-# place would not keep the read waiting.
-READ = os.O_RDONLY | os.O_NOFOLLOW | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
-PT_LOAD, PT_DYNAMIC, PT_INTERP = 1, 2, 3
+PT_LOAD, PT_DYNAMIC, PT_INTERP, DT_GNU_HASH = 1, 2, 3, 0x6ffffef5
 DT_NULL, DT_NEEDED, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH = 0, 1, 5, 6, 10, 15, 29
-DT_GNU_HASH = 0x6ffffef5
 AUDITS = {0x6ffffefc: "DT_AUDIT", 0x6ffffefb: "DT_DEPAUDIT"}  # the audit libraries the loader runs, under --list too
 LOADS = {"LD_PRELOAD": "[: ]", "LD_AUDIT": ":"}  # the loader's variables that name libraries, and their separators
 # The heading under which a loader's --help lists the legacy subfolders that it searches of each folder (glibc 2.33
@@ -154,8 +149,10 @@ def attribute(fd, name, entry=""):
 
 
 def opened(path, level=None):
-    """A descriptor to read the file PATH by, or the very file that the descriptor LEVEL (O_PATH) holds, through /proc."""
-    return os.open(path, READ) if level is None else os.open(f"/proc/self/fd/{level}", READ & ~os.O_NOFOLLOW)
+    """A descriptor to read the checked file PATH by (not a link), or through /proc the very file that the descriptor
+    LEVEL (O_PATH) holds; a FIFO in its place would not keep the read waiting."""
+    read = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
+    return os.open(path, read | os.O_NOFOLLOW) if level is None else os.open(f"/proc/self/fd/{level}", read)
 
 
 def linked(path, origin, level=None):
@@ -351,10 +348,10 @@ class Check:
         return found
 
     def fault(self, where, st, strict, fd=None, entry=""):
-        """Why another user could change `where` (status `st`, descriptor FD, or its folder's and its ENTRY there), every
-        way at once (its owner, its mode, its ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a
-        folder, else REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended. A link's
-        mode means nothing."""
+        """Why another user could change `where` (status `st`; descriptor FD, or its folder's and ENTRY), every way at
+        once (owner, mode, ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else
+        REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended. A link's mode means
+        nothing."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -491,8 +488,8 @@ class Check:
             os.close(fd)
 
     def look(self, path, then=None):
-        """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed, by default its status and
-        real path; None where a level is missing."""
+        """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed (by default its status
+        and real path); None where a level is missing."""
         try:
             fd, st, at = self.reach(path, sealed=True)
         except Missing:
@@ -615,9 +612,9 @@ class Check:
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
     def libraries(self, program, level):
-        """Checks what the loader loads for PROGRAM (real, read from its descriptor LEVEL), each as its loader variable's
-        part: the Python it runs. A round that holds a fault runs no loader: the version is the program's own, else its
-        libpython's name's."""
+        """Checks what the loader loads for PROGRAM (real; read from its descriptor LEVEL), each as its loader
+        variable's part: the Python it runs. A round that holds a fault runs no loader: the version is the program's
+        own, else the one that its libpython's name gives."""
         self.at, origin = program, os.path.dirname(program)
         if (elf := linked(program, origin, level)) is None:
             with open(opened(program, level), "rb") as script:
@@ -693,11 +690,10 @@ class Check:
                           None)])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
         start = prefix = os.path.dirname(program) if home is None else home
-        def standard(fd, st, _):  # whether the folder holds an os.py (a file, as CPython finds it)
-            return stat.S_ISDIR(st.st_mode) and any(os.path.isfile(f"/proc/self/fd/{fd}/{name}")
-                                                    for name in ("os.py", "os.pyc"))
-        # The first PREFIX whose standard library's folder holds an os.py: that file the tree's, judged with it.
-        while prefix and not self.look(f"{prefix}/{stdlib}", standard):
+        # The first PREFIX whose standard library's folder holds an os.py (a file, as CPython finds it): that file the
+        # tree's, judged with it.
+        while prefix and not self.look(f"{prefix}/{stdlib}", lambda fd, st, _: stat.S_ISDIR(st.st_mode) and any(
+                os.path.isfile(f"/proc/self/fd/{fd}/{name}") for name in ("os.py", "os.pyc"))):
             prefix = prefix.rpartition("/")[0]
         if not prefix:
             raise Untold(f"neither {shown(start)} nor a folder above it holds the standard library of Python "
@@ -859,7 +855,7 @@ def verdict(check, mode, env):
     except Refused as refused:  # what is held first, in the order found
         records, causes = check.held + refused.args[0], {}
         # The loaders' entries whose every fault a command mends share one advice; each other entry keeps its own.
-        own = {record.part for record in records if isinstance(record.part, tuple) and not isinstance(record.mend, list)}
+        own = {record.part for record in records if not isinstance(record.mend, list)}
         for record in records:
             loaders = isinstance(record.part, tuple) and record.part not in own
             causes.setdefault("variable" if loaders else record.part, []).append(record)

@@ -68,9 +68,8 @@ _LIBC = ctypes.CDLL(None, use_errno=True)
 
 
 class ForeignModules(RuntimeError):
-    """A fork server (or `who` else: a Spark host) refused for what outside the environment it could run, in `foreign`:
-    its interpreter's refusal or PYTHONPATH's folders with why, before it starts (foreign_folders), or the modules it
-    holds (foreign_modules)."""
+    """A fork server (`who`: or a Spark host) refused for what outside the environment it could run, in `foreign`: its
+    interpreter's refusal or PYTHONPATH's folders, before it starts (foreign_folders), or the modules it holds."""
 
     def __init__(self, foreign, report, who="fork server"):
         self.foreign = foreign
