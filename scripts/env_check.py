@@ -49,6 +49,8 @@ WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below i
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
 OPEN = 16  # the folders' descriptors that a walk keeps open, at most
+# A checked file read through /proc from its descriptor (else its real path, every level passed): a FIFO does not wait.
+READ = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
 PT_LOAD, PT_DYNAMIC, PT_INTERP, DT_GNU_HASH = 1, 2, 3, 0x6ffffef5
 DT_NULL, DT_NEEDED, DT_STRTAB, DT_SYMTAB, DT_STRSZ, DT_RPATH, DT_RUNPATH = 0, 1, 5, 6, 10, 15, 29
@@ -65,8 +67,7 @@ ORIGIN = re.compile(r"\$(?:ORIGIN(?![0-9A-Za-z_])|\{ORIGIN\})")
 # A line of the loader's --list: "NAME => PATH (0xADDRESS)", or "PATH (0xADDRESS)" for what it is given by
 # path (itself, a preloaded library) or the kernel's vDSO (a name without a folder).
 LISTED = re.compile(r"\t(?:(.*) => )?(.*) \(0x[0-9a-f]+\)")
-# CPython's version, which its runtime defines (PY_VERSION_HEX), and the hash of that name in a GNU hash table; the
-# name of its runtime's library, which gives the version to a round that runs no loader.
+# CPython's version, which its runtime defines (PY_VERSION_HEX), the hash of that name in a GNU hash table, its library.
 PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
 LIBPYTHON = re.compile(r"libpython([0-9]+\.[0-9]+)[a-z]*\.so(?:\.[0-9.]+)?")
@@ -148,18 +149,11 @@ def attribute(fd, name, entry=""):
         raise
 
 
-def opened(path, level=None):
-    """A descriptor to read the checked file PATH by (not a link), or through /proc the very file that the descriptor
-    LEVEL (O_PATH) holds; a FIFO in its place would not keep the read waiting."""
-    read = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
-    return os.open(path, read | os.O_NOFOLLOW) if level is None else os.open(f"/proc/self/fd/{level}", read)
-
-
 def linked(path, origin, level=None):
-    """Of the ELF file PATH (real; LEVEL's, where given: `opened`), else None: its PT_INTERP, its RUNPATH's (else
-    RPATH's) folders with $ORIGIN, the version of Python it defines (Py_Version, through its GNU hash table: "3.12") or
-    None, its audits (AUDITS'), and the version that the libpython it needs gives by its name (LIBPYTHON) or None."""
-    fd = opened(path, level)
+    """Of the ELF file PATH (real; read from its descriptor LEVEL where given), else None: its PT_INTERP, its RUNPATH's
+    (else RPATH's) folders with $ORIGIN, the version of Python it defines (Py_Version, through its GNU hash table:
+    "3.12") or None, its audits (AUDITS'), and the version that the libpython it needs gives by its name or None."""
+    fd = os.open(path if level is None else f"/proc/self/fd/{level}", READ)
     try:
         size = os.fstat(fd).st_size
         def read(offset, length):
@@ -350,8 +344,7 @@ class Check:
     def fault(self, where, st, strict, fd=None, entry=""):
         """Why another user could change `where` (status `st`; descriptor FD, or its folder's and ENTRY), every way at
         once (owner, mode, ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else
-        REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended. A link's mode means
-        nothing."""
+        REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended; a link's means none."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -400,8 +393,7 @@ class Check:
 
     def refuse(self, faults, top=None):
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
-        Records; where the check holds what a command mends in place (`held`: verdict's), holds them for one refusal,
-        a fault held once (a level reached anew, through a link, is not refused again for the same fault)."""
+        Records, but those held; where the check holds what a command mends in place (`held`: verdict's), holds them."""
         held = [record[:3] for record in self.held or ()]
         records = [Record(*fault, "environment" if any(within(fault[0], level) for level in self.env_levels)
                           else self.parts[-1], top) for fault in faults if tuple(fault) not in held]
@@ -422,10 +414,11 @@ class Check:
         self.check("/", st := os.fstat(fd), False, fd)
         return fd, st, "/"
 
-    def reach(self, levels, start=None, make=False, env=False, sealed=False, hold=True):
-        """What the names LEVELS (or an absolute path) lead to from the folder START (fd, status, path; None: /), each
-        checked, the last and (`hold`) its folder strictly: its fd (O_PATH), status, real path. `make`: a missing level
-        but the last made, `env`: the last is ENV, `sealed`: a missing level's folder strict; none past a level held."""
+    def reach(self, levels, then, start=None, make=False, env=False, sealed=False, hold=True):
+        """What `then(fd, status, real path)` gives of what the names LEVELS (or an absolute path) lead to from the
+        folder START (fd, status, path; None: /), its fd (O_PATH) closed after, each level checked, the last and
+        (`hold`) its folder strictly. `make`: a missing level but the last made, `env`: the last is ENV, `sealed`: a
+        missing level's folder strict; none past a level held."""
         levels = names(levels) if isinstance(levels, str) else levels
         fd, st, where = self.root() if start is None else (os.dup(start[0]), *start[1:])
         todo, hops = [(name, i == len(levels) - 1) for i, name in reversed(list(enumerate(levels)))], 0
@@ -475,29 +468,23 @@ class Check:
                             fd, st, where = self.root()
                         continue
                     if not todo:
-                        level, found = -1, level
-                        return found, level_st, at
+                        return then(level, level_st, at)
                     if not stat.S_ISDIR(level_st.st_mode):
                         raise Unmade(at, os.strerror(errno.ENOTDIR)) if make else NotFolder(at)
                     fd, level = level, fd
                     st, where = level_st, at
                 finally:
-                    if level >= 0:
-                        os.close(level)
+                    os.close(level)
         finally:
             os.close(fd)
 
-    def look(self, path, then=None):
+    def look(self, path, then=lambda fd, st, at: (st, at)):
         """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed (by default its status
         and real path); None where a level is missing."""
         try:
-            fd, st, at = self.reach(path, sealed=True)
+            return self.reach(path, then, sealed=True)
         except Missing:
             return None
-        try:
-            return then(fd, st, at) if then else (st, at)
-        finally:
-            os.close(fd)
 
     def walked(self, path):
         """Whether a tree walked, or to be walked, holds the real path PATH."""
@@ -531,9 +518,8 @@ class Check:
                 st = os.fstat(fd)
                 if found := self.fault(where, st, True, fd):
                     faults.append(Record(where, *found, top=top))
-                # Listed whole (and so closed) through /proc, as an O_PATH descriptor lists nothing: its link there
-                # opens that very folder anew, whatever its path holds now.
-                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):
+                # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
+                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
                         if at in left_out:
@@ -546,11 +532,10 @@ class Check:
                             if found := self.fault(at, entry_st, True, fd, entry.name):
                                 faults.append(Record(at, *found, top=top))
                         elif not self.past(at, faults):
-                            found, found_st, target = self.reach([entry.name], (fd, st, where), sealed=True)
-                            os.close(found)
-                            if stat.S_ISDIR(found_st.st_mode) and depth is not None:
+                            seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
+                            if stat.S_ISDIR(seen.st_mode) and depth is not None:
                                 left_out.add(at)
-                            elif stat.S_ISDIR(found_st.st_mode) and not self.walked(target):
+                            elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
                                 todo.append((target, target, 0))
                     except Refused as fault:  # on the way to what a link leads to
@@ -569,19 +554,15 @@ class Check:
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
         its start-up reads and its home, or None, and whether its site module includes the system's site packages."""
+        def text(fd, st, at):  # a file's first 64 KiB, else None
+            if stat.S_ISREG(st.st_mode):
+                with open(os.open(f"/proc/self/fd/{fd}", READ), "rb") as config_file:
+                    return at, os.fsdecode(config_file.read(1 << 16))
+            return at, None
         texts = {}
         for config in configs(levels):
-            try:
-                fd, st, at = self.reach(config, env)
-            except Missing:
-                continue
-            try:
-                texts[at] = None
-                if stat.S_ISREG(st.st_mode):
-                    with open(opened(at, fd), "rb") as config_file:
-                        texts[at] = os.fsdecode(config_file.read(1 << 16))
-            finally:
-                os.close(fd)
+            with contextlib.suppress(Missing):
+                texts.update([self.reach(config, text, env)])
         def values(key, lines):
             return [value.strip() for name, equals, value in (line.partition("=") for line in lines)
                     if equals and name.strip().lower() == key]
@@ -611,13 +592,15 @@ class Check:
             return [(name, path) for name, path in (match.groups() for match in found) if name or "/" in path]
         raise Untold(f"the loader of {shown(program)} cannot list what it loads: {shown(listing.strip())}")
 
-    def libraries(self, program, level):
-        """Checks what the loader loads for PROGRAM (real; read from its descriptor LEVEL), each as its loader
-        variable's part: the Python it runs. A round that holds a fault runs no loader: the version is the program's
-        own, else the one that its libpython's name gives."""
+    def libraries(self, program, level, st):
+        """Checks what the loader loads for PROGRAM (real; its descriptor LEVEL, status `st`: Missing where no file that
+        runs), each as its loader variable's part: the Python it runs. A round that holds a fault runs no loader: the
+        version is the program's own, else what its libpython's name gives."""
+        if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
+            raise Missing(program)
         self.at, origin = program, os.path.dirname(program)
         if (elf := linked(program, origin, level)) is None:
-            with open(opened(program, level), "rb") as script:
+            with open(os.open(f"/proc/self/fd/{level}", READ), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
             raise Untold(f"{shown(program)} is no ELF file (a #! script, say), so what it runs cannot be told",
                          f"name the interpreter that it runs with TESSEL_PYTHON (export TESSEL_PYTHON="
@@ -677,21 +660,14 @@ class Check:
 
     def interpreter(self, env, levels, site=True):
         """Checks what the program LEVELS below ENV (descriptor, status, path) runs, its site-packages where `site`."""
-        fd, st, program = self.reach(list(levels), env)
-        try:
-            if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
-                raise Missing(program)
-            version = self.libraries(program, fd)
-        finally:
-            os.close(fd)
+        program, version = self.reach(list(levels), lambda fd, st, at: (at, self.libraries(at, fd, st)), env)
         config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
             self.refuse([(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
                           None)])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
         start = prefix = os.path.dirname(program) if home is None else home
-        # The first PREFIX whose standard library's folder holds an os.py (a file, as CPython finds it): that file the
-        # tree's, judged with it.
+        # The first PREFIX whose standard library's folder holds an os.py (a file, as CPython finds it), judged with it.
         while prefix and not self.look(f"{prefix}/{stdlib}", lambda fd, st, _: stat.S_ISDIR(st.st_mode) and any(
                 os.path.isfile(f"/proc/self/fd/{fd}/{name}") for name in ("os.py", "os.pyc"))):
             prefix = prefix.rpartition("/")[0]
@@ -712,7 +688,8 @@ class Check:
         Missing where it, a level of its path or ("ready") its program is missing."""
         bare, missing = mode in ("bare", "base"), None
         with self.part("bare" if bare else "cache"):
-            fd, st, where = self.reach(env, make=mode == "made", env=not bare, hold=not bare)
+            fd, st, where = self.reach(env, lambda fd, st, where: (os.dup(fd), st, where), make=mode == "made",
+                                       env=not bare, hold=not bare)
             try:
                 if not stat.S_ISDIR(st.st_mode):
                     raise Missing(where)
@@ -854,7 +831,7 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
     except Refused as refused:  # what is held first, in the order found
         records, causes = check.held + refused.args[0], {}
-        # The loaders' entries whose every fault a command mends share one advice; each other entry keeps its own.
+        # A loader's entry whose fault no command mends keeps its own advice; the others share one.
         own = {record.part for record in records if not isinstance(record.mend, list)}
         for record in records:
             loaders = isinstance(record.part, tuple) and record.part not in own

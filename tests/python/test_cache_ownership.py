@@ -1728,7 +1728,7 @@ class CheckPartsTest(unittest.TestCase):
                 self.assertEqual({os.path.realpath(path) for _, path in check.listed(loader, real)}, set(said[1:]))
                 level = os.open(real, module.LEVEL)
                 self.addCleanup(os.close, level)
-                self.assertEqual(check.libraries(real, level), said[0])
+                self.assertEqual(check.libraries(real, level, os.fstat(level)), said[0])
 
 
 # Runs the command of its arguments in a user namespace whose uid 0 is another user's (NOBODY) and

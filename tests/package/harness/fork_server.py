@@ -275,9 +275,14 @@ def foreign_folders(check, path):
     "/harness", the runs' mount point, where the server runs). A zip archive on the way is refused, not judged."""
     env_check = _env_check()
 
+    def inside(fd, status, real):  # in a tree the check walked, or an empty folder
+        if check.walked(real) or stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{fd}"):
+            return None
+        return f"{env_check.shown(real)} lies outside the interpreter's folders"
+
     def fault(entry):
         try:
-            found, status, real = check.reach(entry, sealed=True)
+            return check.reach(entry, inside, sealed=True)
         except env_check.NotFolder as file:
             return f"{env_check.shown(file.args[0])} is a file, which an importer may read, not a folder"
         except env_check.Missing:
@@ -286,12 +291,6 @@ def foreign_folders(check, path):
             return refused.args[0][0][1]
         except OSError as error:
             return f"{env_check.shown(check.at)}: {error.strerror}"
-        try:
-            if check.walked(real) or stat.S_ISDIR(status.st_mode) and not os.listdir(f"/proc/self/fd/{found}"):
-                return None
-            return f"{env_check.shown(real)} lies outside the interpreter's folders"
-        finally:
-            os.close(found)
 
     return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
 
@@ -304,10 +303,9 @@ def foreign_modules(check, files, checkout):
 
     def interpreters(file):
         try:
-            found, _, real = check.reach(file)
+            real = check.reach(file, lambda fd, status, real: real)
         except (env_check.Refused, env_check.Missing, OSError):
             return False
-        os.close(found)
         return (check.walked(file) or check.walked(real)) and not env_check.within(real, checkout)
 
     return sorted(name for name, paths in files.items() if not all(map(interpreters, paths)))
