@@ -15,8 +15,8 @@ following a link and checked as opened, from its descriptor; a link's target wal
 ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`):
 the program, its loader, each folder the loader looks in as glibc searches it (`searched`), each library where the
 loader finds it (its --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before
-it; and all ENV holds. While it holds a fault that a command mends, it judges on, by reading alone, what a round with
-nothing held would judge and nothing else: it runs nothing, makes nothing, follows no link below it. It refuses all.
+it; and all ENV holds. Holding a fault that a command mends, it judges on, by reading alone, what a round with nothing
+held would judge and no more: it runs nothing, makes nothing, follows no link below it, and refuses what it holds.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
