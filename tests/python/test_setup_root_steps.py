@@ -309,24 +309,31 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                     self.assertNotIn("no ELF file", output)
 
     def test_a_cause_is_told_once_where_the_builds_check_the_environment_too(self):
-        # The package environment built, from an interpreter that an entry of LD_LIBRARY_PATH, which any user may
-        # write, refuses: scripts/test's setup tells the cause, and its builds, whose check refuses the environment
-        # for it alike, stop without a word.
-        with tempfile.TemporaryDirectory() as name:
-            folder = pathlib.Path(name)
-            env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
-            (folder / "open").mkdir()
-            (folder / "open").chmod(0o777)
-            env["LD_LIBRARY_PATH"] = str(folder / "open")
-            package_environment_built(env)
-            root = scripts_checkout(folder / "tessel")
-            result = subprocess.run([str(root / "scripts" / "test"), "normal-build"], env=env, stdin=subprocess.DEVNULL,
-                                    capture_output=True, text=True, timeout=120)
-        output = result.stdout + result.stderr
-        self.assertEqual(result.returncode, 1, output)
-        self.assertIn("normal build:    FAILED", output)
-        self.assertEqual(len([line for line in output.splitlines()
-                              if f"; drop {folder / 'open'} from LD_LIBRARY_PATH" in line]), 1, output)
+        # The package environment built, and (the case, the folder that any user may write, the words of its cause):
+        # an entry of LD_LIBRARY_PATH, which refuses the interpreter it is made from, whose cause scripts/test's setup
+        # tells, so that its builds, whose check refuses the environment for it alike, stop without a word; the cache
+        # folder, which no interpreter's check judges, whose cause the normal build tells first, and the setup of the
+        # environments beside it no more.
+        for label, open_folder, says in (("an entry of LD_LIBRARY_PATH", "open", "; drop {open} from LD_LIBRARY_PATH"),
+                                         ("the cache folder", "cache", "; name a cache folder of your own with "
+                                          "TESSEL_CACHE_DIR, or make that folder writable by you alone")):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                folder = pathlib.Path(name)
+                env = machine(folder, RELEASE, {}, python=(("python3.13", "python3"), saying("3.13.1")))
+                (folder / "open").mkdir()
+                if open_folder == "open":
+                    env["LD_LIBRARY_PATH"] = str(folder / "open")
+                package_environment_built(env)
+                (folder / open_folder).chmod(0o777)
+                root = scripts_checkout(folder / "tessel")
+                result = subprocess.run([str(root / "scripts" / "test"), "normal-build"], env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+                output = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 1, output)
+                self.assertIn("normal build:    FAILED", output)
+                self.assertIn("environments:    FAILED", output)
+                self.assertEqual(len([line for line in output.splitlines()
+                                      if says.format(open=folder / "open") in line]), 1, output)
 
     def test_a_base_found_through_a_shim_is_the_program_it_runs(self):
         with tempfile.TemporaryDirectory() as name:
