@@ -335,6 +335,17 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                 self.assertEqual(len([line for line in output.splitlines()
                                       if says.format(open=folder / "open") in line]), 1, output)
 
+    def test_tellers_beside_each_other_tell_a_cause_once(self):
+        # Twenty at once, as scripts/test's normal build and its setup of the environments tell: the cause goes out
+        # once, and into the file of causes told once.
+        with tempfile.TemporaryDirectory() as name:
+            told = pathlib.Path(name) / "told"
+            told.write_text("")
+            result = python_functions(f'for _ in {{1..20}}; do tessel_tell {shlex.quote(str(told))} '
+                                      '"scripts/python: refusing x: the cause" & done; wait')
+            self.assertEqual((result.returncode, result.stderr.count("the cause")), (0, 1), result.stderr)
+            self.assertEqual(told.read_text().count("the cause"), 1)
+
     def test_a_base_found_through_a_shim_is_the_program_it_runs(self):
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
