@@ -341,7 +341,7 @@ class Check:
                 found.append((f"its group (gid {gid})", "chmod go-w"))  # the mask, which the group's bits show
         return found
 
-    def fault(self, where, st, strict, fd=None, entry=""):
+    def fault(self, where, st, strict, fd, entry=""):
         """Why another user could change `where` (status `st`; descriptor FD, or its folder's and ENTRY), every way at
         once (owner, mode, ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else
         REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended; a link's means none."""

@@ -1616,7 +1616,7 @@ class CheckPartsTest(unittest.TestCase):
                 with mock.patch.object(module.pwd, "getpwuid", getpwuid), mock.patch.object(module, "SUBUID",
                                                                                             subuid.name):
                     check = module.Check()
-                    faults = [check.fault(level, status, True) for level in ("/opt/a", "/opt/b")]
+                    faults = [check.fault(level, status, True, None) for level in ("/opt/a", "/opt/b")]
                 self.assertEqual((faults[1], asked), ((f"/opt/b {says}", mend), [uid]))
 
     def test_the_legacy_subfolders_are_those_that_the_loaders_help_names_nested(self):
@@ -1644,7 +1644,7 @@ class CheckPartsTest(unittest.TestCase):
         status = os.stat_result((stat.S_IFDIR | 0o770, 0, 0, 1, os.geteuid(), NOBODY, 0, 0, 0, 0))
         unknown = b"\x03\x00\x00\x00"  # an ACL of version 3
         with mock.patch.object(module, "attribute", lambda fd, name, entry: unknown * (name == ACCESS) or None):
-            self.assertEqual(module.Check().fault("/somewhere", status, True), (
+            self.assertEqual(module.Check().fault("/somewhere", status, True, None), (
                 "/somewhere can be written by whomever an ACL of a form not known here names through its ACL",
                 ["setfacl -b"]))
 
@@ -1654,7 +1654,7 @@ class CheckPartsTest(unittest.TestCase):
         with mock.patch.object(module.grp, "getgrgid", lambda gid: grp.struct_group(("staff", "x", gid, []))), \
                 mock.patch.object(module.pwd, "getpwall", lambda: []), \
                 mock.patch.object(module, "attribute", lambda fd, name, entry: None):
-            self.assertEqual(module.Check().fault("/usr/local/lib", status, True)[0],
+            self.assertEqual(module.Check().fault("/usr/local/lib", status, True, None)[0],
                              "/usr/local/lib can be written by its group (mode 2775), which holds no one now but "
                              "whoever is added to it or runs a program set-gid to it")
 
