@@ -1112,9 +1112,9 @@ ADVISED = [
          "setfacl -k -- {cache} && chmod go-w -- {cache}"))),
     ("an entry of LD_LIBRARY_PATH", "ld path open", "ready", "drop {open} from LD_LIBRARY_PATH", without(LD_PATH)),
     ("the folder of the environment's interpreter, reached through its bin/python, and an entry of LD_LIBRARY_PATH",
-     "bin and ld path open", "ready", "{base}/bin can be written by any user (mode 777), and 1 more is at fault too, so "
+     "bin and ld path open", "ready", "{bin} can be written by any user (mode 777), and 1 more is at fault too, so "
      "another user could have changed what the environment's interpreter runs as you; it is part of the interpreter "
-     "that the environment is made from: make that folder writable by you alone (chmod go-w -- {base}/bin), or use "
+     "that the environment is made from: make that folder writable by you alone (chmod go-w -- {bin}), or use "
      "another interpreter; drop {open} from LD_LIBRARY_PATH, or make that folder writable by you alone (chmod go-w -- "
      "{open})\n", obeyed),
     ("two entries of LD_LIBRARY_PATH", "ld path two open", "ready", "; drop {open} from LD_LIBRARY_PATH and {vendor} "
@@ -1189,7 +1189,8 @@ class AdviceTest(unittest.TestCase):
                     self.assertEqual(sorted(shlex.split(folders[1])), sorted(str(folder / path) for path in judged))
                 self.assertIn(advice.format(env=shell(env), open=shell(folder / "open"), stdlib=shell(folder / STDLIB),
                                             folders=folders and folders[1],
-                                            base=shell(folder / "base"), vendor=shell(folder / "vendor"),
+                                            base=shell(folder / "base"), bin=shell(folder / "base" / "bin"),
+                                            vendor=shell(folder / "vendor"),
                                             cache=shell(folder / "cache"), crypto=shell(crypto),
                                             auditor=shell(folder / "vendor" / "auditor.so")), refused.stderr)
                 self.assertEqual(refused.stderr.count("\n"), 1)

@@ -19,6 +19,13 @@ import unittest
 
 from project_scripts import python_environment, python_functions, python_saying, python_starting
 
+
+def quoted(path):
+    """PATH as a command in the scripts' lines gives it: quoted as bash's printf %q quotes it."""
+    return subprocess.run(["bash", "-c", 'printf %q "$1"', "bash", str(path)], capture_output=True, text=True,
+                          check=True).stdout
+
+
 SOURCE = pathlib.Path(os.environ.get("TESSEL_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 
 # These tests spend their time in bash, CMake and interpreters' start-up, none of it in our native
@@ -323,7 +330,7 @@ class TesselPythonTest(unittest.TestCase):
                 python = folder / "bin" / "python3.12"
                 self.assertEqual(result.stderr, f"scripts/python: TESSEL_PYTHON names {named}, {reason}; the module "
                                  f"_tessel_py needs CPython 3.12 or later: unset TESSEL_PYTHON for the scripts to take "
-                                 f"{python} (or export TESSEL_PYTHON={python})\n")
+                                 f"{quoted(python)} (or export TESSEL_PYTHON={quoted(python)})\n")
 
     def test_a_name_that_serves_not_is_told_in_one_line_whose_advice_works_while_it_is_set(self):
         # The line's command, run while TESSEL_PYTHON is still set, has the scripts take the
@@ -348,9 +355,9 @@ class TesselPythonTest(unittest.TestCase):
                     self.assertTrue(result.stderr.endswith(f"CPython 3.12 or later{end.format(folder=folder)}"),
                                     result.stderr)
                     continue
-                self.assertTrue(result.stderr.endswith(f": unset TESSEL_PYTHON for the scripts to take "
-                                                       f"{folder}/a\\ b/python3.12 (or export "
-                                                       f"TESSEL_PYTHON={folder}/a\\ b/python3.12)\n"), result.stderr)
+                taken = f"{quoted(folder)}/a\\ b/python3.12"
+                self.assertTrue(result.stderr.endswith(f": unset TESSEL_PYTHON for the scripts to take {taken} (or "
+                                                       f"export TESSEL_PYTHON={taken})\n"), result.stderr)
                 export = result.stderr[result.stderr.rindex("(or ") + 4:-2]
                 for command in ("unset TESSEL_PYTHON", export):
                     with self.subTest(command=command):

@@ -234,7 +234,8 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                 passed_over = mode is not None
                 if passed_over:
                     first, mark = open_pyenv_311(folder, mode)
-                    cause = cause.format(json=first.parents[1] / "lib" / "python3.11" / "json", open=folder / "open")
+                    cause = cause.format(json=shlex.quote(str(first.parents[1] / "lib" / "python3.11" / "json")),
+                                         open=shlex.quote(str(folder / "open")))
                 if open_entry:
                     (folder / "open").mkdir()
                     (folder / "open").chmod(0o777)
@@ -270,9 +271,9 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             (folder / "open").mkdir()
             (folder / "open").chmod(0o777)
             env["LD_LIBRARY_PATH"] = str(folder / "open")
-            cause = f"; drop {folder / 'open'} from LD_LIBRARY_PATH"
-            for arguments, told in ((), f"setup: passing over {first} "), (("--environments",),
-                                                                             f"scripts/python: refusing {package}: "):
+            cause = f"; drop {shlex.quote(str(folder / 'open'))} from LD_LIBRARY_PATH"
+            refusing = f"scripts/python: refusing {shlex.quote(str(package))}: "
+            for arguments, told in ((), f"setup: passing over {first} "), (("--environments",), refusing):
                 with self.subTest(arguments=arguments):
                     result = self.setup(env, *arguments)
                     self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
@@ -295,7 +296,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
             (folder / "open").chmod(0o777)
             env["LD_LIBRARY_PATH"] = str(folder / "open")
             root = scripts_checkout(folder / "tessel")
-            cause = f"; drop {folder / 'open'} from LD_LIBRARY_PATH"
+            cause = f"; drop {shlex.quote(str(folder / 'open'))} from LD_LIBRARY_PATH"
             for command in (["scripts/setup"], ["scripts/test", "normal-tests"]):
                 with self.subTest(command[0]):
                     result = subprocess.run([str(root / command[0]), *command[1:]], env=env, stdin=subprocess.DEVNULL,
@@ -333,7 +334,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                 self.assertIn("normal build:    FAILED", output)
                 self.assertIn("environments:    FAILED", output)
                 self.assertEqual(len([line for line in output.splitlines()
-                                      if says.format(open=folder / "open") in line]), 1, output)
+                                      if says.format(open=shlex.quote(str(folder / "open"))) in line]), 1, output)
 
     def test_tellers_beside_each_other_tell_a_cause_once(self):
         # Twenty at once, as scripts/test's normal build and its setup of the environments tell: the cause goes out
