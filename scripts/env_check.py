@@ -95,8 +95,8 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 
 
 # A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part of the
-# check that found it (`part`) and the tree walked that holds it, if any.
-Record = collections.namedtuple("Record", ("where", "why", "mend", "part", "top"), defaults=(None, None))
+# check that found it (`part`), the tree walked that holds it, if any, and how many more of that tree it stands for.
+Record = collections.namedtuple("Record", ("where", "why", "mend", "part", "top", "more"), defaults=(None, None, 0))
 
 
 class Refused(Exception):
@@ -136,6 +136,72 @@ def within(path, top):
 def names(path):
     """The names that the walk takes from PATH (absolute, or a link's relative target)."""
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
+
+
+def spelled(at):
+    """The path of AT: a path, or a folder that a walk reached (its node, `walk`'s) and, where given, its entry's name."""
+    if isinstance(at, str):
+        return at
+    node, *names = at
+    while node:
+        node, name = node[:2]
+        names.append(name)
+    return os.path.join(*reversed(names))
+
+
+def opened(chain, node):
+    """The descriptor (O_PATH) of the folder NODE of a walk, reached from CHAIN ([node, descriptor]: the folders last
+    opened, each the one above the next, OPEN at most), which then leads to it: from the lowest that lies above it,
+    where the highest goes up to '..' while that is the folder it was; else from / to its tree's top, none a link."""
+    if chain and chain[0][0][3] is not node[3]:  # another tree's
+        closed(chain)
+    down, above = [], node
+    while chain and chain[-1][0] is not above:
+        if above[2] > chain[-1][0][2]:
+            down.append(above)
+            above = above[0]
+        elif len(chain) > 1:
+            os.close(chain.pop()[1])
+        else:
+            level, fd = chain[0]
+            chain[0] = (level[0], os.open("..", LEVEL | os.O_DIRECTORY, dir_fd=fd))
+            os.close(fd)
+            if ((st := os.fstat(chain[0][1])).st_dev, st.st_ino) != level[5]:  # moved: from / then
+                closed(chain)
+    if not chain:
+        while above:
+            down.append(above)
+            above = above[0]
+        top, fd = down.pop(), os.open("/", LEVEL | os.O_DIRECTORY)
+        for name in names(top[1]):
+            try:
+                level = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)
+            finally:
+                os.close(fd)
+            fd = level
+        chain.append((top, fd))
+    for level in reversed(down):
+        chain.append((level, os.open(level[1], LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])))
+        if len(chain) > OPEN:
+            os.close(chain.pop(0)[1])
+    return chain[-1][1]
+
+
+def closed(chain):
+    """Closes the descriptors of CHAIN (`opened`'s), which it empties."""
+    while chain:
+        os.close(chain.pop()[1])
+
+
+def named(where, found):
+    """The record of the level WHERE at fault, by what `fault` FOUND (why, mend)."""
+    return Record(where, f"{shown(where)} {found[0]}", found[1])
+
+
+def settled(*mends):
+    """The mend of levels at fault that no one command mends (MENDS): none where another owns one, else UNPACK where a
+    uid that no user is owns one, else REINSTALL."""
+    return None if None in mends else UNPACK if UNPACK in mends else REINSTALL
 
 
 def attribute(fd, name, entry=""):
@@ -341,10 +407,11 @@ class Check:
                 found.append((f"its group (gid {gid})", "chmod go-w"))  # the mask, which the group's bits show
         return found
 
-    def fault(self, where, st, strict, fd, entry=""):
-        """Why another user could change `where` (status `st`; descriptor FD, or its folder's and ENTRY), every way at
-        once (owner, mode, ACLs), and its mend (the owner's: None or UNPACK; MENDS' commands for a folder, else
-        REINSTALL), or None; a sticky folder's mode passes unless `strict`, and is never mended; a link's means none."""
+    def fault(self, st, strict, fd, entry=""):
+        """Why another user could change the level of status `st` (descriptor FD, or its folder's and ENTRY), every way
+        at once (owner, mode, ACLs), after its name, and its mend (the owner's: None or UNPACK; MENDS' commands for a
+        folder, through sudo where it is root's and you are not, else REINSTALL), or None; a sticky folder's mode passes
+        unless `strict`, and is never mended; a link's means none."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -370,10 +437,11 @@ class Check:
         if owned:
             mend = None if self.mapped else self.owner(st.st_uid)[2]
         elif folder:
-            mend = None if sticky else list(dict.fromkeys(mend for _, mend in writers))
+            sudo = "sudo " * (st.st_uid != self.me)  # root's, where you are not root
+            mend = None if sticky else list(dict.fromkeys(sudo + mend for _, mend in writers))
         else:
             mend = REINSTALL
-        return f"{shown(where)} {', and '.join(whys)}", mend
+        return ', and '.join(whys), mend
 
     @contextlib.contextmanager
     def part(self, name):
@@ -388,23 +456,23 @@ class Check:
             self.parts.pop()
 
     def check(self, where, st, strict, fd):
-        if found := self.fault(where, st, strict, fd):
-            self.refuse([(where, *found)])
+        if found := self.fault(st, strict, fd):
+            self.refuse([named(where, found)])
 
     def refuse(self, faults, top=None):
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
         Records, but those held; where the check holds what a command mends in place (`held`: verdict's), holds them."""
         held = [record[:3] for record in self.held or ()]
-        records = [Record(*fault, "environment" if any(within(fault[0], level) for level in self.env_levels)
-                          else self.parts[-1], top) for fault in faults if tuple(fault) not in held]
+        records = [Record(*fault[:3], "environment" if any(within(fault[0], level) for level in self.env_levels)
+                          else self.parts[-1], top, *fault[5:]) for fault in faults if tuple(fault[:3]) not in held]
         if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
                                         for record in records):
             raise Refused(records)
         self.held += records
 
-    def past(self, at, faults=()):
-        """Whether a level held (or of FAULTS, (tree, where, ...)) is AT or above it: nothing is made or followed."""
-        return any(within(at, record.where) for record in (*(self.held or ()), *faults))
+    def past(self, at):
+        """Whether a level held is AT or above it: nothing is made or followed."""
+        return any(within(at, record.where) for record in self.held or ())
 
     def root(self):
         """The root folder, checked: its descriptor, status and path."""
@@ -493,63 +561,73 @@ class Check:
 
     def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
-        its links lead to, sealed: a folder a tree of its own but within DEPTH; none past a level at fault, round a loop
-        or to nothing. Each folder is opened from its parent's, none a link, from the nearest of CHAIN: / and the levels
-        (path, descriptor) down to the last opened, OPEN at most, those nearest / closed first. One gone since listed,
-        or no folder now, was moved by you or root, or lies below a level at fault. Refuses each tree at fault."""
+        its links lead to, sealed: a folder a tree of its own but within DEPTH; a link below a level at fault, or held,
+        by its owner alone, never followed, nor one round a loop or to nothing. Each folder is reached from the last
+        opened (`opened`), its path spelled only where a record or a link needs it; one gone since listed, or no folder
+        now, was moved by you or root, or lies below a level at fault. Refuses each tree at fault, in the order found,
+        with what its refusal needs: its records while commands could mend them all (COMMANDED), else its first."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        todo, faults, chain = [(root, root, 0)], [], [("/", os.open("/", LEVEL | os.O_DIRECTORY))]
+        found, chain = [], []  # the trees at fault ([top, records]), the folders open (`opened`'s)
+
+        def counted(tree, mend, record):  # RECORD: what makes the level's record, only while it is kept
+            records = tree[1]
+            found.extend([tree] * (not records))
+            if not records or isinstance(mend, list) and isinstance(records[0].mend, list) and len(records) < COMMANDED:
+                made = record()
+                if all(kept.where != made.where for kept in records):
+                    records.append(made._replace(top=tree[0]))
+            else:  # the first stands for them all, with the mend of them all
+                records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), mend),
+                                                  more=records[0].more + len(records))]
+
+        # A folder to walk: (the one above it, its name, its depth in its tree, the tree, whether a level at or above it
+        # is at fault or held, the identity of the one above it).
+        todo = [(None, root, 0, [root, []], self.past(root), None)]
         try:
             while todo:
-                where, top, level = todo.pop()
-                self.at = where
-                while not within(where, chain[-1][0]):  # the levels not above it
-                    os.close(chain.pop()[1])
+                node = todo.pop()
+                _, _, level, tree, below, _ = node
+                self.at = (node,)
                 try:
-                    for name in [name for name in where[len(chain[-1][0]):].split("/") if name]:
-                        fd = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])
-                        chain.append((os.path.join(chain[-1][0], name), fd))
-                        if len(chain) > OPEN:
-                            os.close(chain.pop(1)[1])
+                    st = os.fstat(fd := opened(chain, node))
                 except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
                     continue
-                fd = chain[-1][1]
-                st = os.fstat(fd)
-                if found := self.fault(where, st, True, fd):
-                    faults.append(Record(where, *found, top=top))
+                if fault := self.fault(st, True, fd):
+                    counted(tree, fault[1], lambda: named(spelled((node,)), fault))
+                inside, identity = below or bool(fault), (st.st_dev, st.st_ino)
                 # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
                 for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
-                    self.at = at = where.rstrip("/") + "/" + entry.name
+                    self.at = at = (node, entry.name)
                     try:
-                        if at in left_out:
+                        if not level and tree[0] == root and entry.name in leave:
                             continue
                         if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append((at, top, level + 1))
+                            todo.append((node, entry.name, level + 1, tree, inside, identity))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                            left_out.add(at)
-                        elif not stat.S_ISLNK((entry_st := os.lstat(entry.name, dir_fd=fd)).st_mode):
-                            if found := self.fault(at, entry_st, True, fd, entry.name):
-                                faults.append(Record(at, *found, top=top))
-                        elif not self.past(at, faults):
-                            seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
+                            left_out.add(spelled(at))
+                        elif held := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
+                            counted(tree, held[1], lambda: named(spelled(at), held))
+                        elif stat.S_ISLNK(entry_st.st_mode) and not inside:
+                            seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, spelled((node,))),
+                                                      sealed=True)
                             if stat.S_ISDIR(seen.st_mode) and depth is not None:
-                                left_out.add(at)
+                                left_out.add(spelled(at))
                             elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((target, target, 0))
-                    except Refused as fault:  # on the way to what a link leads to
-                        faults += [record._replace(top=top) for record in fault.args[0]]
+                                todo.append((None, target, 0, [target, []], self.past(target), None))
+                    except Refused as refused:  # on the way to what a link leads to
+                        for record in refused.args[0]:
+                            counted(tree, record.mend, lambda: record)
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
                         if error.errno != errno.ELOOP:
                             raise
         finally:
-            for _, fd in chain:
-                os.close(fd)
-        for top in dict.fromkeys(fault.top for fault in faults):  # each tree at fault, in the order found
-            self.refuse([fault[:3] for fault in faults if fault.top == top], top)
+            closed(chain)
+        for tree in found:
+            self.refuse(tree[1], tree[0])
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -678,9 +756,8 @@ class Check:
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
         # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled.
-        lib, found = self.look(f"{prefix}/lib", lambda fd, st, at: (at, self.fault(at, st, True, fd)))
-        if found and isinstance(found[1], list):
-            self.refuse([(lib, found[0], REINSTALL)])
+        self.look(f"{prefix}/lib", lambda fd, st, at: (found := self.fault(st, True, fd)) and isinstance(
+            found[1], list) and self.refuse([named(at, (found[0], REINSTALL))]))
         self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
@@ -755,19 +832,19 @@ def refusal(records):
     mends = {}
     for record in records:
         mends.setdefault(record.where, []).append(record.mend)
-    if more := len(mends) - 1:
+    if more := len(mends) - 1 + sum(record.more for record in records):
         below = ""
         if top and all(within(level, top) for level in mends):
             below = f"below {'it' if where == top else shown(top)} "
         why += f", and {more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
-        return why, None if None in every else UNPACK if UNPACK in every else REINSTALL
+        return why, settled(*every)
     commands = {}
     for level, each in mends.items():
         for command in (command for mend in each for command in mend):
             commands.setdefault(command, {})[level] = None
-    ordered = sorted(commands.items(), key=lambda item: item[0] == "chmod go-w")
+    ordered = sorted(commands.items(), key=lambda item: item[0].endswith("chmod go-w"))
     return why, [(command, list(levels)) for command, levels in ordered]
 
 
@@ -775,15 +852,10 @@ def advice(env, name, records=()):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
     RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
     mend = refusal(records)[1] if records else None
-    if isinstance(mend, list):
-        (first, levels), *others = mend
-        if others:
-            words = "mend it" if len({level for _, each in mend for level in each}) == 1 else "mend them"
-        else:
-            words = MENDS[" ".join(first.split()[:2])]
-            words = words if len(levels) == 1 else words.replace("that folder", "them")
-        commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
-        mend = f"{words} ({commands})"
+    if isinstance(mend, list):  # your levels' commands, then root's, each with its words
+        mend = ", and ".join(said(each, roots) for roots in (False, True)
+                             if (each := [(command, levels) for command, levels in mend
+                                          if command.startswith("sudo ") == roots]))
     elif name == "cache":
         mend = None
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
@@ -792,6 +864,22 @@ def advice(env, name, records=()):
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
+
+
+def said(mend, roots):
+    """The words of MEND ([command, levels]: `refusal`'s), then its commands in parentheses; for ROOTS, root's levels,
+    commands that run as root (sudo), with words that say so."""
+    (first, levels), *others = mend
+    every = {level for _, each in mend for level in each}
+    if others:
+        words = "mend it" if len(every) == 1 else "mend them"
+    else:
+        words = MENDS[" ".join(first.removeprefix("sudo ").split()[:2])]
+        words = words if len(levels) == 1 else words.replace("that folder", "them")
+    if roots:
+        words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words.replace('you alone', 'root alone')}"
+    commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
+    return f"{words} ({commands})"
 
 
 def another(env):
@@ -847,7 +935,7 @@ def verdict(check, mode, env):
         return (f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}; "
                 "name a cache folder of your own with TESSEL_CACHE_DIR")
     except OSError as error:
-        return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
+        return (f"scripts/python: cannot check {shown(env)}: {shown(spelled(check.at))}: {error.strerror}; "
                 f"{advice(env, getattr(error, 'part', 'cache'))}")
     finally:
         check.held = None  # what is checked later (a fork server's module path) is refused at once

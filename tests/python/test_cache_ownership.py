@@ -1617,8 +1617,8 @@ class CheckPartsTest(unittest.TestCase):
                 with mock.patch.object(module.pwd, "getpwuid", getpwuid), mock.patch.object(module, "SUBUID",
                                                                                             subuid.name):
                     check = module.Check()
-                    faults = [check.fault(level, status, True, None) for level in ("/opt/a", "/opt/b")]
-                self.assertEqual((faults[1], asked), ((f"/opt/b {says}", mend), [uid]))
+                    faults = [check.fault(status, True, None) for _ in ("/opt/a", "/opt/b")]
+                self.assertEqual((faults[1], asked), ((says, mend), [uid]))
 
     def test_the_legacy_subfolders_are_those_that_the_loaders_help_names_nested(self):
         # (the CPU, the names that glibc 2.36's --help lists, and what the check searches of each folder besides it).
@@ -1645,8 +1645,8 @@ class CheckPartsTest(unittest.TestCase):
         status = os.stat_result((stat.S_IFDIR | 0o770, 0, 0, 1, os.geteuid(), NOBODY, 0, 0, 0, 0))
         unknown = b"\x03\x00\x00\x00"  # an ACL of version 3
         with mock.patch.object(module, "attribute", lambda fd, name, entry: unknown * (name == ACCESS) or None):
-            self.assertEqual(module.Check().fault("/somewhere", status, True, None), (
-                "/somewhere can be written by whomever an ACL of a form not known here names through its ACL",
+            self.assertEqual(module.Check().fault(status, True, None), (
+                "can be written by whomever an ACL of a form not known here names through its ACL",
                 ["setfacl -b"]))
 
     def test_a_group_that_holds_no_one_is_refused_saying_why(self):
@@ -1655,8 +1655,8 @@ class CheckPartsTest(unittest.TestCase):
         with mock.patch.object(module.grp, "getgrgid", lambda gid: grp.struct_group(("staff", "x", gid, []))), \
                 mock.patch.object(module.pwd, "getpwall", lambda: []), \
                 mock.patch.object(module, "attribute", lambda fd, name, entry: None):
-            self.assertEqual(module.Check().fault("/usr/local/lib", status, True, None)[0],
-                             "/usr/local/lib can be written by its group (mode 2775), which holds no one now but "
+            self.assertEqual(module.Check().fault(status, True, None)[0],
+                             "can be written by its group (mode 2775), which holds no one now but "
                              "whoever is added to it or runs a program set-gid to it")
 
     def test_a_level_that_cannot_be_read_is_named_with_what_changes_it(self):
