@@ -31,8 +31,10 @@ most); none for what another owns or a file that runs, which is dropped, replace
 import collections
 import contextlib
 import errno
+import fcntl
 import functools
 import grp
+import io
 import os
 import pwd
 import re
@@ -330,6 +332,7 @@ class Check:
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
+        self.told = set()  # the causes (`told`) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
@@ -917,8 +920,11 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
-    except Refused as refused:  # what is held first, in the order found
-        records, causes = check.held + refused.args[0], {}
+    except Refused as refused:  # what is held first, in the order found; what a line told already left out
+        records, causes = [record for record in check.held + refused.args[0] if told(record) not in check.told], {}
+        check.told.update(map(told, records))
+        if not records:
+            return ""
         # A loader's entry whose fault no command mends keeps its own advice; the others share one.
         own = {record.part for record in records if not isinstance(record.mend, list)}
         for record in records:
@@ -942,12 +948,26 @@ def verdict(check, mode, env):
     return None
 
 
+def told(record):
+    """The cause of RECORD, as the file of causes told lists it: its level and what mends it."""
+    return f"refused {shown(record.where)}: {record.mend}"
+
+
 def main(mode, env, runs=None):
-    """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run."""
+    """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run. The
+    file of causes told that TESSEL_SETUP_TOLD names (scripts/setup's, handed on checked) holds the causes that a line
+    told already, which a refusal leaves out, and then those it tells: one teller at a time, as tessel_tell."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    if why := verdict(Check(runs=runs), mode, env):
-        print(why, file=sys.stderr)
-    return int(bool(why))
+    check, path = Check(runs=runs), os.environ.get("TESSEL_SETUP_TOLD")
+    with open(path, "a+", errors="surrogateescape") if path else io.StringIO() as causes:
+        if path:
+            fcntl.flock(causes, fcntl.LOCK_EX)
+        causes.seek(0)
+        check.told = set(known := causes.read().splitlines())
+        if why := verdict(check, mode, env):
+            print(why, file=sys.stderr)
+        causes.writelines(f"{cause}\n" for cause in check.told.difference(known))
+    return int(why is not None)
 
 
 if __name__ == "__main__":
