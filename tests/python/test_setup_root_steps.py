@@ -209,6 +209,10 @@ NO_BASE_CASES = [
     ("pyenv's 3.11, and an entry of LD_LIBRARY_PATH that refuses it and python3.13 alike", 0o755, True,
      "{open} can be written by any user (mode 777), so another user could have changed what the interpreter runs "
      "as you; drop {open} from LD_LIBRARY_PATH"),
+    ("pyenv's 3.11, whose standard library any user may write, and an entry of LD_LIBRARY_PATH that refuses it and "
+     "python3.13 alike: the entry's cause told once, by the line that tells both", 0o777, True,
+     "{open} can be written by any user (mode 777), and 1 more is at fault too, so another user could have changed "
+     "what the interpreter runs as you; drop {open} from LD_LIBRARY_PATH"),
 ]
 
 
