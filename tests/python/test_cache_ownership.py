@@ -668,6 +668,44 @@ class CheckRulesTest(unittest.TestCase):
                                         "scripts/setup builds anew\n")
         self.assertLess(took, 5)
 
+    def test_a_deep_tree_in_an_open_folder_costs_the_check_little_memory(self):
+        # 20,000 nested folders in the environment's site-packages, which any user may write: another user's (the check
+        # keeps one record and a count, never a path a level), or one's own, each open to any user too (the records of
+        # the first COMMANDED, then the first and a count). Within 256 MiB of address space, where a path a level would
+        # take over a gigabyte; the count is every level's.
+        for label, owner in (("another user's", NOBODY), ("one's own, each level any user's to write", None)):
+            with self.subTest(label), tempfile.TemporaryDirectory() as name:
+                if owner is not None and os.geteuid() != 0:
+                    self.skipTest("plays another user: needs root")
+                env = pathlib.Path(name) / "cache" / "env"
+                own_environment(env)
+                site = env / "lib" / "python3.12" / "site-packages"
+                site.mkdir(parents=True)
+                fd = os.open(site, os.O_RDONLY | os.O_DIRECTORY)
+                try:
+                    for _ in range(20000):
+                        os.mkdir("d", dir_fd=fd)
+                        if owner is not None:
+                            os.chown("d", owner, owner, dir_fd=fd)
+                        else:
+                            os.chmod("d", 0o777, dir_fd=fd)
+                        fd, above = os.open("d", os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd), fd
+                        os.close(above)
+                finally:
+                    os.close(fd)
+                site.chmod(0o777)
+                try:
+                    result = run_check("ready", str(env), text=True, preexec_fn=lambda: resource.setrlimit(
+                        resource.RLIMIT_AS, (256 << 20,) * 2))
+                finally:
+                    subprocess.run(["rm", "-rf", "--", str(site / "d")], check=True, timeout=120)
+                self.assertEqual(result.returncode, 1, result.stderr[-2000:])
+                self.assertTrue(result.stderr.startswith(
+                    f"scripts/python: refusing {shell(env)}: {shell(site)} can be written by any user (mode 777), and "
+                    f"20000 more below {shell(env)} are at fault too, so another user could have put an environment "
+                    f"there that would run as you; remove the environment (rm -rf -- {shell(env)})"),
+                    result.stderr[-2000:])
+
     def test_what_is_missing_is_no_environment_to_the_checks_and_made_by_setup(self):
         # (the case, whether the environment's folder exists, and for each mode its exit status and
         # message). The build's check (safe) runs nothing, and may run while setup makes them.
