@@ -1065,7 +1065,7 @@ def kept(entry):
 
 def commands(said):
     """The commands that the advice of the refusal SAID gives in parentheses, each part's, in their order."""
-    return re.findall(r"\(((?:chmod|setfacl) [^)]*)\)", said)
+    return re.findall(r"\(((?:sudo )?(?:chmod|setfacl) [^)]*)\)", said)
 
 
 def obeyed(test, folder, env, options, said):
@@ -1181,13 +1181,18 @@ ADVISED = [
      "audit named", "ready", "; drop {vendor} from LD_LIBRARY_PATH, or reinstall it (with umask 022)\n",
      without(LD_PATH)),
     ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
+    ("the interpreter's standard library, which any user may write, and another user's link in it: no command, after "
+     "which the next round would refuse the link", "stdlib link theirs", "ready", "{stdlib} can be written by any user "
+     "(mode 777), and 1 more below it is at fault too, so another user could have changed what the environment's "
+     "interpreter runs as you; it is part of the interpreter that the environment is made from: use another "
+     "interpreter\n", reinstalled),
 ]
 # The changes that AdviceTest makes itself, and those that root alone can make.
 CHANGES = {"stdlib folders open", "stdlib many open", "base folders open", "cache acl and default", "cache two acls",
            "cache open and default", "stdlib site sticky", "base open", "base other", "base stranger", "stdlib default acl",
-           "cache acl", "base tree open", "base stranger open", "cache group and acl"}
+           "cache acl", "base tree open", "base stranger open", "cache group and acl", "stdlib link theirs"}
 ROOT_ADVISED = {"base other", "base stranger", "ld path file other", "ld path later", "base stranger open",
-                "cache group and acl", "ld path open and later"}
+                "cache group and acl", "ld path open and later", "stdlib link theirs"}
 STRANGER = 4242  # a uid that is no user of the machine, as an archive's owner
 
 
@@ -1286,6 +1291,10 @@ class AdviceTest(unittest.TestCase):
             for path in (folder / "base", *(folder / "base").rglob("*")):
                 if path.is_dir() and not path.is_symlink():
                     path.chmod(0o777)
+        elif change == "stdlib link theirs":
+            (folder / STDLIB).chmod(0o777)
+            (folder / STDLIB / "link").symlink_to("/usr/share")
+            os.lchown(folder / STDLIB / "link", NOBODY, NOBODY)
         elif change == "stdlib many open":
             for index in range(101):
                 (folder / STDLIB / f"d{index}").mkdir(0o777)
@@ -1399,12 +1408,14 @@ HELD = [
      "home open", {"ready": [""], "base": ["", "ld"]}, None),
     ("an /opt above the prefix, which any user may write, holding other trees", "opt", "opt open", ["opt", "ld"], None),
     ("the standard library of another user's", "prefix", "stdlib other", ["ld", STDLIB], "reinstalled"),
+    ("the standard library's folder, which any user may write, and another user's link there, which no command mends",
+     "prefix", "stdlib link theirs", ["ld", STDLIB, f"{STDLIB}/link"], "reinstalled"),
     ("the program's folder of a uid that the user database does not name", "prefix", "bin stranger", ["base/bin"],
      "reinstalled"),
 ]
 # The cases that root alone can play, the levels of the prefix that no round judges, and those that a case adds: an open
 # folder and a file of a uid that no user is (as root) in the home or beside the prefix, another user's file in bin/.
-HELD_BY_ROOT = {"cache other", "cache stranger", "stdlib other", "bin stranger", "bin theirs"}
+HELD_BY_ROOT = {"cache other", "cache stranger", "stdlib other", "bin stranger", "bin theirs", "stdlib link theirs"}
 UNJUDGED = (f"{STDLIB}/site-packages/pkg", "base/share/d1")
 OTHER_TREES = {"home open": ("Downloads/d", "Downloads/file"), "opt open": ("opt/other/d", "opt/other/file"),
                "bin theirs": ("base/bin/planted",)}
@@ -1449,6 +1460,10 @@ class HeldRoundTest(unittest.TestCase):
         if change in ("cache open", "env open", "stdlib open", "bin open"):
             {"cache open": folder / "cache", "env open": folder / "cache" / "env" / "bin", "stdlib open": folder / STDLIB,
              "bin open": folder / "base" / "bin"}[change].chmod(0o777)
+        elif change == "stdlib link theirs":
+            (folder / STDLIB).chmod(0o777)
+            (folder / STDLIB / "link").symlink_to("/usr/share")
+            os.lchown(folder / STDLIB / "link", NOBODY, NOBODY)
         elif change in ("cache acl", "stdlib default acl"):
             os.setxattr(folder / ("cache" if change == "cache acl" else STDLIB), ACCESS if change == "cache acl"
                         else DEFAULT, acl((USER, 0o7, NOBODY)))
@@ -1529,6 +1544,78 @@ class HeldRoundTest(unittest.TestCase):
                     # What no round judges is neither named nor changed.
                     self.assertEqual([level for level in unjudged if shell(level) in said], [])
                     self.assertEqual([(level.stat().st_mode, level.stat().st_uid) for level in unjudged], kept)
+
+    @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root")
+    def test_a_level_of_roots_gets_a_command_that_its_user_can_run(self):
+        # The check as an ordinary user (nobody) of a prefix of theirs in an opt/ of root's that any user may write, each
+        # case alone and beside an open LD_LIBRARY_PATH folder of root's: (the case, the user's folder that any user may
+        # write too, if any, the advice). Root's folders get sudo and words that say whose they are; the user's own keep
+        # the plain command, each its own. Followed as printed (through sudo, or as it runs for root where there is
+        # none), the next round passes and the prefix's other levels are as they were.
+        module, root = env_check(), "as root, whose it is, make that folder writable by root alone (sudo chmod go-w -- {})"
+        for label, theirs, says in (
+                ("opt/ alone", None, f"; it is part of the interpreter that the environment is made from: {root}, or use "
+                 "another interpreter"),
+                ("opt/ and the user's bin/", "base/bin", "; it is part of the interpreter that the environment is made "
+                 "from: make that folder writable by you alone (chmod go-w -- {theirs}), and " + root)):
+            for beside in (False, True):
+                with self.subTest(label, beside=beside), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                    folder = pathlib.Path(name)
+                    program = self.base(folder, "opt")
+                    env = self.environment(folder, program)
+                    subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", "--", str(folder / "opt" / "base"),
+                                    str(folder / "cache")], check=True, timeout=60)
+                    for level in ("opt", "ld", theirs and f"opt/{theirs}"):
+                        if level:
+                            (folder / level).mkdir(exist_ok=True)
+                            (folder / level).chmod(0o777)
+                    kept = [(level.stat().st_mode, level.stat().st_uid) for level in
+                            (folder / "opt" / level for level in UNJUDGED)]
+                    environment = {"LD_LIBRARY_PATH": str(folder / "ld")} if beside else {}
+                    check = module.Check(environment)
+                    check.me = NOBODY
+                    said = module.verdict(check, "ready", str(env))
+                    advice = says.format(shell(folder / "opt"), theirs=theirs and shell(folder / "opt" / theirs))
+                    self.assertIn(advice, said)
+                    if beside:
+                        self.assertTrue(said.endswith(f"; drop {shell(folder / 'ld')} from LD_LIBRARY_PATH, or "
+                                                      f"{root.format(shell(folder / 'ld'))}"), said)
+                    stand_in = folder / "stand-in"
+                    stand_in.mkdir()
+                    if not shutil.which("sudo"):  # as sudo runs a command for root
+                        (stand_in / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
+                        (stand_in / "sudo").chmod(0o755)
+                    for each in commands(said):
+                        subprocess.run(["sh", "-c", each], check=True, timeout=60,
+                                       env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
+                    check = module.Check(environment)
+                    check.me = NOBODY
+                    self.assertIsNone(module.verdict(check, "ready", str(env)), said)
+                    self.assertEqual([(level.stat().st_mode, level.stat().st_uid) for level in
+                                      (folder / "opt" / level for level in UNJUDGED)], kept)
+
+    def test_a_level_that_vanishes_during_a_round_gives_a_line(self):
+        # A held prefix (its standard library open to any user) whose lib/ another process renames away and back while
+        # 40 rounds run, alone and beside an open LD_LIBRARY_PATH folder: each ends with its line, never a traceback.
+        for beside in (False, True):
+            with self.subTest(beside=beside), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                folder = pathlib.Path(name)
+                program = self.base(folder, "prefix")
+                (folder / STDLIB).chmod(0o777)
+                (folder / "ld").mkdir(0o777)
+                (folder / "ld").chmod(0o777)
+                environment = dict(os.environ, LD_LIBRARY_PATH=str(folder / "ld") if beside else "")
+                lib = shlex.quote(str(folder / "base" / "lib"))
+                with subprocess.Popen(["sh", "-c", f"while :; do mv -- {lib} {lib}.away; mv -- {lib}.away {lib}; done"]) \
+                        as renaming:
+                    try:
+                        results = [run_check("base", str(program), environment=environment, text=True)
+                                   for _ in range(40)]
+                    finally:
+                        renaming.kill()
+                self.assertEqual([(result.returncode, result.stderr.count("\n"), result.stderr[:16])
+                                  for result in results if "Traceback" in result.stderr or result.returncode != 1
+                                  or not result.stderr.startswith("scripts/python: ")], [])
 
     def test_a_held_round_walks_no_tree_that_a_round_with_nothing_held_would_not(self):
         # Debian's own interpreter, with an open LD_LIBRARY_PATH folder and without it: the trees walked, the folder's
