@@ -1617,6 +1617,44 @@ class HeldRoundTest(unittest.TestCase):
                                   for result in results if "Traceback" in result.stderr or result.returncode != 1
                                   or not result.stderr.startswith("scripts/python: ")], [])
 
+    def test_each_cause_is_told_once_through_the_checks_of_a_run(self):
+        # Checks one after another with one file of causes told, as setup's: (the case, the first check's mode and what
+        # it judges, the change, the second's, and the levels that the second line names, in order, where it names any).
+        # A level at fault that a line told is left out of the next, and of its count; one left with nothing refuses
+        # without a word.
+        for label, first, change, second, named in (
+                ("a home that any user may write, above the interpreter and the cache folder", ("base", "program"),
+                 "home open", ("made", "cache/env"), []),
+                ("an open LD_LIBRARY_PATH folder, told with the interpreter's bin/, then refusing another interpreter",
+                 ("base", "program"), "bin open", ("base", "other"), []),
+                ("an open LD_LIBRARY_PATH folder, told, beside another interpreter's own fault", ("base", "program"),
+                 None, ("base", "other"), ["other/lib/python3.12"])):
+            with self.subTest(label), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                folder = pathlib.Path(name)
+                program = self.base(folder, "prefix")
+                shutil.copytree(folder / "base", folder / "other", symlinks=True)
+                (folder / "ld").mkdir(0o777)
+                (folder / "ld").chmod(0o777)
+                self.change(folder, change)
+                if named:
+                    (folder / named[0]).chmod(0o777)
+                told = folder / "told"
+                told.write_text("")
+                environment = dict(os.environ, LD_LIBRARY_PATH="" if change == "home open" else str(folder / "ld"),
+                                   TESSEL_SETUP_TOLD=str(told))
+                paths = {"program": program, "other": folder / "other" / "bin" / "python3.12",
+                         "cache/env": folder / "cache" / "env"}
+                results = [run_check(mode, str(paths[what]), environment=environment, text=True)
+                           for mode, what in (first, second)]
+                self.assertEqual([result.returncode for result in results], [1, 1])
+                self.assertEqual(results[0].stderr.count("\n"), 1)
+                if not named:
+                    self.assertEqual(results[1].stderr, "", results[0].stderr)
+                    continue
+                self.assertRegex(results[1].stderr, f"^scripts/python: refusing [^:]*: {re.escape(shell(folder / named[0]))}"
+                                                    " can be written by any user \\(mode 777\\), so ")
+                self.assertNotIn(shell(folder / "ld"), results[1].stderr)
+
     def test_a_held_round_walks_no_tree_that_a_round_with_nothing_held_would_not(self):
         # Debian's own interpreter, with an open LD_LIBRARY_PATH folder and without it: the trees walked, the folder's
         # (as glibc searches it) aside, are those of the round that passes.
