@@ -50,7 +50,7 @@ ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
 WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below its folder
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
-OPEN = 16  # the folders' descriptors that a walk keeps open, at most
+OPEN, SLASH = 16, (None, "/", 0, None)  # the folders' descriptors that a walk keeps open, at most; /'s node (`rooted`)
 # A checked file read through /proc from its descriptor (else its real path, every level passed): a FIFO does not wait.
 READ = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
@@ -141,7 +141,7 @@ def names(path):
 
 
 def spelled(at):
-    """The path of AT: a path, or a folder that a walk reached (its node, `walk`'s) and, where given, its entry's name."""
+    """The path of AT: a path, or a folder that a walk reached (its node, `rooted`'s) and, where given, an entry's name."""
     if isinstance(at, str):
         return at
     node, *names = at
@@ -151,37 +151,34 @@ def spelled(at):
     return os.path.join(*reversed(names))
 
 
+def rooted(path):
+    """The node of the real path PATH for a walk: (the node of the folder above it, its name, how many levels below /
+    it lies, the identity of the folder above it where known), of each level from SLASH's."""
+    node = SLASH
+    for name in filter(None, path.split("/")):
+        node = (node, name, node[2] + 1, None)
+    return node
+
+
 def opened(chain, node):
-    """The descriptor (O_PATH) of the folder NODE of a walk, reached from CHAIN ([node, descriptor]: the folders last
-    opened, each the one above the next, OPEN at most), which then leads to it: from the lowest that lies above it,
-    where the highest goes up to '..' while that is the folder it was; else from / to its tree's top, none a link."""
-    if chain and chain[0][0][3] is not node[3]:  # another tree's
-        closed(chain)
-    down, above = [], node
-    while chain and chain[-1][0] is not above:
-        if above[2] > chain[-1][0][2]:
-            down.append(above)
-            above = above[0]
+    """The descriptor (O_PATH) of the walk's folder NODE, reached from CHAIN ([node, descriptor]: the folders last
+    opened, each the one above the next, OPEN at most), which then leads to it: from the lowest of them above it,
+    where the highest goes up to '..' while that is still the folder it was, else from /; none through a link."""
+    down = []
+    while not chain or chain[-1][0] is not node:
+        if not chain:
+            chain.append((SLASH, os.open("/", LEVEL | os.O_DIRECTORY)))
+        elif node[2] > chain[-1][0][2]:
+            down.append(node)
+            node = node[0]
         elif len(chain) > 1:
             os.close(chain.pop()[1])
         else:
             level, fd = chain[0]
             chain[0] = (level[0], os.open("..", LEVEL | os.O_DIRECTORY, dir_fd=fd))
             os.close(fd)
-            if ((st := os.fstat(chain[0][1])).st_dev, st.st_ino) != level[5]:  # moved: from / then
+            if ((st := os.fstat(chain[0][1])).st_dev, st.st_ino) != level[3]:  # moved meanwhile: from / then
                 closed(chain)
-    if not chain:
-        while above:
-            down.append(above)
-            above = above[0]
-        top, fd = down.pop(), os.open("/", LEVEL | os.O_DIRECTORY)
-        for name in names(top[1]):
-            try:
-                level = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=fd)
-            finally:
-                os.close(fd)
-            fd = level
-        chain.append((top, fd))
     for level in reversed(down):
         chain.append((level, os.open(level[1], LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])))
         if len(chain) > OPEN:
@@ -584,14 +581,13 @@ class Check:
                 records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), mend),
                                                   more=records[0].more + len(records))]
 
-        # A folder to walk: (the one above it, its name, its depth in its tree, the tree, whether a level at or above it
-        # is at fault or held, the identity of the one above it).
-        todo = [(None, root, 0, [root, []], self.past(root), None)]
+        # A folder to walk: its node, its tree ([top, records, the top's level below /]), whether a level at or above it
+        # is at fault or held.
+        todo = [(top := rooted(root), [root, [], top[2]], self.past(root))]
         try:
             while todo:
-                node = todo.pop()
-                _, _, level, tree, below, _ = node
-                self.at = (node,)
+                node, tree, below = todo.pop()
+                self.at, level = (node,), node[2] - tree[2]
                 try:
                     st = os.fstat(fd := opened(chain, node))
                 except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
@@ -606,7 +602,7 @@ class Check:
                         if not level and tree[0] == root and entry.name in leave:
                             continue
                         if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append((node, entry.name, level + 1, tree, inside, identity))
+                            todo.append(((node, entry.name, node[2] + 1, identity), tree, inside))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(spelled(at))
                         elif held := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
@@ -618,7 +614,7 @@ class Check:
                                 left_out.add(spelled(at))
                             elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((None, target, 0, [target, []], self.past(target), None))
+                                todo.append((top := rooted(target), [target, [], top[2]], self.past(target)))
                     except Refused as refused:  # on the way to what a link leads to
                         for record in refused.args[0]:
                             counted(tree, record.mend, lambda: record)

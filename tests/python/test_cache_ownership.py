@@ -24,6 +24,7 @@ import pathlib
 import pwd
 import shlex
 import shutil
+import signal
 import stat
 import struct
 import subprocess
@@ -1606,13 +1607,13 @@ class HeldRoundTest(unittest.TestCase):
                 (folder / "ld").chmod(0o777)
                 environment = dict(os.environ, LD_LIBRARY_PATH=str(folder / "ld") if beside else "")
                 lib = shlex.quote(str(folder / "base" / "lib"))
-                with subprocess.Popen(["sh", "-c", f"while :; do mv -- {lib} {lib}.away; mv -- {lib}.away {lib}; done"]) \
-                        as renaming:
+                with subprocess.Popen(["sh", "-c", f"while :; do mv -- {lib} {lib}.away; mv -- {lib}.away {lib}; done"],
+                                      start_new_session=True) as renaming:
                     try:
                         results = [run_check("base", str(program), environment=environment, text=True)
                                    for _ in range(40)]
                     finally:
-                        renaming.kill()
+                        os.killpg(renaming.pid, signal.SIGKILL)  # the loop and the mv it runs
                 self.assertEqual([(result.returncode, result.stderr.count("\n"), result.stderr[:16])
                                   for result in results if "Traceback" in result.stderr or result.returncode != 1
                                   or not result.stderr.startswith("scripts/python: ")], [])
