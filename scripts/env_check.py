@@ -34,7 +34,6 @@ import errno
 import fcntl
 import functools
 import grp
-import io
 import os
 import pwd
 import re
@@ -178,18 +177,12 @@ def opened(chain, node):
             chain[0] = (level[0], os.open("..", LEVEL | os.O_DIRECTORY, dir_fd=fd))
             os.close(fd)
             if ((st := os.fstat(chain[0][1])).st_dev, st.st_ino) != level[3]:  # moved meanwhile: from / then
-                closed(chain)
+                os.close(chain.pop()[1])
     for level in reversed(down):
         chain.append((level, os.open(level[1], LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])))
         if len(chain) > OPEN:
             os.close(chain.pop(0)[1])
     return chain[-1][1]
-
-
-def closed(chain):
-    """Closes the descriptors of CHAIN (`opened`'s), which it empties."""
-    while chain:
-        os.close(chain.pop()[1])
 
 
 def named(where, found):
@@ -329,7 +322,7 @@ class Check:
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
-        self.told = set()  # the causes (`told`) that a line told already: verdict tells them no more
+        self.told = set()  # the causes (a level and its mend) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
@@ -624,7 +617,8 @@ class Check:
                         if error.errno != errno.ELOOP:
                             raise
         finally:
-            closed(chain)
+            for _, fd in chain:
+                os.close(fd)
         for tree in found:
             self.refuse(tree[1], tree[0])
 
@@ -916,9 +910,11 @@ def verdict(check, mode, env):
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
             return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
-    except Refused as refused:  # what is held first, in the order found; what a line told already left out
-        records, causes = [record for record in check.held + refused.args[0] if told(record) not in check.told], {}
-        check.told.update(map(told, records))
+    except Refused as refused:  # what is held first, in the order found; each level that a line told left out
+        records, causes = check.held + refused.args[0], {}
+        told = [f"refused {shown(record.where)}: {record.mend}" for record in records]  # as the file of them holds them
+        records = [record for record, cause in zip(records, told) if cause not in check.told]
+        check.told.update(told)
         if not records:
             return ""
         # A loader's entry whose fault no command mends keeps its own advice; the others share one.
@@ -944,18 +940,13 @@ def verdict(check, mode, env):
     return None
 
 
-def told(record):
-    """The cause of RECORD, as the file of causes told lists it: its level and what mends it."""
-    return f"refused {shown(record.where)}: {record.mend}"
-
-
 def main(mode, env, runs=None):
     """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run. The
     file of causes told that TESSEL_SETUP_TOLD names (scripts/setup's, handed on checked) holds the causes that a line
     told already, which a refusal leaves out, and then those it tells: one teller at a time, as tessel_tell."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
     check, path = Check(runs=runs), os.environ.get("TESSEL_SETUP_TOLD")
-    with open(path, "a+", errors="surrogateescape") if path else io.StringIO() as causes:
+    with open(path or os.devnull, "a+", errors="surrogateescape") as causes:
         if path:
             fcntl.flock(causes, fcntl.LOCK_EX)
         causes.seek(0)
