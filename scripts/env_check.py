@@ -1,22 +1,9 @@
 """Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
 their own: env_check.py safe|ready|made|base ENV [RUNS] (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
 scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
-
-A level passes where it is yours or root's (in a user namespace, the uid it maps to root outside, if any) and no one
-else may write to it: not any user, nor a group that holds anyone but you, or no one, nor anyone its ACL names (capped
-by its mask), nor, for a folder, anyone its default ACL gives what is made in it (`fault`). A folder on the way may be
-writable by others where its sticky bit keeps them from entries not theirs (/tmp); not the folder holding what the walk
-leads to, that level or anything in the trees walked. What is missing passes where the folder lacking it passes
-strictly. Untold: whose a file is, in a user namespace that maps no uid (or gid) to yours or without /proc; a program
-that is no ELF file or one it cannot parse, no version it can find, an audit library it names.
-
-The walk goes from / down ENV's path as written ("..", as the shell goes), each level opened from the one above without
-following a link and checked as opened, from its descriptor; a link's target walked alike, 40 links at most. Then what
-ENV/bin/python runs as the loader and CPython start it, with the caller's loader variables (`libraries`, `interpreter`):
-the program, its loader, each folder the loader looks in as glibc searches it (`searched`), each library where the
-loader finds it (its --list, which runs none), pyvenv.cfg as CPython reads it, the standard library and the zip before
-it; and all ENV holds. Holding a fault that a command mends, it judges on, by reading alone, what a round with nothing
-held would judge and no more: it runs nothing, makes nothing, follows no link below it, and refuses what it holds.
+What passes, what is judged, what a round that holds a fault judges and what a refusal says: docs/building-and-testing.md
+("The environments and their cache folder"). Here `fault` judges a level, `reach` the way to one, `walk` a tree,
+`libraries` and `interpreter` what ENV/bin/python runs as the loader and CPython start it, `verdict` the line.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -24,9 +11,7 @@ held would judge and no more: it runs nothing, makes nothing, follows no link be
   base   what the program ENV runs, as an environment made from it would run it (RUNS: `main`'s); bare: with its
          site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
 
-A refusal names the first level and why on one line (as the shell reads names back), how many more, and what changes
-them, for each part in the order found (PARTS, MENDS): one command for the folders it mends in place (COMMANDED at
-most); none for what another owns or a file that runs, which is dropped, replaced or reinstalled. It exits 1, or 0."""
+A refusal is one line on the error output, and the exit status 1; else it exits 0."""
 
 import collections
 import contextlib
@@ -49,7 +34,7 @@ ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
 WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below its folder
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
-OPEN, SLASH = 16, (None, "/", 0, None)  # the folders' descriptors that a walk keeps open, at most; /'s node (`rooted`)
+OPEN, SLASH = 16, (None, "/", 0)  # the folders' descriptors that a walk keeps open, at most; /'s node (`rooted`)
 # A checked file read through /proc from its descriptor (else its real path, every level passed): a FIFO does not wait.
 READ = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
@@ -140,29 +125,27 @@ def names(path):
 
 
 def spelled(at):
-    """The path of AT: a path, or a folder that a walk reached (its node, `rooted`'s) and, where given, an entry's name."""
-    if isinstance(at, str):
-        return at
+    """The path of AT: (the node of a folder that a walk reached, `rooted`'s, or None; the names below it)."""
     node, *names = at
     while node:
-        node, name = node[:2]
-        names.append(name)
+        names.append(node[1])
+        node = node[0]
     return os.path.join(*reversed(names))
 
 
 def rooted(path):
-    """The node of the real path PATH for a walk: (the node of the folder above it, its name, how many levels below /
-    it lies, the identity of the folder above it where known), of each level from SLASH's."""
+    """The node of the real path PATH for a walk: (that of the folder above it, its name, how many levels below / it
+    lies), each level's from SLASH's."""
     node = SLASH
     for name in filter(None, path.split("/")):
-        node = (node, name, node[2] + 1, None)
+        node = (node, name, node[2] + 1)
     return node
 
 
 def opened(chain, node):
-    """The descriptor (O_PATH) of the walk's folder NODE, reached from CHAIN ([node, descriptor]: the folders last
-    opened, each the one above the next, OPEN at most), which then leads to it: from the lowest of them above it,
-    where the highest goes up to '..' while that is still the folder it was, else from /; none through a link."""
+    """The descriptor (O_PATH) of the walk's folder NODE, opened from the lowest of CHAIN that lies above it, else
+    from /, none a link; CHAIN ([node, descriptor]: the folders last opened, each the one above the next, OPEN at
+    most) then leads to it."""
     down = []
     while not chain or chain[-1][0] is not node:
         if not chain:
@@ -170,14 +153,8 @@ def opened(chain, node):
         elif node[2] > chain[-1][0][2]:
             down.append(node)
             node = node[0]
-        elif len(chain) > 1:
-            os.close(chain.pop()[1])
         else:
-            level, fd = chain[0]
-            chain[0] = (level[0], os.open("..", LEVEL | os.O_DIRECTORY, dir_fd=fd))
-            os.close(fd)
-            if ((st := os.fstat(chain[0][1])).st_dev, st.st_ino) != level[3]:  # moved meanwhile: from / then
-                os.close(chain.pop()[1])
+            os.close(chain.pop()[1])
     for level in reversed(down):
         chain.append((level, os.open(level[1], LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])))
         if len(chain) > OPEN:
@@ -320,7 +297,7 @@ class Check:
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
         self.env_levels, self.trees = [], []
-        self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
+        self.at, self.parts = (None, "/"), ["cache"]  # the level looked at (`spelled`); the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
         self.told = set()  # the causes (a level and its mend) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
@@ -487,7 +464,7 @@ class Check:
             while todo:
                 name, last = todo.pop()
                 at = where if name == "." else os.path.dirname(where) if name == ".." else os.path.join(where, name)
-                self.at, made = at, False
+                self.at, made = (None, at), False
                 try:
                     level = os.open(name, LEVEL, dir_fd=fd)
                 except FileNotFoundError:
@@ -587,7 +564,7 @@ class Check:
                     continue
                 if fault := self.fault(st, True, fd):
                     counted(tree, fault[1], lambda: named(spelled((node,)), fault))
-                inside, identity = below or bool(fault), (st.st_dev, st.st_ino)
+                inside = below or bool(fault)
                 # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
                 for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
                     self.at = at = (node, entry.name)
@@ -595,7 +572,7 @@ class Check:
                         if not level and tree[0] == root and entry.name in leave:
                             continue
                         if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append(((node, entry.name, node[2] + 1, identity), tree, inside))
+                            todo.append(((node, entry.name, node[2] + 1), tree, inside))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(spelled(at))
                         elif held := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
@@ -669,7 +646,7 @@ class Check:
         version is the program's own, else what its libpython's name gives."""
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
             raise Missing(program)
-        self.at, origin = program, os.path.dirname(program)
+        self.at, origin = (None, program), os.path.dirname(program)
         if (elf := linked(program, origin, level)) is None:
             with open(os.open(f"/proc/self/fd/{level}", READ), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
@@ -700,7 +677,7 @@ class Check:
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
         if loader and not self.held:  # the loader runs (--list) on nothing held: what it lists, the next round judges
-            self.at = program
+            self.at = (None, program)
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
                 with self.part(next((load for load in loads if load[1] in (name, path)), next(
@@ -734,8 +711,7 @@ class Check:
         program, version = self.reach(list(levels), lambda fd, st, at: (at, self.libraries(at, fd, st)), env)
         config, home, included = self.settings(env, levels)
         if home is not None and not home.startswith("/"):
-            self.refuse([(config, f"{shown(config)} names a relative home, {shown(home)}: the working folder decides",
-                          None)])
+            self.refuse([named(config, (f"names a relative home, {shown(home)}: the working folder decides", None))])
         stdlib, leave = f"lib/python{version}", () if included and site else ("site-packages", "dist-packages")
         start = prefix = os.path.dirname(program) if home is None else home
         # The first PREFIX whose standard library's folder holds an os.py (a file, as CPython finds it), judged with it.

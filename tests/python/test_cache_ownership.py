@@ -1831,7 +1831,7 @@ class CheckPartsTest(unittest.TestCase):
                              (("LD_LIBRARY_PATH", "/opt/lib"), "drop /opt/lib from LD_LIBRARY_PATH")):
             with self.subTest(name=name):
                 check = module.Check()
-                check.at = "/opt/lib/x"
+                check.at = (None, "/opt/lib/x")
 
                 def unreadable(*arguments):
                     with check.part(name):

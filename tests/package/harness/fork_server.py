@@ -1,27 +1,16 @@
 """Runs room scripts forked from one interpreter that imported the package environment's libraries (PRELOAD, third-party
 alone), not one for each: importing pandas, pyarrow and pyspark takes most of a second; a room runs dozens of scripts.
+Each forked run gets what `python SCRIPT` started afresh would have, as docs/analytics-package.md lists it (the harness);
+with `binds`, it first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET.
 
-The server forks only while it runs no thread but its own. Each forked run gets what `python SCRIPT` started afresh
-would have: its own environment, working directory (its own "/tmp", where XGBoost writes its pages), standard streams,
-`sys.argv`, module path (the script's folder, PYTHONPATH's, the interpreter's own), `sys.flags` of a start not isolated,
-a fresh `__main__`, an uncaught exception printed as the interpreter does, with exit status 1, `sys.exit`'s status, the
-interpreter's shutdown, and the generators of `random` and numpy seeded anew. Not afresh: the string hash seed, and the
-exit by SIGINT after an uncaught KeyboardInterrupt (status 1). With `binds`, the run first enters a private mount
-namespace and binds each SOURCE, with the mounts below it, over its TARGET. The server's environment is its runs'
-(libraries read it on import), but that pyarrow's allocator starts no background thread (JE_ARROW_MALLOC_CONF); it
-holds ALLOWED's variables alone (Python's: _HONOURED), as a Spark host's JVM does; another is refused before it starts.
-
-`ForkServer` starts a server and runs scripts on it, from any thread. Before anything of it runs, its caller judges it
-(`judge`; foreign_in, as this process sees the files): the interpreter with scripts/env_check.py, as the server starts
-it, and PYTHONPATH's entries (foreign_folders). The server starts isolated (`python -I`), puts PYTHONPATH's entries
-first, imports its libraries and reports the files of the modules it then holds, with their cached bytecode, which the
-caller judges in turn (foreign_modules); it reads no file of its own after that, so a caller may then bind a folder over
-its script or interpreter. In a user namespace every owner outside its map shows as one overflow uid, so whose a file is
-can be told only outside it. Between the two, a socket of packets: each request {"script", "binds", "outer"} with the
-run's descriptors [reply socket, stdin, stdout, stderr], answered there with {"returncode": N} (negative: the ending
-signal) when the run ends. A run is a process group of its own and its orphans' reaper (then the server's): all killed
-as it ends (the group, then what it left, a generation at a time) and before, once the client shuts down its socket.
-Usage (the server): python -I fork_server.py CONTROL_FD"""
+`ForkServer` starts a server and runs scripts on it, from any thread, each part judged by its caller first (`judge`;
+foreign_in, as this process sees the files): the interpreter with scripts/env_check.py and PYTHONPATH's entries before
+it starts isolated (foreign_folders), the modules that it then reports holding, with their cached bytecode, after
+(foreign_modules); it reads no file of its own after that. Between the two, a socket of packets: each request
+{"script", "binds", "outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with
+{"returncode": N} (negative: the ending signal) when the run ends. A run is a process group of its own and its orphans'
+reaper (then the server's): all killed as it ends (the group, then what it left, a generation at a time) and before,
+once the client shuts down its socket. Usage (the server): python -I fork_server.py CONTROL_FD"""
 
 import builtins
 import contextlib
@@ -290,7 +279,7 @@ def foreign_folders(check, path):
         except env_check.Refused as refused:
             return refused.args[0][0][1]
         except OSError as error:
-            return f"{env_check.shown(check.at)}: {error.strerror}"
+            return f"{env_check.shown(env_check.spelled(check.at))}: {error.strerror}"
 
     return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
 
