@@ -1,9 +1,8 @@
 """Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
 their own: env_check.py safe|ready|made|base ENV [RUNS] (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
 scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
-What passes, what is judged, what a round that holds a fault judges and what a refusal says: docs/building-and-testing.md
-("The environments and their cache folder"). Here `fault` judges a level, `reach` the way to one, `walk` a tree,
-`libraries` and `interpreter` what ENV/bin/python runs as the loader and CPython start it, `verdict` the line.
+What passes, what is judged, what a round that holds a fault judges and what a refusal says: "The environments and
+their cache folder" in docs/building-and-testing.md.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
@@ -16,7 +15,6 @@ A refusal is one line on the error output, and the exit status 1; else it exits 
 import collections
 import contextlib
 import errno
-import fcntl
 import functools
 import grp
 import os
@@ -34,7 +32,7 @@ ACCESS, DEFAULT = "system.posix_acl_access", "system.posix_acl_default"
 WRITE, ENV_PROGRAM = 0o2, ("bin", "python")  # an environment's program, below its folder
 HOPS, SUBUID = 40, "/etc/subuid"  # as many links as the kernel follows in one path; the users' subordinate uids
 LEVEL = os.O_PATH | os.O_NOFOLLOW | os.O_CLOEXEC
-OPEN, SLASH = 16, (None, "/", 0)  # the folders' descriptors that a walk keeps open, at most; /'s node (`rooted`)
+OPEN = 16  # the folders' descriptors that a walk keeps open, at most
 # A checked file read through /proc from its descriptor (else its real path, every level passed): a FIFO does not wait.
 READ = os.O_RDONLY | os.O_NONBLOCK | os.O_CLOEXEC
 # An ELF file's program header types and dynamic section tags that say what the loader loads.
@@ -81,8 +79,8 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 
 
 # A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part of the
-# check that found it (`part`), the tree walked that holds it, if any, and how many more of that tree it stands for.
-Record = collections.namedtuple("Record", ("where", "why", "mend", "part", "top", "more"), defaults=(None, None, 0))
+# check that found it (`part`), the tree walked that holds it, if any, how many more of it it stands for (at least?).
+Record = collections.namedtuple("Record", "where why mend part top more least", defaults=(None, None, 0, False))
 
 
 class Refused(Exception):
@@ -124,52 +122,13 @@ def names(path):
     return [name for name in path.split("/") if name not in ("", ".")] or ["."]
 
 
-def spelled(at):
-    """The path of AT: (the node of a folder that a walk reached, `rooted`'s, or None; the names below it)."""
-    node, *names = at
-    while node:
-        names.append(node[1])
-        node = node[0]
-    return os.path.join(*reversed(names))
-
-
-def rooted(path):
-    """The node of the real path PATH for a walk: (that of the folder above it, its name, how many levels below / it
-    lies), each level's from SLASH's."""
-    node = SLASH
-    for name in filter(None, path.split("/")):
-        node = (node, name, node[2] + 1)
-    return node
-
-
-def opened(chain, node):
-    """The descriptor (O_PATH) of the walk's folder NODE, opened from the lowest of CHAIN that lies above it, else
-    from /, none a link; CHAIN ([node, descriptor]: the folders last opened, each the one above the next, OPEN at
-    most) then leads to it."""
-    down = []
-    while not chain or chain[-1][0] is not node:
-        if not chain:
-            chain.append((SLASH, os.open("/", LEVEL | os.O_DIRECTORY)))
-        elif node[2] > chain[-1][0][2]:
-            down.append(node)
-            node = node[0]
-        else:
-            os.close(chain.pop()[1])
-    for level in reversed(down):
-        chain.append((level, os.open(level[1], LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])))
-        if len(chain) > OPEN:
-            os.close(chain.pop(0)[1])
-    return chain[-1][1]
-
-
 def named(where, found):
     """The record of the level WHERE at fault, by what `fault` FOUND (why, mend)."""
     return Record(where, f"{shown(where)} {found[0]}", found[1])
 
 
 def settled(*mends):
-    """The mend of levels at fault that no one command mends (MENDS): none where another owns one, else UNPACK where a
-    uid that no user is owns one, else REINSTALL."""
+    """The mend of levels that no command mends: none where another owns one, else UNPACK where due, else REINSTALL."""
     return None if None in mends else UNPACK if UNPACK in mends else REINSTALL
 
 
@@ -297,7 +256,7 @@ class Check:
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
         self.env_levels, self.trees = [], []
-        self.at, self.parts = (None, "/"), ["cache"]  # the level looked at (`spelled`); the parts within (`part`)
+        self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
         self.told = set()  # the causes (a level and its mend) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
@@ -379,9 +338,9 @@ class Check:
 
     def fault(self, st, strict, fd, entry=""):
         """Why another user could change the level of status `st` (descriptor FD, or its folder's and ENTRY), every way
-        at once (owner, mode, ACLs), after its name, and its mend (the owner's: None or UNPACK; MENDS' commands for a
-        folder, through sudo where it is root's and you are not, else REINSTALL), or None; a sticky folder's mode passes
-        unless `strict`, and is never mended; a link's means none."""
+        at once (owner, mode, ACLs), and its mend (the owner's; MENDS' commands for a folder, through sudo for root's
+        where you are not root; else REINSTALL), or None; a sticky folder's mode passes unless `strict`, unmended, and
+        a link's mode means nothing."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -464,7 +423,7 @@ class Check:
             while todo:
                 name, last = todo.pop()
                 at = where if name == "." else os.path.dirname(where) if name == ".." else os.path.join(where, name)
-                self.at, made = (None, at), False
+                self.at, made = at, False
                 try:
                     level = os.open(name, LEVEL, dir_fd=fd)
                 except FileNotFoundError:
@@ -519,10 +478,8 @@ class Check:
     def look(self, path, then=lambda fd, st, at: (st, at)):
         """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed (by default its status
         and real path); None where a level is missing."""
-        try:
+        with contextlib.suppress(Missing):
             return self.reach(path, then, sealed=True)
-        except Missing:
-            return None
 
     def walked(self, path):
         """Whether a tree walked, or to be walked, holds the real path PATH."""
@@ -531,63 +488,68 @@ class Check:
 
     def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
-        its links lead to, sealed: a folder a tree of its own but within DEPTH; a link below a level at fault, or held,
-        by its owner alone, never followed, nor one round a loop or to nothing. Each folder is reached from the last
-        opened (`opened`), its path spelled only where a record or a link needs it; one gone since listed, or no folder
-        now, was moved by you or root, or lies below a level at fault. Refuses each tree at fault, in the order found,
-        with what its refusal needs: its records while commands could mend them all (COMMANDED), else its first."""
+        its links lead to, sealed: a folder a tree of its own but within DEPTH; a link below a level at fault or held by
+        its owner alone, never followed, nor one round a loop or to nothing. Each folder is opened from its parent's,
+        none a link, from the nearest of CHAIN (/ and the levels down to the last opened, OPEN at most, those nearest /
+        closed first); one gone since listed, or no folder now, was moved by you or root, or lies below a level at
+        fault. Each tree keeps what its refusal needs (`counted`) and is refused, in the order found."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        found, chain = [], []  # the trees at fault ([top, records]), the folders open (`opened`'s)
+        found, chain = [], [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault: [top, records]
 
-        def counted(tree, mend, record):  # RECORD: what makes the level's record, only while it is kept
-            records = tree[1]
-            found.extend([tree] * (not records))
-            if not records or isinstance(mend, list) and isinstance(records[0].mend, list) and len(records) < COMMANDED:
-                made = record()
-                if all(kept.where != made.where for kept in records):
-                    records.append(made._replace(top=tree[0]))
+        def counted(tree, record):  # the records kept while commands could mend them all, else the first alone
+            found.extend([tree] * (not (records := tree[1])))
+            if not records or {type(records[0].mend), type(record.mend)} == {list} and len(records) < COMMANDED:
+                if all(kept.where != record.where for kept in records):
+                    records.append(record._replace(top=tree[0]))
             else:  # the first stands for them all, with the mend of them all
-                records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), mend),
+                records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), record.mend),
                                                   more=records[0].more + len(records))]
 
-        # A folder to walk: its node, its tree ([top, records, the top's level below /]), whether a level at or above it
-        # is at fault or held.
-        todo = [(top := rooted(root), [root, [], top[2]], self.past(root))]
+        todo = [(root, [root, []], 0, self.past(root))]  # a folder, its tree, its depth there, whether at fault above
         try:
             while todo:
-                node, tree, below = todo.pop()
-                self.at, level = (node,), node[2] - tree[2]
+                where, tree, level, below = todo.pop()
+                if tree[1] and tree[1][0].mend is None:  # another owns a level of it: no level more changes its advice
+                    tree[1][0] = tree[1][0]._replace(least=True)  # and its count is at least what it found
+                    continue
+                self.at = where
+                while not within(where, chain[-1][0]):  # the levels not above it
+                    os.close(chain.pop()[1])
                 try:
-                    st = os.fstat(fd := opened(chain, node))
+                    for name in [name for name in where[len(chain[-1][0]):].split("/") if name]:
+                        fd = os.open(name, LEVEL | os.O_DIRECTORY, dir_fd=chain[-1][1])
+                        chain.append((os.path.join(chain[-1][0], name), fd))
+                        if len(chain) > OPEN:
+                            os.close(chain.pop(1)[1])
                 except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
                     continue
+                fd = chain[-1][1]
+                st = os.fstat(fd)
                 if fault := self.fault(st, True, fd):
-                    counted(tree, fault[1], lambda: named(spelled((node,)), fault))
-                inside = below or bool(fault)
+                    counted(tree, named(where, fault))
                 # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
                 for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
-                    self.at = at = (node, entry.name)
+                    self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
-                        if not level and tree[0] == root and entry.name in leave:
+                        if at in left_out:
                             continue
                         if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append(((node, entry.name, node[2] + 1), tree, inside))
+                            todo.append((at, tree, level + 1, below or bool(fault)))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                            left_out.add(spelled(at))
+                            left_out.add(at)
                         elif held := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
-                            counted(tree, held[1], lambda: named(spelled(at), held))
-                        elif stat.S_ISLNK(entry_st.st_mode) and not inside:
-                            seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, spelled((node,))),
-                                                      sealed=True)
+                            counted(tree, named(at, held))
+                        elif stat.S_ISLNK(entry_st.st_mode) and not (below or fault):
+                            seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
                             if stat.S_ISDIR(seen.st_mode) and depth is not None:
-                                left_out.add(spelled(at))
+                                left_out.add(at)
                             elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((top := rooted(target), [target, [], top[2]], self.past(target)))
+                                todo.append((target, [target, []], 0, self.past(target)))
                     except Refused as refused:  # on the way to what a link leads to
                         for record in refused.args[0]:
-                            counted(tree, record.mend, lambda: record)
+                            counted(tree, record)
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
@@ -646,7 +608,7 @@ class Check:
         version is the program's own, else what its libpython's name gives."""
         if not (stat.S_ISREG(st.st_mode) and st.st_mode & 0o111):
             raise Missing(program)
-        self.at, origin = (None, program), os.path.dirname(program)
+        self.at, origin = program, os.path.dirname(program)
         if (elf := linked(program, origin, level)) is None:
             with open(os.open(f"/proc/self/fd/{level}", READ), "rb") as script:
                 shim = os.path.basename(origin) == "shims" and b"pyenv" in script.read(BLOCK)
@@ -677,7 +639,7 @@ class Check:
             for folder in folders:
                 self.taken(f"{shown(program)} has the loader look in", folder, self.searched)
         if loader and not self.held:  # the loader runs (--list) on nothing held: what it lists, the next round judges
-            self.at = (None, program)
+            self.at = program
             for name, path in self.listed(loader[1], program):
                 # A library is the entry's that names it, else the LD_LIBRARY_PATH folder's where it is found.
                 with self.part(next((load for load in loads if load[1] in (name, path)), next(
@@ -795,17 +757,16 @@ def subfolders(said):
 
 def refusal(records):
     """The refusal of RECORDS, each level once: the first's why (and how many more, below the first tree found), and
-    the mend of all: each command's levels (COMMANDED at most), chmod's last (a setfacl -x sets the mask anew, which
-    the group's bits show), else None, UNPACK, REINSTALL."""
+    each command's levels (COMMANDED at most; chmod's last: a setfacl -x sets the mask anew), else `settled`'s mend."""
     where, why, top = records[0].where, records[0].why, next((record.top for record in records if record.top), None)
     mends = {}
     for record in records:
         mends.setdefault(record.where, []).append(record.mend)
     if more := len(mends) - 1 + sum(record.more for record in records):
-        below = ""
+        below, least = "", "at least " * any(record.least for record in records)
         if top and all(within(level, top) for level in mends):
             below = f"below {'it' if where == top else shown(top)} "
-        why += f", and {more} more {below}{'is' if more == 1 else 'are'} at fault too"
+        why += f", and {least}{more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
         return why, settled(*every)
@@ -821,10 +782,18 @@ def advice(env, name, records=()):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
     RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
     mend = refusal(records)[1] if records else None
-    if isinstance(mend, list):  # your levels' commands, then root's, each with its words
-        mend = ", and ".join(said(each, roots) for roots in (False, True)
-                             if (each := [(command, levels) for command, levels in mend
-                                          if command.startswith("sudo ") == roots]))
+    if isinstance(mend, list):
+        (first, levels), *others = mend
+        every, sudo = {level for _, each in mend for level in each}, {command[:5] == "sudo " for command, _ in mend}
+        if others:  # yours through commands of your own, root's through sudo
+            words = f"mend {'it' if len(every) == 1 else 'them'}" + ", yours as you and root's as root" * (True in sudo)
+        else:
+            words = MENDS[" ".join(first.removeprefix("sudo ").split()[:2])]
+            words = words if len(levels) == 1 else words.replace("that folder", "them")
+        if sudo == {True}:
+            words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words.replace('you', 'root')}"
+        commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
+        mend = f"{words} ({commands})"
     elif name == "cache":
         mend = None
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
@@ -833,22 +802,6 @@ def advice(env, name, records=()):
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
-
-
-def said(mend, roots):
-    """The words of MEND ([command, levels]: `refusal`'s), then its commands in parentheses; for ROOTS, root's levels,
-    commands that run as root (sudo), with words that say so."""
-    (first, levels), *others = mend
-    every = {level for _, each in mend for level in each}
-    if others:
-        words = "mend it" if len(every) == 1 else "mend them"
-    else:
-        words = MENDS[" ".join(first.removeprefix("sudo ").split()[:2])]
-        words = words if len(levels) == 1 else words.replace("that folder", "them")
-    if roots:
-        words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words.replace('you alone', 'root alone')}"
-    commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
-    return f"{words} ({commands})"
 
 
 def another(env):
@@ -909,7 +862,7 @@ def verdict(check, mode, env):
         return (f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}; "
                 "name a cache folder of your own with TESSEL_CACHE_DIR")
     except OSError as error:
-        return (f"scripts/python: cannot check {shown(env)}: {shown(spelled(check.at))}: {error.strerror}; "
+        return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
                 f"{advice(env, getattr(error, 'part', 'cache'))}")
     finally:
         check.held = None  # what is checked later (a fork server's module path) is refused at once
@@ -917,15 +870,11 @@ def verdict(check, mode, env):
 
 
 def main(mode, env, runs=None):
-    """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run. The
-    file of causes told that TESSEL_SETUP_TOLD names (scripts/setup's, handed on checked) holds the causes that a line
-    told already, which a refusal leaves out, and then those it tells: one teller at a time, as tessel_tell."""
+    """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run. A
+    refusal leaves out the causes that the file TESSEL_SETUP_TOLD names lists (scripts/python's), and adds its own."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    check, path = Check(runs=runs), os.environ.get("TESSEL_SETUP_TOLD")
-    with open(path or os.devnull, "a+", errors="surrogateescape") as causes:
-        if path:
-            fcntl.flock(causes, fcntl.LOCK_EX)
-        causes.seek(0)
+    check = Check(runs=runs)
+    with open(os.environ.get("TESSEL_SETUP_TOLD") or os.devnull, "r+", errors="surrogateescape") as causes:
         check.told = set(known := causes.read().splitlines())
         if why := verdict(check, mode, env):
             print(why, file=sys.stderr)

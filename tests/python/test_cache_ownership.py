@@ -670,11 +670,12 @@ class CheckRulesTest(unittest.TestCase):
         self.assertLess(took, 5)
 
     def test_a_deep_tree_in_an_open_folder_costs_the_check_little_memory(self):
-        # 20,000 nested folders in the environment's site-packages, which any user may write: another user's (the check
-        # keeps one record and a count, never a path a level), or one's own, each open to any user too (the records of
-        # the first COMMANDED, then the first and a count). Within 256 MiB of address space, where a path a level would
-        # take over a gigabyte; the count is every level's.
-        for label, owner in (("another user's", NOBODY), ("one's own, each level any user's to write", None)):
+        # 20,000 nested folders in the environment's site-packages, which any user may write: another user's, whose first
+        # level ends the walk (its count at least), or one's own, each open to any user too (the records of the first
+        # COMMANDED, then the first and a count of every level). Within 256 MiB of address space, where a path a level
+        # would take over a gigabyte.
+        for label, owner, more in (("another user's", NOBODY, "at least 1 more below {env} is"),
+                                   ("one's own, each level any user's to write", None, "20000 more below {env} are")):
             with self.subTest(label), tempfile.TemporaryDirectory() as name:
                 if owner is not None and os.geteuid() != 0:
                     self.skipTest("plays another user: needs root")
@@ -703,8 +704,8 @@ class CheckRulesTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr[-2000:])
                 self.assertTrue(result.stderr.startswith(
                     f"scripts/python: refusing {shell(env)}: {shell(site)} can be written by any user (mode 777), and "
-                    f"20000 more below {shell(env)} are at fault too, so another user could have put an environment "
-                    f"there that would run as you; remove the environment (rm -rf -- {shell(env)})"),
+                    f"{more.format(env=shell(env))} at fault too, so another user could have put an environment there "
+                    f"that would run as you; remove the environment (rm -rf -- {shell(env)})"),
                     result.stderr[-2000:])
 
     def test_what_is_missing_is_no_environment_to_the_checks_and_made_by_setup(self):
@@ -1184,7 +1185,7 @@ ADVISED = [
     ("what the check cannot tell of the program", "no version", "ready", "use another interpreter", relinked),
     ("the interpreter's standard library, which any user may write, and another user's link in it: no command, after "
      "which the next round would refuse the link", "stdlib link theirs", "ready", "{stdlib} can be written by any user "
-     "(mode 777), and 1 more below it is at fault too, so another user could have changed what the environment's "
+     "(mode 777), and at least 1 more below it is at fault too, so another user could have changed what the environment's "
      "interpreter runs as you; it is part of the interpreter that the environment is made from: use another "
      "interpreter\n", reinstalled),
 ]
@@ -1515,9 +1516,10 @@ class HeldRoundTest(unittest.TestCase):
                     said = result.stderr
                     self.assertEqual((result.returncode, said.count("\n")), (1, 1), said)
                     more = len(expected) - 1
+                    least = "at least " * (change == "stdlib link theirs")  # another's level ends the tree's walk
                     self.assertRegex(said, f"^scripts/python: refusing {re.escape(shell(checked))}: "
                                            f"{re.escape(shell(expected[0]))} [^\n]*"
-                                           f"{f'and {more} more ' if more else ''}")
+                                           f"{f'and {least}{more} more ' if more else ''}")
                     if not more:
                         self.assertNotRegex(said, " and [0-9]+ more ")
                     given = [shlex.split(each) for line in commands(said) for each in line.split(" && ")]
@@ -1551,14 +1553,14 @@ class HeldRoundTest(unittest.TestCase):
         # The check as an ordinary user (nobody) of a prefix of theirs in an opt/ of root's that any user may write, each
         # case alone and beside an open LD_LIBRARY_PATH folder of root's: (the case, the user's folder that any user may
         # write too, if any, the advice). Root's folders get sudo and words that say whose they are; the user's own keep
-        # the plain command, each its own. Followed as printed (through sudo, or as it runs for root where there is
+        # the plain command, each level its own. Followed as printed (through sudo, or as it runs for root where there is
         # none), the next round passes and the prefix's other levels are as they were.
         module, root = env_check(), "as root, whose it is, make that folder writable by root alone (sudo chmod go-w -- {})"
         for label, theirs, says in (
                 ("opt/ alone", None, f"; it is part of the interpreter that the environment is made from: {root}, or use "
                  "another interpreter"),
                 ("opt/ and the user's bin/", "base/bin", "; it is part of the interpreter that the environment is made "
-                 "from: make that folder writable by you alone (chmod go-w -- {theirs}), and " + root)):
+                 "from: mend them, yours as you and root's as root (sudo chmod go-w -- {} && chmod go-w -- {theirs})")):
             for beside in (False, True):
                 with self.subTest(label, beside=beside), tempfile.TemporaryDirectory(dir=self.temporary) as name:
                     folder = pathlib.Path(name)
@@ -1831,7 +1833,7 @@ class CheckPartsTest(unittest.TestCase):
                              (("LD_LIBRARY_PATH", "/opt/lib"), "drop /opt/lib from LD_LIBRARY_PATH")):
             with self.subTest(name=name):
                 check = module.Check()
-                check.at = (None, "/opt/lib/x")
+                check.at = "/opt/lib/x"
 
                 def unreadable(*arguments):
                     with check.part(name):

@@ -1,7 +1,7 @@
 """Runs room scripts forked from one interpreter that imported the package environment's libraries (PRELOAD, third-party
 alone), not one for each: importing pandas, pyarrow and pyspark takes most of a second; a room runs dozens of scripts.
-Each forked run gets what `python SCRIPT` started afresh would have, as docs/analytics-package.md lists it (the harness);
-with `binds`, it first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET.
+Each forked run gets what `python SCRIPT` started afresh would have, as docs/analytics-package.md lists it; with
+`binds`, it first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET.
 
 `ForkServer` starts a server and runs scripts on it, from any thread, each part judged by its caller first (`judge`;
 foreign_in, as this process sees the files): the interpreter with scripts/env_check.py and PYTHONPATH's entries before
@@ -279,7 +279,7 @@ def foreign_folders(check, path):
         except env_check.Refused as refused:
             return refused.args[0][0][1]
         except OSError as error:
-            return f"{env_check.shown(env_check.spelled(check.at))}: {error.strerror}"
+            return f"{env_check.shown(check.at)}: {error.strerror}"
 
     return [f"{entry}: {why}" for entry in path if (why := fault(entry)) is not None]
 
