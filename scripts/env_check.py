@@ -1,16 +1,14 @@
 """Whether another user could have put anything in, or could change, an environment's folder that the scripts run as
 their own: env_check.py safe|ready|made|base ENV [RUNS] (tessel_env_safe, tessel_env_ready, tessel_cache_folder_made in
-scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter.
-What passes, what is judged, what a round that holds a fault judges and what a refusal says: "The environments and
-their cache folder" in docs/building-and-testing.md.
+scripts/python, setup's bases); the tests' fork servers ask too (`verdict`), of an environment or a bare interpreter. It
+exits 1 with a refusal on one line of its error output, else 0. What passes, what is judged, what a round that holds a
+fault judges and what a refusal says: "The environments and their cache folder" in docs/building-and-testing.md.
 
   safe   what exists must pass; a missing level ends the walk (scripts/build checks it while setup may be making it)
   ready  every level must exist, and bin/python be a file that runs: else there is no environment
   made   each missing level above ENV is made (mode 0700) and must then pass as yours; ENV may be missing (setup)
   base   what the program ENV runs, as an environment made from it would run it (RUNS: `main`'s); bare: with its
-         site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare
-
-A refusal is one line on the error output, and the exit status 1; else it exits 0."""
+         site-packages; program: ready where CPython finds a pyvenv.cfg (`configs`), else bare"""
 
 import collections
 import contextlib
@@ -251,14 +249,14 @@ def dynamic(read, origin):
 class Check:
     """A check whose interpreters run with the loader's variables of ENVIRON, by default the caller's (RUNS: main's)."""
 
-    def __init__(self, environ=os.environ, runs=None):
+    def __init__(self, environ=os.environ, runs=None, told=()):
         self.me, self.groups, self.owners, self.runs = os.geteuid(), {}, {}, runs
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
         # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
-        self.told = set()  # the causes (a level and its mend) that a line told already: verdict tells them no more
+        self.told = set(told)  # the causes (a level and its mend) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
@@ -338,9 +336,8 @@ class Check:
 
     def fault(self, st, strict, fd, entry=""):
         """Why another user could change the level of status `st` (descriptor FD, or its folder's and ENTRY), every way
-        at once (owner, mode, ACLs), and its mend (the owner's; MENDS' commands for a folder, through sudo for root's
-        where you are not root; else REINSTALL), or None; a sticky folder's mode passes unless `strict`, unmended, and
-        a link's mode means nothing."""
+        at once (owner, mode, ACLs), and its mend (the owner's; MENDS' commands for a folder, sudo's for root's if you
+        are not root; else REINSTALL), or None; a sticky folder's mode passes unless strict, unmended; a link's ever."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         if owned and self.mapped:
@@ -366,8 +363,7 @@ class Check:
         if owned:
             mend = None if self.mapped else self.owner(st.st_uid)[2]
         elif folder:
-            sudo = "sudo " * (st.st_uid != self.me)  # root's, where you are not root
-            mend = None if sticky else list(dict.fromkeys(sudo + mend for _, mend in writers))
+            mend = None if sticky else list(dict.fromkeys("sudo " * (st.st_uid != self.me) + how for _, how in writers))
         else:
             mend = REINSTALL
         return ', and '.join(whys), mend
@@ -476,8 +472,7 @@ class Check:
             os.close(fd)
 
     def look(self, path, then=lambda fd, st, at: (st, at)):
-        """What `then(descriptor, status, real path)` gives of the absolute PATH walked sealed (by default its status
-        and real path); None where a level is missing."""
+        """What `then(fd, status, path)` gives of the absolute PATH reached sealed (status, real path), else None."""
         with contextlib.suppress(Missing):
             return self.reach(path, then, sealed=True)
 
@@ -499,12 +494,11 @@ class Check:
 
         def counted(tree, record):  # the records kept while commands could mend them all, else the first alone
             found.extend([tree] * (not (records := tree[1])))
-            if not records or {type(records[0].mend), type(record.mend)} == {list} and len(records) < COMMANDED:
-                if all(kept.where != record.where for kept in records):
-                    records.append(record._replace(top=tree[0]))
-            else:  # the first stands for them all, with the mend of them all
+            if records and ({type(records[0].mend), type(record.mend)} != {list} or len(records) >= COMMANDED):
                 records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), record.mend),
-                                                  more=records[0].more + len(records))]
+                                                  more=records[0].more + len(records))]  # the first stands for all
+            elif all(kept.where != record.where for kept in records):
+                records.append(record._replace(top=tree[0]))
 
         todo = [(root, [root, []], 0, self.past(root))]  # a folder, its tree, its depth there, whether at fault above
         try:
@@ -763,9 +757,8 @@ def refusal(records):
     for record in records:
         mends.setdefault(record.where, []).append(record.mend)
     if more := len(mends) - 1 + sum(record.more for record in records):
-        below, least = "", "at least " * any(record.least for record in records)
-        if top and all(within(level, top) for level in mends):
-            below = f"below {'it' if where == top else shown(top)} "
+        below = top and all(within(at, top) for at in mends) and f"below {'it' if where == top else shown(top)} " or ""
+        least = "at least " * any(record.least for record in records)
         why += f", and {least}{more} more {below}{'is' if more == 1 else 'are'} at fault too"
     every = [mend for level in mends.values() for mend in level]
     if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
@@ -873,9 +866,8 @@ def main(mode, env, runs=None):
     """The check of `mode` for ENV: its exit status; RUNS, a program that a probe found the #! script ENV to run. A
     refusal leaves out the causes that the file TESSEL_SETUP_TOLD names lists (scripts/python's), and adds its own."""
     os.umask(0o077)  # what the walk makes is for you alone, whatever the umask
-    check = Check(runs=runs)
     with open(os.environ.get("TESSEL_SETUP_TOLD") or os.devnull, "r+", errors="surrogateescape") as causes:
-        check.told = set(known := causes.read().splitlines())
+        check = Check(runs=runs, told=(known := causes.read().splitlines()))
         if why := verdict(check, mode, env):
             print(why, file=sys.stderr)
         causes.writelines(f"{cause}\n" for cause in check.told.difference(known))

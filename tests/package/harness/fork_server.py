@@ -69,9 +69,8 @@ class ForeignModules(RuntimeError):
 
 class ForkServer:
     """A server on the interpreter `python`, for runs whose environment is `env`, started under the command `prefix`
-    (say, one that gives it a user namespace of its own). `judge` finds what is foreign in each report, before the
-    server starts and once it is ready (foreign_in: as this process sees the files; the Spark host, in a namespace of
-    its own, asks the test process); with anything, the server is closed and refused."""
+    (a user namespace's, say). `judge` finds what is foreign in each report, before it starts and once it is ready
+    (foreign_in; the Spark host, in a namespace of its own, asks the test process): then it is closed and refused."""
 
     def __init__(self, python, env, prefix=(), judge=None):
         check_environment(env, "fork server")
