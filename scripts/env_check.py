@@ -532,8 +532,8 @@ class Check:
                             todo.append((at, tree, level + 1, below or bool(fault)))
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(at)
-                        elif held := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
-                            counted(tree, named(at, held))
+                        elif flaw := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
+                            counted(tree, named(at, flaw))
                         elif stat.S_ISLNK(entry_st.st_mode) and not (below or fault):
                             seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
                             if stat.S_ISDIR(seen.st_mode) and depth is not None:
