@@ -15,6 +15,7 @@ import contextlib
 import errno
 import functools
 import grp
+import itertools
 import os
 import pwd
 import re
@@ -22,6 +23,7 @@ import shlex
 import stat
 import struct
 import sys
+import types
 
 # The tags of a POSIX ACL's entries, which its attributes ACCESS and DEFAULT hold little-endian: a version (2), then
 # for each entry its tag (u16), permissions (u16) and id (u32).
@@ -67,18 +69,23 @@ PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_D
          "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {drop}{or_mend}")}
 # A mend of a folder in place, by its command's first words, in words; REINSTALL, for a file that runs and others could
 # write, or more levels than a command names (COMMANDED); UNPACK, for what a uid that no user is owns.
-MENDS = {"chmod go-w": "make that folder writable by you alone", "setfacl -x": "remove that entry of its ACL",
+MENDS = {"chmod go-w": "make {that} writable by {whom} alone", "setfacl -x": "remove that entry of its ACL",
          "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL"}
 REINSTALL, COMMANDED = "reinstall it (with umask 022)", 100
+# The environment's advice for a reader other than root where another user owns a level of it.
+ASIDE = ("move the environment aside (mv -- {env} {aside}), which scripts/setup builds anew; what another user made "
+         "in it only root can remove")
 UNPACK = (f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it again as root with "
           "tar --no-same-owner --no-same-permissions")
 # Why a group that holds no one is not yours alone.
 NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
-# A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), the part of the
-# check that found it (`part`), the tree walked that holds it, if any, how many more of it it stands for (at least?).
-Record = collections.namedtuple("Record", "where why mend part top more least", defaults=(None, None, 0, False))
+# A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), whose it is to
+# its reader ("you", "root", or "another"), the part of the check that found it (`part`), the tree walked that holds it,
+# if any, how many more of it it stands for (at least?).
+Record = collections.namedtuple("Record", "where why mend whose part top more least",
+                                defaults=("you", None, None, 0, False))
 
 
 class Refused(Exception):
@@ -121,8 +128,8 @@ def names(path):
 
 
 def named(where, found):
-    """The record of the level WHERE at fault, by what `fault` FOUND (why, mend)."""
-    return Record(where, f"{shown(where)} {found[0]}", found[1])
+    """The record of the level WHERE at fault, by what `fault` FOUND (why, mend, whose)."""
+    return Record(where, f"{shown(where)} {found[0]}", *found[1:])
 
 
 def settled(*mends):
@@ -260,6 +267,7 @@ class Check:
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
+        self.unmapped = None  # the uid that it shows for one that it maps to none (the kernel's overflowuid), if any
 
     def visible(self):
         """Raises Untold where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
@@ -279,23 +287,28 @@ class Check:
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
                 self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
+                with contextlib.suppress(OSError, ValueError), open("/proc/sys/kernel/overflowuid") as overflow:
+                    self.unmapped = int(overflow.read())
+                if any(inside <= self.unmapped < inside + count for inside, _, count in ranges if self.unmapped):
+                    self.unmapped = None
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Untold(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                              "whose it is cannot be told", "run it outside the namespace, or in one that maps your "
                              f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
-        """Whether the group `gid` holds you alone (lists no member, and is no one's primary group, but you)."""
+        """Whether the group `gid` holds you or root alone (lists no member, and is no one's primary group, but you and
+        root), and whether it holds no one."""
         if gid not in self.groups:
             try:
                 members = set(grp.getgrgid(gid).gr_mem)
             except KeyError:
                 members = None  # a group that the database does not know could be anyone's
-            users = pwd.getpwall()
-            name = next((user.pw_name for user in users if user.pw_uid == self.me), None)
+            users, harmless = pwd.getpwall(), {self.me, self.root_uid}
             primary = {user.pw_uid for user in users if user.pw_gid == gid}
-            self.groups[gid] = (members is not None and members <= {name} and primary <= {self.me} and (
-                name in members or self.me in primary)), members == set() and not primary
+            held = (members or set()) | {user.pw_name for user in users if user.pw_uid in primary}
+            self.groups[gid] = (members is not None and bool(held) and primary <= harmless and held <= {
+                user.pw_name for user in users if user.pw_uid in harmless}), members == set() and not primary
         return self.groups[gid][0]
 
     def owner(self, uid):
@@ -336,10 +349,16 @@ class Check:
 
     def fault(self, st, strict, fd, entry=""):
         """Why another user could change the level of status `st` (descriptor FD, or its folder's and ENTRY), every way
-        at once (owner, mode, ACLs), and its mend (the owner's; MENDS' commands for a folder, sudo's for root's if you
-        are not root; else REINSTALL), or None; a sticky folder's mode passes unless strict, unmended; a link's ever."""
+        at once (owner, mode, ACLs), its mend (the owner's; MENDS' commands for a folder; else REINSTALL) and whose it
+        is (Record's), or None; a sticky folder's mode passes unless strict, unmended; a link's ever. Untold where its
+        owner is a uid that this user namespace maps to none outside it (root's, say, in one that maps root to none)."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
+        whose = "you" if st.st_uid == self.me else "another" if owned else "root"
+        if owned and st.st_uid == self.unmapped:
+            raise Untold(f"{shown(self.at)} belongs to uid {st.st_uid}, which this user namespace shows for every uid "
+                         "that it maps to none outside it (/proc/self/uid_map), so whose it is cannot be told",
+                         "run it outside the namespace, or in one that maps root")
         if owned and self.mapped:
             whys.append(f"belongs to uid {st.st_uid}, not to you (uid {self.me}) or root")
         elif owned:
@@ -363,10 +382,10 @@ class Check:
         if owned:
             mend = None if self.mapped else self.owner(st.st_uid)[2]
         elif folder:
-            mend = None if sticky else list(dict.fromkeys("sudo " * (st.st_uid != self.me) + how for _, how in writers))
+            mend = None if sticky else list(dict.fromkeys(how for _, how in writers))
         else:
             mend = REINSTALL
-        return ', and '.join(whys), mend
+        return ', and '.join(whys), mend, whose
 
     @contextlib.contextmanager
     def part(self, name):
@@ -388,8 +407,9 @@ class Check:
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
         Records, but those held; where the check holds what a command mends in place (`held`: verdict's), holds them."""
         held = [record[:3] for record in self.held or ()]
-        records = [Record(*fault[:3], "environment" if any(within(fault[0], level) for level in self.env_levels)
-                          else self.parts[-1], top, *fault[5:]) for fault in faults if tuple(fault[:3]) not in held]
+        records = [Record(*fault)._replace(part="environment" if any(within(fault[0], level) for level in
+                                                                     self.env_levels) else self.parts[-1], top=top)
+                   for fault in faults if tuple(fault[:3]) not in held]
         if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
                                         for record in records):
             raise Refused(records)
@@ -487,25 +507,34 @@ class Check:
         its owner alone, never followed, nor one round a loop or to nothing. Each folder is opened from its parent's,
         none a link, from the nearest of CHAIN (/ and the levels down to the last opened, OPEN at most, those nearest /
         closed first); one gone since listed, or no folder now, was moved by you or root, or lies below a level at
-        fault. Each tree keeps what its refusal needs (`counted`) and is refused, in the order found."""
+        fault. Each tree keeps what its refusal needs (`counted`), each level once, and is refused, in the order found;
+        once another owns a level of it, no level more changes its advice: nothing more of it is listed."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
-        found, chain = [], [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault: [top, records]
+        found, reached, chain = [], set(), [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault
 
-        def counted(tree, record):  # the records kept while commands could mend them all, else the first alone
-            found.extend([tree] * (not (records := tree[1])))
-            if records and ({type(records[0].mend), type(record.mend)} != {list} or len(records) >= COMMANDED):
-                records[:] = [records[0]._replace(mend=settled(*(kept.mend for kept in records), record.mend),
-                                                  more=records[0].more + len(records))]  # the first stands for all
-            elif all(kept.where != record.where for kept in records):
-                records.append(record._replace(top=tree[0]))
+        def counted(tree, where, fault):  # the records kept while commands could mend them all, else the first alone
+            # FAULT: what `fault` found of the level WHERE, or its Record; the words of a record made where it is kept.
+            (mend, whose), records = fault[2:4] if isinstance(fault, Record) else fault[1:], tree.records
+            found.extend([tree] * (not records))
+            if records and ({type(records[0].mend), type(mend)} != {list} or len(records) >= COMMANDED):
+                first = records[0]  # stands for all: another's where any is
+                records[:] = [first._replace(mend=settled(*(kept.mend for kept in records), mend), more=first.more
+                                             + len(records), whose="another" if whose == "another" else first.whose)]
+            elif all(kept.where != where for kept in records):
+                records.append((fault if isinstance(fault, Record) else named(where, fault))._replace(top=tree.top))
 
-        todo = [(root, [root, []], 0, self.past(root))]  # a folder, its tree, its depth there, whether at fault above
+        def ended(tree, left=True):  # whether another owns a level of it: its count then at least what it found, if
+            if ended := tree.records and tree.records[0].mend is None:  # anything is LEFT unwalked
+                tree.records[0] = tree.records[0]._replace(least=tree.records[0].least or left)
+            return ended
+
+        # A folder, its tree, its depth there, whether at fault above.
+        todo = [(root, types.SimpleNamespace(top=root, records=[]), 0, self.past(root))]
         try:
             while todo:
                 where, tree, level, below = todo.pop()
-                if tree[1] and tree[1][0].mend is None:  # another owns a level of it: no level more changes its advice
-                    tree[1][0] = tree[1][0]._replace(least=True)  # and its count is at least what it found
+                if ended(tree):
                     continue
                 self.at = where
                 while not within(where, chain[-1][0]):  # the levels not above it
@@ -521,9 +550,11 @@ class Check:
                 fd = chain[-1][1]
                 st = os.fstat(fd)
                 if fault := self.fault(st, True, fd):
-                    counted(tree, named(where, fault))
+                    counted(tree, where, fault)
+                if ended(tree):  # nothing of it listed
+                    continue
                 # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
-                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
+                for index, entry in enumerate(entries := list(os.scandir(f"/proc/self/fd/{fd}"))):  # so closed
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
                         if at in left_out:
@@ -533,17 +564,22 @@ class Check:
                         elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
                             left_out.add(at)
                         elif flaw := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
-                            counted(tree, named(at, flaw))
+                            counted(tree, at, flaw)
+                            if ended(tree, index + 1 < len(entries)):
+                                break
                         elif stat.S_ISLNK(entry_st.st_mode) and not (below or fault):
                             seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
                             if stat.S_ISDIR(seen.st_mode) and depth is not None:
                                 left_out.add(at)
                             elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((target, [target, []], 0, self.past(target)))
-                    except Refused as refused:  # on the way to what a link leads to
+                                todo.append((target, types.SimpleNamespace(top=target, records=[]), 0,
+                                             self.past(target)))
+                    except Refused as refused:  # on the way to what a link leads to: each level counted once
                         for record in refused.args[0]:
-                            counted(tree, record)
+                            if not self.walked(record.where) and record.where not in reached:
+                                reached.add(record.where)
+                                counted(tree, record.where, record)
                     except (FileNotFoundError, Missing):
                         continue
                     except OSError as error:
@@ -553,7 +589,7 @@ class Check:
             for _, fd in chain:
                 os.close(fd)
         for tree in found:
-            self.refuse(tree[1], tree[0])
+            self.refuse(tree.records, tree.top)
 
     def settings(self, env, levels):
         """What CPython takes from the pyvenv.cfg of the program LEVELS below ENV (descriptor, status, path): the file
@@ -680,9 +716,10 @@ class Check:
         for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
-        # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled.
-        self.look(f"{prefix}/lib", lambda fd, st, at: (found := self.fault(st, True, fd)) and isinstance(
-            found[1], list) and self.refuse([named(at, (found[0], REINSTALL))]))
+        def lib(fd, st, at):  # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled
+            if (found := self.fault(st, True, fd)) and isinstance(found[1], list):
+                self.refuse([named(at, (found[0], REINSTALL, found[2]))])
+        self.look(f"{prefix}/lib", lib)
         self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
@@ -751,47 +788,55 @@ def subfolders(said):
 
 def refusal(records):
     """The refusal of RECORDS, each level once: the first's why (and how many more, below the first tree found), and
-    each command's levels (COMMANDED at most; chmod's last: a setfacl -x sets the mask anew), else `settled`'s mend."""
+    each command (whether through sudo: of root's levels where you are not root) with its levels (COMMANDED at most;
+    chmod's last: a setfacl -x sets the mask anew), else `settled`'s mend."""
     where, why, top = records[0].where, records[0].why, next((record.top for record in records if record.top), None)
-    mends = {}
+    levels = {}
     for record in records:
-        mends.setdefault(record.where, []).append(record.mend)
-    if more := len(mends) - 1 + sum(record.more for record in records):
-        below = top and all(within(at, top) for at in mends) and f"below {'it' if where == top else shown(top)} " or ""
+        levels.setdefault(record.where, []).append(record)
+    if more := len(levels) - 1 + sum(record.more for record in records):
+        below = ""
+        if top and all(within(at, top) for at in levels):
+            below = f"below {'it' if where == top else shown(top)} "
         least = "at least " * any(record.least for record in records)
         why += f", and {least}{more} more {below}{'is' if more == 1 else 'are'} at fault too"
-    every = [mend for level in mends.values() for mend in level]
-    if len(mends) > COMMANDED or not all(isinstance(mend, list) for mend in every):
-        return why, settled(*every)
+    if len(levels) > COMMANDED or not all(isinstance(record.mend, list) for record in records):
+        return why, settled(*(record.mend for record in records))
     commands = {}
-    for level, each in mends.items():
-        for command in (command for mend in each for command in mend):
-            commands.setdefault(command, {})[level] = None
-    ordered = sorted(commands.items(), key=lambda item: item[0].endswith("chmod go-w"))
-    return why, [(command, list(levels)) for command, levels in ordered]
+    for level, each in levels.items():
+        for record in each:
+            for command in record.mend:
+                commands.setdefault((record.whose == "root", command), {})[level] = None
+    ordered = sorted(commands.items(), key=lambda item: item[0][1] == "chmod go-w")
+    return why, [(sudo, command, list(levels)) for (sudo, command), levels in ordered]
 
 
-def advice(env, name, records=()):
+def advice(env, name, records=(), root=True):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
-    RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
+    RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped; for a
+    reader who is not `root`, an environment that holds another's level moved aside (ASIDE), which they cannot remove."""
     mend = refusal(records)[1] if records else None
-    if isinstance(mend, list):
-        (first, levels), *others = mend
-        every, sudo = {level for _, each in mend for level in each}, {command[:5] == "sudo " for command, _ in mend}
-        if others:  # yours through commands of your own, root's through sudo
-            words = f"mend {'it' if len(every) == 1 else 'them'}" + ", yours as you and root's as root" * (True in sudo)
+    if isinstance(mend, list):  # yours through commands of your own, root's through sudo
+        (_, first, levels), *others = mend
+        every, sudo = {level for *_, each in mend for level in each}, {sudo for sudo, *_ in mend}
+        if others:
+            words = f"mend {'it' if len(every) == 1 else 'them'}" + ", yours as you and root's as root" * (len(sudo) > 1)
         else:
-            words = MENDS[" ".join(first.removeprefix("sudo ").split()[:2])]
-            words = words if len(levels) == 1 else words.replace("that folder", "them")
+            words = MENDS[" ".join(first.split()[:2])].format(that="that folder" if len(levels) == 1 else "them",
+                                                               whom="root" if sudo == {True} else "you")
         if sudo == {True}:
-            words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words.replace('you', 'root')}"
-        commands = " && ".join(f"{command} -- {' '.join(map(shown, each))}" for command, each in mend)
+            words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words}"
+        commands = " && ".join(f"{'sudo ' * sudo}{command} -- {' '.join(map(shown, each))}" for sudo, command, each in
+                               mend)
         mend = f"{words} ({commands})"
     elif name == "cache":
         mend = None
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
     entries = [name] if loaders else dict.fromkeys(record.part for record in records) if name == "variable" else ()
     drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries)
+    if not root and name == "environment" and any(record.whose == "another" for record in records):
+        aside = next(f"{env}.aside-{index}" for index in itertools.count(1) if not os.path.lexists(f"{env}.aside-{index}"))
+        return ASIDE.format(env=shown(env), aside=shown(aside))
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
         or_mend=f", or {mend}" if mend else "")
@@ -809,7 +854,8 @@ def configs(levels):
 
 
 def verdict(check, mode, env):
-    """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line, or None."""
+    """Why the `check` of `mode` refuses ENV (the program for "program", "bare", "base"), on one line ("" where a line
+    told each of its causes already: a refusal all the same), or None where it passes."""
     path = env if env.startswith("/") else os.path.join(os.getcwd(), env)
     folder, levels = path, ENV_PROGRAM
     if mode not in ("safe", "ready", "made"):  # a program's: the folder above its own, and its levels there
@@ -847,7 +893,7 @@ def verdict(check, mode, env):
         why = refusal(records)[0]
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
                 f"{PARTS.get(next(iter(causes)), PARTS['variable'])[0]}; "
-                f"{'; '.join(advice(env, key, its) for key, its in causes.items())}")
+                f"{'; '.join(advice(env, key, its, check.me == check.root_uid) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
         return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"

@@ -1784,7 +1784,7 @@ class CheckPartsTest(unittest.TestCase):
                                                                                             subuid.name):
                     check = module.Check()
                     faults = [check.fault(status, True, None) for _ in ("/opt/a", "/opt/b")]
-                self.assertEqual((faults[1], asked), ((says, mend), [uid]))
+                self.assertEqual((faults[1], asked), ((says, mend, "another"), [uid]))
 
     def test_the_legacy_subfolders_are_those_that_the_loaders_help_names_nested(self):
         # (the CPU, the names that glibc 2.36's --help lists, and what the check searches of each folder besides it).
@@ -1813,7 +1813,7 @@ class CheckPartsTest(unittest.TestCase):
         with mock.patch.object(module, "attribute", lambda fd, name, entry: unknown * (name == ACCESS) or None):
             self.assertEqual(module.Check().fault(status, True, None), (
                 "can be written by whomever an ACL of a form not known here names through its ACL",
-                ["setfacl -b"]))
+                ["setfacl -b"], "you"))
 
     def test_a_group_that_holds_no_one_is_refused_saying_why(self):
         module = env_check()

@@ -241,7 +241,7 @@ def foreign_in(report):
     interpreter: PYTHONPATH before it starts (foreign_folders), or the modules it holds after."""
     with _JUDGING:
         check, refused = interpreter_check(report["python"])
-        if refused:
+        if refused is not None:  # "" too: a refusal whose causes a line told already
             return [refused]
         if "path" in report:
             return foreign_folders(check, report["path"])
