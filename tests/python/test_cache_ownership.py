@@ -669,6 +669,31 @@ class CheckRulesTest(unittest.TestCase):
                                         "scripts/setup builds anew\n")
         self.assertLess(took, 5)
 
+    def test_a_level_is_counted_once_however_many_links_lead_to_it(self):
+        # (the case, the files that any user may write, below the test's folder, the links to them: (link, target), and
+        # how many more than the first the line counts). Installed trees hold such links (libx.so -> libx.so.1).
+        for label, files, links, more in (
+                ("a file and a link to it beside it", ["env/lib/x/open.py"], [("env/lib/x/link", "open.py")], 0),
+                ("two files, each with a link to it", ["env/lib/x/open.py", "env/lib/x/other.py"],
+                 [("env/lib/x/link", "open.py"), ("env/lib/x/also", "other.py")], 1),
+                ("a file and links to it from another folder of the tree", ["env/lib/x/open.py"],
+                 [("env/lib/y/link", "../x/open.py"), ("env/lib/link", "x/open.py")], 0),
+                ("a file outside the environment and two links to it", ["out/open.py"],
+                 [("env/lib/link", "../../out/open.py"), ("env/lib/y/link", "../../../out/open.py")], 0)):
+            with self.subTest(label), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                folder = pathlib.Path(name)
+                own_environment(folder / "env")
+                for file in files:
+                    (folder / file).parent.mkdir(parents=True, exist_ok=True)
+                    (folder / file).write_text("")
+                    (folder / file).chmod(0o666)
+                for link, target in links:
+                    (folder / link).parent.mkdir(parents=True, exist_ok=True)
+                    (folder / link).symlink_to(target)
+                said = self.check("ready", folder / "env").stderr
+                self.assertRegex(said, f": ({'|'.join(re.escape(shell(folder / file)) for file in files)}) can be "
+                                       f"written by any user \\(mode 666\\), {f'and {more} more ' if more else 'so '}")
+
     def test_a_deep_tree_in_an_open_folder_costs_the_check_little_memory(self):
         # 20,000 nested folders in the environment's site-packages, which any user may write: another user's, whose first
         # level ends the walk (its count at least), or one's own, each open to any user too (the records of the first
