@@ -5,6 +5,7 @@ environment; the activation script unpacks it and runs a script inside it."""
 import json
 import os
 import pathlib
+import shlex
 import subprocess
 import sys
 import unittest
@@ -35,7 +36,13 @@ class EnvScriptsTest(unittest.TestCase):
         self.root = pathlib.Path(self.tmp.name)
         for sub in ("tmp", "scratch", "input", "output", "bin"):
             (self.root / sub).mkdir()
-        (self.root / "bin" / "python").symlink_to(sys.executable)
+        # The scripts' "python": a #! script that runs this test's interpreter by its own path. The
+        # environment that the scripts make from it has the interpreter's own folder for its home; made
+        # through a link in another folder, it would have the link's, where an interpreter that finds its
+        # prefix from where its program lies (a relocatable build, whose compiled-in prefix need not
+        # exist) finds no standard library.
+        (self.root / "bin" / "python").write_text(f'#!/bin/sh\nexec {shlex.quote(sys.executable)} "$@"\n')
+        (self.root / "bin" / "python").chmod(0o755)
         self.env = dict(os.environ, PATH=f"{self.root / 'bin'}:{os.environ['PATH']}", PIP_NO_INDEX="1",
                         PIP_DISABLE_PIP_VERSION_CHECK="1")
 
@@ -86,6 +93,9 @@ class EnvScriptsTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertIn("Environment creation failed, out=", result.stderr)
         self.assertIn(" err=", result.stderr)
+        # It is the install that failed, in the environment made, not the making of the environment.
+        self.assertIn("Starting 'pip install requirements'", result.stderr)
+        self.assertIn("surely-not-a-package-on-this-machine", result.stderr)
         self.assertFalse((self.root / "output" / "report.json").exists())
 
 

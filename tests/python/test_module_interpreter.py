@@ -81,7 +81,10 @@ NAMED_ADVICE = [
 ]
 # A shim first on the PATH: (the case, what the shim runs, TESSEL_PYTHON naming the shim, the
 # interpreter chosen: "shim", "new" (NEW itself) or a path below the test's folder). A python3 on the
-# PATH is a link to NEW.
+# PATH is a link to NEW. NEW started under another name (exec -a) takes its sys.executable from that
+# name, and a relocatable build (whose compiled-in prefix need not exist) its prefix too, from which it
+# may find no standard library beside the shim: where NEW does not start so, the shim is no Python, and
+# bin/python3 is chosen.
 SHIMS = [
     ("a shim", f'exec {shlex.quote(NEW)} "$@"', False, "new"),
     ("TESSEL_PYTHON naming the shim", f'exec {shlex.quote(NEW)} "$@"', True, "shim"),
@@ -217,6 +220,9 @@ class TesselPythonTest(unittest.TestCase):
                 env["PATH"] = f"{shim.parent}:{env['PATH']}"
                 if named:
                     env["TESSEL_PYTHON"] = str(shim)
+                started = subprocess.run([str(shim), "-I", "-S", "-c", ""], env=env, capture_output=True, timeout=60)
+                if started.returncode != 0:
+                    chosen = "bin/python3"
                 result = tessel_python(env)
                 expected = {"shim": str(shim), "new": NEW}.get(chosen, str(folder / chosen))
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, f"{expected}\n", ""))
