@@ -1622,6 +1622,76 @@ class HeldRoundTest(unittest.TestCase):
                     self.assertEqual([(level.stat().st_mode, level.stat().st_uid) for level in
                                       (folder / "opt" / level for level in UNJUDGED)], kept)
 
+    @unittest.skipUnless(os.geteuid() == 0, "plays another user: needs root")
+    def test_each_line_reads_right_for_its_reader_and_its_commands_run_as_printed(self):
+        # The check as its reader (an ordinary user, nobody, or root) of a prefix of theirs in root's opt/ and an
+        # environment made from it: (the case, the reader, what the line says, each {level} below the test's folder, or
+        # None where it passes). Followed as printed by that reader (root's commands through sudo, or as it runs for
+        # root where there is none), the next round passes or, for an environment moved aside, finds none.
+        module, any_user = env_check(), "can be written by any user (mode 777), so another user"
+        aside = ("; move the environment aside (mv -- {cache/env} {cache/env}.aside-1), which scripts/setup builds anew; "
+                 "what another user made in it only root can remove")
+        for label, reader, says in (
+                ("root's opt/ with an ACL entry, at mode 777", NOBODY, "; it is part of the interpreter that the "
+                 "environment is made from: as root, whose it is, mend it (sudo setfacl -x u:4242 -- {opt} && sudo "
+                 "chmod go-w -- {opt}), or use another interpreter"),
+                ("root's opt/ with a default ACL, at mode 777", NOBODY, ": as root, whose it is, mend it (sudo setfacl "
+                 "-k -- {opt} && sudo chmod go-w -- {opt}), or use another interpreter"),
+                ("two folders of root's with different commands", NOBODY, ": as root, whose they are, mend them (sudo "
+                 "setfacl -k -- {opt} && sudo chmod go-w -- {opt/base/bin}), or use another interpreter"),
+                ("root's opt/ of group root, at mode 777", NOBODY, f"{{opt}} {any_user}"),
+                ("root's opt/ of group root, at mode 775", NOBODY, None),
+                ("another user's folder with a file in the user's own open site-packages", NOBODY, aside),
+                ("another user's folder with a file in root's own open site-packages", 0,
+                 "; remove the environment (rm -rf -- {cache/env}), which scripts/setup builds anew")):
+            with self.subTest(label), tempfile.TemporaryDirectory(dir=self.temporary) as name:
+                folder = pathlib.Path(name)
+                folder.chmod(0o755)
+                env = self.environment(folder, self.base(folder, "opt"))
+                site = env / "lib" / "python3.12" / "site-packages"
+                if "site-packages" in label:
+                    (site / "theirs").mkdir(parents=True)
+                    (site / "theirs" / "module.py").write_text("")
+                    site.chmod(0o777)
+                if reader:
+                    subprocess.run(["chown", "-R", f"{reader}:0", "--", str(folder / "opt" / "base"),
+                                    str(folder / "cache")], check=True, timeout=60)
+                if "site-packages" in label:
+                    subprocess.run(["chown", "-R", f"{STRANGER}:{STRANGER}", "--", str(site / "theirs")], check=True)
+                if "ACL" in label or "different" in label:
+                    os.setxattr(folder / "opt", ACCESS if "entry" in label else DEFAULT, acl((USER, 0o7, STRANGER)))
+                if "different" in label:
+                    os.chown(folder / "opt" / "base" / "bin", 0, 0)
+                    (folder / "opt" / "base" / "bin").chmod(0o777)
+                (folder / "opt").chmod(0o775 if "775" in label else 0o777 if "777" in label else 0o755)
+
+                def verdict():
+                    check = module.Check({})
+                    check.me = reader
+                    return module.verdict(check, "ready", str(env))
+                said = verdict()
+                levels = {level: shell(folder / level) for level in ("opt", "opt/base/bin", "cache/env")}
+                if says is None:
+                    self.assertIsNone(said)
+                    continue
+                self.assertIn(says.format(**levels), said)
+                self.assertNotIn("by its group", said)
+                stand_in = folder / "stand-in"
+                stand_in.mkdir()
+                if not shutil.which("sudo"):  # as sudo runs a command for root
+                    (stand_in / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
+                    (stand_in / "sudo").chmod(0o755)
+                as_reader = ["setpriv", f"--reuid={reader}", f"--regid={reader}", "--clear-groups"] * bool(reader)
+                for each in commands(said) or re.findall(r"\((mv -- [^)]*|rm -rf -- [^)]*)\)", said):
+                    subprocess.run([*as_reader * (not each.startswith("sudo ")), "sh", "-c", each], check=True,
+                                   timeout=60, env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
+                after = verdict()
+                if "site-packages" in label:
+                    self.assertEqual(after, f"scripts/python: there is no environment in {shell(env)}: run "
+                                            "scripts/setup, which builds it")
+                else:
+                    self.assertIsNone(after, said)
+
     def test_a_level_that_vanishes_during_a_round_gives_a_line(self):
         # A held prefix (its standard library open to any user) whose lib/ another process renames away and back while
         # 40 rounds run, alone and beside an open LD_LIBRARY_PATH folder: each ends with its line, never a traceback.
