@@ -1827,7 +1827,7 @@ class CheckPartsTest(unittest.TestCase):
 
     def test_a_group_that_holds_you_alone_is_yours(self):
         # (the case, the members the group database lists, the uids whose primary group it is, and
-        # whether it is yours alone). You are uid 1000, "me".
+        # whether it is yours alone). You are uid 1000, "me"; root, as harmless as you, is uid 0.
         for label, members, primary, alone in (
                 ("your primary group, which lists no one", [], {1000}, True),
                 ("a group that lists you alone and is no one's primary group", ["me"], set(), True),
@@ -1836,13 +1836,16 @@ class CheckPartsTest(unittest.TestCase):
                 ("your primary group, and another user's", [], {1000, 1001}, False),
                 ("a group that holds no one", [], set(), False),
                 ("another user's primary group", [], {1001}, False),
-                ("a group that the group database does not know", None, set(), False)):
+                ("a group that the group database does not know", None, set(), False),
+                ("root's primary group, which lists no one", [], {0}, True),
+                ("a group that lists you and root", ["me", "root"], set(), True),
+                ("root's primary group, which lists another user", ["other"], {0}, False)):
             with self.subTest(label):
                 module = env_check()
                 check = module.Check()
-                check.me = 1000
-                users = [pwd.struct_passwd(("me" if uid == 1000 else "other", "x", uid, 4242 if uid in primary else 100,
-                                            "", "/", "/bin/sh")) for uid in (1000, 1001)]
+                check.me, check.root_uid = 1000, 0
+                users = [pwd.struct_passwd(({0: "root", 1000: "me"}.get(uid, "other"), "x", uid,
+                                            4242 if uid in primary else 100, "", "/", "/bin/sh")) for uid in (0, 1000, 1001)]
 
                 def group(gid):
                     if members is None:
@@ -1850,7 +1853,7 @@ class CheckPartsTest(unittest.TestCase):
                     return grp.struct_group(("group", "x", gid, members))
                 with mock.patch.object(module.grp, "getgrgid", group), \
                         mock.patch.object(module.pwd, "getpwall", lambda: users), \
-                        mock.patch.object(module.pwd, "getpwuid", lambda uid: users[uid - 1000]):
+                        mock.patch.object(module.pwd, "getpwuid", lambda uid: users[(0, 1000, 1001).index(uid)]):
                     self.assertEqual(check.alone(4242), alone)
 
     def test_every_owner_but_you_and_root_is_someones(self):
@@ -2044,10 +2047,50 @@ class UserNamespaceTest(unittest.TestCase):
                     probe = subprocess.run(["unshare", *options, "true"], capture_output=True, timeout=60)
                     if probe.returncode != 0:
                         self.skipTest(f"unshare {' '.join(options)} is not allowed here: {probe.stderr.decode()}")
-                    result = run_check("ready", str(env), before=["unshare", *options], text=True)
+                    # Without /proc the loader cannot expand $ORIGIN: an interpreter that finds its libpython so (a
+                    # relocatable build) is given its folder.
+                    loaded = re.search(r" (/\S*)/libpython[^/\s]*\.so", pathlib.Path("/proc/self/maps").read_text())
+                    environment = dict(os.environ, LD_LIBRARY_PATH=loaded[1]) if loaded and "/proc" in label else None
+                    result = run_check("ready", str(env), before=["unshare", *options], environment=environment,
+                                       text=True)
                     self.assertEqual(result.returncode, status, result.stderr)
                     self.assertTrue(result.stderr.startswith(message.format(env=shell(env))), result.stderr)
                     self.assertEqual(result.stderr.count("\n"), status)
+
+    @unittest.skipUnless(os.geteuid() == 0, "plays an ordinary user in a namespace of theirs: needs root")
+    def test_a_namespace_that_maps_root_to_no_one_says_what_helps(self):
+        # An ordinary user's namespace as `unshare -r` makes it: they are uid 0 there, and root's files, / first, show
+        # as the overflow uid, whose they are unknown: no cache folder of theirs could help.
+        module = env_check()
+        with tempfile.TemporaryDirectory() as name:
+            os.chmod(name, 0o755)
+            env = pathlib.Path(name) / "cache" / "env"
+            own_environment(env)
+            subprocess.run(["chown", "-R", f"{NOBODY}:{NOBODY}", "--", str(env.parent)], check=True, timeout=60)
+            (said, told), ready, go = os.pipe(), os.pipe(), os.pipe()
+            if (pid := os.fork()) == 0:
+                try:
+                    os.setgroups([])
+                    os.setresgid(NOBODY, NOBODY, NOBODY)
+                    os.setresuid(NOBODY, NOBODY, NOBODY)
+                    os.unshare(os.CLONE_NEWUSER)
+                    os.write(ready[1], b".")
+                    os.read(go[0], 1)
+                    os.write(told, module.verdict(module.Check({}), "ready", str(env)).encode())
+                finally:
+                    os._exit(0)
+            os.close(told)
+            os.read(ready[0], 1)
+            for table in ("uid_map", "gid_map"):
+                pathlib.Path(f"/proc/{pid}/{table}").write_text(f"0 {NOBODY} 1\n")
+            os.write(go[1], b".")
+            os.waitpid(pid, 0)
+            with open(said, "rb") as line:
+                said = line.read().decode()
+        overflow = pathlib.Path("/proc/sys/kernel/overflowuid").read_text().strip()
+        self.assertEqual(said, f"scripts/python: cannot check {shell(env)}: / belongs to uid {overflow}, which this user "
+                               "namespace shows for every uid that it maps to none outside it (/proc/self/uid_map), so "
+                               "whose it is cannot be told; run it outside the namespace, or in one that maps root")
 
     @unittest.skipUnless(os.geteuid() == 0, "maps another user's uid: needs root")
     def test_another_users_files_are_not_roots_where_their_uid_shows_as_0(self):
