@@ -23,7 +23,6 @@ import shlex
 import stat
 import struct
 import sys
-import types
 
 # The tags of a POSIX ACL's entries, which its attributes ACCESS and DEFAULT hold little-endian: a version (2), then
 # for each entry its tag (u16), permissions (u16) and id (u32).
@@ -64,6 +63,9 @@ ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) a
 PLANTED, CHANGED = "put an environment there that would run as you", "changed what the interpreter runs as you"
 PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
          "environment": (PLANTED, "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
+         # where you are not root and another user owns a level of it, which only root can remove
+         "aside": (PLANTED, "move the environment aside (mv -- {env} {aside}), which scripts/setup builds anew; what "
+                            "another user made in it only root can remove"),
          "interpreter": ("changed what the environment's interpreter runs as you",
                          "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
          "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {drop}{or_mend}")}
@@ -72,9 +74,6 @@ PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_D
 MENDS = {"chmod go-w": "make {that} writable by {whom} alone", "setfacl -x": "remove that entry of its ACL",
          "setfacl -b": "remove its ACL", "setfacl -k": "remove its default ACL"}
 REINSTALL, COMMANDED = "reinstall it (with umask 022)", 100
-# The environment's advice for a reader other than root where another user owns a level of it.
-ASIDE = ("move the environment aside (mv -- {env} {aside}), which scripts/setup builds anew; what another user made "
-         "in it only root can remove")
 UNPACK = (f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it again as root with "
           "tar --no-same-owner --no-same-permissions")
 # Why a group that holds no one is not yours alone.
@@ -86,6 +85,7 @@ NO_ONE = ", which holds no one now but whoever is added to it or runs a program 
 # if any, how many more of it it stands for (at least?).
 Record = collections.namedtuple("Record", "where why mend whose part top more least",
                                 defaults=("you", None, None, 0, False))
+Tree = collections.namedtuple("Tree", "top records")  # a tree walked: its top, the records its refusal needs
 
 
 class Refused(Exception):
@@ -267,7 +267,7 @@ class Check:
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
         self.mapped = False  # whether this user namespace shows uids as others than the user database's
-        self.unmapped = None  # the uid that it shows for one that it maps to none (the kernel's overflowuid), if any
+        self.unmapped = None  # where it maps not every uid, the uid it shows for one it maps to none (overflowuid)
 
     def visible(self):
         """Raises Untold where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
@@ -287,10 +287,9 @@ class Check:
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
                 self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
-                with contextlib.suppress(OSError, ValueError), open("/proc/sys/kernel/overflowuid") as overflow:
-                    self.unmapped = int(overflow.read())
-                if any(inside <= self.unmapped < inside + count for inside, _, count in ranges if self.unmapped):
-                    self.unmapped = None
+                if self.mapped:
+                    with open("/proc/sys/kernel/overflowuid") as overflow:
+                        self.unmapped = int(overflow.read())
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Untold(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                              "whose it is cannot be told", "run it outside the namespace, or in one that maps your "
@@ -306,9 +305,9 @@ class Check:
                 members = None  # a group that the database does not know could be anyone's
             users, harmless = pwd.getpwall(), {self.me, self.root_uid}
             primary = {user.pw_uid for user in users if user.pw_gid == gid}
-            held = (members or set()) | {user.pw_name for user in users if user.pw_uid in primary}
-            self.groups[gid] = (members is not None and bool(held) and primary <= harmless and held <= {
-                user.pw_name for user in users if user.pw_uid in harmless}), members == set() and not primary
+            names = {user.pw_name for user in users if user.pw_uid in harmless}
+            self.groups[gid] = (members is not None and members <= names and primary <= harmless
+                                and bool(members or primary)), members == set() and not primary
         return self.groups[gid][0]
 
     def owner(self, uid):
@@ -529,13 +528,10 @@ class Check:
                 tree.records[0] = tree.records[0]._replace(least=tree.records[0].least or left)
             return ended
 
-        # A folder, its tree, its depth there, whether at fault above.
-        todo = [(root, types.SimpleNamespace(top=root, records=[]), 0, self.past(root))]
+        todo = [(root, Tree(root, []), 0, self.past(root))]  # a folder, its tree, its depth, whether at fault above
         try:
             while todo:
                 where, tree, level, below = todo.pop()
-                if ended(tree):
-                    continue
                 self.at = where
                 while not within(where, chain[-1][0]):  # the levels not above it
                     os.close(chain.pop()[1])
@@ -573,8 +569,7 @@ class Check:
                                 left_out.add(at)
                             elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
                                 self.trees.append((target, set()))
-                                todo.append((target, types.SimpleNamespace(top=target, records=[]), 0,
-                                             self.past(target)))
+                                todo.append((target, Tree(target, []), 0, self.past(target)))
                     except Refused as refused:  # on the way to what a link leads to: each level counted once
                         for record in refused.args[0]:
                             if not self.walked(record.where) and record.where not in reached:
@@ -814,32 +809,31 @@ def refusal(records):
 def advice(env, name, records=(), root=True):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
     RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped; for a
-    reader who is not `root`, an environment that holds another's level moved aside (ASIDE), which they cannot remove."""
+    reader who is not `root`, an environment that holds another's level moved aside, which they cannot remove."""
     mend = refusal(records)[1] if records else None
     if isinstance(mend, list):  # yours through commands of your own, root's through sudo
         (_, first, levels), *others = mend
-        every, sudo = {level for *_, each in mend for level in each}, {sudo for sudo, *_ in mend}
+        one, sudo = len({level for *_, each in mend for level in each}) == 1, {sudo for sudo, *_ in mend}
         if others:
-            words = f"mend {'it' if len(every) == 1 else 'them'}" + ", yours as you and root's as root" * (len(sudo) > 1)
+            words = f"mend {'it' if one else 'them'}" + ", yours as you and root's as root" * (len(sudo) > 1)
         else:
             words = MENDS[" ".join(first.split()[:2])].format(that="that folder" if len(levels) == 1 else "them",
                                                                whom="root" if sudo == {True} else "you")
         if sudo == {True}:
-            words = f"as root, whose {'it is' if len(every) == 1 else 'they are'}, {words}"
-        commands = " && ".join(f"{'sudo ' * sudo}{command} -- {' '.join(map(shown, each))}" for sudo, command, each in
-                               mend)
-        mend = f"{words} ({commands})"
+            words = f"as root, whose {'it is' if one else 'they are'}, {words}"
+        commands = (f"{'sudo ' * sudo}{command} -- {' '.join(map(shown, each))}" for sudo, command, each in mend)
+        mend = f"{words} ({' && '.join(commands)})"
     elif name == "cache":
         mend = None
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
     entries = [name] if loaders else dict.fromkeys(record.part for record in records) if name == "variable" else ()
     drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries)
+    aside = next(moved for index in itertools.count(1) if not os.path.lexists(moved := f"{env}.aside-{index}"))
     if not root and name == "environment" and any(record.whose == "another" for record in records):
-        aside = next(f"{env}.aside-{index}" for index in itertools.count(1) if not os.path.lexists(f"{env}.aside-{index}"))
-        return ASIDE.format(env=shown(env), aside=shown(aside))
+        name = "aside"
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
-        or_mend=f", or {mend}" if mend else "")
+        or_mend=f", or {mend}" if mend else "", aside=shown(aside))
 
 
 def another(env):
