@@ -63,7 +63,6 @@ ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) a
 PLANTED, CHANGED = "put an environment there that would run as you", "changed what the interpreter runs as you"
 PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
          "environment": (PLANTED, "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
-         # where you are not root and another user owns a level of it, which only root can remove
          "aside": (PLANTED, "move the environment aside (mv -- {env} {aside}), which scripts/setup builds anew; what "
                             "another user made in it only root can remove"),
          "interpreter": ("changed what the environment's interpreter runs as you",
@@ -80,11 +79,9 @@ UNPACK = (f"{REINSTALL}, or, for an archive unpacked with its owners, unpack it 
 NO_ONE = ", which holds no one now but whoever is added to it or runs a program set-gid to it"
 
 
-# A level at fault: its path, why, its mend (MENDS' commands for a folder, REINSTALL, UNPACK or None), whose it is to
-# its reader ("you", "root", or "another"), the part of the check that found it (`part`), the tree walked that holds it,
-# if any, how many more of it it stands for (at least?).
-Record = collections.namedtuple("Record", "where why mend whose part top more least",
-                                defaults=("you", None, None, 0, False))
+# A level at fault: its path, why, its mend (MENDS' commands, REINSTALL, UNPACK or None), whose ("you", "root" or
+# "another"), the part that found it, the tree walked that holds it, how many more it stands for (at least, unmended).
+Record = collections.namedtuple("Record", "where why mend whose part top more", defaults=("you", None, None, 0))
 Tree = collections.namedtuple("Tree", "top records")  # a tree walked: its top, the records its refusal needs
 
 
@@ -266,8 +263,7 @@ class Check:
         self.told = set(told)  # the causes (a level and its mend) that a line told already: verdict tells them no more
         self.named = ()  # the legacy subfolders of the loader of the program judged (`legacy`)
         self.root_uid = ...  # root's uid as this user namespace shows it (`visible`), None where it shows none
-        self.mapped = False  # whether this user namespace shows uids as others than the user database's
-        self.unmapped = None  # where it maps not every uid, the uid it shows for one it maps to none (overflowuid)
+        self.mapped = None  # where this user namespace maps not every uid, the uid it shows for one it maps to none
 
     def visible(self):
         """Raises Untold where this user namespace maps no uid (or gid) to yours; root is the uid it maps to root."""
@@ -286,18 +282,16 @@ class Check:
                 continue
             if kind == "uid":
                 self.root_uid = next((inside for inside, outside, _ in ranges if outside == 0), None)
-                self.mapped = ranges != [(0, 0, (1 << 32) - 1)]
-                if self.mapped:
+                if ranges != [(0, 0, (1 << 32) - 1)]:  # uids shown as others than the user database's
                     with open("/proc/sys/kernel/overflowuid") as overflow:
-                        self.unmapped = int(overflow.read())
+                        self.mapped = int(overflow.read())
             if not any(inside <= mine < inside + count for inside, _, count in ranges):
                 raise Untold(f"this user namespace maps no {kind} to yours ({name}), so {shows.format(mine)}, and "
                              "whose it is cannot be told", "run it outside the namespace, or in one that maps your "
                              f"{kind} (unshare --user --map-root-user)")
 
     def alone(self, gid):
-        """Whether the group `gid` holds you or root alone (lists no member, and is no one's primary group, but you and
-        root), and whether it holds no one."""
+        """Whether the group `gid` holds you or root alone (lists no member, is no one's primary group, but them)."""
         if gid not in self.groups:
             try:
                 members = set(grp.getgrgid(gid).gr_mem)
@@ -348,17 +342,16 @@ class Check:
 
     def fault(self, st, strict, fd, entry=""):
         """Why another user could change the level of status `st` (descriptor FD, or its folder's and ENTRY), every way
-        at once (owner, mode, ACLs), its mend (the owner's; MENDS' commands for a folder; else REINSTALL) and whose it
-        is (Record's), or None; a sticky folder's mode passes unless strict, unmended; a link's ever. Untold where its
-        owner is a uid that this user namespace maps to none outside it (root's, say, in one that maps root to none)."""
+        at once (owner, mode, ACLs), its mend (the owner's; MENDS' for a folder; else REINSTALL) and whose it is, or
+        None; a sticky folder's mode passes unless strict, unmended; a link's ever. Untold where no one's (`mapped`)."""
         folder, mode = stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode)
         whys, owned = [], st.st_uid not in (self.root_uid, self.me)
         whose = "you" if st.st_uid == self.me else "another" if owned else "root"
-        if owned and st.st_uid == self.unmapped:
+        if owned and st.st_uid == self.mapped:
             raise Untold(f"{shown(self.at)} belongs to uid {st.st_uid}, which this user namespace shows for every uid "
                          "that it maps to none outside it (/proc/self/uid_map), so whose it is cannot be told",
                          "run it outside the namespace, or in one that maps root")
-        if owned and self.mapped:
+        if owned and self.mapped is not None:
             whys.append(f"belongs to uid {st.st_uid}, not to you (uid {self.me}) or root")
         elif owned:
             whys.append(f"belongs to {''.join(self.owner(st.st_uid)[:2])}")
@@ -379,7 +372,7 @@ class Check:
         if not whys:
             return None
         if owned:
-            mend = None if self.mapped else self.owner(st.st_uid)[2]
+            mend = None if self.mapped is not None else self.owner(st.st_uid)[2]
         elif folder:
             mend = None if sticky else list(dict.fromkeys(how for _, how in writers))
         else:
@@ -507,26 +500,21 @@ class Check:
         none a link, from the nearest of CHAIN (/ and the levels down to the last opened, OPEN at most, those nearest /
         closed first); one gone since listed, or no folder now, was moved by you or root, or lies below a level at
         fault. Each tree keeps what its refusal needs (`counted`), each level once, and is refused, in the order found;
-        once another owns a level of it, no level more changes its advice: nothing more of it is listed."""
+        nothing is listed of it past a level that no command mends (another's), which changes its advice no more."""
         left_out = {os.path.join(root, name) for name in leave}
         self.trees.append((root, left_out))
         found, reached, chain = [], set(), [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault
 
-        def counted(tree, where, fault):  # the records kept while commands could mend them all, else the first alone
-            # FAULT: what `fault` found of the level WHERE, or its Record; the words of a record made where it is kept.
+        def counted(tree, where, fault):  # FAULT (`fault`'s, or a Record) of WHERE: worded where kept, while commands
+            # could mend them all; else the first stands for all, another's where any is.
             (mend, whose), records = fault[2:4] if isinstance(fault, Record) else fault[1:], tree.records
             found.extend([tree] * (not records))
             if records and ({type(records[0].mend), type(mend)} != {list} or len(records) >= COMMANDED):
-                first = records[0]  # stands for all: another's where any is
+                first = records[0]
                 records[:] = [first._replace(mend=settled(*(kept.mend for kept in records), mend), more=first.more
                                              + len(records), whose="another" if whose == "another" else first.whose)]
             elif all(kept.where != where for kept in records):
                 records.append((fault if isinstance(fault, Record) else named(where, fault))._replace(top=tree.top))
-
-        def ended(tree, left=True):  # whether another owns a level of it: its count then at least what it found, if
-            if ended := tree.records and tree.records[0].mend is None:  # anything is LEFT unwalked
-                tree.records[0] = tree.records[0]._replace(least=tree.records[0].least or left)
-            return ended
 
         todo = [(root, Tree(root, []), 0, self.past(root))]  # a folder, its tree, its depth, whether at fault above
         try:
@@ -547,10 +535,10 @@ class Check:
                 st = os.fstat(fd)
                 if fault := self.fault(st, True, fd):
                     counted(tree, where, fault)
-                if ended(tree):  # nothing of it listed
+                if tree.records and tree.records[0].mend is None:  # the tree's walk ended: nothing of it listed
                     continue
                 # Through /proc, which opens that very folder anew: an O_PATH descriptor lists nothing.
-                for index, entry in enumerate(entries := list(os.scandir(f"/proc/self/fd/{fd}"))):  # so closed
+                for entry in list(os.scandir(f"/proc/self/fd/{fd}")):  # listed whole, and so closed
                     self.at = at = where.rstrip("/") + "/" + entry.name
                     try:
                         if at in left_out:
@@ -561,8 +549,6 @@ class Check:
                             left_out.add(at)
                         elif flaw := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
                             counted(tree, at, flaw)
-                            if ended(tree, index + 1 < len(entries)):
-                                break
                         elif stat.S_ISLNK(entry_st.st_mode) and not (below or fault):
                             seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
                             if stat.S_ISDIR(seen.st_mode) and depth is not None:
@@ -783,25 +769,22 @@ def subfolders(said):
 
 def refusal(records):
     """The refusal of RECORDS, each level once: the first's why (and how many more, below the first tree found), and
-    each command (whether through sudo: of root's levels where you are not root) with its levels (COMMANDED at most;
-    chmod's last: a setfacl -x sets the mask anew), else `settled`'s mend."""
+    each command, through sudo for root's levels or not, with its levels (COMMANDED at most; chmod's last: a setfacl -x
+    sets the mask anew), else `settled`'s mend."""
     where, why, top = records[0].where, records[0].why, next((record.top for record in records if record.top), None)
-    levels = {}
-    for record in records:
-        levels.setdefault(record.where, []).append(record)
+    levels = list(dict.fromkeys(record.where for record in records))  # each level once, in the order found
     if more := len(levels) - 1 + sum(record.more for record in records):
         below = ""
         if top and all(within(at, top) for at in levels):
             below = f"below {'it' if where == top else shown(top)} "
-        least = "at least " * any(record.least for record in records)
+        least = "at least " * any(record.top and record.mend is None for record in records)
         why += f", and {least}{more} more {below}{'is' if more == 1 else 'are'} at fault too"
     if len(levels) > COMMANDED or not all(isinstance(record.mend, list) for record in records):
         return why, settled(*(record.mend for record in records))
     commands = {}
-    for level, each in levels.items():
-        for record in each:
-            for command in record.mend:
-                commands.setdefault((record.whose == "root", command), {})[level] = None
+    for record in sorted(records, key=lambda record: levels.index(record.where)):  # level by level
+        for command in record.mend:
+            commands.setdefault((record.whose == "root", command), {})[record.where] = None
     ordered = sorted(commands.items(), key=lambda item: item[0][1] == "chmod go-w")
     return why, [(sudo, command, list(levels)) for (sudo, command), levels in ordered]
 
@@ -809,7 +792,7 @@ def refusal(records):
 def advice(env, name, records=(), root=True):
     """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
     RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped; for a
-    reader who is not `root`, an environment that holds another's level moved aside, which they cannot remove."""
+    reader who is not `root`, an environment that holds another user's level moved aside: only root can remove it."""
     mend = refusal(records)[1] if records else None
     if isinstance(mend, list):  # yours through commands of your own, root's through sudo
         (_, first, levels), *others = mend
