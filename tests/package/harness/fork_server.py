@@ -3,14 +3,11 @@ alone), not one for each: importing pandas, pyarrow and pyspark takes most of a 
 Each forked run gets what `python SCRIPT` started afresh would have, as docs/analytics-package.md lists it; with
 `binds`, it first enters a private mount namespace and binds each SOURCE, with the mounts below it, over its TARGET.
 
-`ForkServer` starts a server and runs scripts on it, from any thread, each part judged by its caller first (`judge`;
-foreign_in, as this process sees the files): the interpreter with scripts/env_check.py and PYTHONPATH's entries before
-it starts isolated (foreign_folders), the modules that it then reports holding, with their cached bytecode, after
-(foreign_modules); it reads no file of its own after that. Between the two, a socket of packets: each request
+`ForkServer` starts a server and runs scripts on it from any thread. Between the two, a socket of packets: each request
 {"script", "binds", "outer"} with the run's descriptors [reply socket, stdin, stdout, stderr], answered there with
 {"returncode": N} (negative: the ending signal) when the run ends. A run is a process group of its own and its orphans'
-reaper (then the server's): all killed as it ends (the group, then what it left, a generation at a time) and before,
-once the client shuts down its socket. Usage (the server): python -I fork_server.py CONTROL_FD"""
+reaper (then the server's), all killed as it ends (`_serve`) and before, once the client shuts down its socket. Usage
+(the server): python -I fork_server.py CONTROL_FD"""
 
 import builtins
 import contextlib
