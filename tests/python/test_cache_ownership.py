@@ -1629,8 +1629,8 @@ class HeldRoundTest(unittest.TestCase):
         # None where it passes). Followed as printed by that reader (root's commands through sudo, or as it runs for
         # root where there is none), the next round passes or, for an environment moved aside, finds none.
         module, any_user = env_check(), "can be written by any user (mode 777), so another user"
-        aside = ("; move the environment aside (mv -- {cache/env} {cache/env}.aside-1), which scripts/setup builds anew; "
-                 "what another user made in it only root can remove")
+        aside = ("; move the environment aside (mv -- {cache/env} {cache/env}.aside-1), which scripts/setup builds "
+                 "anew; what another user made in it only root can remove")
         for label, reader, says in (
                 ("root's opt/ with an ACL entry, at mode 777", NOBODY, "; it is part of the interpreter that the "
                  "environment is made from: as root, whose it is, mend it (sudo setfacl -x u:4242 -- {opt} && sudo "
@@ -1665,12 +1665,14 @@ class HeldRoundTest(unittest.TestCase):
                     (folder / "opt" / "base" / "bin").chmod(0o777)
                 (folder / "opt").chmod(0o775 if "775" in label else 0o777 if "777" in label else 0o755)
 
-                def verdict():
+                def verdict():  # of the environment named from the test's folder, which its reader may search
                     check = module.Check({})
                     check.me = reader
-                    return module.verdict(check, "ready", str(env))
+                    with contextlib.chdir(folder):
+                        return module.verdict(check, "ready", "cache/env")
                 said = verdict()
-                levels = {level: shell(folder / level) for level in ("opt", "opt/base/bin", "cache/env")}
+                levels = {"cache/env": "cache/env", "opt": shell(folder / "opt"),
+                          "opt/base/bin": shell(folder / "opt" / "base" / "bin")}
                 if says is None:
                     self.assertIsNone(said)
                     continue
@@ -1684,11 +1686,12 @@ class HeldRoundTest(unittest.TestCase):
                 as_reader = ["setpriv", f"--reuid={reader}", f"--regid={reader}", "--clear-groups"] * bool(reader)
                 for each in commands(said) or re.findall(r"\((mv -- [^)]*|rm -rf -- [^)]*)\)", said):
                     subprocess.run([*as_reader * (not each.startswith("sudo ")), "sh", "-c", each], check=True,
-                                   timeout=60, env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
+                                   cwd=folder, timeout=60,
+                                   env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
                 after = verdict()
                 if "site-packages" in label:
-                    self.assertEqual(after, f"scripts/python: there is no environment in {shell(env)}: run "
-                                            "scripts/setup, which builds it")
+                    self.assertEqual(after, "scripts/python: there is no environment in cache/env: run scripts/setup, "
+                                            "which builds it")
                 else:
                     self.assertIsNone(after, said)
 
