@@ -391,9 +391,9 @@ class Check:
         finally:
             self.parts.pop()
 
-    def check(self, where, st, strict, fd):
+    def check(self, where, st, strict, fd, mend=None):  # refuses the level WHERE at fault, with MEND where given
         if found := self.fault(st, strict, fd):
-            self.refuse([named(where, found)])
+            self.refuse([named(where, (found[0], mend or found[1], found[2]))])
 
     def refuse(self, faults, top=None):
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
@@ -505,12 +505,11 @@ class Check:
         self.trees.append((root, left_out))
         found, reached, chain = [], set(), [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault
 
-        def counted(tree, where, fault):  # FAULT (`fault`'s, or a Record) of WHERE: worded where kept, while commands
-            # could mend them all; else the first stands for all, another's where any is.
+        def counted(tree, where, fault):  # FAULT: `fault`'s of the level WHERE, or its Record, worded where it is kept
             (mend, whose), records = fault[2:4] if isinstance(fault, Record) else fault[1:], tree.records
             found.extend([tree] * (not records))
             if records and ({type(records[0].mend), type(mend)} != {list} or len(records) >= COMMANDED):
-                first = records[0]
+                first = records[0]  # commands mend them all no more: the first stands for all, another's if any is
                 records[:] = [first._replace(mend=settled(*(kept.mend for kept in records), mend), more=first.more
                                              + len(records), whose="another" if whose == "another" else first.whose)]
             elif all(kept.where != where for kept in records):
@@ -531,8 +530,7 @@ class Check:
                             os.close(chain.pop(1)[1])
                 except (FileNotFoundError, NotADirectoryError):  # a link or a file in its place is no folder
                     continue
-                fd = chain[-1][1]
-                st = os.fstat(fd)
+                fd, st = chain[-1][1], os.fstat(chain[-1][1])
                 if fault := self.fault(st, True, fd):
                     counted(tree, where, fault)
                 if tree.records and tree.records[0].mend is None:  # the tree's walk ended: nothing of it listed
@@ -697,10 +695,9 @@ class Check:
         for folder in (stdlib, *[f"lib/python{version.partition('.')[0]}/dist-packages",
                                  f"local/{stdlib}/dist-packages"] * (not leave)):
             self.tree(f"{prefix}/{folder}", leave)
-        def lib(fd, st, at):  # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled
-            if (found := self.fault(st, True, fd)) and isinstance(found[1], list):
-                self.refuse([named(at, (found[0], REINSTALL, found[2]))])
-        self.look(f"{prefix}/lib", lib)
+        # lib's level, which holds the zip that CPython takes first, a file that runs: reinstalled (what no command
+        # mends was refused as it was reached).
+        self.look(f"{prefix}/lib", lambda fd, st, at: self.check(at, st, True, fd, REINSTALL))
         self.tree(f"{prefix}/lib/python{version.replace('.', '')}.zip")
 
     def environment(self, env, mode, levels=ENV_PROGRAM):
