@@ -399,8 +399,8 @@ class Check:
         """Refuses FAULTS (where, why, mend) of this part (one within ENV the environment's), of the tree TOP if any, as
         Records, but those held; where the check holds what a command mends in place (`held`: verdict's), holds them."""
         held = [record[:3] for record in self.held or ()]
-        records = [Record(*fault)._replace(part="environment" if any(within(fault[0], level) for level in
-                                                                     self.env_levels) else self.parts[-1], top=top)
+        ours = {fault[0] for fault in faults if any(within(fault[0], level) for level in self.env_levels)}
+        records = [Record(*fault)._replace(part="environment" if fault[0] in ours else self.parts[-1], top=top)
                    for fault in faults if tuple(fault[:3]) not in held]
         if self.held is None or not all(isinstance(record.mend, list) and record.part != "environment"
                                         for record in records):
@@ -506,7 +506,8 @@ class Check:
         found, reached, chain = [], set(), [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault
 
         def counted(tree, where, fault):  # FAULT: `fault`'s of the level WHERE, or its Record, worded where it is kept
-            (mend, whose), records = fault[2:4] if isinstance(fault, Record) else fault[1:], tree.records
+            mend, whose = (fault.mend, fault.whose) if isinstance(fault, Record) else fault[1:]
+            records = tree.records
             found.extend([tree] * (not records))
             if records and ({type(records[0].mend), type(mend)} != {list} or len(records) >= COMMANDED):
                 first = records[0]  # commands mend them all no more: the first stands for all, another's if any is
