@@ -809,12 +809,12 @@ def advice(env, name, records=(), root=True):
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
     entries = [name] if loaders else dict.fromkeys(record.part for record in records) if name == "variable" else ()
     drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries)
-    aside = next(moved for index in itertools.count(1) if not os.path.lexists(moved := f"{env}.aside-{index}"))
     if not root and name == "environment" and any(record.whose == "another" for record in records):
-        name = "aside"
+        aside = next(moved for index in itertools.count(1) if not os.path.lexists(moved := f"{env}.aside-{index}"))
+        return PARTS["aside"][1].format(env=shown(env), aside=shown(aside))
     return PARTS["variable" if loaders else name][1].format(
         env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
-        or_mend=f", or {mend}" if mend else "", aside=shown(aside))
+        or_mend=f", or {mend}" if mend else "")
 
 
 def another(env):

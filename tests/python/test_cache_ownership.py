@@ -1090,6 +1090,17 @@ def kept(entry):
     return follow
 
 
+def with_sudo(folder):
+    """The variables of a command that runs root's commands as a line prints them: the machine's sudo, else a
+    stand-in made in FOLDER that runs them as they are (the tests that need it run as root)."""
+    stand_in = folder / "stand-in"
+    if not shutil.which("sudo") and not stand_in.exists():
+        stand_in.mkdir()
+        (stand_in / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
+        (stand_in / "sudo").chmod(0o755)
+    return dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}")
+
+
 def commands(said):
     """The commands that the advice of the refusal SAID gives in parentheses, each part's, in their order."""
     return re.findall(r"\(((?:sudo )?(?:chmod|setfacl) [^)]*)\)", said)
@@ -1608,14 +1619,8 @@ class HeldRoundTest(unittest.TestCase):
                     if beside:
                         self.assertTrue(said.endswith(f"; drop {shell(folder / 'ld')} from LD_LIBRARY_PATH, or "
                                                       f"{root.format(shell(folder / 'ld'))}"), said)
-                    stand_in = folder / "stand-in"
-                    stand_in.mkdir()
-                    if not shutil.which("sudo"):  # as sudo runs a command for root
-                        (stand_in / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
-                        (stand_in / "sudo").chmod(0o755)
                     for each in commands(said):
-                        subprocess.run(["sh", "-c", each], check=True, timeout=60,
-                                       env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
+                        subprocess.run(["sh", "-c", each], check=True, timeout=60, env=with_sudo(folder))
                     check = module.Check(environment)
                     check.me = NOBODY
                     self.assertIsNone(module.verdict(check, "ready", str(env)), said)
@@ -1678,16 +1683,10 @@ class HeldRoundTest(unittest.TestCase):
                     continue
                 self.assertIn(says.format(**levels), said)
                 self.assertNotIn("by its group", said)
-                stand_in = folder / "stand-in"
-                stand_in.mkdir()
-                if not shutil.which("sudo"):  # as sudo runs a command for root
-                    (stand_in / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
-                    (stand_in / "sudo").chmod(0o755)
                 as_reader = ["setpriv", f"--reuid={reader}", f"--regid={reader}", "--clear-groups"] * bool(reader)
                 for each in commands(said) or re.findall(r"\((mv -- [^)]*|rm -rf -- [^)]*)\)", said):
                     subprocess.run([*as_reader * (not each.startswith("sudo ")), "sh", "-c", each], check=True,
-                                   cwd=folder, timeout=60,
-                                   env=dict(os.environ, PATH=f"{stand_in}:{os.environ['PATH']}"))
+                                   cwd=folder, timeout=60, env=with_sudo(folder))
                 after = verdict()
                 if "site-packages" in label:
                     self.assertEqual(after, "scripts/python: there is no environment in cache/env: run scripts/setup, "
