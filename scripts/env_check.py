@@ -55,16 +55,16 @@ PY_VERSION = b"Py_Version"
 PY_VERSION_HASH = functools.reduce(lambda hashed, byte: hashed * 33 + byte & 0xffffffff, PY_VERSION, 5381)
 LIBPYTHON = re.compile(r"libpython([0-9]+\.[0-9]+)[a-z]*\.so(?:\.[0-9.]+)?")
 # What gives an environment another interpreter, by the family of its folder (FAMILY-env-HASH).
-ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and remove the environment ({remove}) "
-                      "for scripts/setup to build it anew from the first interpreter that passes",
+ANOTHER = {"package": "install an interpreter of your own (pyenv install 3.12) and {remove} for scripts/setup to build "
+                      "it anew from the first interpreter that passes{reclaim}",
            "tools": "name another interpreter with TESSEL_PYTHON, whose tools environment is a folder of its own"}
 # By the part of the check that refuses: what another user could have done, and what changes it, with a mend of the
-# level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {drop}: the entries of loader's variables.
+# level in place first ({mend_or}) or last ({or_mend}); {another}: ANOTHER's, {drop}: the entries of loader's variables;
+# {remove} and {reclaim}: `removal`'s.
 PLANTED, CHANGED = "put an environment there that would run as you", "changed what the interpreter runs as you"
 PARTS = {"cache": (PLANTED, "name a cache folder of your own with TESSEL_CACHE_DIR{or_mend}"),
-         "environment": (PLANTED, "remove the environment (rm -rf -- {env}), which scripts/setup builds anew"),
-         "aside": (PLANTED, "move the environment aside (mv -- {env} {aside}), which scripts/setup builds anew; what "
-                            "another user made in it only root can remove"),
+         "environment": ("put code in the environment that would run as you",
+                         "{remove}, which scripts/setup builds anew{reclaim}"),
          "interpreter": ("changed what the environment's interpreter runs as you",
                          "it is part of the interpreter that the environment is made from: {mend_or}{another}"),
          "bare": (CHANGED, "{mend_or}{another}"), "variable": (CHANGED, "drop {drop}{or_mend}")}
@@ -256,7 +256,7 @@ class Check:
     def __init__(self, environ=os.environ, runs=None, told=()):
         self.me, self.groups, self.owners, self.runs = os.geteuid(), {}, {}, runs
         self.loader = {name: environ[name] for name in ("LD_LIBRARY_PATH", *LOADS) if name in environ}
-        # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out).
+        # ENV's levels as the walk reaches them (a link, its target); the trees walked or to be: (top, left out, depth).
         self.env_levels, self.trees = [], []
         self.at, self.parts = "/", ["cache"]  # the level looked at, for an error's message; the parts within (`part`)
         self.held = None  # what verdict holds: the records (`refuse`'s) of each level a command mends in place
@@ -290,19 +290,24 @@ class Check:
                              "whose it is cannot be told", "run it outside the namespace, or in one that maps your "
                              f"{kind} (unshare --user --map-root-user)")
 
-    def alone(self, gid):
-        """Whether the group `gid` holds you or root alone (lists no member, is no one's primary group, but them)."""
+    def group(self, gid, mode=""):
+        """None where the group `gid` holds you or root alone (lists no member, is no one's primary group, but them),
+        else the group as a line names it, MODE in its parentheses, and whom it holds but you and root (three)."""
         if gid not in self.groups:
             try:
-                members = set(grp.getgrgid(gid).gr_mem)
+                members, name = set((group := grp.getgrgid(gid)).gr_mem), f"{shown(group.gr_name)} "
             except KeyError:
-                members = None  # a group that the database does not know could be anyone's
+                members, name = None, ""  # a group that the database does not know could be anyone's
             users, harmless = pwd.getpwall(), {self.me, self.root_uid}
             primary = {user.pw_uid for user in users if user.pw_gid == gid}
-            names = {user.pw_name for user in users if user.pw_uid in harmless}
-            self.groups[gid] = (members is not None and members <= names and primary <= harmless
-                                and bool(members or primary)), members == set() and not primary
-        return self.groups[gid][0]
+            said = sorted(map(shown, (members or set()).union(user.pw_name for user in users if user.pw_gid == gid)
+                              - {user.pw_name for user in users if user.pw_uid in harmless}))
+            said[3:] = [f"{len(said) - 3} more"] * (len(said) > 3)
+            holds = ", which the group database does not name" if members is None else NO_ONE if not (
+                members or primary) else f", which holds {' and '.join([', '.join(said[:-1]), *said[-1:]])}"
+            alone = members is not None and not said and primary <= harmless and bool(members or primary)
+            self.groups[gid] = None if alone else (name, holds)
+        return self.groups[gid] and f"group {self.groups[gid][0]}(gid {gid}{mode}){self.groups[gid][1]}"
 
     def owner(self, uid):
         """Whose `uid` is, as an ACL's entry names it and then as a level's owner, and what mends what it owns."""
@@ -334,10 +339,10 @@ class Check:
                 found.append(("any user", "chmod go-w"))
             elif tag == USER and who not in (self.me, self.root_uid):
                 found.append((self.owner(who)[0], f"setfacl -x u:{who}"))
-            elif tag == GROUP and not self.alone(who):
-                found.append((f"group {who}", f"setfacl -x g:{who}"))
-            elif tag == GROUP_OBJ and not self.alone(gid):
-                found.append((f"its group (gid {gid})", "chmod go-w"))  # the mask, which the group's bits show
+            elif tag == GROUP and (named := self.group(who)):
+                found.append((f"{named},", f"setfacl -x g:{who}"))
+            elif tag == GROUP_OBJ and (named := self.group(gid)):
+                found.append((f"its {named},", "chmod go-w"))  # the mask, which the group's bits show
         return found
 
     def fault(self, st, strict, fd, entry=""):
@@ -350,7 +355,8 @@ class Check:
         if owned and st.st_uid == self.mapped:
             raise Untold(f"{shown(self.at)} belongs to uid {st.st_uid}, which this user namespace shows for every uid "
                          "that it maps to none outside it (/proc/self/uid_map), so whose it is cannot be told",
-                         "run it outside the namespace, or in one that maps root")
+                         "run it outside the namespace, or in one that maps "
+                         + ("root" if self.root_uid is None else "every uid"))
         if owned and self.mapped is not None:
             whys.append(f"belongs to uid {st.st_uid}, not to you (uid {self.me}) or root")
         elif owned:
@@ -362,8 +368,8 @@ class Check:
             if mode & 0o020 and (acl := attribute(fd, ACCESS, entry)) is not None:
                 writers += [(f"{who} through its ACL", mend) for who, mend in self.writers(acl, st.st_gid)
                             if who != "any user"]
-            elif mode & 0o020 and not self.alone(st.st_gid):
-                writers.append((f"its group (mode {mode:o}){NO_ONE * self.groups[st.st_gid][1]}", "chmod go-w"))
+            elif mode & 0o020 and (named := self.group(st.st_gid, f", mode {mode:o}")):
+                writers.append((f"its {named}", "chmod go-w"))
             whys += [f"can be written by {' and by '.join(who for who, _ in writers)}"] * bool(writers)
             if folder and (acl := attribute(fd, DEFAULT, entry)) and (defaults := self.writers(acl, st.st_gid)):
                 whys.append(f"has a default ACL that lets {' and '.join(who for who, _ in defaults)} write to what "
@@ -488,10 +494,17 @@ class Check:
         with contextlib.suppress(Missing):
             return self.reach(path, then, sealed=True)
 
-    def walked(self, path):
-        """Whether a tree walked, or to be walked, holds the real path PATH."""
-        return any(within(path, top) and not any(within(path, left) for left in left_out)
-                   for top, left_out in self.trees)
+    def walked(self, path, *walk):
+        """Whether a tree walked, or to be walked, judges the real path PATH (within its depth, where a folder DEPTH
+        levels down has its files judged, no folder), and, given WALK (a depth, None: all), all that a walk of PATH so
+        deep would: a tree at least as deep from PATH, which leaves out nothing there."""
+        for top, left_out, depth in self.trees:
+            if within(path, top) and not any(within(path, left) or walk and within(left, path) for left in left_out):
+                down = len(names(path[len(top):])) if path != top else 0
+                if depth is None or walk and walk[0] is not None and down + walk[0] <= depth or not walk and (
+                        down <= depth or down == depth + 1 and (os.path.islink(path) or not os.path.isdir(path))):
+                    return True
+        return False
 
     def walk(self, root, leave=(), depth=None):
         """Checks all below the folder ROOT (real, checked) strictly but LEAVE, DEPTH levels deep where given, and what
@@ -502,7 +515,7 @@ class Check:
         fault. Each tree keeps what its refusal needs (`counted`), each level once, and is refused, in the order found;
         nothing is listed of it past a level that no command mends (another's), which changes its advice no more."""
         left_out = {os.path.join(root, name) for name in leave}
-        self.trees.append((root, left_out))
+        self.trees.append((root, left_out, depth))
         found, reached, chain = [], set(), [("/", os.open("/", LEVEL | os.O_DIRECTORY))]  # the trees at fault
 
         def counted(tree, where, fault):  # FAULT: `fault`'s of the level WHERE, or its Record, worded where it is kept
@@ -542,18 +555,14 @@ class Check:
                     try:
                         if at in left_out:
                             continue
-                        if entry.is_dir(follow_symlinks=False) and (depth is None or level < depth):
-                            todo.append((at, tree, level + 1, below or bool(fault)))
-                        elif entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
-                            left_out.add(at)
+                        if entry.is_dir(follow_symlinks=False):  # a folder DEPTH levels down is left out
+                            todo += [(at, tree, level + 1, below or bool(fault))] * (depth is None or level < depth)
                         elif flaw := self.fault(entry_st := os.lstat(entry.name, dir_fd=fd), True, fd, entry.name):
                             counted(tree, at, flaw)
                         elif stat.S_ISLNK(entry_st.st_mode) and not (below or fault):
                             seen, target = self.reach([entry.name], lambda _, *seen: seen, (fd, st, where), sealed=True)
-                            if stat.S_ISDIR(seen.st_mode) and depth is not None:
-                                left_out.add(at)
-                            elif stat.S_ISDIR(seen.st_mode) and not self.walked(target):
-                                self.trees.append((target, set()))
+                            if stat.S_ISDIR(seen.st_mode) and depth is None and not self.walked(target, None):
+                                self.trees.append((target, set(), None))
                                 todo.append((target, Tree(target, []), 0, self.past(target)))
                     except Refused as refused:  # on the way to what a link leads to: each level counted once
                         for record in refused.args[0]:
@@ -669,7 +678,7 @@ class Check:
 
     def tree(self, path, leave=(), depth=None):
         """Checks the level PATH where it exists, and for a folder its tree but LEAVE, DEPTH levels deep (`walk`)."""
-        if (seen := self.look(path)) and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1]):
+        if (seen := self.look(path)) and stat.S_ISDIR(seen[0].st_mode) and not self.walked(seen[1], depth):
             self.walk(seen[1], leave, depth)
 
     def searched(self, path):
@@ -714,7 +723,7 @@ class Check:
                 if bare:
                     return self.interpreter((fd, st, where), levels, site=mode == "bare")
                 # What bin/python runs first, for its own advice; ENV's tree then, a missing program refused after it.
-                self.trees.append((where, set()))
+                self.trees.append((where, set(), None))
                 try:
                     with self.part("interpreter"):
                         self.interpreter((fd, st, where), levels)
@@ -787,10 +796,9 @@ def refusal(records):
     return why, [(sudo, command, list(levels)) for (sudo, command), levels in ordered]
 
 
-def advice(env, name, records=(), root=True):
-    """What changes a fault of the part NAME of ENV's check (PARTS, "variable" for loaders' entries, or one entry): its
-    RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped; for a
-    reader who is not `root`, an environment that holds another user's level moved aside: only root can remove it."""
+def advice(env, name, check, records=()):
+    """What changes a fault of the part NAME of ENV's `check` (PARTS, "variable" for loaders' entries, or one entry):
+    its RECORDS' mend (`refusal`'s, a command in parentheses; for the cache, a command alone) and entries dropped."""
     mend = refusal(records)[1] if records else None
     if isinstance(mend, list):  # yours through commands of your own, root's through sudo
         (_, first, levels), *others = mend
@@ -809,18 +817,28 @@ def advice(env, name, records=(), root=True):
     loaders = isinstance(name, tuple)  # the part of a loader's entry, as an error names it
     entries = [name] if loaders else dict.fromkeys(record.part for record in records) if name == "variable" else ()
     drop = " and ".join(f"{shown(entry)} from {variable}" for variable, entry in entries)
-    if not root and name == "environment" and any(record.whose == "another" for record in records):
-        aside = next(moved for index in itertools.count(1) if not os.path.lexists(moved := f"{env}.aside-{index}"))
-        return PARTS["aside"][1].format(env=shown(env), aside=shown(aside))
-    return PARTS["variable" if loaders else name][1].format(
-        env=shown(env), another=another(env), drop=drop, mend_or=f"{mend}, or " if mend else "",
-        or_mend=f", or {mend}" if mend else "")
+    text = PARTS["variable" if loaders else name][1]
+    return text.format(another=another(env, check) if "{another}" in text else "", drop=drop,
+                       mend_or=f"{mend}, or " if mend else "", or_mend=f", or {mend}" if mend else "",
+                       **removal(env, check, records, text))
 
 
-def another(env):
-    """What makes the environment ENV's interpreter another (ANOTHER, by the family of its name)."""
+def removal(env, check, records=(), text="{remove}"):
+    """TEXT's {remove} and {reclaim} for `check`'s reader of ENV: root's rm; another's mv -T aside (a level not theirs
+    could fail their rm), for root to remove, as root alone can where RECORDS hold another user's level inside it."""
+    if "{remove}" not in text or check.me == check.root_uid:
+        return {"remove": f"remove the environment (rm -rf -- {shown(env)})", "reclaim": ""}
+    only = "what another user made in it only root can remove: " * any(record.whose == "another" and any(
+        within(record.where, level) for level in check.env_levels) for record in records)
+    aside = shown(next(moved for index in itertools.count(1) if not os.path.lexists(moved := f"{env}.aside-{index}")))
+    return {"remove": f"move the environment aside (mv -T -- {shown(env)} {aside})",
+            "reclaim": f"; {only}as root, remove the folder moved aside (sudo rm -rf -- {aside})"}
+
+
+def another(env, check):
+    """What makes the environment ENV's interpreter another for `check`'s reader (ANOTHER, by its family's name)."""
     family = os.path.basename(env).partition("-env-")[0]
-    return ANOTHER.get(family, "use another interpreter").format(remove=f"rm -rf -- {shown(env)}")
+    return ANOTHER.get(family, "use another interpreter").format(**removal(env, check, (), ANOTHER.get(family, "")))
 
 
 def configs(levels):
@@ -852,7 +870,7 @@ def verdict(check, mode, env):
         if mode == "ready":
             return f"scripts/python: there is no environment in {shown(env)}: run scripts/setup, which builds it"
         if mode in ("bare", "base"):
-            return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env)}"
+            return f"scripts/python: there is no interpreter {shown(env)}: install it there, or {another(env, check)}"
     except Refused as refused:  # what is held first, in the order found; each level that a line told left out
         records, causes = check.held + refused.args[0], {}
         told = [f"refused {shown(record.where)}: {record.mend}" for record in records]  # as the file of them holds them
@@ -868,16 +886,16 @@ def verdict(check, mode, env):
         why = refusal(records)[0]
         line = (f"scripts/python: refusing {shown(env)}: {why}, so another user could have "
                 f"{PARTS.get(next(iter(causes)), PARTS['variable'])[0]}; "
-                f"{'; '.join(advice(env, key, its, check.me == check.root_uid) for key, its in causes.items())}")
+                f"{'; '.join(advice(env, key, check, its) for key, its in causes.items())}")
         return line + " (a name in $'...' as bash reads it, not sh)" * ("$'" in line)
     except Untold as untold:
-        return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env))[1]}"
+        return f"scripts/python: cannot check {shown(env)}: {untold.args[0]}; {(*untold.args, another(env, check))[1]}"
     except Unmade as unmade:
         return (f"scripts/python: cannot make the cache folder's level {shown(unmade.args[0])}: {unmade.args[1]}; "
                 "name a cache folder of your own with TESSEL_CACHE_DIR")
     except OSError as error:
         return (f"scripts/python: cannot check {shown(env)}: {shown(check.at)}: {error.strerror}; "
-                f"{advice(env, getattr(error, 'part', 'cache'))}")
+                f"{advice(env, getattr(error, 'part', 'cache'), check)}")
     finally:
         check.held = None  # what is checked later (a fork server's module path) is refused at once
     return None

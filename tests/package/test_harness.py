@@ -136,7 +136,7 @@ def walked(folder):
     its interpreter has walked its folders: the tree taken as walked, what lies in it judged by the
     modules' own paths."""
     check = fork_server._env_check().Check()
-    check.trees.append((os.path.realpath(folder), set()))
+    check.trees.append((os.path.realpath(folder), set(), None))
     return check
 
 

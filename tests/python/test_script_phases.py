@@ -5,13 +5,16 @@ scripts takes the interpreter that scripts/test probed, once in the run, as it w
 unprobed, and a temporary folder (TMPDIR) in the run's own folder, which goes with what they leave
 there when the run ends. A tests phase on a tree built for another interpreter than the run's (a
 link beside it to the same file is the same one; one in another folder, as a virtual environment's,
-is not) runs no test and fails, saying so and naming the build phase to add. The phases run
+is not) runs no test and fails, saying so and naming the build phase to add. A build that the
+environment check stopped (scripts/build's status 3) is reported refused, pointing to the check's
+line, and the phases on its tree not run for that; another phase's 3 is a failure. The phases run
 stand-ins in a checkout of the scripts, which log each run, whether it was so handed on and its
 TMPDIR, and leave a file there; the interpreter named logs each probe of it; a tree's test logs its
 run too."""
 
 import os
 import pathlib
+import re
 import shlex
 import subprocess
 import sys
@@ -30,7 +33,11 @@ tessel_python_handed_on && handed="handed on" || handed="probed"
 echo "${0##*/}${1:+ $1}: $handed" >>"$STANDIN_DIR/ran"
 echo "$TMPDIR" >>"$STANDIN_DIR/tmpdirs"
 touch "$TMPDIR/left by ${0##*/}${1:+ $1}"
-[[ ${STANDIN_FAILS:-} != *"|${0##*/}${1:+ $1}|"* ]]
+# The exit status that STANDIN_FAILS gives this run ("|build normal=3|"), else 0.
+fails=${STANDIN_FAILS:-}
+[[ $fails == *"|${0##*/}${1:+ $1}="* ]] || exit 0
+fails=${fails#*"|${0##*/}${1:+ $1}="}
+exit "${fails%%|*}"
 """
 # The interpreter that the run is given (TESSEL_PYTHON): this test's, which logs each probe.
 PYTHON = f"""#!/bin/bash
@@ -61,29 +68,42 @@ TREES = [
     ("sanitizer-tests", "build-asan", "other/python", "sanitizer-build", False),
 ]
 
-# A whole run whose stand-in fails where a case says: (the case, the stand-ins that fail, what each phase's line of
-# the outcome table says after its name). A run that cannot pass starts nothing more; no phase runs on what an older
-# build left.
+# A whole run whose stand-in fails where a case says: (the case, the stand-ins that fail with their exit status, what
+# each phase's line of the outcome table says after its name). A run that cannot pass starts nothing more; no phase
+# runs on what an older build left. A build's 3 is scripts/build's for the environment check's refusal: no build failed.
 FAILED = [
-    ("the environments", ["setup --environments"],
+    ("the environments", {"setup --environments": 1},
      {"normal build": "ok", **dict.fromkeys(("normal tests", "wheel", "sanitizer build", "sanitizer tests", "fuzz"),
                                             "not run (the environments failed)")}),
-    ("the normal build", ["build normal"], {"normal build": "FAILED", "normal tests": "not run (the normal build "
-                                            "failed)", "wheel": "ok", "sanitizer build": "ok", "sanitizer tests": "ok",
-                                            "fuzz": "ok"}),
-    ("the sanitizer build", ["build sanitize"], {"normal build": "ok", "normal tests": "ok", "wheel": "ok",
-                                                 "sanitizer build": "FAILED", **dict.fromkeys(
-                                                     ("sanitizer tests", "fuzz"), "not run (the sanitizer build "
-                                                     "failed)")}),
+    ("the normal build", {"build normal": 1}, {"normal build": "FAILED", "normal tests": "not run (the normal build "
+                                               "failed)", "wheel": "ok", "sanitizer build": "ok",
+                                               "sanitizer tests": "ok", "fuzz": "ok"}),
+    ("the sanitizer build", {"build sanitize": 1}, {"normal build": "ok", "normal tests": "ok", "wheel": "ok",
+                                                    "sanitizer build": "FAILED", **dict.fromkeys(
+                                                        ("sanitizer tests", "fuzz"), "not run (the sanitizer build "
+                                                        "failed)")}),
+    ("the normal build refused", {"build normal": 3}, {"normal build": "refused", "normal tests": "not run (the normal "
+                                                       "build was refused)", "wheel": "ok", "sanitizer build": "ok",
+                                                       "sanitizer tests": "ok", "fuzz": "ok"}),
+    ("the sanitizer build refused", {"build sanitize": 3}, {"normal build": "ok", "normal tests": "ok", "wheel": "ok",
+                                                            "sanitizer build": "refused", **dict.fromkeys(
+                                                                ("sanitizer tests", "fuzz"), "not run (the sanitizer "
+                                                                "build was refused)")}),
+    ("the fuzz targets, with a refused build's status", {"fuzz 240": 3},
+     {"normal build": "ok", "normal tests": "ok", "wheel": "ok", "sanitizer build": "ok", "sanitizer tests": "ok",
+      "fuzz": "FAILED"}),
 ]
+# What a refused build's line and its line of the table add: where the reason is.
+REFUSED_NOTE = "by the environment check: its scripts/python line says why"
 
 
 class PhaseNamesTest(unittest.TestCase):
-    def run_test(self, folder, *arguments, trees=None, fails=()):
+    def run_test(self, folder, *arguments, trees=None, fails=None):
         """scripts/test run with `arguments` in a checkout of stand-ins in `folder`, given the
         TMPDIR `folder`/tmp and the interpreter `folder`/python, whose build trees `trees` ({tree:
-        the interpreter it was configured for}) each hold a test that logs its run; its result and
-        the stand-ins' and the tests' runs."""
+        the interpreter it was configured for}) each hold a test that logs its run, and whose
+        stand-ins `fails` ({"build normal": its exit status}) fail; its result and the stand-ins'
+        and the tests' runs."""
         root = scripts_checkout(folder / "tessel")
         for name in ("setup", "build", "wheel", "fuzz"):
             (root / "scripts" / name).write_text(STANDIN)
@@ -97,7 +117,7 @@ class PhaseNamesTest(unittest.TestCase):
         (folder / "python").chmod(0o755)
         env = {k: v for k, v in os.environ.items() if k not in ("TESSEL_TEST_REAPER", "TESSEL_PYTHON_RECORD")}
         env.update(STANDIN_DIR=str(folder), TMPDIR=str(folder / "tmp"), TESSEL_PYTHON=str(folder / "python"),
-                   STANDIN_FAILS="".join(f"|{name}|" for name in fails))
+                   STANDIN_FAILS="".join(f"|{name}={status}|" for name, status in (fails or {}).items()))
         result = subprocess.run(["bash", "--", str(root / "scripts" / "test"), *arguments], env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
         ran = folder / "ran"
@@ -149,6 +169,11 @@ class PhaseNamesTest(unittest.TestCase):
                         for phase, rest in (line.split(":", 1) for line in table)}
                 self.assertEqual(result.returncode, 1, result.stdout)
                 self.assertEqual({phase: said[phase] for phase in outcomes}, outcomes, result.stdout)
+                # A refused build says where the reason is, in its own line and in the table.
+                for phase in (phase for phase, says in outcomes.items() if says == "refused"):
+                    self.assertRegex(result.stdout, rf"\n== {phase} \([^\n]*\): refused in [0-9]+s \([0-9]+ CPU-s\), "
+                                                    rf"{re.escape(REFUSED_NOTE)}\n")
+                    self.assertIn(f"({REFUSED_NOTE})", next(line for line in table if line.startswith(f"{phase}:")))
                 # What ran: only the phases that the table says ran, and no tree's tests after a failed build.
                 runs = {"normal build": "build normal", "normal tests": "ctest build", "wheel": "wheel",
                         "sanitizer build": "build sanitize", "sanitizer tests": "ctest build-asan", "fuzz": "fuzz 240"}

@@ -335,7 +335,7 @@ class SetupWithoutPackageInterpreterTest(unittest.TestCase):
                                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
                 output = result.stdout + result.stderr
                 self.assertEqual(result.returncode, 1, output)
-                self.assertIn("normal build:    FAILED", output)
+                self.assertIn("normal build:    refused", output)  # by the same refusal: no build failed
                 self.assertIn("environments:    FAILED", output)
                 self.assertEqual(len([line for line in output.splitlines()
                                       if says.format(open=shlex.quote(str(folder / "open"))) in line]), 1, output)
