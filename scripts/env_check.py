@@ -820,13 +820,13 @@ def advice(env, name, check, records=()):
     text = PARTS["variable" if loaders else name][1]
     return text.format(another=another(env, check) if "{another}" in text else "", drop=drop,
                        mend_or=f"{mend}, or " if mend else "", or_mend=f", or {mend}" if mend else "",
-                       **removal(env, check, records, text))
+                       **(removal(env, check, records) if "{remove}" in text else {}))
 
 
-def removal(env, check, records=(), text="{remove}"):
-    """TEXT's {remove} and {reclaim} for `check`'s reader of ENV: root's rm; another's mv -T aside (a level not theirs
+def removal(env, check, records=()):
+    """The {remove} and {reclaim} for `check`'s reader of ENV: root's rm; another's mv -T aside (a level not theirs
     could fail their rm), for root to remove, as root alone can where RECORDS hold another user's level inside it."""
-    if "{remove}" not in text or check.me == check.root_uid:
+    if check.me == check.root_uid:
         return {"remove": f"remove the environment (rm -rf -- {shown(env)})", "reclaim": ""}
     only = "what another user made in it only root can remove: " * any(record.whose == "another" and any(
         within(record.where, level) for level in check.env_levels) for record in records)
@@ -838,7 +838,8 @@ def removal(env, check, records=(), text="{remove}"):
 def another(env, check):
     """What makes the environment ENV's interpreter another for `check`'s reader (ANOTHER, by its family's name)."""
     family = os.path.basename(env).partition("-env-")[0]
-    return ANOTHER.get(family, "use another interpreter").format(**removal(env, check, (), ANOTHER.get(family, "")))
+    text = ANOTHER.get(family, "use another interpreter")
+    return text.format(**(removal(env, check) if "{remove}" in text else {}))
 
 
 def configs(levels):
